@@ -1,0 +1,47 @@
+# quorvane_add_test(<name> SOURCES ... LIBS ... [GUI] [FIXTURES ...] [LABELS ...])
+# One GoogleTest executable per source folder. Every test runs offscreen inside a fresh
+# temporary station (see tests/support); FIXTURES names the loopback services it needs.
+include(GoogleTest)
+
+function(quorvane_add_test name)
+    cmake_parse_arguments(T "GUI" "" "SOURCES;LIBS;FIXTURES;LABELS" ${ARGN})
+    add_executable(${name} ${T_SOURCES})
+    if(T_GUI)
+        target_link_libraries(${name} PRIVATE quorvane_test_main_gui)
+    else()
+        target_link_libraries(${name} PRIVATE quorvane_test_main)
+    endif()
+    target_link_libraries(${name} PRIVATE ${T_LIBS})
+    set(env "QT_QPA_PLATFORM=offscreen")
+    foreach(fixture IN LISTS T_FIXTURES)
+        get_property(service_env GLOBAL PROPERTY QUORVANE_SERVICE_ENV_${fixture})
+        list(APPEND env ${service_env})
+    endforeach()
+    gtest_discover_tests(${name}
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 30
+        PROPERTIES
+            ENVIRONMENT "${env}"
+            FIXTURES_REQUIRED "${T_FIXTURES}"
+            LABELS "${T_LABELS}"
+            TIMEOUT 120)
+endfunction()
+
+# quorvane_add_service(<fixture> SCRIPT <file> [ENV VAR=value ...])
+# A real service on loopback for the tests that name <fixture>: `<script> start <dir>` runs
+# before the first of them and `<script> stop <dir>` after the last. <dir> is the service's
+# own folder in the build tree; ENV (which may use @DIR@) reaches every test that needs it.
+function(quorvane_add_service fixture)
+    cmake_parse_arguments(S "" "SCRIPT" "ENV" ${ARGN})
+    set(dir ${CMAKE_BINARY_DIR}/test-services/${fixture})
+    add_test(NAME ${fixture}.start COMMAND ${S_SCRIPT} start ${dir})
+    add_test(NAME ${fixture}.stop COMMAND ${S_SCRIPT} stop ${dir})
+    set_tests_properties(${fixture}.start PROPERTIES FIXTURES_SETUP ${fixture} TIMEOUT 60)
+    set_tests_properties(${fixture}.stop PROPERTIES FIXTURES_CLEANUP ${fixture} TIMEOUT 60)
+    set(env "")
+    foreach(item IN LISTS S_ENV)
+        string(REPLACE "@DIR@" "${dir}" item "${item}")
+        list(APPEND env "${item}")
+    endforeach()
+    set_property(GLOBAL PROPERTY QUORVANE_SERVICE_ENV_${fixture} "${env}")
+endfunction()

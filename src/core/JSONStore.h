@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QJsonValue>
+#include <QString>
+
+#include <optional>
+
+namespace quorvane {
+
+/// One JSON settings file per name ("streaming", "stationFX", …) in the application's
+/// folder, written pretty-printed with sorted keys and replaced atomically.
+namespace JSONStore {
+/// The file of `name`: name + ".json" in the application's folder, which is created when
+/// missing (errors ignored).
+QString url(const QString& name);
+/// Writes `value` (an object or an array). A value holding a non-finite number, or a file
+/// that cannot be written, leaves the old file as it was and returns false.
+bool save(const QJsonValue& value, const QString& name);
+/// The stored object or array, or nothing when the file is missing, unreadable or not JSON.
+std::optional<QJsonValue> load(const QString& name);
+/// True when `value` holds a NaN or an infinity anywhere inside.
+bool containsNonFinite(const QJsonValue& value);
+} // namespace JSONStore
+
+} // namespace quorvane

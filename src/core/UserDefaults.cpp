@@ -1,0 +1,150 @@
+#include "UserDefaults.h"
+
+#include "AppPaths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QSaveFile>
+
+#include <cmath>
+
+namespace quorvane {
+
+namespace {
+std::unique_ptr<UserDefaults> g_standard;
+QMutex g_standardMutex;
+} // namespace
+
+UserDefaults::UserDefaults(QString filePath) : m_path(std::move(filePath))
+{
+    QFile f(m_path);
+    if (!f.open(QIODevice::ReadOnly))
+        return;
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &error);
+    f.close();
+    if (doc.isObject()) {
+        m_values = doc.object();
+        return;
+    }
+    // An unreadable file is kept aside rather than overwritten at the next change.
+    QFile::remove(m_path + ".unreadable");
+    QFile::rename(m_path, m_path + ".unreadable");
+}
+
+UserDefaults& UserDefaults::standard()
+{
+    QMutexLocker lock(&g_standardMutex);
+    if (!g_standard)
+        g_standard = std::make_unique<UserDefaults>(AppPaths::defaultsPath());
+    return *g_standard;
+}
+
+void UserDefaults::resetStandard()
+{
+    QMutexLocker lock(&g_standardMutex);
+    g_standard.reset();
+}
+
+void UserDefaults::registerDefaults(const QJsonObject& values)
+{
+    QMutexLocker lock(&m_mutex);
+    for (auto it = values.begin(); it != values.end(); ++it)
+        m_registered.insert(it.key(), it.value());
+}
+
+QJsonValue UserDefaults::value(const QString& key) const
+{
+    QMutexLocker lock(&m_mutex);
+    const QJsonValue v = m_values.value(key);
+    return v.isUndefined() ? m_registered.value(key) : v;
+}
+
+QJsonValue UserDefaults::userValue(const QString& key) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_values.value(key);
+}
+
+bool UserDefaults::boolValue(const QString& key, bool fallback) const
+{
+    const QJsonValue v = value(key);
+    if (v.isBool())
+        return v.toBool();
+    if (v.isDouble())
+        return v.toDouble() != 0;
+    if (v.isString()) {
+        const QString s = v.toString().trimmed().toLower();
+        if (s == "true" || s == "yes" || s == "1")
+            return true;
+        if (s == "false" || s == "no" || s == "0")
+            return false;
+    }
+    return fallback;
+}
+
+double UserDefaults::doubleValue(const QString& key, double fallback) const
+{
+    const QJsonValue v = value(key);
+    if (v.isDouble())
+        return v.toDouble();
+    if (v.isBool())
+        return v.toBool() ? 1 : 0;
+    if (v.isString()) {
+        bool ok = false;
+        const double d = v.toString().toDouble(&ok);
+        if (ok && std::isfinite(d))
+            return d;
+    }
+    return fallback;
+}
+
+qint64 UserDefaults::integerValue(const QString& key, qint64 fallback) const
+{
+    const double d = doubleValue(key, double(fallback));
+    if (!std::isfinite(d) || std::fabs(d) > 9.0e18)
+        return fallback;
+    return qint64(d);
+}
+
+std::optional<QString> UserDefaults::stringValue(const QString& key) const
+{
+    const QJsonValue v = value(key);
+    if (v.isString())
+        return v.toString();
+    if (v.isDouble())
+        return QString::number(v.toDouble());
+    return std::nullopt;
+}
+
+void UserDefaults::setValue(const QString& key, const QJsonValue& value)
+{
+    // JSON has no form for them: a non-finite number would come back as null.
+    if (value.isDouble() && !std::isfinite(value.toDouble()))
+        return;
+    QMutexLocker lock(&m_mutex);
+    if (value.isUndefined())
+        m_values.remove(key);
+    else
+        m_values.insert(key, value);
+    write();
+}
+
+void UserDefaults::remove(const QString& key)
+{
+    setValue(key, QJsonValue(QJsonValue::Undefined));
+}
+
+void UserDefaults::write()
+{
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    QSaveFile f(m_path);
+    if (!f.open(QIODevice::WriteOnly))
+        return;
+    f.write(QJsonDocument(m_values).toJson(QJsonDocument::Indented));
+    f.commit();
+}
+
+} // namespace quorvane

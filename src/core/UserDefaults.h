@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QMutex>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace quorvane {
+
+/// Single settings values, kept with their JSON type (a Boolean stays a Boolean, a number a
+/// number, records stay objects), in one file written atomically at every change and read
+/// once. Beside the stored values sits a registration domain, in memory only, that answers
+/// for keys the user never set. Safe to call from any thread.
+class UserDefaults {
+public:
+    explicit UserDefaults(QString filePath);
+
+    /// The process-wide defaults at AppPaths::defaultsPath(), read on first use.
+    static UserDefaults& standard();
+    /// Drops the process-wide instance, so the next standard() reads the environment's file
+    /// again (tests point HOME at a fresh folder).
+    static void resetStandard();
+
+    /// Adds values to the registration domain; they are never written.
+    void registerDefaults(const QJsonObject& values);
+
+    /// The stored value, else the registered one, else undefined.
+    QJsonValue value(const QString& key) const;
+    /// The stored value only (undefined when the user never set it).
+    QJsonValue userValue(const QString& key) const;
+    bool hasUserValue(const QString& key) const { return !userValue(key).isUndefined(); }
+
+    /// Typed reads in the usual manner: a number reads as a Boolean when non-zero, a text
+    /// as a number when it parses; anything else gives the fallback.
+    bool boolValue(const QString& key, bool fallback = false) const;
+    double doubleValue(const QString& key, double fallback = 0) const;
+    qint64 integerValue(const QString& key, qint64 fallback = 0) const;
+    std::optional<QString> stringValue(const QString& key) const;
+
+    /// Stores a value and writes the file; an undefined value removes the key.
+    void setValue(const QString& key, const QJsonValue& value);
+    void remove(const QString& key);
+
+    QString filePath() const { return m_path; }
+
+private:
+    void write();
+
+    const QString m_path;
+    mutable QMutex m_mutex;
+    QJsonObject m_values;
+    QJsonObject m_registered;
+};
+
+} // namespace quorvane
