@@ -4,6 +4,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <cmath>
 
 namespace quorvane {
@@ -149,6 +150,13 @@ Transition resolveTransition(SlotTransition entry, SlotStay stay, std::optional<
         return Transition::crossfade();
     const double fade = UserDefaults::standard().doubleValue("hardTriggerFadeSeconds");
     return Transition::crossfade(fade > 0 ? fade : 2.0);
+}
+
+double playingLength(const Track& track)
+{
+    const double end = track.cueOut > 0 ? std::min(track.cueOut, track.duration) : track.duration;
+    const double length = track.cueIn >= 0 ? end - track.cueIn : end;
+    return std::max(0.5, length);
 }
 
 QString formatTime(double seconds)

@@ -176,6 +176,10 @@ struct CategoryChoice {
 /// A hard start without overlap reads the user default "hardTriggerFadeSeconds".
 Transition resolveTransition(SlotTransition entry, SlotStay stay, std::optional<int> overlap, bool isHardStart);
 
+/// The playing (effective) length of a track in seconds: its end (the cue-out when above 0,
+/// capped at the duration, else the duration) less a cue-in of 0 or more, at least 0.5 s.
+double playingLength(const Track& track);
+
 /// Seconds as "m:ss", rounded to the nearest second (halves away from zero); minutes are
 /// not wrapped at 60; negative, infinite or not-a-number values give "0:00".
 QString formatTime(double seconds);
