@@ -1,0 +1,57 @@
+#pragma once
+
+#include "Models.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <utility>
+
+namespace quorvane {
+
+/// The five hooks through which the Auto DJ drives the playout engine. The engine calls them
+/// synchronously on the main thread: the next item and the coming transition while it decides
+/// to advance, the started track from inside every successful start, the tick every 1/30 s,
+/// and the resumed song when a song that waited under an item takes the air again.
+struct PlayoutHooks {
+    std::function<std::optional<std::pair<Track, Transition>>()> nextItemProvider;
+    std::function<std::optional<Transition>()> peekTransition;
+    std::function<void(const Track&)> onTrackStarted;
+    std::function<void(Date)> onTick;
+    std::function<void(const Track&)> onSongResumed;
+};
+
+/// What the Auto DJ reads and drives of the playout engine, and nothing more: its mode, what
+/// is on air, the status line, starting tracks and the resumable copy of the song on air.
+/// The station's engine stands behind it in the app; tests put a small engine of their own
+/// there. Main thread only.
+class PlayoutLink {
+public:
+    virtual ~PlayoutLink() = default;
+
+    /// Replaces the engine's hooks; whatever it held before is released.
+    virtual void installHooks(PlayoutHooks hooks) = 0;
+    /// Asks the engine's installed next-item hook (none when it is not set).
+    virtual std::optional<std::pair<Track, Transition>> nextItem() = 0;
+
+    /// The station's mode: true = AUTO, false = MANUAL.
+    virtual bool isAuto() const = 0;
+    virtual void setAuto(bool on) = 0;
+    virtual bool isPlaying() const = 0;
+    /// The track on air, if any.
+    virtual std::optional<Track> nowPlaying() const = 0;
+    /// Seconds left of the item on air.
+    virtual double remaining() const = 0;
+    /// Writes the one operator-facing status line.
+    virtual void setStatus(const QString& text) = 0;
+
+    /// Loads the idle deck and starts it; true when it plays. Calls onTrackStarted before it
+    /// returns; an unreadable file sets the engine's own status and gives false.
+    virtual bool startTrack(const Track& track, const Transition& transition) = 0;
+    /// The song on air with its cue-in moved to where it plays now; none when nothing plays
+    /// or fewer than `minimumRemaining` seconds are left.
+    virtual std::optional<Track> resumeSnapshot(double minimumRemaining) = 0;
+};
+
+} // namespace quorvane
