@@ -100,3 +100,22 @@ TEST(Models, ClockLoopsAndSlotEquality)
     t2.lastPlayed = 5;
     EXPECT_NE(t1, t2);
 }
+
+TEST(Models, PlayingLengthRunsFromCueInToTheEndPoint)
+{
+    struct Case {
+        double duration, cueIn, cueOut, expected;
+    };
+    const Case cases[] = {
+        {200, 0, -1, 200}, {200, 10, 190, 180}, {200, 10, 250, 190}, {200, -3, 100, 100},
+        {200, 0, 0, 200},  {10, 9.8, -1, 0.5},  {0, 0, -1, 0.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.duration << "/" << c.cueIn << "/" << c.cueOut);
+        Track t;
+        t.duration = c.duration;
+        t.cueIn = c.cueIn;
+        t.cueOut = c.cueOut;
+        EXPECT_DOUBLE_EQ(playingLength(t), c.expected);
+    }
+}
