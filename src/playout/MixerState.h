@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QObject>
+
+#include <array>
+#include <functional>
+
+namespace quorvane {
+
+/// The five faders of the station mixer; the value indexes the arrays and ends the keys
+/// "mixer.gain.N" and "mixer.mute.N".
+enum class MixerChannel { deckA = 0, deckB = 1, carts = 2, mic = 3, master = 4 };
+inline constexpr int kMixerChannelCount = 5;
+inline constexpr MixerChannel kAllMixerChannels[kMixerChannelCount] = {
+    MixerChannel::deckA, MixerChannel::deckB, MixerChannel::carts, MixerChannel::mic, MixerChannel::master};
+
+/// The fader gains (dB, -60…0), mutes and meters of the five mixer channels. Gains and mutes
+/// are saved in the user defaults at every change. Main thread.
+class MixerState : public QObject {
+    Q_OBJECT
+public:
+    static constexpr float kMinDB = -60;
+    static constexpr float kMaxDB = 0;
+
+    /// Reads the saved gains (clamped to -60…0 dB, so a hand-edited file cannot boost) and mutes.
+    explicit MixerState(QObject* parent = nullptr);
+
+    const std::array<float, kMixerChannelCount>& gainsDB() const { return m_gainsDB; }
+    const std::array<bool, kMixerChannelCount>& muted() const { return m_muted; }
+    /// Meter values 0…1.
+    const std::array<float, kMixerChannelCount>& levels() const { return m_levels; }
+
+    float gainDB(MixerChannel c) const { return m_gainsDB[int(c)]; }
+    bool isMuted(MixerChannel c) const { return m_muted[int(c)]; }
+
+    /// Clamps to -60…0 dB, saves and runs onChange.
+    void setGain(MixerChannel channel, float dB);
+    void toggleMute(MixerChannel channel);
+    /// The linear gain: 0 when muted or at the bottom of the fader (-59.9 dB or lower).
+    float linear(MixerChannel channel) const;
+    /// Feeds linear peaks in channel order; the meters rise at once and fall 18 % per call.
+    void publish(const float* peaks, int count);
+
+    /// Run after every gain or mute change (the engine applies the gains to its nodes).
+    std::function<void()> onChange;
+
+Q_SIGNALS:
+    void gainsChanged();
+    void mutedChanged();
+    void levelsChanged();
+
+private:
+    std::array<float, kMixerChannelCount> m_gainsDB{};
+    std::array<bool, kMixerChannelCount> m_muted{};
+    std::array<float, kMixerChannelCount> m_levels{};
+};
+
+} // namespace quorvane
