@@ -1,0 +1,101 @@
+#pragma once
+
+#include "Models.h"
+
+#include <QObject>
+
+#include <functional>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+namespace quorvane {
+
+class Database;
+
+/// The weekly schedule: key day × 24 + hour (day 0 = Monday … 6 = Sunday) to a clock id;
+/// an hour without a clock has no key.
+using WeekSchedule = std::unordered_map<int, int64_t>;
+
+/// Every hour clock of the station and the weekly schedule that assigns them to the 168
+/// hours of the week; the only place that touches the tables clocks, clock_slots and
+/// schedule. Each change is stored at once and published only once it is stored; a write of
+/// several rows that fails is rolled back and the store reloads, so the screens never show
+/// what the database does not hold. Changes that alter what will play end in the
+/// plan-changed callback, once per change or once per batch. Main thread only.
+class ClockStore : public QObject {
+    Q_OBJECT
+public:
+    explicit ClockStore(Database& db, QObject* parent = nullptr);
+
+    /// Every clock with its ordered slots, by name (case-insensitive) as loaded.
+    const std::vector<HourClock>& clocks() const { return m_clocks; }
+    const WeekSchedule& schedule() const { return m_schedule; }
+
+    /// The schedule key of the local hour that holds t.
+    static int scheduleKey(Date t);
+
+    /// The clock scheduled for the local hour that holds t, or null. Constant time; the
+    /// pointer is valid until the store next changes.
+    const HourClock* clock(Date t) const;
+    /// The clock with that id, or null. Constant time; valid until the store next changes.
+    const HourClock* clock(std::optional<int64_t> id) const;
+
+    /// Replaces clocks and schedule from the database; sends no plan-changed notice.
+    void reload();
+
+    /// Stores an edited clock (name and slots) under its id. A clock the store does not hold
+    /// is refused. Notifies when the slots changed; a rename alone does not. True when the
+    /// database holds the clock as given.
+    bool save(const HourClock& clock);
+    /// Adds a clock with its slots in one transaction and places it by name; none when it
+    /// could not be stored.
+    std::optional<int64_t> createClock(const QString& name, const std::vector<ClockSlot>& slots);
+    /// A copy named like the clock followed by " Copy"; none when no clock has the id.
+    std::optional<int64_t> duplicateClock(int64_t id);
+    /// Removes one clock with its slots and schedule cells; notifies.
+    void deleteClock(int64_t id);
+    /// Removes every clock, slot and schedule cell; notifies.
+    void deleteAllClocks();
+
+    /// Sets one schedule cell (none clears it). Sends no notice: the caller follows its
+    /// cell writes with notifyPlanChanged(). True when stored.
+    bool write(std::optional<int64_t> clockID, int day, int hour);
+    /// One clock (or none) in every hour of a day, in one hour of every day, or in the whole
+    /// week; each is one transaction and one notice.
+    void setDay(std::optional<int64_t> clockID, int day);
+    void setHour(std::optional<int64_t> clockID, int hour);
+    void setWholeWeek(std::optional<int64_t> clockID);
+
+    /// Brackets a run of changes so that the plan-changed callback runs at most once, at the
+    /// end of the outermost batch, and not at all when nothing changed.
+    void beginBatch();
+    void endBatch();
+    /// Calls the plan-changed callback now, or marks the open batch.
+    void notifyPlanChanged();
+
+    /// Called synchronously after a change of what will play, once the database and the
+    /// published state agree. The owner passes a weak capture of its receiver.
+    void setOnPlanChanged(std::function<void()> callback) { m_onPlanChanged = std::move(callback); }
+
+Q_SIGNALS:
+    void clocksChanged();
+    void scheduleChanged();
+
+private:
+    void reindex();
+    bool insertSlots(int64_t clockID, const std::vector<ClockSlot>& slots);
+    bool writeCell(std::optional<int64_t> clockID, int day, int hour);
+    /// Runs the cell writes of `cells` (day, hour) in one transaction and notifies.
+    void writeCells(std::optional<int64_t> clockID, const std::vector<std::pair<int, int>>& cells);
+
+    Database& m_db;
+    std::vector<HourClock> m_clocks;
+    WeekSchedule m_schedule;
+    std::function<void()> m_onPlanChanged;
+    std::unordered_map<int64_t, size_t> m_indexByID;
+    int m_batchDepth = 0;
+    bool m_batchDirty = false;
+};
+
+} // namespace quorvane
