@@ -1,0 +1,489 @@
+#include "file/Decoder.h"
+
+#include "file/FFmpeg.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <numeric>
+#include <vector>
+
+namespace quorvane::audio {
+
+using namespace ffmpeg;
+
+namespace {
+
+// The demuxers of the formats the station plays; whatever probes as anything else (a text
+// file, a picture, a playlist) is refused before any decoder sees it.
+constexpr const char* kAudioDemuxers = "mp3,mov,aac,wav,w64,aiff,flac,caf";
+// Frames decoded ahead of a seek target so decoders with memory (the MP3 bit reservoir, AAC's
+// overlapping transform) have settled by the time the wanted frame comes out.
+constexpr int64_t kCodecPreroll = 8192;
+// Input frames the resampler is fed ahead of a seek target so its filter has settled.
+constexpr int64_t kResamplerMargin = 512;
+// Damaged packets skipped in a row before reading gives up with a decode error.
+constexpr int kMaxBadPackets = 64;
+
+std::string trimmed(const char* text)
+{
+    std::string s = text ? text : "";
+    const auto first = s.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return {};
+    return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+} // namespace
+
+struct Decoder::Impl {
+    enum class Step { Produced, End, Error, Missed };
+
+    std::string url;
+    InputPtr format;
+    CodecPtr codec;
+    PacketPtr packet{av_packet_alloc()};
+    FramePtr frame{av_frame_alloc()};
+    SwrPtr swr;
+    int stream = -1;
+    AVRational timeBase{1, 1};
+
+    int fileRate = 0;
+    int fileChannels = 0;
+    int askedRate = 0;
+    int outRate = 0;
+    int outChannels = 0;
+    // fileRate : outRate in lowest terms. Input frame k·ratioIn maps exactly onto output frame
+    // k·ratioOut, so a resampler started there reproduces the phase of a run from the start.
+    int64_t ratioIn = 1;
+    int64_t ratioOut = 1;
+    int64_t estimated = 0;
+
+    // The first audible frame on the stream's timeline, in file frames; unknown until the
+    // first frame is decoded.
+    int64_t originPts = AV_NOPTS_VALUE;
+    // The next decoded input frame, counted from the first audible frame.
+    bool inPosKnown = true;
+    int64_t inPos = 0;
+    int64_t inSkipUntil = 0;
+    // The output frame the resampler hands out next, and the first one read() may see.
+    int64_t outNext = 0;
+    int64_t outSkipUntil = 0;
+
+    std::vector<float> pending; // interleaved output frames not yet read
+    size_t pendingFrom = 0;
+    bool finished = false;
+    bool failed = false;
+    int badPackets = 0;
+
+    int swrRate = 0;
+    int swrFormat = AV_SAMPLE_FMT_NONE;
+    AVChannelLayout swrLayout{};
+
+    ~Impl() { av_channel_layout_uninit(&swrLayout); }
+
+    int64_t pendingFrames() const { return int64_t(pending.size() - pendingFrom) / outChannels; }
+    int64_t position() const { return std::max(outSkipUntil, outNext - pendingFrames()); }
+
+    bool openFile(std::string* error)
+    {
+        auto fail = [&](const char* text) {
+            if (error)
+                *error = text;
+            return false;
+        };
+        format.reset();
+        codec.reset();
+        AVDictionary* options = nullptr;
+        av_dict_set(&options, "protocol_whitelist", "file", 0);
+        av_dict_set(&options, "format_whitelist", kAudioDemuxers, 0);
+        AVFormatContext* raw = nullptr;
+        const int opened = avformat_open_input(&raw, url.c_str(), nullptr, &options);
+        av_dict_free(&options);
+        if (opened < 0)
+            return fail("The file is not an audio file that can be read.");
+        format.reset(raw);
+        if (avformat_find_stream_info(raw, nullptr) < 0)
+            return fail("The file is damaged or is not an audio file.");
+        const AVCodec* decoder = nullptr;
+        stream = av_find_best_stream(raw, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
+        if (stream == AVERROR_DECODER_NOT_FOUND)
+            return fail("The file's audio format is not supported.");
+        if (stream < 0)
+            return fail("The file holds no audio.");
+        for (unsigned i = 0; i < raw->nb_streams; ++i) {
+            const AVStream* s = raw->streams[i];
+            if (s->codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
+                !(s->disposition & AV_DISPOSITION_ATTACHED_PIC))
+                return fail("The file is a video, not an audio file.");
+        }
+        for (unsigned i = 0; i < raw->nb_streams; ++i)
+            if (int(i) != stream)
+                raw->streams[i]->discard = AVDISCARD_ALL;
+        AVStream* st = raw->streams[stream];
+        timeBase = st->time_base;
+        codec.reset(avcodec_alloc_context3(decoder));
+        if (!codec || avcodec_parameters_to_context(codec.get(), st->codecpar) < 0)
+            return fail("The file's audio format is not supported.");
+        codec->pkt_timebase = st->time_base;
+        codec->thread_count = 1;
+        if (avcodec_open2(codec.get(), decoder, nullptr) < 0)
+            return fail("The file's audio format is not supported.");
+        if (codec->sample_rate <= 0 || codec->ch_layout.nb_channels <= 0)
+            return fail("The file is damaged or is not an audio file.");
+        return true;
+    }
+
+    void setFileFormat(int rate, int channels)
+    {
+        fileRate = rate;
+        fileChannels = channels;
+        outRate = askedRate > 0 ? askedRate : rate;
+        const int64_t g = std::gcd(int64_t(fileRate), int64_t(outRate));
+        ratioIn = fileRate / g;
+        ratioOut = outRate / g;
+    }
+
+    int64_t toFileFrames(int64_t pts) const { return av_rescale_q(pts, timeBase, AVRational{1, fileRate}); }
+
+    // Back to the first frame by opening the file again: the only way every demuxer hands
+    // out its encoder-delay information once more.
+    bool restart()
+    {
+        if (!openFile(nullptr))
+            return false;
+        inPos = 0;
+        inPosKnown = true;
+        finished = false;
+        badPackets = 0;
+        return true;
+    }
+
+    bool seekDemuxer(int64_t inFrame)
+    {
+        const int64_t ts = av_rescale_q(originPts + inFrame, AVRational{1, fileRate}, timeBase);
+        if (av_seek_frame(format.get(), stream, ts, AVSEEK_FLAG_BACKWARD) < 0)
+            return false;
+        avcodec_flush_buffers(codec.get());
+        inPosKnown = false;
+        finished = false;
+        badPackets = 0;
+        return true;
+    }
+
+    bool ensureResampler(const AVFrame* f)
+    {
+        const bool sameLayout = av_channel_layout_compare(&swrLayout, &f->ch_layout) == 0;
+        if (swr && swrRate == f->sample_rate && swrFormat == f->format && sameLayout)
+            return true;
+        swr.reset();
+        av_channel_layout_uninit(&swrLayout);
+        const int inChannels = f->ch_layout.nb_channels;
+        if (av_channel_layout_copy(&swrLayout, &f->ch_layout) < 0)
+            return false;
+        // A file that names no speaker positions gets the usual ones for its channel count.
+        AVChannelLayout inLayout =
+            f->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC ? defaultLayout(inChannels) : swrLayout;
+        AVChannelLayout outLayout = defaultLayout(outChannels);
+        SwrContext* raw = nullptr;
+        const int rc = swr_alloc_set_opts2(&raw, &outLayout, AV_SAMPLE_FMT_FLT, outRate, &inLayout,
+                                           AVSampleFormat(f->format), f->sample_rate, 0, nullptr);
+        av_channel_layout_uninit(&outLayout);
+        if (rc < 0)
+            return false;
+        swr.reset(raw);
+        // A mono file plays at full level on every output channel and a mono output is the
+        // mean of the file's channels, rather than FFmpeg's -3 dB centre mix.
+        if (inChannels != outChannels && (inChannels == 1 || outChannels == 1)) {
+            std::vector<double> matrix(size_t(inChannels) * outChannels,
+                                       inChannels == 1 ? 1.0 : 1.0 / inChannels);
+            if (swr_set_matrix(raw, matrix.data(), inChannels) < 0)
+                return false;
+        }
+        if (swr_init(raw) < 0)
+            return false;
+        swrRate = f->sample_rate;
+        swrFormat = f->format;
+        return true;
+    }
+
+    // Resamples `count` input frames (nullptr flushes the resampler) onto `pending`, leaving
+    // out the output frames before outSkipUntil.
+    bool convert(const uint8_t** in, int count)
+    {
+        if (pendingFrom == pending.size()) {
+            pending.clear();
+            pendingFrom = 0;
+        }
+        const int room = swr_get_out_samples(swr.get(), count);
+        if (room < 0)
+            return false;
+        const size_t base = pending.size();
+        pending.resize(base + size_t(room) * outChannels);
+        auto* out = reinterpret_cast<uint8_t*>(pending.data() + base);
+        const int got = swr_convert(swr.get(), &out, room, in, count);
+        if (got < 0)
+            return false;
+        pending.resize(base + size_t(got) * outChannels);
+        const int64_t drop = std::clamp<int64_t>(outSkipUntil - outNext, 0, got);
+        pending.erase(pending.begin() + base, pending.begin() + base + drop * outChannels);
+        outNext += got;
+        return true;
+    }
+
+    Step takeFrame()
+    {
+        AVFrame* f = frame.get();
+        const int64_t pts = f->best_effort_timestamp;
+        if (originPts == AV_NOPTS_VALUE) {
+            setFileFormat(f->sample_rate, f->ch_layout.nb_channels);
+            originPts = pts == AV_NOPTS_VALUE ? 0 : toFileFrames(pts);
+            inPos = 0;
+            inPosKnown = true;
+        } else if (!inPosKnown) {
+            // The first frame after a demuxer seek says where it landed; one that landed past
+            // the wanted frame, or cannot tell, sends us back to the start.
+            if (pts == AV_NOPTS_VALUE)
+                return Step::Missed;
+            inPos = toFileFrames(pts) - originPts;
+            inPosKnown = true;
+            if (inPos > inSkipUntil)
+                return Step::Missed;
+        }
+        const int n = f->nb_samples;
+        const int skip = int(std::clamp<int64_t>(inSkipUntil - inPos, 0, n));
+        inPos += n;
+        if (skip == n)
+            return Step::Produced;
+        if (!ensureResampler(f))
+            return Step::Error;
+        const uint8_t* in[AV_NUM_DATA_POINTERS] = {};
+        const auto sampleFormat = AVSampleFormat(f->format);
+        const int bytes = av_get_bytes_per_sample(sampleFormat);
+        if (av_sample_fmt_is_planar(sampleFormat)) {
+            if (f->ch_layout.nb_channels > AV_NUM_DATA_POINTERS)
+                return Step::Error;
+            for (int c = 0; c < f->ch_layout.nb_channels; ++c)
+                in[c] = f->extended_data[c] + size_t(skip) * bytes;
+        } else {
+            in[0] = f->extended_data[0] + size_t(skip) * bytes * f->ch_layout.nb_channels;
+        }
+        return convert(in, n - skip) ? Step::Produced : Step::Error;
+    }
+
+    // Decodes until at least one frame is pending or the file ends.
+    Step decodeMore()
+    {
+        if (finished)
+            return Step::End;
+        for (;;) {
+            int rc = avcodec_receive_frame(codec.get(), frame.get());
+            if (rc == 0) {
+                badPackets = 0;
+                const Step step = takeFrame();
+                av_frame_unref(frame.get());
+                if (step != Step::Produced || pendingFrames() > 0)
+                    return step;
+                continue;
+            }
+            if (rc == AVERROR_EOF) {
+                finished = true;
+                if (swr && !convert(nullptr, 0))
+                    return Step::Error;
+                return pendingFrames() > 0 ? Step::Produced : Step::End;
+            }
+            if (rc != AVERROR(EAGAIN)) {
+                if (++badPackets > kMaxBadPackets)
+                    return Step::Error;
+                continue;
+            }
+            rc = av_read_frame(format.get(), packet.get());
+            if (rc == AVERROR_EOF || (rc < 0 && format->pb && avio_feof(format->pb))) {
+                avcodec_send_packet(codec.get(), nullptr);
+                continue;
+            }
+            if (rc < 0)
+                return Step::Error;
+            if (packet->stream_index == stream) {
+                // A damaged packet is skipped: the station plays on through a glitch.
+                rc = avcodec_send_packet(codec.get(), packet.get());
+                if (rc < 0 && rc != AVERROR(EAGAIN) && ++badPackets > kMaxBadPackets) {
+                    av_packet_unref(packet.get());
+                    return Step::Error;
+                }
+            }
+            av_packet_unref(packet.get());
+        }
+    }
+
+    // Decodes until a frame is pending; false at the end of the file or on an error.
+    bool fill()
+    {
+        while (pendingFrames() == 0) {
+            if (failed)
+                return false;
+            switch (decodeMore()) {
+            case Step::Produced:
+                break;
+            case Step::End:
+                return false;
+            case Step::Error:
+                failed = true;
+                return false;
+            case Step::Missed:
+                if (!restart()) {
+                    failed = true;
+                    return false;
+                }
+                break;
+            }
+        }
+        return true;
+    }
+
+    void reposition(int64_t target)
+    {
+        const int64_t inTarget = target * ratioIn / ratioOut;
+        const int64_t k = std::max<int64_t>(0, (inTarget - kResamplerMargin) / ratioIn);
+        const int64_t start = k * ratioIn;
+        const int64_t preroll = std::max<int64_t>(kCodecPreroll, fileRate / 4);
+        if (start - preroll <= 0 || !seekDemuxer(start - preroll)) {
+            if (!restart()) {
+                failed = true;
+                return;
+            }
+        }
+        inSkipUntil = start;
+        outNext = k * ratioOut;
+        outSkipUntil = target;
+        pending.clear();
+        pendingFrom = 0;
+        swr.reset();
+    }
+};
+
+Decoder::Decoder(std::unique_ptr<Impl> impl) : d(std::move(impl)) {}
+Decoder::~Decoder() = default;
+
+std::unique_ptr<Decoder> Decoder::open(const std::string& path, int outputRate, int outputChannels,
+                                       std::string* error)
+{
+    quietLogging();
+    auto fail = [&](const char* text) -> std::unique_ptr<Decoder> {
+        if (error)
+            *error = text;
+        return nullptr;
+    };
+    if (path.empty())
+        return fail("No file was given.");
+    if (path.find("://") != std::string::npos)
+        return fail("Only files on this computer can be played.");
+    if (outputRate < 0 || outputChannels < 0 || outputChannels > 64)
+        return fail("The asked output format is not valid.");
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (ec || !std::filesystem::exists(status))
+        return fail("The file could not be found.");
+    if (std::filesystem::is_directory(status))
+        return fail("That is a folder, not an audio file.");
+    if (!std::filesystem::is_regular_file(status))
+        return fail("That is not an ordinary file.");
+
+    auto impl = std::make_unique<Impl>();
+    // "file:" keeps a colon in the file's name from being taken for a protocol.
+    impl->url = "file:" + std::filesystem::absolute(path, ec).string();
+    impl->askedRate = outputRate;
+    if (!impl->openFile(error))
+        return nullptr;
+    impl->setFileFormat(impl->codec->sample_rate, impl->codec->ch_layout.nb_channels);
+    impl->outChannels = outputChannels > 0 ? outputChannels : impl->fileChannels;
+    // Decoding the first frames now learns the real format and tells a file that only looks
+    // like audio at once, not in the middle of playing it.
+    if (!impl->fill() && impl->failed)
+        return fail("The file is damaged and cannot be played.");
+
+    const AVStream* st = impl->format->streams[impl->stream];
+    double seconds = 0;
+    if (st->duration > 0)
+        seconds = st->duration * av_q2d(st->time_base);
+    else if (impl->format->duration > 0)
+        seconds = impl->format->duration / double(AV_TIME_BASE);
+    impl->estimated = int64_t(seconds * impl->outRate + 0.5);
+    return std::unique_ptr<Decoder>(new Decoder(std::move(impl)));
+}
+
+int Decoder::fileRate() const
+{
+    return d->fileRate;
+}
+int Decoder::fileChannels() const
+{
+    return d->fileChannels;
+}
+int Decoder::rate() const
+{
+    return d->outRate;
+}
+int Decoder::channels() const
+{
+    return d->outChannels;
+}
+int64_t Decoder::estimatedFrames() const
+{
+    return d->estimated;
+}
+
+bool Decoder::seekToFrame(int64_t frame)
+{
+    if (d->failed)
+        return false;
+    frame = std::max<int64_t>(frame, 0);
+    const int64_t current = d->position();
+    if (frame >= current && frame - current <= 2 * int64_t(d->outRate)) {
+        // Close ahead: decoding on is cheaper than a seek.
+        const int64_t drop = std::min(frame - current, d->pendingFrames());
+        d->pendingFrom += size_t(drop) * d->outChannels;
+        d->outSkipUntil = frame;
+    } else {
+        d->reposition(frame);
+    }
+    return d->fill();
+}
+
+int64_t Decoder::read(float* interleaved, int64_t frames)
+{
+    int64_t written = 0;
+    while (written < frames) {
+        if (!d->fill()) {
+            if (d->failed && written == 0)
+                return -1;
+            break;
+        }
+        const int64_t n = std::min(frames - written, d->pendingFrames());
+        const float* from = d->pending.data() + d->pendingFrom;
+        std::copy(from, from + n * d->outChannels, interleaved + written * d->outChannels);
+        d->pendingFrom += size_t(n) * d->outChannels;
+        written += n;
+    }
+    return written;
+}
+
+std::string Decoder::tag(const std::string& key) const
+{
+    auto lookup = [&](const char* name) -> std::string {
+        const AVDictionary* sources[] = {d->format->metadata, d->format->streams[d->stream]->metadata};
+        for (const AVDictionary* dict : sources)
+            if (const AVDictionaryEntry* e = av_dict_get(dict, name, nullptr, 0)) {
+                std::string value = trimmed(e->value);
+                if (!value.empty())
+                    return value;
+            }
+        return {};
+    };
+    std::string value = lookup(key.c_str());
+    // AIFF names the artist "author".
+    if (value.empty() && key == "artist")
+        value = lookup("author");
+    return value;
+}
+
+} // namespace quorvane::audio

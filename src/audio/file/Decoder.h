@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace quorvane::audio {
+
+/// Reads one local audio file (mp3, m4a, aac, wav, aif/aiff/aifc, flac, caf, mp4, m4b) as
+/// interleaved 32-bit float frames, converted to the asked rate and channel count. Frame 0 is
+/// the first audible frame: encoder delay and padding recorded in the file are left out, and a
+/// seek lands on exactly the frame that reading from the start would reach.
+///
+/// Thread contract: one instance is used by one thread at a time; safe on a reader thread.
+/// It allocates and does file I/O, so it never runs on the render thread.
+class Decoder {
+public:
+    /// Opens a local file (only the "file" protocol, only audio formats). `outputRate` and
+    /// `outputChannels` of 0 keep the file's own. On failure: nullptr, and `*error` (when given)
+    /// holds a plain-English reason.
+    static std::unique_ptr<Decoder> open(const std::string& path, int outputRate = 0, int outputChannels = 0,
+                                         std::string* error = nullptr);
+    ~Decoder();
+    Decoder(const Decoder&) = delete;
+    Decoder& operator=(const Decoder&) = delete;
+
+    int fileRate() const;
+    int fileChannels() const;
+    /// The output format.
+    int rate() const;
+    int channels() const;
+
+    /// The next read starts at exactly this output frame. False when the frame lies at or past
+    /// the end of the file, or the file can no longer be read.
+    bool seekToFrame(int64_t frame);
+    /// Reads up to `frames` frames into `interleaved`; returns the frames written, 0 at the
+    /// end, -1 on a decode or read error.
+    int64_t read(float* interleaved, int64_t frames);
+    /// The header's guess of the length in output frames; 0 when unknown.
+    int64_t estimatedFrames() const;
+    /// A tag of the file ("title", "artist", "album"); "" when it has none.
+    std::string tag(const std::string& key) const;
+
+private:
+    struct Impl;
+    explicit Decoder(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace quorvane::audio
