@@ -1,0 +1,526 @@
+#include "LibraryStore.h"
+
+#include "Clock.h"
+#include "Database.h"
+
+#include <QCollator>
+
+#include <algorithm>
+
+namespace quorvane {
+
+namespace {
+
+const char* const kTrackColumns =
+    "id, path, title, artist, album, duration, cue_in, cue_out, category_id, last_played, type";
+
+Track trackFromRow(const DBRow& r)
+{
+    Track t;
+    t.id = r.int64(0);
+    t.path = r.text(1);
+    t.title = r.text(2);
+    t.artist = r.text(3);
+    t.album = r.text(4);
+    t.duration = r.real(5);
+    t.cueIn = r.real(6);
+    t.cueOut = r.real(7);
+    t.categoryID = r.optionalInt64(8);
+    t.lastPlayed = r.real(9);
+    t.type = fromRawValue<TrackType>(r.text(10)).value_or(TrackType::music);
+    return t;
+}
+
+DBValue optionalID(std::optional<int64_t> id)
+{
+    return id ? DBValue(*id) : DBValue(nullptr);
+}
+
+/// Equal names, where canonically equivalent Unicode forms count as equal.
+bool sameName(const QString& a, const QString& b)
+{
+    return a == b || a.normalized(QString::NormalizationForm_C) == b.normalized(QString::NormalizationForm_C);
+}
+
+QString lastPlayedKey(const QString& text)
+{
+    return text.trimmed().toLower();
+}
+
+struct Keyword {
+    const char* text;
+    TrackType type;
+};
+
+// Tested in this order; the first one contained in a category's name decides.
+const Keyword kTypeKeywords[] = {
+    {"program", TrackType::sermon}, {"show", TrackType::sermon},   {"talk", TrackType::sermon},
+    {"podcast", TrackType::sermon}, {"theme", TrackType::theme},   {"intro", TrackType::theme},
+    {"bed", TrackType::wrapper},    {"jingle", TrackType::jingle}, {"station id", TrackType::jingle},
+    {"sweeper", TrackType::jingle}, {"legal", TrackType::jingle},  {"music", TrackType::music},
+};
+
+const char* const kSeedCategories[] = {"Music", "Jingles", "Station IDs", "Voice Tracks", "Commercials"};
+
+} // namespace
+
+size_t LibraryStore::PoolKeyHash::operator()(const PoolKey& k) const
+{
+    const size_t type = k.type ? size_t(*k.type) + 1 : 0;
+    const size_t category = k.category ? std::hash<int64_t>()(*k.category) : size_t(-1);
+    return category * 31 + type;
+}
+
+LibraryStore::LibraryStore(Database& db, QObject* parent) : QObject(parent), m_db(db)
+{
+    seedIfNeeded();
+    reloadCategories();
+    reloadTracks();
+}
+
+LibraryStore::~LibraryStore() = default;
+
+void LibraryStore::seedIfNeeded()
+{
+    const auto seeded =
+        m_db.query("SELECT value FROM meta WHERE key='seeded'", {}, [](const DBRow&) { return 1; });
+    if (!seeded.empty())
+        return;
+    // A failed insert is logged by the database layer; the other seeds still go in.
+    for (const char* name : kSeedCategories)
+        m_db.exec("INSERT INTO categories(name, parent_id) VALUES(?, NULL)", {QString(name)});
+    m_db.exec("INSERT INTO meta(key, value) VALUES('seeded', '1')");
+}
+
+void LibraryStore::reloadCategories()
+{
+    m_categories = m_db.query("SELECT id, name, parent_id FROM categories ORDER BY name COLLATE NOCASE", {},
+                              [](const DBRow& r) {
+                                  return LibraryCategory{r.int64(0), r.text(1), r.optionalInt64(2)};
+                              });
+    m_tree = buildTree(std::nullopt);
+    rebuildCategoryIndex();
+    Q_EMIT categoriesChanged();
+}
+
+void LibraryStore::rebuildCategoryIndex()
+{
+    m_categoryByID.clear();
+    m_childrenByParent.clear();
+    for (const LibraryCategory& c : m_categories) {
+        m_categoryByID.insert(c.id, c);
+        if (c.parentID)
+            m_childrenByParent[*c.parentID].push_back(c.id);
+    }
+    m_descendantCache.clear();
+    m_pathCache.clear();
+    m_poolCache.clear();
+}
+
+std::vector<CategoryNode> LibraryStore::buildTree(std::optional<int64_t> parent) const
+{
+    // Only categories reachable from the top are visited, so a corrupt parent chain (a row
+    // that is its own ancestor) can never be entered here.
+    std::vector<CategoryNode> nodes;
+    for (const LibraryCategory& c : m_categories) {
+        if (c.parentID != parent)
+            continue;
+        CategoryNode node{c.id, c.name, std::nullopt};
+        std::vector<CategoryNode> children = buildTree(c.id);
+        if (!children.empty())
+            node.children = std::move(children);
+        nodes.push_back(std::move(node));
+    }
+    return nodes;
+}
+
+void LibraryStore::reloadTracks()
+{
+    m_tracks =
+        m_db.query(QStringLiteral("SELECT ") + kTrackColumns + " FROM tracks ORDER BY title COLLATE NOCASE",
+                   {}, trackFromRow);
+    rebuildTrackIndex();
+    Q_EMIT tracksChanged();
+}
+
+void LibraryStore::rebuildTrackIndex()
+{
+    m_trackByID.clear();
+    m_trackByID.reserve(qsizetype(m_tracks.size()));
+    for (const Track& t : m_tracks)
+        m_trackByID.insert(t.id, t);
+    m_poolCache.clear();
+    m_artistLastPlayed.clear();
+    m_albumLastPlayed.clear();
+    for (const Track& t : m_tracks)
+        if (t.lastPlayed > 0)
+            noteLastPlayed(t, t.lastPlayed);
+}
+
+void LibraryStore::noteLastPlayed(const Track& track, Date at)
+{
+    const auto note = [at](QHash<QString, Date>& map, const QString& text) {
+        if (text.isEmpty())
+            return;
+        auto it = map.find(lastPlayedKey(text));
+        if (it == map.end())
+            map.insert(lastPlayedKey(text), at);
+        else if (at > *it)
+            *it = at;
+    };
+    note(m_artistLastPlayed, track.artist);
+    note(m_albumLastPlayed, track.album);
+}
+
+std::vector<const LibraryCategory*> LibraryStore::ancestry(int64_t category) const
+{
+    // The category, its parent, and so on up. A parent chain that comes back on itself (a
+    // corrupt table) ends at the first repeat instead of looping for ever.
+    std::vector<const LibraryCategory*> chain;
+    QSet<int64_t> seen;
+    std::optional<int64_t> id = category;
+    while (id && !seen.contains(*id)) {
+        const auto it = m_categoryByID.constFind(*id);
+        if (it == m_categoryByID.constEnd())
+            break;
+        seen.insert(*id);
+        chain.push_back(&*it);
+        id = it->parentID;
+    }
+    return chain;
+}
+
+std::vector<Track> LibraryStore::tracks(std::optional<int64_t> category) const
+{
+    if (!category)
+        return m_tracks;
+    const QSet<int64_t> ids = descendantIDs(*category);
+    std::vector<Track> result;
+    for (const Track& t : m_tracks)
+        if (t.categoryID && ids.contains(*t.categoryID))
+            result.push_back(t);
+    return result;
+}
+
+std::vector<Track> LibraryStore::pool(std::optional<TrackType> type, std::optional<int64_t> category) const
+{
+    const PoolKey key{type, category};
+    auto cached = m_poolCache.find(key);
+    if (cached == m_poolCache.end()) {
+        std::vector<int64_t> ids;
+        const QSet<int64_t> within = category ? descendantIDs(*category) : QSet<int64_t>();
+        for (const Track& t : m_tracks) {
+            if (t.duration < 1.0 || (type && t.type != *type))
+                continue;
+            if (category && !(t.categoryID && within.contains(*t.categoryID)))
+                continue;
+            ids.push_back(t.id);
+        }
+        cached = m_poolCache.emplace(key, std::move(ids)).first;
+    }
+    std::vector<Track> result;
+    result.reserve(cached->second.size());
+    for (int64_t id : cached->second) {
+        const auto it = m_trackByID.constFind(id);
+        if (it != m_trackByID.constEnd())
+            result.push_back(*it);
+    }
+    return result;
+}
+
+QSet<int64_t> LibraryStore::descendantIDs(int64_t category) const
+{
+    const auto cached = m_descendantCache.constFind(category);
+    if (cached != m_descendantCache.constEnd())
+        return *cached;
+    QSet<int64_t> result{category};
+    std::vector<int64_t> stack{category};
+    while (!stack.empty()) {
+        const int64_t id = stack.back();
+        stack.pop_back();
+        const auto children = m_childrenByParent.constFind(id);
+        if (children == m_childrenByParent.constEnd())
+            continue;
+        for (int64_t child : *children)
+            if (!result.contains(child)) {
+                result.insert(child);
+                stack.push_back(child);
+            }
+    }
+    m_descendantCache.insert(category, result);
+    return result;
+}
+
+QString LibraryStore::path(std::optional<int64_t> category) const
+{
+    if (!category)
+        return QStringLiteral("Any category");
+    const auto cached = m_pathCache.constFind(*category);
+    if (cached != m_pathCache.constEnd())
+        return *cached;
+    QStringList names;
+    for (const LibraryCategory* c : ancestry(*category))
+        names.prepend(c->name);
+    const QString result =
+        names.isEmpty() ? QStringLiteral("Uncategorised") : names.join(QStringLiteral(" \u203A "));
+    m_pathCache.insert(*category, result);
+    return result;
+}
+
+std::vector<CategoryChoice> LibraryStore::categoryPaths() const
+{
+    std::vector<CategoryChoice> choices;
+    choices.reserve(m_categories.size());
+    for (const LibraryCategory& c : m_categories)
+        choices.push_back({c.id, path(c.id)});
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(choices.begin(), choices.end(),
+                     [&collator](const CategoryChoice& a, const CategoryChoice& b) {
+                         return collator.compare(a.path, b.path) < 0;
+                     });
+    return choices;
+}
+
+std::vector<LibraryCategory> LibraryStore::topLevelCategories() const
+{
+    std::vector<LibraryCategory> result;
+    for (const LibraryCategory& c : m_categories)
+        if (!c.parentID)
+            result.push_back(c);
+    return result;
+}
+
+std::optional<Track> LibraryStore::track(int64_t id) const
+{
+    const auto it = m_trackByID.constFind(id);
+    if (it == m_trackByID.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+std::optional<TrackType> LibraryStore::suggestedType(std::optional<int64_t> category) const
+{
+    if (!category)
+        return std::nullopt;
+    for (const LibraryCategory* c : ancestry(*category)) {
+        const QString name = c->name.toLower();
+        for (const Keyword& k : kTypeKeywords)
+            if (name.contains(QLatin1String(k.text)))
+                return k.type;
+    }
+    return std::nullopt;
+}
+
+std::optional<int64_t> LibraryStore::ensurePath(const QStringList& names, std::optional<int64_t> parent)
+{
+    std::optional<int64_t> current = parent;
+    bool inserted = false;
+    bool failed = false;
+    for (const QString& name : names) {
+        const auto found =
+            std::find_if(m_categories.begin(), m_categories.end(), [&](const LibraryCategory& c) {
+                return c.parentID == current && sameName(c.name, name);
+            });
+        if (found != m_categories.end()) {
+            current = found->id;
+            continue;
+        }
+        // A failed insert must not hand out the connection's previous row id: the rest of the
+        // chain would be built under some unrelated category.
+        if (!m_db.exec("INSERT INTO categories(name, parent_id) VALUES(?, ?)", {name, optionalID(current)})) {
+            failed = true;
+            break;
+        }
+        const int64_t id = m_db.lastInsertRowId();
+        m_categories.push_back({id, name, current});
+        current = id;
+        inserted = true;
+    }
+    if (inserted)
+        reloadCategories();
+    if (failed)
+        return std::nullopt;
+    return current;
+}
+
+std::optional<int64_t> LibraryStore::addCategory(const QString& name, std::optional<int64_t> parent)
+{
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    if (!m_db.exec("INSERT INTO categories(name, parent_id) VALUES(?, ?)", {trimmed, optionalID(parent)}))
+        return std::nullopt;
+    const int64_t id = m_db.lastInsertRowId();
+    reloadCategories();
+    return id;
+}
+
+void LibraryStore::renameCategory(int64_t category, const QString& name)
+{
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty())
+        return;
+    m_db.exec("UPDATE categories SET name=? WHERE id=?", {trimmed, category});
+    reloadCategories();
+}
+
+void LibraryStore::updateTrack(int64_t id, bool membershipChanged, const std::function<void(Track&)>& change)
+{
+    const auto indexed = m_trackByID.find(id);
+    if (indexed == m_trackByID.end())
+        return;
+    change(*indexed);
+    const auto listed =
+        std::find_if(m_tracks.begin(), m_tracks.end(), [id](const Track& t) { return t.id == id; });
+    if (listed != m_tracks.end())
+        change(*listed);
+    if (membershipChanged)
+        m_poolCache.clear();
+}
+
+void LibraryStore::moveTracks(const QSet<int64_t>& ids, std::optional<int64_t> category)
+{
+    m_db.transaction([&] {
+        for (int64_t id : ids)
+            m_db.exec("UPDATE tracks SET category_id=? WHERE id=?", {optionalID(category), id});
+        return true;
+    });
+    for (Track& t : m_tracks)
+        if (ids.contains(t.id)) {
+            t.categoryID = category;
+            m_trackByID.insert(t.id, t);
+        }
+    m_poolCache.clear();
+    Q_EMIT tracksChanged();
+}
+
+void LibraryStore::setType(const QSet<int64_t>& ids, TrackType type)
+{
+    m_db.transaction([&] {
+        for (int64_t id : ids)
+            m_db.exec("UPDATE tracks SET type=? WHERE id=?", {rawValue(type), id});
+        return true;
+    });
+    for (Track& t : m_tracks)
+        if (ids.contains(t.id)) {
+            t.type = type;
+            m_trackByID.insert(t.id, t);
+        }
+    m_poolCache.clear();
+    Q_EMIT tracksChanged();
+}
+
+void LibraryStore::removeTracks(const QSet<int64_t>& ids)
+{
+    if (ids.isEmpty())
+        return;
+    m_db.transaction([&] {
+        for (int64_t id : ids)
+            m_db.exec("DELETE FROM tracks WHERE id=?", {id});
+        return true;
+    });
+    m_tracks.erase(
+        std::remove_if(m_tracks.begin(), m_tracks.end(), [&](const Track& t) { return ids.contains(t.id); }),
+        m_tracks.end());
+    for (int64_t id : ids)
+        m_trackByID.remove(id);
+    m_poolCache.clear();
+    Q_EMIT tracksChanged();
+    if (onTracksRemoved)
+        onTracksRemoved();
+}
+
+void LibraryStore::deleteEntireLibrary()
+{
+    m_db.transaction([&] { return m_db.exec("DELETE FROM tracks") && m_db.exec("DELETE FROM categories"); });
+    reloadCategories();
+    reloadTracks();
+    if (onTracksRemoved)
+        onTracksRemoved();
+    if (onCategoriesChanged)
+        onCategoriesChanged();
+}
+
+void LibraryStore::markPlayed(int64_t id)
+{
+    const Date t = now();
+    m_db.exec("UPDATE tracks SET last_played=?, play_count=play_count+1 WHERE id=?", {t, id});
+    updateTrack(id, false, [t](Track& track) { track.lastPlayed = t; });
+    const auto it = m_trackByID.constFind(id);
+    if (it != m_trackByID.constEnd()) {
+        noteLastPlayed(*it, t);
+        Q_EMIT tracksChanged();
+    }
+}
+
+bool LibraryStore::trackExists(const QString& path)
+{
+    return !m_db.query("SELECT 1 FROM tracks WHERE path=?", {path}, [](const DBRow&) { return 1; }).empty();
+}
+
+void LibraryStore::setCategory(const QString& path, std::optional<int64_t> category, TrackType type)
+{
+    m_db.exec("UPDATE tracks SET category_id=?, type=? WHERE path=?",
+              {optionalID(category), rawValue(type), path});
+    const auto listed =
+        std::find_if(m_tracks.begin(), m_tracks.end(), [&](const Track& t) { return t.path == path; });
+    if (listed == m_tracks.end())
+        return;
+    listed->categoryID = category;
+    listed->type = type;
+    m_trackByID.insert(listed->id, *listed);
+    m_poolCache.clear();
+    Q_EMIT tracksChanged();
+}
+
+std::optional<Track> LibraryStore::readTrack(const QString& path)
+{
+    const auto rows = m_db.query(QStringLiteral("SELECT ") + kTrackColumns + " FROM tracks WHERE path=?",
+                                 {path}, trackFromRow);
+    if (rows.empty())
+        return std::nullopt;
+    return rows.front();
+}
+
+std::optional<Track> LibraryStore::insertTrack(const QString& path, const AudioAnalyzer::Result& info,
+                                               std::optional<int64_t> category, TrackType type)
+{
+    const Date t = now();
+    if (!m_db.exec("INSERT OR IGNORE INTO tracks(path, title, artist, album, duration, cue_in, cue_out, "
+                   "category_id, "
+                   "type, added_at)\nVALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                   {path, info.title, info.artist, info.album, info.duration, info.cueIn, info.cueOut,
+                    optionalID(category), rawValue(type), t}))
+        return std::nullopt;
+    // When the path was already there nothing was inserted, and the connection's last row id
+    // still belongs to an earlier insert: hand back the row that is really there.
+    if (m_db.changes() == 0)
+        return readTrack(path);
+    Track track;
+    track.id = m_db.lastInsertRowId();
+    track.path = path;
+    track.title = info.title;
+    track.artist = info.artist;
+    track.album = info.album;
+    track.duration = info.duration;
+    track.cueIn = info.cueIn;
+    track.cueOut = info.cueOut;
+    track.categoryID = category;
+    track.type = type;
+    m_tracks.push_back(track);
+    m_trackByID.insert(track.id, track);
+    m_poolCache.clear();
+    Q_EMIT tracksChanged();
+    return track;
+}
+
+void LibraryStore::setImportStatus(const QString& status)
+{
+    if (status == m_importStatus)
+        return;
+    m_importStatus = status;
+    Q_EMIT importStatusChanged();
+}
+
+} // namespace quorvane

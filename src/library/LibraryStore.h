@@ -1,0 +1,139 @@
+#pragma once
+
+#include "AudioAnalyzer.h"
+#include "Models.h"
+
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+namespace quorvane {
+
+class Database;
+
+/// The station's music library in memory: the category tree and every track of the database,
+/// as lists for the screens and as indexes and caches for the scheduler, which asks for pools
+/// and paths many times per planned hour. The only writer of the tables `tracks`, `categories`
+/// and `meta`. Main thread only; every change is written at once and announced by a signal.
+class LibraryStore : public QObject {
+    Q_OBJECT
+public:
+    /// Seeds the five top-level categories once per database, then reads both tables.
+    explicit LibraryStore(Database& db, QObject* parent = nullptr);
+    ~LibraryStore() override;
+
+    Database& db() const { return m_db; }
+
+    /// Every category in name order (case-insensitive), plus those ensurePath added since.
+    const std::vector<LibraryCategory>& categories() const { return m_categories; }
+    /// The category forest built from categories().
+    const std::vector<CategoryNode>& tree() const { return m_tree; }
+    /// Every track in title order (case-insensitive), plus those inserted since.
+    const std::vector<Track>& tracks() const { return m_tracks; }
+    /// "" while no import or re-scan runs, else its progress text.
+    QString importStatus() const { return m_importStatus; }
+
+    /// Latest play per artist and per album; keys are trimmed and lower-cased.
+    const QHash<QString, Date>& artistLastPlayed() const { return m_artistLastPlayed; }
+    const QHash<QString, Date>& albumLastPlayed() const { return m_albumLastPlayed; }
+
+    /// Called after tracks left the library (the Auto DJ prunes its queue).
+    std::function<void()> onTracksRemoved;
+    /// Called after the whole library was deleted (the clock store reloads); screens that delete
+    /// single categories call it too.
+    std::function<void()> onCategoriesChanged;
+
+    /// No category: every track. Otherwise the tracks of the category and its descendants.
+    std::vector<Track> tracks(std::optional<int64_t> category) const;
+    /// The scheduler's candidates: tracks of at least 1 s, of the type (any when none), in the
+    /// category or below it (the whole library when none). Memoised as ids, so play times
+    /// stay current without a rebuild.
+    std::vector<Track> pool(std::optional<TrackType> type, std::optional<int64_t> category) const;
+    /// "A › B › C"; "Any category" for none; "Uncategorised" for an id that names nothing.
+    QString path(std::optional<int64_t> category) const;
+    /// Every category with its path, sorted by path in the user's locale, ignoring case.
+    std::vector<CategoryChoice> categoryPaths() const;
+    std::vector<LibraryCategory> topLevelCategories() const;
+    std::optional<Track> track(int64_t id) const;
+    /// The category and every category below it; an unknown id gives itself alone.
+    QSet<int64_t> descendantIDs(int64_t category) const;
+    /// The type a category's name (or its nearest named ancestor's) suggests for imports.
+    std::optional<TrackType> suggestedType(std::optional<int64_t> category) const;
+
+    /// Finds or creates the chain of names below `parent`; returns the last one's id, `parent`
+    /// for no names, and none when a category could not be created.
+    std::optional<int64_t> ensurePath(const QStringList& names, std::optional<int64_t> parent);
+    /// A new category with the trimmed name; none for a blank name or a failed insert.
+    std::optional<int64_t> addCategory(const QString& name, std::optional<int64_t> parent);
+    void renameCategory(int64_t category, const QString& name);
+    void moveTracks(const QSet<int64_t>& ids, std::optional<int64_t> category);
+    void setType(const QSet<int64_t>& ids, TrackType type);
+    /// Removes the rows only; the audio files stay on disk.
+    void removeTracks(const QSet<int64_t>& ids);
+    void deleteEntireLibrary();
+    /// Records that a track went on air now.
+    void markPlayed(int64_t id);
+
+    void reloadCategories();
+    void reloadTracks();
+
+    bool trackExists(const QString& path);
+    /// Refiles an existing track by its path.
+    void setCategory(const QString& path, std::optional<int64_t> category, TrackType type);
+    /// Adds a measured file. When the path is already in the table nothing is added and the
+    /// existing row is returned; none when the row could not be written or read.
+    std::optional<Track> insertTrack(const QString& path, const AudioAnalyzer::Result& info,
+                                     std::optional<int64_t> category, TrackType type);
+
+Q_SIGNALS:
+    /// categories() and tree() changed.
+    void categoriesChanged();
+    void tracksChanged();
+    void importStatusChanged();
+
+private:
+    struct PoolKey {
+        std::optional<TrackType> type;
+        std::optional<int64_t> category;
+        bool operator==(const PoolKey&) const = default;
+    };
+    struct PoolKeyHash {
+        size_t operator()(const PoolKey& k) const;
+    };
+
+    void seedIfNeeded();
+    void rebuildCategoryIndex();
+    void rebuildTrackIndex();
+    std::vector<CategoryNode> buildTree(std::optional<int64_t> parent) const;
+    /// The category, its parent and so on up to the top.
+    std::vector<const LibraryCategory*> ancestry(int64_t category) const;
+    void noteLastPlayed(const Track& track, Date at);
+    /// Applies `change` to the track in both `m_tracks` and `m_trackByID`.
+    void updateTrack(int64_t id, bool membershipChanged, const std::function<void(Track&)>& change);
+    std::optional<Track> readTrack(const QString& path);
+    void setImportStatus(const QString& status);
+
+    Database& m_db;
+    std::vector<LibraryCategory> m_categories;
+    std::vector<CategoryNode> m_tree;
+    std::vector<Track> m_tracks;
+    QString m_importStatus;
+
+    QHash<int64_t, LibraryCategory> m_categoryByID;
+    QHash<int64_t, std::vector<int64_t>> m_childrenByParent;
+    // Memos filled on the first request; the answers they hold are a function of the tables.
+    mutable QHash<int64_t, QSet<int64_t>> m_descendantCache;
+    mutable QHash<int64_t, QString> m_pathCache;
+    QHash<int64_t, Track> m_trackByID;
+    mutable std::unordered_map<PoolKey, std::vector<int64_t>, PoolKeyHash> m_poolCache;
+    QHash<QString, Date> m_artistLastPlayed;
+    QHash<QString, Date> m_albumLastPlayed;
+};
+
+} // namespace quorvane

@@ -1,0 +1,38 @@
+#include "TrackSelector.h"
+
+#include "UserDefaults.h"
+
+#include <QRandomGenerator>
+
+namespace quorvane {
+
+QString rawValue(SelectionOrder order)
+{
+    return order == SelectionOrder::random ? QStringLiteral("random") : QStringLiteral("rotate");
+}
+
+namespace TrackSelector {
+
+SelectionOrder order()
+{
+    return UserDefaults::standard().stringValue("selectionOrder") == QStringLiteral("random")
+               ? SelectionOrder::random
+               : SelectionOrder::rotate;
+}
+
+std::optional<Track> next(const std::vector<Track>& candidates)
+{
+    if (candidates.empty())
+        return std::nullopt;
+    if (order() == SelectionOrder::random)
+        return candidates[size_t(QRandomGenerator::system()->bounded(quint64(candidates.size())))];
+    const Track* best = &candidates.front();
+    for (const Track& t : candidates)
+        if (t.lastPlayed < best->lastPlayed || (t.lastPlayed == best->lastPlayed && t.id < best->id))
+            best = &t;
+    return *best;
+}
+
+} // namespace TrackSelector
+
+} // namespace quorvane

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "Models.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace quorvane {
+
+/// How the station picks one track out of a candidate list.
+enum class SelectionOrder { rotate, random };
+
+inline constexpr SelectionOrder kAllSelectionOrders[] = {SelectionOrder::rotate, SelectionOrder::random};
+
+/// The stored text of an order ("rotate", "random").
+QString rawValue(SelectionOrder order);
+
+/// Picks one track of a list of candidates, by rotation (the one that has waited longest) or at
+/// random, as the station setting "selectionOrder" says. No state; main thread.
+namespace TrackSelector {
+
+/// The setting, read anew at every call: exactly "random" gives random, anything else rotate.
+SelectionOrder order();
+
+/// The chosen candidate; none for an empty list. Rotation takes the smallest lastPlayed (never
+/// played first), ties going to the smallest id; the position in the list never decides.
+std::optional<Track> next(const std::vector<Track>& candidates);
+
+} // namespace TrackSelector
+
+} // namespace quorvane

@@ -1,0 +1,389 @@
+#include "LibraryStore.h"
+
+#include "Clock.h"
+#include "Database.h"
+#include "TempStation.h"
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+#include <memory>
+
+using namespace quorvane;
+
+namespace {
+
+/// A fresh station database with its library store.
+struct Library {
+    test::TempStation station;
+    std::unique_ptr<Database> db = std::make_unique<Database>(station.path("radio.sqlite"));
+    std::unique_ptr<LibraryStore> store = std::make_unique<LibraryStore>(*db);
+
+    /// Closes and reopens database and store, as a restart would.
+    void restart()
+    {
+        store.reset();
+        db = std::make_unique<Database>(station.path("radio.sqlite"));
+        store = std::make_unique<LibraryStore>(*db);
+    }
+
+    int64_t category(const QString& name, std::optional<int64_t> parent = std::nullopt)
+    {
+        return *store->addCategory(name, parent);
+    }
+
+    Track add(const QString& name, std::optional<int64_t> category, TrackType type = TrackType::music,
+              double duration = 180, const QString& artist = {})
+    {
+        AudioAnalyzer::Result info{name, artist, QString(), duration, 0.5, duration - 1};
+        return *store->insertTrack("/music/" + name + ".mp3", info, category, type);
+    }
+
+    int count(const QString& sql)
+    {
+        return int(db->query(sql, {}, [](const DBRow& r) { return r.int64(0); }).front());
+    }
+};
+
+std::vector<int64_t> ids(const std::vector<Track>& tracks)
+{
+    std::vector<int64_t> result;
+    for (const Track& t : tracks)
+        result.push_back(t.id);
+    return result;
+}
+
+QStringList names(const std::vector<LibraryCategory>& categories)
+{
+    QStringList result;
+    for (const LibraryCategory& c : categories)
+        result << c.name;
+    return result;
+}
+
+} // namespace
+
+TEST(LibraryStore, SeedsTheTopCategoriesOncePerDatabase)
+{
+    Library lib;
+    EXPECT_EQ(names(lib.store->categories()),
+              (QStringList{"Commercials", "Jingles", "Music", "Station IDs", "Voice Tracks"}));
+    EXPECT_EQ(lib.count("SELECT COUNT(*) FROM meta WHERE key='seeded' AND value='1'"), 1);
+
+    lib.restart();
+    EXPECT_EQ(lib.store->categories().size(), 5u);
+
+    lib.add("song", std::nullopt);
+    lib.store->deleteEntireLibrary();
+    EXPECT_TRUE(lib.store->categories().empty());
+    EXPECT_TRUE(lib.store->tracks().empty());
+    lib.restart();
+    EXPECT_TRUE(lib.store->categories().empty());
+}
+
+TEST(LibraryStore, TreePathsAndDescendants)
+{
+    Library lib;
+    lib.store->deleteEntireLibrary();
+    const int64_t parent = lib.category("Parent");
+    const int64_t child = lib.category("Child", parent);
+    const int64_t grandchild = lib.category("Grandchild", child);
+    const int64_t other = lib.category("Other");
+
+    ASSERT_EQ(lib.store->tree().size(), 2u);
+    const CategoryNode& top = lib.store->tree()[1];
+    EXPECT_EQ(top.name, "Parent");
+    ASSERT_TRUE(top.children);
+    ASSERT_EQ(top.children->size(), 1u);
+    const CategoryNode& leaf = top.children->front().children->front();
+    EXPECT_EQ(leaf.id, grandchild);
+    EXPECT_FALSE(leaf.children) << "a leaf has no list of children, not an empty one";
+    EXPECT_FALSE(lib.store->tree()[0].children);
+
+    EXPECT_EQ(lib.store->path(grandchild), "Parent \u203A Child \u203A Grandchild");
+    EXPECT_EQ(lib.store->path(std::nullopt), "Any category");
+    EXPECT_EQ(lib.store->descendantIDs(parent), (QSet<int64_t>{parent, child, grandchild}));
+    EXPECT_EQ(lib.store->descendantIDs(999), QSet<int64_t>{999});
+    EXPECT_EQ(names(lib.store->topLevelCategories()), (QStringList{"Other", "Parent"}));
+
+    const auto choices = lib.store->categoryPaths();
+    ASSERT_EQ(choices.size(), 4u);
+    EXPECT_EQ(choices[0].id, other);
+    EXPECT_EQ(choices[3].path, "Parent \u203A Child \u203A Grandchild");
+
+    const Track inGrandchild = lib.add("deep", grandchild);
+    lib.add("elsewhere", other);
+    lib.add("loose", std::nullopt);
+    EXPECT_EQ(ids(lib.store->tracks(parent)), std::vector<int64_t>{inGrandchild.id});
+    EXPECT_EQ(lib.store->tracks(std::nullopt).size(), 3u);
+
+    // Paths are memoised until the categories are read again, "Uncategorised" included.
+    EXPECT_EQ(lib.store->path(4242), "Uncategorised");
+    lib.db->exec("INSERT INTO categories(id, name) VALUES(4242, 'Late')");
+    lib.db->exec("UPDATE categories SET name='Renamed' WHERE id=?", {parent});
+    EXPECT_EQ(lib.store->path(4242), "Uncategorised");
+    EXPECT_EQ(lib.store->path(child), "Parent \u203A Child");
+    lib.store->reloadCategories();
+    EXPECT_EQ(lib.store->path(4242), "Late");
+    EXPECT_EQ(lib.store->path(child), "Renamed \u203A Child");
+}
+
+TEST(LibraryStore, CorruptParentChainsEndInsteadOfLooping)
+{
+    Library lib;
+    lib.store->deleteEntireLibrary();
+    const int64_t a = lib.category("Talk A");
+    const int64_t b = lib.category("B", a);
+    const int64_t self = lib.category("Self");
+    lib.db->exec("UPDATE categories SET parent_id=? WHERE id=?", {b, a});
+    lib.db->exec("UPDATE categories SET parent_id=? WHERE id=?", {self, self});
+    lib.store->reloadCategories();
+
+    EXPECT_TRUE(lib.store->tree().empty());
+    EXPECT_EQ(lib.store->path(b), "Talk A \u203A B");
+    EXPECT_EQ(lib.store->path(self), "Self");
+    EXPECT_EQ(lib.store->suggestedType(b), TrackType::sermon);
+    EXPECT_EQ(lib.store->suggestedType(self), std::nullopt);
+    EXPECT_EQ(lib.store->descendantIDs(a), (QSet<int64_t>{a, b}));
+    EXPECT_EQ(lib.store->descendantIDs(self), QSet<int64_t>{self});
+}
+
+TEST(LibraryStore, PoolsHoldLongEnoughTracksOfTheTypeBelowTheCategory)
+{
+    Library lib;
+    const int64_t jingles = lib.category("Idents");
+    const int64_t sub = lib.category("Short", jingles);
+    const Track inTop = lib.add("top", jingles, TrackType::jingle);
+    const Track inSub = lib.add("sub", sub, TrackType::jingle, 1.0);
+    lib.add("short", sub, TrackType::jingle, 0.99);
+    lib.add("music", sub, TrackType::music);
+    lib.add("loose", std::nullopt, TrackType::jingle);
+    lib.add("empty", jingles, TrackType::jingle, 0);
+
+    EXPECT_EQ(ids(lib.store->pool(TrackType::jingle, jingles)), (std::vector<int64_t>{inTop.id, inSub.id}));
+    EXPECT_EQ(ids(lib.store->pool(std::nullopt, sub)).size(), 2u);
+    EXPECT_EQ(ids(lib.store->pool(TrackType::jingle, std::nullopt)).size(), 3u);
+    EXPECT_TRUE(lib.store->pool(TrackType::jingle, 999).empty());
+}
+
+TEST(LibraryStore, PoolCacheFollowsPlaysAndIsDroppedByEveryChangeOfMembership)
+{
+    SimulatedClock clock(1'000'000);
+    struct Case {
+        const char* name;
+        std::function<void(Library&, int64_t category, const Track& first)> change;
+        size_t expectedSize;
+    };
+    const Case cases[] = {
+        {"moveTracks", [](Library& l, int64_t, const Track& t) { l.store->moveTracks({t.id}, std::nullopt); },
+         1},
+        {"setType", [](Library& l, int64_t, const Track& t) { l.store->setType({t.id}, TrackType::music); },
+         1},
+        {"setCategory",
+         [](Library& l, int64_t, const Track& t) {
+             l.store->setCategory(t.path, std::nullopt, TrackType::jingle);
+         },
+         1},
+        {"insertTrack", [](Library& l, int64_t c, const Track&) { l.add("new", c, TrackType::jingle); }, 3},
+        {"reloadTracks",
+         [](Library& l, int64_t, const Track& t) {
+             l.db->exec("UPDATE tracks SET duration=0.5 WHERE id=?", {t.id});
+             l.store->reloadTracks();
+         },
+         1},
+        {"reloadCategories",
+         [](Library& l, int64_t c, const Track&) {
+             const int64_t elsewhere = l.category("Elsewhere");
+             l.add("moved along", elsewhere, TrackType::jingle);
+             l.store->pool(TrackType::jingle, c);
+             l.db->exec("UPDATE categories SET parent_id=? WHERE id=?", {c, elsewhere});
+             l.store->reloadCategories();
+         },
+         3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Library lib;
+        const int64_t category = lib.category("Idents");
+        const Track first = lib.add("b", category, TrackType::jingle);
+        const Track second = lib.add("a", category, TrackType::jingle);
+        const auto before = lib.store->pool(TrackType::jingle, category);
+        ASSERT_EQ(ids(before), (std::vector<int64_t>{first.id, second.id}));
+
+        clock.advance(60);
+        lib.store->markPlayed(second.id);
+        const auto played = lib.store->pool(TrackType::jingle, category);
+        EXPECT_EQ(ids(played), ids(before)) << "a play keeps the cached order";
+        EXPECT_EQ(played[1].lastPlayed, clock.now());
+
+        c.change(lib, category, first);
+        EXPECT_EQ(lib.store->pool(TrackType::jingle, category).size(), c.expectedSize);
+    }
+}
+
+TEST(LibraryStore, EnsurePathFindsOrCreatesEachNameExactly)
+{
+    Library lib;
+    const int64_t shows = lib.category("Shows");
+    QSignalSpy reloads(lib.store.get(), &LibraryStore::categoriesChanged);
+
+    const auto morning = lib.store->ensurePath({"Shows", "Morning"}, std::nullopt);
+    ASSERT_TRUE(morning);
+    EXPECT_EQ(lib.store->path(morning), "Shows \u203A Morning");
+    EXPECT_EQ(reloads.count(), 1);
+
+    EXPECT_EQ(lib.store->ensurePath({"Shows", "Morning"}, std::nullopt), morning);
+    EXPECT_EQ(reloads.count(), 1) << "nothing created, nothing reloaded";
+    EXPECT_EQ(lib.store->ensurePath({}, 7), 7);
+    EXPECT_EQ(lib.store->ensurePath({}, std::nullopt), std::nullopt);
+
+    const auto lower = lib.store->ensurePath({"shows"}, std::nullopt);
+    EXPECT_NE(lower, shows) << "names match case-sensitively";
+
+    // "Café" composed and decomposed are the same name.
+    const auto composed = lib.store->ensurePath({"Caf\u00e9"}, shows);
+    EXPECT_EQ(lib.store->ensurePath({"Cafe\u0301"}, shows), composed);
+}
+
+TEST(LibraryStore, FailedCategoryInsertsStopInsteadOfBuildingUnderAnotherParent)
+{
+    Library lib;
+    lib.db->exec("CREATE TRIGGER refuse BEFORE INSERT ON categories WHEN NEW.name='Broken' "
+                 "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    testing::internal::CaptureStdout();
+    const auto result = lib.store->ensurePath({"Shows", "Broken", "Late"}, std::nullopt);
+    const auto added = lib.store->addCategory("Broken", std::nullopt);
+    const std::string log = testing::internal::GetCapturedStdout();
+
+    EXPECT_EQ(result, std::nullopt);
+    EXPECT_EQ(added, std::nullopt);
+    EXPECT_NE(log.find("SQLite error: refused"), std::string::npos);
+    EXPECT_TRUE(names(lib.store->categories()).contains("Shows")) << "what was made before the failure stays";
+    EXPECT_FALSE(names(lib.store->categories()).contains("Late"));
+    EXPECT_EQ(lib.count("SELECT COUNT(*) FROM categories WHERE name='Late'"), 0);
+}
+
+TEST(LibraryStore, SuggestedTypeFromTheNearestNamedCategory)
+{
+    Library lib;
+    const int64_t music = *lib.store->ensurePath({"Music"}, std::nullopt);
+    const int64_t jingles2024 = lib.category("Jingles 2024");
+    const struct {
+        QStringList path;
+        std::optional<int64_t> under;
+        std::optional<TrackType> expected;
+    } cases[] = {
+        {{"Evening Talk"}, music, TrackType::sermon},
+        {{"Archive"}, jingles2024, TrackType::jingle},
+        {{"Archive"}, std::nullopt, std::nullopt},
+        {{"Show Intros"}, std::nullopt, TrackType::sermon},
+        {{"Music Beds"}, std::nullopt, TrackType::wrapper},
+        {{"Station IDs"}, std::nullopt, TrackType::jingle},
+        {{"PODCASTS"}, std::nullopt, TrackType::sermon},
+        {{"Themes", "Old"}, std::nullopt, TrackType::theme},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.join("/").toStdString());
+        EXPECT_EQ(lib.store->suggestedType(lib.store->ensurePath(c.path, c.under)), c.expected);
+    }
+    EXPECT_EQ(lib.store->suggestedType(std::nullopt), std::nullopt);
+    EXPECT_EQ(lib.store->suggestedType(999), std::nullopt);
+}
+
+TEST(LibraryStore, InsertingAKnownPathHandsBackTheRowThatIsThere)
+{
+    Library lib;
+    const Track first = lib.add("first", std::nullopt);
+    const Track second = lib.add("second", std::nullopt);
+    ASSERT_NE(first.id, second.id);
+
+    QSignalSpy changed(lib.store.get(), &LibraryStore::tracksChanged);
+    const auto again =
+        lib.store->insertTrack(first.path, {"other title", "", "", 10, 0, 10}, 3, TrackType::jingle);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(*again, first);
+    EXPECT_EQ(lib.store->tracks().size(), 2u);
+    EXPECT_EQ(lib.store->track(second.id)->path, second.path);
+    EXPECT_EQ(changed.count(), 0);
+
+    lib.store->reloadTracks();
+    EXPECT_EQ(lib.store->track(first.id), first);
+}
+
+TEST(LibraryStore, EditsPersistAndKeepMemoryInStep)
+{
+    Library lib;
+    const int64_t target = lib.category("Target");
+    const Track a = lib.add("a", std::nullopt);
+    const Track b = lib.add("b", std::nullopt);
+    lib.store->moveTracks({a.id, b.id}, target);
+    lib.store->setType({b.id}, TrackType::voice);
+    lib.store->renameCategory(target, "  Renamed \n");
+    lib.store->renameCategory(target, "   ");
+    lib.store->setCategory(a.path, std::nullopt, TrackType::theme);
+
+    const auto check = [&](const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(lib.store->path(target), "Renamed");
+        EXPECT_EQ(lib.store->track(a.id)->categoryID, std::nullopt);
+        EXPECT_EQ(lib.store->track(a.id)->type, TrackType::theme);
+        EXPECT_EQ(lib.store->track(b.id)->categoryID, target);
+        EXPECT_EQ(lib.store->track(b.id)->type, TrackType::voice);
+        EXPECT_EQ(lib.store->tracks()[1], *lib.store->track(b.id));
+    };
+    check("in memory");
+    lib.restart();
+    check("after a restart");
+    EXPECT_EQ(lib.store->addCategory(" \t", std::nullopt), std::nullopt);
+}
+
+TEST(LibraryStore, RemovingTracksCallsBackOnceAfterTheListsChanged)
+{
+    Library lib;
+    const Track a = lib.add("a", std::nullopt);
+    const Track b = lib.add("b", std::nullopt);
+    std::vector<size_t> seen;
+    lib.store->onTracksRemoved = [&] { seen.push_back(lib.store->tracks().size()); };
+
+    lib.store->removeTracks({});
+    EXPECT_TRUE(seen.empty());
+    lib.store->removeTracks({a.id, 999});
+    EXPECT_EQ(seen, std::vector<size_t>{1});
+    EXPECT_FALSE(lib.store->track(a.id));
+    EXPECT_EQ(lib.count("SELECT COUNT(*) FROM tracks"), 1);
+
+    bool categoriesChanged = false;
+    lib.store->onCategoriesChanged = [&] { categoriesChanged = true; };
+    lib.store->deleteEntireLibrary();
+    EXPECT_EQ(seen, (std::vector<size_t>{1, 0}));
+    EXPECT_TRUE(categoriesChanged);
+    EXPECT_FALSE(lib.store->track(b.id));
+}
+
+TEST(LibraryStore, PlaysAreNotedPerArtistAndAlbumAndSurviveAReload)
+{
+    SimulatedClock clock(2'000'000);
+    Library lib;
+    const Track a = lib.add("a", std::nullopt, TrackType::music, 180, " Abba\n");
+    const Track b = lib.add("b", std::nullopt, TrackType::music, 180, "abba");
+    lib.add("c", std::nullopt, TrackType::music, 180, "   ");
+    lib.store->markPlayed(a.id);
+    clock.advance(100);
+    lib.store->markPlayed(b.id);
+    EXPECT_EQ(lib.store->artistLastPlayed().size(), 1);
+    EXPECT_EQ(lib.store->artistLastPlayed().value("abba"), 2'000'100);
+
+    // A row the store has not read yet is still marked; memory stays as it was.
+    clock.advance(100);
+    lib.db->exec("INSERT INTO tracks(id, path, title, artist) VALUES(4242, '/late.mp3', 'late', 'abba')");
+    lib.store->markPlayed(4242);
+    EXPECT_EQ(lib.count("SELECT last_played FROM tracks WHERE id=4242"), 2'000'200);
+    EXPECT_FALSE(lib.store->track(4242));
+    EXPECT_EQ(lib.store->artistLastPlayed().value("abba"), 2'000'100);
+
+    lib.store->reloadTracks();
+    EXPECT_EQ(lib.store->artistLastPlayed().value("abba"), 2'000'200);
+    EXPECT_EQ(lib.store->track(a.id)->lastPlayed, 2'000'000);
+    EXPECT_EQ(lib.count("SELECT play_count FROM tracks WHERE id=" + QString::number(b.id)), 1);
+}
