@@ -17,14 +17,20 @@ function(quorvane_add_test name)
         get_property(service_env GLOBAL PROPERTY QUORVANE_SERVICE_ENV_${fixture})
         list(APPEND env ${service_env})
     endforeach()
-    gtest_discover_tests(${name}
-        DISCOVERY_MODE PRE_TEST
-        DISCOVERY_TIMEOUT 30
-        PROPERTIES
-            ENVIRONMENT "${env}"
-            FIXTURES_REQUIRED "${T_FIXTURES}"
-            LABELS "${T_LABELS}"
-            TIMEOUT 120)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 30)
+    # gtest_discover_tests flattens list-valued PROPERTIES (two variables in ENVIRONMENT, two
+    # fixtures), so the properties go on the discovered tests from a script of our own that
+    # CTest reads after the discovery's, where ${name}_TESTS lists them.
+    set(script "${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake")
+    set(properties "ENVIRONMENT [==[${env}]==] TIMEOUT 120")
+    if(T_FIXTURES)
+        string(APPEND properties " FIXTURES_REQUIRED [==[${T_FIXTURES}]==]")
+    endif()
+    if(T_LABELS)
+        string(APPEND properties " LABELS [==[${T_LABELS}]==]")
+    endif()
+    file(WRITE "${script}" "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES ${properties})\nendif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${script}")
 endfunction()
 
 # quorvane_add_service(<fixture> SCRIPT <file> [ENV VAR=value ...])
