@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <sqlite3.h>
 
@@ -117,6 +118,12 @@ const Migration kMigrations[] = {
     {"clock_slots", "stay", "TEXT NOT NULL DEFAULT 'stop'"},
     {"timed_events", "stay", "TEXT NOT NULL DEFAULT 'stop'"},
 };
+
+bool endsTransaction(const QString& sql)
+{
+    const QString verb = sql.trimmed().section(QRegularExpression("[\\s;]"), 0, 0).toUpper();
+    return verb == QLatin1String("COMMIT") || verb == QLatin1String("END");
+}
 
 } // namespace
 
@@ -236,6 +243,10 @@ bool Database::exec(const QString& sql, const DBParams& params)
     }
     logError(sql); // before finalizing, so the message is the step's own
     finalize(statement);
+    // A COMMIT that fails (a deferred constraint, a full disk) leaves the transaction open,
+    // and every later write of the run would silently join it and be lost at exit.
+    if (!sqlite3_get_autocommit(m_handle) && endsTransaction(sql))
+        exec("ROLLBACK;");
     return false;
 }
 
@@ -279,7 +290,8 @@ void Database::migrate()
 
 void Database::addColumn(const QString& table, const QString& column, const QString& declaration)
 {
-    const auto names = query("PRAGMA table_info(" + table + ")", {}, [](const DBRow& r) { return r.text(1); });
+    const auto names =
+        query("PRAGMA table_info(" + table + ")", {}, [](const DBRow& r) { return r.text(1); });
     if (std::find(names.begin(), names.end(), column) != names.end())
         return;
     exec("ALTER TABLE " + table + " ADD COLUMN " + column + " " + declaration);

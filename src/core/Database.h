@@ -45,7 +45,8 @@ public:
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
-    /// Runs the first statement of `sql`; true when it completed or produced a row.
+    /// Runs the first statement of `sql`; true when it completed or produced a row. A COMMIT
+    /// (or END) that fails rolls the open transaction back.
     bool exec(const QString& sql, const DBParams& params = {});
 
     /// The row reader: `map` is called on each row in order; a failed step ends the rows.

@@ -13,14 +13,16 @@ namespace {
 
 QStringList schemaObjects(Database& db)
 {
-    const auto rows = db.query("SELECT type || ' ' || name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' ORDER BY 1",
-                               {}, [](const DBRow& r) { return r.text(0); });
+    const auto rows =
+        db.query("SELECT type || ' ' || name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' ORDER BY 1",
+                 {}, [](const DBRow& r) { return r.text(0); });
     return QStringList(rows.begin(), rows.end());
 }
 
 QStringList columns(Database& db, const QString& table)
 {
-    const auto rows = db.query("PRAGMA table_info(" + table + ")", {}, [](const DBRow& r) { return r.text(1); });
+    const auto rows =
+        db.query("PRAGMA table_info(" + table + ")", {}, [](const DBRow& r) { return r.text(1); });
     return QStringList(rows.begin(), rows.end());
 }
 
@@ -41,9 +43,9 @@ TEST(Database, NewFileHasTheWholeSchemaAndReopeningChangesNothing)
     {
         Database db(path);
         first = schemaObjects(db);
-        EXPECT_EQ(first, (QStringList{"index idx_tracks_category", "table carts", "table categories", "table clock_slots",
-                                      "table clocks", "table meta", "table schedule", "table timed_events",
-                                      "table tracks", "table watched_folders"}));
+        EXPECT_EQ(first, (QStringList{"index idx_tracks_category", "table carts", "table categories",
+                                      "table clock_slots", "table clocks", "table meta", "table schedule",
+                                      "table timed_events", "table tracks", "table watched_folders"}));
         EXPECT_EQ(columns(db, "clock_slots").last(), "stay");
         EXPECT_EQ(columns(db, "timed_events").last(), "stay");
         EXPECT_EQ(columns(db, "tracks").size(), 13);
@@ -62,15 +64,16 @@ TEST(Database, OldLayoutGainsTheMigratedColumnsWithTheirDefaults)
     {
         sqlite3* raw = nullptr;
         ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &raw), SQLITE_OK);
-        const char* old = "CREATE TABLE tracks(id INTEGER PRIMARY KEY AUTOINCREMENT, path TEXT NOT NULL UNIQUE,"
-                          " title TEXT NOT NULL, artist TEXT NOT NULL DEFAULT '', duration REAL NOT NULL DEFAULT 0,"
-                          " cue_in REAL NOT NULL DEFAULT 0, cue_out REAL NOT NULL DEFAULT -1, category_id INTEGER,"
-                          " last_played REAL NOT NULL DEFAULT 0, play_count INTEGER NOT NULL DEFAULT 0,"
-                          " added_at REAL NOT NULL DEFAULT 0);"
-                          "CREATE TABLE clock_slots(id INTEGER PRIMARY KEY AUTOINCREMENT, clock_id INTEGER NOT NULL,"
-                          " position INTEGER NOT NULL, category_id INTEGER);"
-                          "INSERT INTO tracks(path, title) VALUES('/a.mp3', 'A');"
-                          "INSERT INTO clock_slots(clock_id, position) VALUES(1, 0);";
+        const char* old =
+            "CREATE TABLE tracks(id INTEGER PRIMARY KEY AUTOINCREMENT, path TEXT NOT NULL UNIQUE,"
+            " title TEXT NOT NULL, artist TEXT NOT NULL DEFAULT '', duration REAL NOT NULL DEFAULT 0,"
+            " cue_in REAL NOT NULL DEFAULT 0, cue_out REAL NOT NULL DEFAULT -1, category_id INTEGER,"
+            " last_played REAL NOT NULL DEFAULT 0, play_count INTEGER NOT NULL DEFAULT 0,"
+            " added_at REAL NOT NULL DEFAULT 0);"
+            "CREATE TABLE clock_slots(id INTEGER PRIMARY KEY AUTOINCREMENT, clock_id INTEGER NOT NULL,"
+            " position INTEGER NOT NULL, category_id INTEGER);"
+            "INSERT INTO tracks(path, title) VALUES('/a.mp3', 'A');"
+            "INSERT INTO clock_slots(clock_id, position) VALUES(1, 0);";
         ASSERT_EQ(sqlite3_exec(raw, old, nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_close(raw);
     }
@@ -78,15 +81,15 @@ TEST(Database, OldLayoutGainsTheMigratedColumnsWithTheirDefaults)
     const auto track = db.query("SELECT album, type FROM tracks", {},
                                 [](const DBRow& r) { return r.text(0) + "|" + r.text(1); });
     EXPECT_EQ(track, std::vector<QString>{"|music"});
-    const auto slot = db.query(
-        "SELECT kind, type IS NULL, hard_start IS NULL, until_seconds, fit_before_hard, transition,"
-        " overlap_seconds IS NULL, track_id IS NULL, stay FROM clock_slots",
-        {}, [](const DBRow& r) {
-            QStringList parts;
-            for (int i = 0; i < 9; ++i)
-                parts << r.text(i);
-            return parts.join(",");
-        });
+    const auto slot =
+        db.query("SELECT kind, type IS NULL, hard_start IS NULL, until_seconds, fit_before_hard, transition,"
+                 " overlap_seconds IS NULL, track_id IS NULL, stay FROM clock_slots",
+                 {}, [](const DBRow& r) {
+                     QStringList parts;
+                     for (int i = 0; i < 9; ++i)
+                         parts << r.text(i);
+                     return parts.join(",");
+                 });
     EXPECT_EQ(slot, std::vector<QString>{"item,1,1,3600,0,crossfade,1,1,stop"});
 }
 
@@ -99,11 +102,14 @@ TEST(Database, ErrorsPrintTwoLinesAndReturnFalseOrNothing)
               "SQLite error: no such table: nowhere\n  in: INSERT INTO nowhere VALUES(1)\n");
     EXPECT_FALSE(ok);
     std::vector<int64_t> rows{1};
-    EXPECT_EQ(captureStdout([&] { rows = db.query("SELECT x FROM nowhere", {}, [](const DBRow& r) { return r.int64(0); }); }),
+    EXPECT_EQ(captureStdout([&] {
+                  rows = db.query("SELECT x FROM nowhere", {}, [](const DBRow& r) { return r.int64(0); });
+              }),
               "SQLite error: no such table: nowhere\n  in: SELECT x FROM nowhere\n");
     EXPECT_TRUE(rows.empty());
     EXPECT_EQ(captureStdout([&] { ok = db.exec("INSERT INTO tracks(path) VALUES('/x')"); }),
-              "SQLite error: NOT NULL constraint failed: tracks.title\n  in: INSERT INTO tracks(path) VALUES('/x')\n");
+              "SQLite error: NOT NULL constraint failed: tracks.title\n  in: INSERT INTO tracks(path) "
+              "VALUES('/x')\n");
 }
 
 TEST(Database, ExecRunsOnlyTheFirstStatementAndBindsText)
@@ -126,7 +132,8 @@ TEST(Database, ForeignKeysCascadeAndClear)
     ASSERT_TRUE(db.exec("INSERT INTO categories(id, name, parent_id) VALUES(2, 'Rock', 1)"));
     ASSERT_TRUE(db.exec("INSERT INTO tracks(id, path, title, category_id) VALUES(7, '/t', 'T', 2)"));
     ASSERT_TRUE(db.exec("INSERT INTO clocks(id, name) VALUES(3, 'C')"));
-    ASSERT_TRUE(db.exec("INSERT INTO clock_slots(clock_id, position, category_id, track_id) VALUES(3, 0, 2, 7)"));
+    ASSERT_TRUE(
+        db.exec("INSERT INTO clock_slots(clock_id, position, category_id, track_id) VALUES(3, 0, 2, 7)"));
     ASSERT_TRUE(db.exec("INSERT INTO schedule VALUES(0, 5, 3)"));
     ASSERT_TRUE(db.exec("INSERT INTO timed_events(track_id, category_id) VALUES(7, 1)"));
 
@@ -164,8 +171,33 @@ TEST(Database, FailedTransactionRollsBackAndLaterWritesStand)
         EXPECT_TRUE(db.exec("INSERT INTO meta VALUES('single', 'yes')"));
     }
     Database reopened(path);
-    const auto keys = reopened.query("SELECT key FROM meta ORDER BY key", {}, [](const DBRow& r) { return r.text(0); });
+    const auto keys =
+        reopened.query("SELECT key FROM meta ORDER BY key", {}, [](const DBRow& r) { return r.text(0); });
     EXPECT_EQ(keys, (std::vector<QString>{"later", "single"}));
+}
+
+TEST(Database, AFailedCommitRollsBackSoLaterWritesAreKept)
+{
+    test::TempStation station;
+    const QString path = station.path("radio.sqlite");
+    {
+        Database db(path);
+        testing::internal::CaptureStdout();
+        ASSERT_TRUE(db.exec("BEGIN;"));
+        ASSERT_TRUE(db.exec("PRAGMA defer_foreign_keys = ON;"));
+        ASSERT_TRUE(db.exec("INSERT INTO tracks(path, title, category_id) VALUES('/orphan', 'O', 99)"));
+        EXPECT_FALSE(db.exec("COMMIT;"));
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out, "SQLite error: FOREIGN KEY constraint failed\n  in: COMMIT;\n");
+        EXPECT_TRUE(sqlite3_get_autocommit(db.handle()));
+        EXPECT_TRUE(db.exec("INSERT INTO meta VALUES('after', 'kept')"));
+    }
+    Database reopened(path);
+    auto count = [&](const QString& sql) {
+        return reopened.query(sql, {}, [](const DBRow& r) { return r.int64(0); });
+    };
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tracks"), std::vector<int64_t>{0});
+    EXPECT_EQ(count("SELECT COUNT(*) FROM meta WHERE key = 'after'"), std::vector<int64_t>{1});
 }
 
 TEST(Database, UnopenableFileKeepsGoing)
