@@ -1,0 +1,7 @@
+# The real services some tests need, each a CTest fixture started on loopback inside its
+# own folder of the build tree (see quorvane_add_service in cmake/QuorvaneTesting.cmake).
+
+# keyring: a private session bus with gnome-keyring's Secret Service, for the keychain.
+quorvane_add_service(keyring
+    SCRIPT ${CMAKE_CURRENT_LIST_DIR}/keyring/keyring.sh
+    ENV "DBUS_SESSION_BUS_ADDRESS=unix:path=@DIR@/bus")
