@@ -1,0 +1,29 @@
+#pragma once
+
+#include <memory>
+
+namespace quorvane {
+
+class Database;
+
+/// The root of the running station: it builds every store once, in a fixed order where
+/// each may rely on those before it, owns them for the life of the process and hands them
+/// to the views. Building never fails: a store that meets a problem says so in its own
+/// status text. Main thread.
+class AppState {
+public:
+    AppState();
+    ~AppState();
+    AppState(const AppState&) = delete;
+    AppState& operator=(const AppState&) = delete;
+
+    /// The station database, shared by the stores; not handed to the views.
+    Database& db() const { return *m_db; }
+
+private:
+    // The stores, declared in the order they are built, so they are destroyed in reverse
+    // and each goes before those it was given.
+    std::unique_ptr<Database> m_db;
+};
+
+} // namespace quorvane

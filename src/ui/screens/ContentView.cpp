@@ -1,0 +1,10 @@
+#include "ContentView.h"
+
+namespace quorvane {
+
+ContentView::ContentView(QWidget* parent) : QWidget(parent)
+{
+    setObjectName("ContentView");
+}
+
+} // namespace quorvane
