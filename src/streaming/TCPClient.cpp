@@ -1,0 +1,269 @@
+#include "TCPClient.h"
+
+#include <QMetaObject>
+#include <QSslConfiguration>
+#include <QSslSocket>
+#include <QThread>
+#include <QTimer>
+
+#include <chrono>
+#include <csignal>
+
+namespace quorvane {
+
+namespace {
+std::mutex g_testCaLock;
+QList<QSslCertificate> g_testCa;
+
+QList<QSslCertificate> testCa()
+{
+    std::lock_guard g(g_testCaLock);
+    return g_testCa;
+}
+} // namespace
+
+/// The socket side of a TCPClient: lives on the client's thread and reports back into it.
+class TCPLink : public QObject {
+public:
+    explicit TCPLink(TCPClient* owner) : m_owner(owner) {}
+
+    void open(const QString& host, quint16 port, bool tls, int timeoutMs)
+    {
+        m_socket = new QSslSocket(this);
+        m_timer = new QTimer(this);
+        m_timer->setSingleShot(true);
+        QObject::connect(m_timer, &QTimer::timeout, this, [this] {
+            if (!m_ready) {
+                m_owner->finishConnect(TCPError::timeout);
+                m_socket->abort();
+                m_owner->markClosed();
+            }
+        });
+        auto ready = [this] {
+            m_timer->stop();
+            m_ready = true;
+            m_owner->finishConnect(std::nullopt);
+            readAll();
+        };
+        QObject::connect(m_socket, &QSslSocket::readyRead, this, [this] {
+            if (m_ready)
+                readAll();
+        });
+        QObject::connect(m_socket, &QSslSocket::bytesWritten, this,
+                         [this](qint64 n) { m_owner->written(n); });
+        QObject::connect(m_socket, &QSslSocket::errorOccurred, this,
+                         [this](QAbstractSocket::SocketError) { fail(m_socket->errorString()); });
+        QObject::connect(m_socket, &QSslSocket::disconnected, this, [this] { fail(TCPError::closed); });
+        if (tls) {
+            m_socket->setSslConfiguration(TCPClient::tlsConfiguration());
+            // Any certificate or host name problem fails the handshake: no error is ignored.
+            QObject::connect(m_socket, &QSslSocket::sslErrors, this, [this](const QList<QSslError>& errors) {
+                fail(errors.isEmpty() ? m_socket->errorString() : errors.first().errorString());
+            });
+            QObject::connect(m_socket, &QSslSocket::encrypted, this, ready);
+            m_socket->connectToHostEncrypted(host, port);
+        } else {
+            QObject::connect(m_socket, &QSslSocket::connected, this, ready);
+            m_socket->connectToHost(host, port);
+        }
+        m_timer->start(timeoutMs);
+    }
+
+    void write(const QByteArray& bytes)
+    {
+        if (m_socket && m_ready && m_socket->state() == QAbstractSocket::ConnectedState)
+            m_socket->write(bytes);
+        else
+            m_owner->written(bytes.size());
+    }
+
+    void shut()
+    {
+        if (m_socket)
+            m_socket->abort();
+        fail(TCPError::closed);
+    }
+
+private:
+    void readAll()
+    {
+        const QByteArray bytes = m_socket->readAll();
+        if (!bytes.isEmpty())
+            m_owner->received(bytes);
+    }
+
+    void fail(const QString& error)
+    {
+        if (m_timer)
+            m_timer->stop();
+        if (!m_ready)
+            m_owner->finishConnect(error);
+        m_owner->markClosed();
+    }
+
+    TCPClient* m_owner;
+    QSslSocket* m_socket = nullptr;
+    QTimer* m_timer = nullptr;
+    bool m_ready = false;
+};
+
+TCPClient::TCPClient() : m_thread(std::make_unique<QThread>())
+{
+    // Qt writes with MSG_NOSIGNAL already; this keeps any other write to a dead peer from
+    // killing the station as well.
+    static const bool ignored = (std::signal(SIGPIPE, SIG_IGN), true);
+    (void)ignored;
+    m_thread->setObjectName("radio.tcp.client");
+    m_link = new TCPLink(this);
+    m_link->moveToThread(m_thread.get());
+    m_thread->start();
+}
+
+TCPClient::~TCPClient()
+{
+    TCPLink* link = m_link;
+    QMetaObject::invokeMethod(
+        link,
+        [link] {
+            link->shut();
+            delete link;
+        },
+        Qt::BlockingQueuedConnection);
+    m_thread->quit();
+    m_thread->wait();
+}
+
+std::optional<QString> TCPClient::connect(const QString& host, int64_t port, bool tls, double timeoutSeconds)
+{
+    if (port < 1 || port > 65535)
+        return TCPError::badPort;
+    {
+        std::lock_guard g(m_lock);
+        if (m_closed)
+            return TCPError::closed;
+    }
+    const int timeoutMs = int(std::max(1.0, timeoutSeconds * 1000));
+    TCPLink* link = m_link;
+    QMetaObject::invokeMethod(
+        link, [link, host, port, tls, timeoutMs] { link->open(host, quint16(port), tls, timeoutMs); },
+        Qt::QueuedConnection);
+    std::unique_lock g(m_lock);
+    m_changed.wait(g, [this] { return m_connectDone; });
+    return m_connectError;
+}
+
+void TCPClient::finishConnect(std::optional<QString> error)
+{
+    std::lock_guard g(m_lock);
+    if (m_connectDone)
+        return;
+    m_connectDone = true;
+    m_connectError = error;
+    m_ready = !error;
+    m_changed.notify_all();
+}
+
+void TCPClient::send(const QByteArray& bytes)
+{
+    if (bytes.isEmpty())
+        return;
+    {
+        std::lock_guard g(m_lock);
+        if (m_closed || !m_ready)
+            return;
+        m_pending += bytes.size();
+    }
+    TCPLink* link = m_link;
+    QMetaObject::invokeMethod(
+        link, [link, bytes] { link->write(bytes); }, Qt::QueuedConnection);
+}
+
+int64_t TCPClient::pending() const
+{
+    std::lock_guard g(m_lock);
+    return m_pending;
+}
+
+void TCPClient::written(int64_t bytes)
+{
+    std::lock_guard g(m_lock);
+    m_pending = std::max<int64_t>(0, m_pending - bytes);
+}
+
+void TCPClient::received(const QByteArray& bytes)
+{
+    std::lock_guard g(m_lock);
+    if (m_readPos > 1000000) {
+        m_buffer.remove(0, m_readPos);
+        m_readPos = 0;
+    }
+    const int64_t room = kMaxUnread - (m_buffer.size() - m_readPos);
+    if (room > 0)
+        m_buffer.append(bytes.left(room));
+}
+
+std::optional<QByteArray> TCPClient::takeBytes(int minCount)
+{
+    std::lock_guard g(m_lock);
+    const int64_t unread = m_buffer.size() - m_readPos;
+    if (unread < minCount || unread == 0)
+        return std::nullopt;
+    QByteArray out = m_buffer.mid(m_readPos);
+    m_readPos = m_buffer.size();
+    return out;
+}
+
+bool TCPClient::isClosed() const
+{
+    std::lock_guard g(m_lock);
+    return m_closed;
+}
+
+void TCPClient::markClosed()
+{
+    std::lock_guard g(m_lock);
+    m_closed = true;
+    m_changed.notify_all();
+}
+
+void TCPClient::close()
+{
+    {
+        std::lock_guard g(m_lock);
+        if (m_closed && m_connectDone)
+            return;
+        m_closed = true;
+        if (!m_connectDone) {
+            m_connectDone = true;
+            m_connectError = TCPError::closed;
+        }
+        m_changed.notify_all();
+    }
+    TCPLink* link = m_link;
+    QMetaObject::invokeMethod(
+        link, [link] { link->shut(); }, Qt::QueuedConnection);
+}
+
+bool TCPClient::waitClosed(double seconds)
+{
+    std::unique_lock g(m_lock);
+    return m_changed.wait_for(g, std::chrono::duration<double>(seconds), [this] { return m_closed; });
+}
+
+QSslConfiguration TCPClient::tlsConfiguration()
+{
+    QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
+    conf.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    const QList<QSslCertificate> extra = testCa();
+    if (!extra.isEmpty())
+        conf.addCaCertificates(extra);
+    return conf;
+}
+
+void TCPClient::setExtraCaCertificatesForTesting(const QList<QSslCertificate>& certificates)
+{
+    std::lock_guard g(g_testCaLock);
+    g_testCa = certificates;
+}
+
+} // namespace quorvane
