@@ -1,0 +1,305 @@
+#include "ClockPlanner.h"
+
+#include "Calendar.h"
+#include "Clock.h"
+#include "ClockStore.h"
+#include "LibraryStore.h"
+#include "TrackSelector.h"
+#include "UserDefaults.h"
+
+#include <algorithm>
+
+namespace quorvane {
+
+namespace {
+
+/// Passes through every pass of the walk that yields no item; then the planner gives up.
+constexpr int kMaxSteps = 24;
+/// A cursor whose hour ended more than this long ago starts the plan afresh.
+constexpr double kLateCursor = 60.0;
+/// Gaps at the end of the hour up to this long are left to the next hour.
+constexpr double kSmallestGap = 3.0;
+/// A block track that fits before the next hard start may overrun it by this much.
+constexpr double kFitAllowance = 1.0;
+/// A filler jingle may overrun its gap by this much.
+constexpr double kFillerAllowance = 0.5;
+
+std::optional<int64_t> slotCategory(const ClockSlot& slot)
+{
+    return slot.subcategoryID ? slot.subcategoryID : slot.categoryID;
+}
+
+/// The candidates a separation rule lets through: a key passes when the rule is off, the key
+/// is empty, it has no entry, or its last use lies at least `minutes` before `at`.
+template <typename Key>
+std::vector<const Track*> separated(const std::vector<const Track*>& list,
+                                    const QHash<QString, Date>& lastUsed, qint64 minutes, Date at, Key key)
+{
+    if (minutes < 1 || lastUsed.isEmpty())
+        return list;
+    std::vector<const Track*> passed;
+    for (const Track* t : list) {
+        const QString& k = key(*t);
+        if (k.isEmpty())
+            passed.push_back(t);
+        else if (const auto it = lastUsed.constFind(k);
+                 it == lastUsed.constEnd() || at - *it >= minutes * 60.0)
+            passed.push_back(t);
+    }
+    return passed;
+}
+
+} // namespace
+
+ClockPlanner::ClockPlanner(const LibraryStore& library, const ClockStore& clocks, double coldStartGrace)
+    : m_library(library), m_clocks(clocks), m_coldStartGrace(coldStartGrace)
+{}
+
+Date ClockPlanner::hourStart(Date t)
+{
+    return Calendar::startOfHour(t);
+}
+
+QString ClockPlanner::separationKey(const QString& text)
+{
+    return text.trimmed().toLower();
+}
+
+const QString& ClockPlanner::cachedKey(const QString& text) const
+{
+    auto it = m_keyCache.find(text);
+    if (it == m_keyCache.end())
+        it = m_keyCache.insert(text, separationKey(text));
+    return *it;
+}
+
+std::optional<PlannedItem> ClockPlanner::next(const std::optional<PlanCursor>& cursor, Date at,
+                                              const QSet<int64_t>& avoid, const QString& previousArtist,
+                                              bool useHistory, const HourClock* forcedClock,
+                                              const QHash<QString, Date>& artistLastUsed,
+                                              const QHash<QString, Date>& albumLastUsed) const
+{
+    const Date hour = hourStart(at);
+    PlanCursor pos;
+    if (!cursor) {
+        pos = coldStart(hour, at, forcedClock);
+    } else if (forcedClock) {
+        pos = *cursor;
+    } else {
+        const Date end = Calendar::addHours(cursor->hourStart, 1);
+        if (at < end)
+            pos = *cursor;
+        else if (at - end > kLateCursor)
+            pos = coldStart(hour, at, nullptr);
+        else
+            pos = {end, 0, false};
+    }
+    const auto pickFrom = [&](const std::vector<Track>& list) {
+        return pick(list, avoid, at, previousArtist, useHistory, artistLastUsed, albumLastUsed);
+    };
+
+    for (int step = 0; step < kMaxSteps; ++step) {
+        const HourClock* clock = forcedClock ? forcedClock : m_clocks.clock(pos.hourStart);
+        if (!clock || clock->slots.empty()) {
+            std::optional<Track> track = pickFrom(m_library.pool(TrackType::music, std::nullopt));
+            if (!track)
+                track = pickFrom(m_library.tracks());
+            if (!track)
+                return std::nullopt;
+            return PlannedItem{*track, QStringLiteral("No clock scheduled \u2014 random"),
+                               Transition::crossfade(), std::nullopt, pos};
+        }
+        const std::vector<ClockSlot>& slots = clock->slots;
+        const double elapsed = at - pos.hourStart;
+        const auto nextSlot = [&pos] { pos = {pos.hourStart, pos.slotIndex + 1, false}; };
+
+        if (pos.slotIndex < int(slots.size())) {
+            const size_t index = size_t(std::max(0, pos.slotIndex));
+            const ClockSlot& slot = slots[index];
+            if (slot.hardStart) {
+                nextSlot();
+                continue;
+            }
+            std::optional<Track> track;
+            if (slot.kind == SlotKind::rotation) {
+                if (elapsed >= slot.untilSeconds) {
+                    nextSlot();
+                    continue;
+                }
+                std::vector<Track> pool = m_library.pool(slot.type, slotCategory(slot));
+                if (slot.fitBeforeHard) {
+                    const double room = pos.hourStart + nextHardOffset(index, slots) - at;
+                    std::erase_if(pool,
+                                  [room](const Track& t) { return playingLength(t) > room + kFitAllowance; });
+                }
+                track = pickFrom(pool);
+            } else {
+                if (slot.trackID)
+                    track = m_library.track(*slot.trackID);
+                if (!track)
+                    track = pickFrom(m_library.pool(slot.type, slotCategory(slot)));
+            }
+            if (!track) {
+                nextSlot();
+                continue;
+            }
+            PlanCursor after = pos;
+            if (slot.kind == SlotKind::item)
+                after = {pos.hourStart, pos.slotIndex + 1, false};
+            else
+                after.slotStarted = true;
+            return PlannedItem{*track, label(*clock, slot, index),
+                               resolveTransition(slot.transition, slot.stay, slot.overlapSeconds, false),
+                               std::nullopt, after};
+        }
+
+        // Past the last slot.
+        if (clock->loops()) {
+            pos = {pos.hourStart, 0, false};
+            continue;
+        }
+        const double gap = 3600.0 - elapsed;
+        if (gap > kSmallestGap) {
+            if (const std::optional<Track> jingle = filler(gap, avoid))
+                return PlannedItem{*jingle,
+                                   clock->name + QStringLiteral(" \u00b7 filler to the top of the hour"),
+                                   Transition::crossfade(1.0), std::nullopt, pos};
+        }
+        pos = {Calendar::addHours(pos.hourStart, 1), 0, false};
+    }
+    return std::nullopt;
+}
+
+PlanCursor ClockPlanner::coldStart(Date hour, Date at, const HourClock* forcedClock) const
+{
+    const PlanCursor top{hour, 0, false};
+    if (at - hour <= m_coldStartGrace)
+        return top;
+    const HourClock* clock = forcedClock ? forcedClock : m_clocks.clock(hour);
+    if (!clock || clock->loops())
+        return top;
+    std::optional<int> lastBlock;
+    for (size_t i = 0; i < clock->slots.size(); ++i) {
+        const ClockSlot& s = clock->slots[i];
+        if (s.kind != SlotKind::rotation)
+            continue;
+        if (s.untilSeconds > at - hour)
+            return {hour, int(i), true};
+        lastBlock = int(i);
+    }
+    // Items and hard starts before the chosen block are not played after a late start.
+    return lastBlock ? PlanCursor{hour, *lastBlock, true} : top;
+}
+
+double ClockPlanner::nextHardOffset(size_t index, const std::vector<ClockSlot>& slots)
+{
+    int smallest = 3600;
+    for (size_t i = index + 1; i < slots.size(); ++i)
+        if (slots[i].hardStart)
+            smallest = std::min(smallest, *slots[i].hardStart);
+    return smallest;
+}
+
+std::optional<Track> ClockPlanner::pick(const std::vector<Track>& list, const QSet<int64_t>& avoid, Date at,
+                                        const QString& previousArtist, bool useHistory,
+                                        const QHash<QString, Date>& artistLastUsed,
+                                        const QHash<QString, Date>& albumLastUsed) const
+{
+    if (list.empty())
+        return std::nullopt;
+    const UserDefaults& defaults = UserDefaults::standard();
+
+    // Repeat rule: measured from the present moment, not from `at`.
+    const Date cutoff = now() - defaults.integerValue("repeatSeparationMinutes") * 60.0;
+    std::vector<const Track*> candidates;
+    for (const Track& t : list)
+        if (!avoid.contains(t.id) && (!useHistory || t.lastPlayed < cutoff))
+            candidates.push_back(&t);
+    if (candidates.empty()) {
+        for (const Track& t : list)
+            if (!avoid.contains(t.id))
+                candidates.push_back(&t);
+        std::stable_sort(candidates.begin(), candidates.end(),
+                         [](const Track* a, const Track* b) { return a->lastPlayed < b->lastPlayed; });
+        if (candidates.size() > 5)
+            candidates.resize(5);
+    }
+    if (candidates.empty()) // every track is avoided: avoiding gives way
+        for (const Track& t : list)
+            candidates.push_back(&t);
+
+    const std::vector<const Track*> byArtist =
+        separated(candidates, artistLastUsed, defaults.integerValue("artistSeparationMinutes"), at,
+                  [this](const Track& t) -> const QString& { return cachedKey(t.artist); });
+    if (!byArtist.empty()) {
+        const std::vector<const Track*> byAlbum =
+            separated(byArtist, albumLastUsed, defaults.integerValue("albumSeparationMinutes"), at,
+                      [this](const Track& t) -> const QString& { return cachedKey(t.album); });
+        candidates = byAlbum.empty() ? byArtist : byAlbum;
+    }
+
+    if (!previousArtist.isEmpty()) {
+        std::vector<const Track*> other;
+        for (const Track* t : candidates)
+            if (t->artist != previousArtist)
+                other.push_back(t);
+        if (!other.empty())
+            candidates = std::move(other);
+    }
+
+    std::vector<Track> chosen;
+    chosen.reserve(candidates.size());
+    for (const Track* t : candidates)
+        chosen.push_back(*t);
+    return TrackSelector::next(chosen);
+}
+
+std::optional<Track> ClockPlanner::filler(double gap, const QSet<int64_t>& avoid) const
+{
+    const std::vector<Track> pool = m_library.pool(TrackType::jingle, std::nullopt);
+    if (pool.empty())
+        return std::nullopt;
+    std::vector<const Track*> fitting;
+    for (const Track& t : pool)
+        if (playingLength(t) <= gap + kFillerAllowance)
+            fitting.push_back(&t);
+
+    if (fitting.empty()) {
+        if (gap <= kSmallestGap)
+            return std::nullopt;
+        // Nothing fits: the shortest jingle, even when avoided and even though it overruns.
+        const auto shortest = std::min_element(pool.begin(), pool.end(), [](const Track& a, const Track& b) {
+            return playingLength(a) < playingLength(b);
+        });
+        return *shortest;
+    }
+    std::stable_sort(fitting.begin(), fitting.end(),
+                     [](const Track* a, const Track* b) { return playingLength(*a) > playingLength(*b); });
+    if (fitting.size() > 3)
+        fitting.resize(3);
+    std::vector<Track> longest;
+    for (const Track* t : fitting)
+        if (!avoid.contains(t->id))
+            longest.push_back(*t);
+    if (longest.empty())
+        for (const Track* t : fitting)
+            longest.push_back(*t);
+    return TrackSelector::next(longest);
+}
+
+QString ClockPlanner::label(const HourClock& clock, const ClockSlot& slot, size_t index) const
+{
+    const QString prefix =
+        clock.name + QStringLiteral(" \u00b7 ") + QString::number(index + 1) + QStringLiteral(". ");
+    if (slot.kind == SlotKind::item && slot.trackID)
+        if (const std::optional<Track> fixed = m_library.track(*slot.trackID))
+            return prefix + QStringLiteral("Fixed: ") + fixed->title;
+    QString kind;
+    if (slot.kind == SlotKind::rotation)
+        kind = (slot.type ? quorvane::label(*slot.type) : QStringLiteral("Any")) + QStringLiteral(" block");
+    else
+        kind = slot.type ? quorvane::label(*slot.type) : QStringLiteral("Track");
+    return prefix + kind + QStringLiteral(" \u00b7 ") + m_library.path(slotCategory(slot));
+}
+
+} // namespace quorvane

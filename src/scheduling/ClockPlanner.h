@@ -1,0 +1,99 @@
+#pragma once
+
+#include "Models.h"
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <optional>
+#include <vector>
+
+namespace quorvane {
+
+class ClockStore;
+class LibraryStore;
+
+/// The planner's answer for one queue position.
+struct PlannedItem {
+    Track track;
+    QString source;
+    Transition transition;
+    /// A fixed start time; the planner never sets one.
+    std::optional<Date> hardAt;
+    /// The plan position after this item; the caller hands it back as the next cursor.
+    PlanCursor cursorAfter;
+};
+
+/// One planned item of a simulated hour.
+struct SimLine {
+    QUuid id = QUuid::createUuid();
+    /// Start of the item, seconds after the top of the hour.
+    double offset = 0;
+    Track track;
+    QString source;
+    bool isHard = false;
+};
+
+/// A dry run of one hour of one clock.
+struct Simulation {
+    std::vector<SimLine> lines;
+    QStringList warnings;
+};
+
+/// Decides what plays next: from the plan position after the last planned item and the time
+/// the new item will start, it finds the hour's clock, walks its slots, picks a track from
+/// the library under the repeat, artist and album separation rules and hands back the item
+/// with the position after it. It keeps no plan state (the caller holds the cursor) and
+/// steps over hard-start slots, which the Auto DJ fires at their time. Every call is bounded
+/// to 24 steps and reads the stores and settings afresh. Main thread only.
+class ClockPlanner {
+public:
+    /// `coldStartGrace`: how long after the top of an hour a fresh start still begins at the
+    /// clock's first slot.
+    ClockPlanner(const LibraryStore& library, const ClockStore& clocks, double coldStartGrace = 30.0);
+
+    /// The next item, or none when nothing can be planned.
+    /// `cursor`: none starts afresh. `at`: when the item will start. `avoid`: track ids to stay
+    /// away from as far as the pool allows. `previousArtist`: the artist planned just before.
+    /// `useHistory`: apply the repeat rule against the library's play times. `forcedClock`:
+    /// plan every hour with this clock and take the cursor as it is. The last-used maps are
+    /// keyed by separationKey().
+    std::optional<PlannedItem> next(const std::optional<PlanCursor>& cursor, Date at,
+                                    const QSet<int64_t>& avoid, const QString& previousArtist,
+                                    bool useHistory, const HourClock* forcedClock,
+                                    const QHash<QString, Date>& artistLastUsed,
+                                    const QHash<QString, Date>& albumLastUsed) const;
+
+    /// A jingle to bridge a gap of `gap` seconds, or none.
+    std::optional<Track> filler(double gap, const QSet<int64_t>& avoid) const;
+
+    /// One hour of `clock` from the top of the current hour, as the Auto DJ would plan it but
+    /// without history or side effects, with plain-language warnings.
+    Simulation simulate(const HourClock& clock) const;
+
+    /// The start of the local hour that holds t.
+    static Date hourStart(Date t);
+    /// The key an artist or album is separated by: trimmed and lower-cased.
+    static QString separationKey(const QString& text);
+
+private:
+    PlanCursor coldStart(Date hour, Date at, const HourClock* forcedClock) const;
+    std::optional<Track> pick(const std::vector<Track>& list, const QSet<int64_t>& avoid, Date at,
+                              const QString& previousArtist, bool useHistory,
+                              const QHash<QString, Date>& artistLastUsed,
+                              const QHash<QString, Date>& albumLastUsed) const;
+    static double nextHardOffset(size_t index, const std::vector<ClockSlot>& slots);
+    QString label(const HourClock& clock, const ClockSlot& slot, size_t index) const;
+    /// separationKey() of a text, remembered: the pick asks it for every candidate.
+    const QString& cachedKey(const QString& text) const;
+
+    const LibraryStore& m_library;
+    const ClockStore& m_clocks;
+    const double m_coldStartGrace;
+    mutable QHash<QString, QString> m_keyCache;
+};
+
+} // namespace quorvane
