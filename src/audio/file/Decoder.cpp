@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <numeric>
+#include <string_view>
 #include <vector>
 
 namespace quorvane::audio {
@@ -65,6 +66,8 @@ struct Decoder::Impl {
     bool inPosKnown = true;
     int64_t inPos = 0;
     int64_t inSkipUntil = 0;
+    // MPEG-4 files record where the audio ends; frames past it are the encoder's padding.
+    int64_t inLimit = INT64_MAX;
     // The output frame the resampler hands out next, and the first one read() may see.
     int64_t outNext = 0;
     int64_t outSkipUntil = 0;
@@ -177,29 +180,11 @@ struct Decoder::Impl {
             return true;
         swr.reset();
         av_channel_layout_uninit(&swrLayout);
-        const int inChannels = f->ch_layout.nb_channels;
         if (av_channel_layout_copy(&swrLayout, &f->ch_layout) < 0)
             return false;
-        // A file that names no speaker positions gets the usual ones for its channel count.
-        AVChannelLayout inLayout =
-            f->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC ? defaultLayout(inChannels) : swrLayout;
-        AVChannelLayout outLayout = defaultLayout(outChannels);
-        SwrContext* raw = nullptr;
-        const int rc = swr_alloc_set_opts2(&raw, &outLayout, AV_SAMPLE_FMT_FLT, outRate, &inLayout,
-                                           AVSampleFormat(f->format), f->sample_rate, 0, nullptr);
-        av_channel_layout_uninit(&outLayout);
-        if (rc < 0)
-            return false;
-        swr.reset(raw);
-        // A mono file plays at full level on every output channel and a mono output is the
-        // mean of the file's channels, rather than FFmpeg's -3 dB centre mix.
-        if (inChannels != outChannels && (inChannels == 1 || outChannels == 1)) {
-            std::vector<double> matrix(size_t(inChannels) * outChannels,
-                                       inChannels == 1 ? 1.0 : 1.0 / inChannels);
-            if (swr_set_matrix(raw, matrix.data(), inChannels) < 0)
-                return false;
-        }
-        if (swr_init(raw) < 0)
+        swr = makeResampler(f->ch_layout, AVSampleFormat(f->format), f->sample_rate, outChannels,
+                            AV_SAMPLE_FMT_FLT, outRate);
+        if (!swr)
             return false;
         swrRate = f->sample_rate;
         swrFormat = f->format;
@@ -239,6 +224,11 @@ struct Decoder::Impl {
             originPts = pts == AV_NOPTS_VALUE ? 0 : toFileFrames(pts);
             inPos = 0;
             inPosKnown = true;
+            const AVStream* st = format->streams[stream];
+            if (std::string_view(format->iformat->name).substr(0, 3) == "mov" && st->duration > 0) {
+                const int64_t startPts = st->start_time == AV_NOPTS_VALUE ? 0 : st->start_time;
+                inLimit = toFileFrames(startPts + st->duration) - originPts;
+            }
         } else if (!inPosKnown) {
             // The first frame after a demuxer seek says where it landed; one that landed past
             // the wanted frame, or cannot tell, sends us back to the start.
@@ -249,7 +239,7 @@ struct Decoder::Impl {
             if (inPos > inSkipUntil)
                 return Step::Missed;
         }
-        const int n = f->nb_samples;
+        const int n = int(std::clamp<int64_t>(inLimit - inPos, 0, f->nb_samples));
         const int skip = int(std::clamp<int64_t>(inSkipUntil - inPos, 0, n));
         inPos += n;
         if (skip == n)

@@ -50,4 +50,11 @@ std::string errorText(int code);
 /// The channel layout FFmpeg uses by default for `channels` channels.
 AVChannelLayout defaultLayout(int channels);
 
+/// A resampler from `in` (a layout that names no speakers gets the usual ones for its channel
+/// count) to `outChannels` channels. Mono spreads at full level to every output channel and a
+/// mono output is the mean of the input channels, rather than FFmpeg's -3 dB centre mix.
+/// nullptr when FFmpeg refuses the conversion.
+SwrPtr makeResampler(const AVChannelLayout& in, AVSampleFormat inFormat, int inRate, int outChannels,
+                     AVSampleFormat outFormat, int outRate);
+
 } // namespace quorvane::audio::ffmpeg

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace quorvane::audio {
+
+/// Writes an audio file as the samples come: AAC-LC in MPEG-4 (.m4a, through AacEncoder), or
+/// 32-bit float PCM in a CAF file. Only local paths; an existing file is replaced.
+///
+/// Thread contract: one instance is used by one thread at a time; it does file I/O, so never
+/// on the render thread.
+class AudioFileWriter {
+public:
+    enum class Format { Mpeg4Aac, CafFloat };
+
+    /// Creates the file. `bitRate` is used by Mpeg4Aac only. On failure: nullptr and a
+    /// plain-English *error; no file is left behind.
+    static std::unique_ptr<AudioFileWriter> create(const std::string& path, Format format, int rate,
+                                                   int channels, int64_t bitRate = 0,
+                                                   std::string* error = nullptr);
+    /// Finishes the file when finish() was not called.
+    ~AudioFileWriter();
+    AudioFileWriter(const AudioFileWriter&) = delete;
+    AudioFileWriter& operator=(const AudioFileWriter&) = delete;
+
+    /// Appends `frames` frames, one array per channel.
+    bool write(const float* const* channels, int64_t frames, std::string* error = nullptr);
+    /// Writes what is held back and closes the file. Nothing may follow.
+    bool finish(std::string* error = nullptr);
+
+private:
+    struct Impl;
+    explicit AudioFileWriter(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace quorvane::audio
