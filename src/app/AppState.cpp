@@ -2,8 +2,10 @@
 
 #include "AppPaths.h"
 #include "Brand.h"
+#include "ClockStore.h"
 #include "Database.h"
 #include "StationDefaults.h"
+#include "TimedEventStore.h"
 #include "UserDefaults.h"
 
 namespace quorvane {
@@ -15,6 +17,8 @@ AppState::AppState()
     Brand::migrateOldSettings();
     registerStationDefaults(UserDefaults::standard());
     m_db = std::make_unique<Database>(AppPaths::databasePath());
+    m_clocks = std::make_unique<ClockStore>(*m_db);
+    m_events = std::make_unique<TimedEventStore>(*m_db);
 }
 
 AppState::~AppState() = default;

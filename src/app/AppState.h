@@ -4,7 +4,9 @@
 
 namespace quorvane {
 
+class ClockStore;
 class Database;
+class TimedEventStore;
 
 /// The root of the running station: it builds every store once, in a fixed order where
 /// each may rely on those before it, owns them for the life of the process and hands them
@@ -19,11 +21,15 @@ public:
 
     /// The station database, shared by the stores; not handed to the views.
     Database& db() const { return *m_db; }
+    ClockStore& clocks() const { return *m_clocks; }
+    TimedEventStore& events() const { return *m_events; }
 
 private:
     // The stores, declared in the order they are built, so they are destroyed in reverse
     // and each goes before those it was given.
     std::unique_ptr<Database> m_db;
+    std::unique_ptr<ClockStore> m_clocks;
+    std::unique_ptr<TimedEventStore> m_events;
 };
 
 } // namespace quorvane
