@@ -43,16 +43,21 @@ double planAdvance(const Track& track, const Transition& transition)
     return std::max(1.0, playingLength(track) - overlapSeconds(transition));
 }
 
-Date retime(std::vector<QueueItem>& queue, Date now, Date firstEnd)
+Date retime(std::vector<QueueItem>& queue, Date now, Date firstEnd, bool* changed)
 {
+    if (changed)
+        *changed = false;
     Date t = firstEnd;
     for (QueueItem& item : queue) {
         Date start = t - overlapSeconds(item.transition);
         if (item.isAuto && item.hardAt)
             start = *item.hardAt;
         start = std::max(start, now);
-        if (!item.plannedStart || std::abs(*item.plannedStart - start) >= kRetimeHysteresis)
+        if (!item.plannedStart || std::abs(*item.plannedStart - start) >= kRetimeHysteresis) {
             item.plannedStart = start;
+            if (changed)
+                *changed = true;
+        }
         t = start + playingLength(item.track);
     }
     return t;

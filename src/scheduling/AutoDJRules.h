@@ -57,9 +57,9 @@ double planAdvance(const Track& track, const Transition& transition);
 /// Gives each item its expected start, the first one entering at `firstEnd` (the end of what
 /// is on air) less its overlap; fixed-time Auto DJ items start at their time; nothing starts
 /// before `now`. A planned start is only rewritten when it moved by kRetimeHysteresis or
-/// more, so the published queue stays quiet between real changes. Returns the moment the
-/// last item ends (`firstEnd` for an empty queue).
-Date retime(std::vector<QueueItem>& queue, Date now, Date firstEnd);
+/// more, so the published queue stays quiet between real changes; `changed` tells whether
+/// any was. Returns the moment the last item ends (`firstEnd` for an empty queue).
+Date retime(std::vector<QueueItem>& queue, Date now, Date firstEnd, bool* changed = nullptr);
 
 /// Removes every Auto DJ item; operator items keep their order. Returns whether any went.
 bool removeAutoItems(std::vector<QueueItem>& queue);

@@ -1,0 +1,183 @@
+#include "AutoDJFixture.h"
+
+#include "UserDefaults.h"
+
+#include <QJsonObject>
+
+namespace quorvane::test {
+
+std::optional<std::pair<Track, Transition>> FakeEngine::nextItem()
+{
+    return hooks.nextItemProvider ? hooks.nextItemProvider() : std::nullopt;
+}
+
+bool FakeEngine::startTrack(const Track& track, const Transition& transition)
+{
+    if (unreadable.contains(track.path)) {
+        status = QStringLiteral("Skipped “%1” — file missing or unreadable").arg(track.title);
+        return false;
+    }
+    starts.emplace_back(track, transition);
+    onAir = track;
+    playing = true;
+    left = playingLength(track);
+    status.clear();
+    if (hooks.onTrackStarted)
+        hooks.onTrackStarted(track);
+    return true;
+}
+
+std::optional<Track> FakeEngine::resumeSnapshot(double minimumRemaining)
+{
+    if (!playing || !onAir || left < minimumRemaining)
+        return std::nullopt;
+    Track rest = *onAir;
+    rest.cueIn = std::max(0.0, rest.cueIn) + playingLength(rest) - left;
+    return rest;
+}
+
+void FakeEngine::putOnAir(const Track& track, double secondsLeft)
+{
+    onAir = track;
+    playing = true;
+    left = secondsLeft;
+}
+
+void FakeEngine::tick(SimulatedClock& clock, double dt)
+{
+    clock.advance(dt);
+    if (playing)
+        left = std::max(0.0, left - dt);
+    if (hooks.onTick)
+        hooks.onTick(clock.now());
+    if (!playing)
+        return;
+    const size_t before = starts.size();
+    const std::optional<Transition> coming = hooks.peekTransition ? hooks.peekTransition() : std::nullopt;
+    const double lead = autodj::overlapSeconds(coming.value_or(Transition::crossfade()));
+    if (autoMode && left <= lead + 0.02) {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            const auto next = nextItem();
+            if (!next || startTrack(next->first, next->second))
+                break;
+        }
+    }
+    if (starts.size() == before && left <= 0.03) {
+        playing = false;
+        onAir.reset();
+    }
+}
+
+namespace {
+Date mondayAt(int hour, int minute, double second)
+{
+    return fromDateTime(QDateTime(QDate(2026, 12, 14), QTime(hour, minute))) + second;
+}
+} // namespace
+
+Date AutoDJTest::at(int hour, int minute, double second)
+{
+    return mondayAt(hour, minute, second);
+}
+
+AutoDJTest::AutoDJTest()
+{
+    UserDefaults::standard().registerDefaults({{"crossfadeSeconds", 5.0},
+                                               {"queueDepth", 6},
+                                               {"selectionOrder", "rotate"},
+                                               {"repeatSeparationMinutes", 60},
+                                               {"hardTriggerFadeSeconds", 2.0},
+                                               {"artistSeparationMinutes", 30},
+                                               {"albumSeparationMinutes", 45}});
+    db = std::make_unique<Database>(station.path("radio.sqlite"));
+    library = std::make_unique<LibraryStore>(*db);
+    clocks = std::make_unique<ClockStore>(*db);
+    events = std::make_unique<TimedEventStore>(*db);
+    remakeDJ();
+}
+
+AutoDJTest::~AutoDJTest()
+{
+    dj.reset();
+}
+
+void AutoDJTest::remakeDJ()
+{
+    dj.reset();
+    dj = std::make_unique<AutoDJ>(*library, *clocks, *events, engine, nowPlaying);
+}
+
+Track AutoDJTest::addTrack(const QString& title, const QString& artist, double seconds, TrackType type,
+                           std::optional<int64_t> category)
+{
+    AudioAnalyzer::Result info;
+    info.title = title;
+    info.artist = artist;
+    info.album = artist + QStringLiteral(" album");
+    info.duration = seconds;
+    info.cueIn = 0;
+    info.cueOut = seconds;
+    const std::optional<Track> track =
+        library->insertTrack(station.path("music/" + title + ".wav"), info, category, type);
+    EXPECT_TRUE(track.has_value());
+    return track.value_or(Track{});
+}
+
+std::vector<Track> AutoDJTest::addTracks(int count, double seconds, TrackType type, const QString& prefix)
+{
+    std::vector<Track> tracks;
+    for (int i = 0; i < count; ++i)
+        tracks.push_back(addTrack(QStringLiteral("%1 %2").arg(prefix).arg(i),
+                                  QStringLiteral("%1 artist %2").arg(prefix).arg(i), seconds, type));
+    return tracks;
+}
+
+int64_t AutoDJTest::scheduleClock(const QString& name, const std::vector<ClockSlot>& slots, int hour, int day)
+{
+    const std::optional<int64_t> id = clocks->createClock(name, slots);
+    EXPECT_TRUE(id.has_value());
+    EXPECT_TRUE(clocks->write(*id, day, hour));
+    return id.value_or(0);
+}
+
+int64_t AutoDJTest::addEvent(const QString& name, std::optional<int64_t> trackID, int secondsOfDay,
+                             bool interrupt, const QString& repeat)
+{
+    DBValue track = trackID ? DBValue(*trackID) : DBValue(nullptr);
+    EXPECT_TRUE(db->exec("INSERT INTO timed_events(name, track_id, repeat_mode, seconds_of_day, interrupt) "
+                         "VALUES (?, ?, ?, ?, ?)",
+                         {name, track, repeat, int64_t(secondsOfDay), int64_t(interrupt ? 1 : 0)}));
+    const int64_t id = db->lastInsertRowId();
+    events->reload();
+    return id;
+}
+
+int64_t AutoDJTest::countSource(const QString& source) const
+{
+    return std::count_if(dj->queue().begin(), dj->queue().end(),
+                         [&source](const QueueItem& item) { return item.source == source; });
+}
+
+ClockSlot rotationSlot(std::optional<TrackType> type, SlotTransition entry, std::optional<int> overlap)
+{
+    ClockSlot slot;
+    slot.kind = SlotKind::rotation;
+    slot.type = type;
+    slot.untilSeconds = 3600;
+    slot.transition = entry;
+    slot.overlapSeconds = overlap;
+    return slot;
+}
+
+ClockSlot hardSlot(int secondsPastHour, std::optional<TrackType> type, SlotTransition entry, SlotStay stay)
+{
+    ClockSlot slot;
+    slot.kind = SlotKind::item;
+    slot.type = type;
+    slot.hardStart = secondsPastHour;
+    slot.transition = entry;
+    slot.stay = stay;
+    return slot;
+}
+
+} // namespace quorvane::test
