@@ -1,8 +1,7 @@
 #include "AutoDJFixture.h"
 
+#include "StationDefaults.h"
 #include "UserDefaults.h"
-
-#include <QJsonObject>
 
 namespace quorvane::test {
 
@@ -82,13 +81,7 @@ Date AutoDJTest::at(int hour, int minute, double second)
 
 AutoDJTest::AutoDJTest()
 {
-    UserDefaults::standard().registerDefaults({{"crossfadeSeconds", 5.0},
-                                               {"queueDepth", 6},
-                                               {"selectionOrder", "rotate"},
-                                               {"repeatSeparationMinutes", 60},
-                                               {"hardTriggerFadeSeconds", 2.0},
-                                               {"artistSeparationMinutes", 30},
-                                               {"albumSeparationMinutes", 45}});
+    registerStationDefaults(UserDefaults::standard());
     db = std::make_unique<Database>(station.path("radio.sqlite"));
     library = std::make_unique<LibraryStore>(*db);
     clocks = std::make_unique<ClockStore>(*db);

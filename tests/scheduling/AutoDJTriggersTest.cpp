@@ -279,3 +279,21 @@ TEST_F(AutoDJTriggerTest, RebuildKeepsTheMemoriesOfWhatFired)
     dj->tick(now());
     EXPECT_EQ(engine.starts.size(), count);
 }
+
+TEST_F(AutoDJTriggerTest, TickRunsEventsFirstAndTriggersOnlyInAuto)
+{
+    scheduleClock("Top", {hardSlot(0, TrackType::jingle), rotationSlot(TrackType::music)});
+    addEvent("News", jingles[3].id, 10 * 3600, true);
+    for (bool autoMode : {true, false}) {
+        SCOPED_TRACE(autoMode);
+        remakeDJ();
+        engine.autoMode = autoMode;
+        engine.putOnAir(longSong(), 3000);
+        const size_t before = engine.starts.size();
+        ASSERT_TRUE(tickAt(at(10, 0, 1)));
+        ASSERT_EQ(engine.starts.size(), before + 1);
+        EXPECT_EQ(engine.starts.back().first.id, jingles[3].id);
+        // The interrupting event ended that tick; the trigger follows on the next, in AUTO only.
+        EXPECT_EQ(tickAt(at(10, 0, 1 + 1.0 / 30)), autoMode);
+    }
+}
