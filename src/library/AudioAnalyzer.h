@@ -33,6 +33,14 @@ struct Result {
     bool operator==(const Result&) const = default;
 };
 
+/// Decodes the whole file once and measures it against `thresholdDB` (a peak level relative to
+/// full scale; a window is loud when its peak is strictly above it). None when the file cannot
+/// be read as audio or holds no frames. The same file and threshold always give the same times.
+std::optional<Times> detectSilence(const QString& path, double thresholdDB);
+
+/// detectSilence and the file's title, artist and album; none when detectSilence gives none.
+std::optional<Result> analyze(const QString& path, double thresholdDB);
+
 } // namespace AudioAnalyzer
 
 } // namespace quorvane

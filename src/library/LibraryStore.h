@@ -17,6 +17,15 @@ namespace quorvane {
 
 class Database;
 
+/// One file of an import, with the chain of folder names from the chosen folder down to the
+/// file's own folder (empty for files chosen one by one).
+struct ImportFile {
+    QString path;
+    QStringList folders;
+
+    bool operator==(const ImportFile&) const = default;
+};
+
 /// The station's music library in memory: the category tree and every track of the database,
 /// as lists for the screens and as indexes and caches for the scheduler, which asks for pools
 /// and paths many times per planned hour. The only writer of the tables `tracks`, `categories`
@@ -91,6 +100,31 @@ public:
     std::optional<Track> insertTrack(const QString& path, const AudioAnalyzer::Result& info,
                                      std::optional<int64_t> category, TrackType type);
 
+    // Imports and the re-scan. Each runs in the background and shows its progress in
+    // importStatus(); none of them reports an error.
+
+    /// The lower-case file name extensions that count as audio.
+    static const QSet<QString>& audioExtensions();
+    static bool isAudioFile(const QString& path);
+    /// Imports the audio files among `paths` into one category.
+    void importFiles(const QStringList& paths, std::optional<int64_t> category, TrackType type);
+    /// Imports every audio file below the folders; with `mirrorSubfolders` each file goes to the
+    /// category path of its folder names below `category`. Walks the folders on this thread.
+    void importFolders(const QStringList& folders, std::optional<int64_t> category, bool mirrorSubfolders,
+                       TrackType type);
+    /// The audio files below `folder`, sorted by path. Hidden files and folders and symbolic
+    /// links are passed over, and so are names that are not valid UTF-8 (counted in
+    /// `*unreadableNames`, when given). Any thread.
+    static std::vector<ImportFile> collectAudioFiles(const QString& folder, int* unreadableNames = nullptr);
+    /// Measures and inserts the files the library does not hold yet and refiles those it holds.
+    void runImport(const std::vector<ImportFile>& files, std::optional<int64_t> category, bool mirror,
+                   TrackType type);
+    /// Measures every track again with the current silence threshold.
+    void reanalyzeAll();
+    /// Files an import found it could not read as audio, with their modification time (ms
+    /// since 1970) then; a file that changes since is tried again.
+    const QHash<QString, qint64>& rejectedFiles() const { return m_rejectedFiles; }
+
 Q_SIGNALS:
     /// categories() and tree() changed.
     void categoriesChanged();
@@ -134,6 +168,7 @@ private:
     mutable std::unordered_map<PoolKey, std::vector<int64_t>, PoolKeyHash> m_poolCache;
     QHash<QString, Date> m_artistLastPlayed;
     QHash<QString, Date> m_albumLastPlayed;
+    QHash<QString, qint64> m_rejectedFiles;
 };
 
 } // namespace quorvane

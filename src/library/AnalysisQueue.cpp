@@ -1,0 +1,146 @@
+#include "AnalysisQueue.h"
+
+#include "BackgroundWork.h"
+#include "Database.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QPointer>
+#include <QThreadPool>
+
+#include <sqlite3.h>
+
+namespace quorvane {
+
+namespace {
+
+// Longest stretch of main-thread work before the event loop gets its turn again.
+constexpr qint64 kSliceNanoseconds = 3'000'000;
+
+AnalysisQueue::Answer measure(const QString& path, double thresholdDB, bool readTags)
+{
+    AnalysisQueue::Answer answer;
+    answer.modified = QFileInfo(path).lastModified().toMSecsSinceEpoch();
+    if (readTags) {
+        answer.result = AudioAnalyzer::analyze(path, thresholdDB);
+    } else if (const auto times = AudioAnalyzer::detectSilence(path, thresholdDB)) {
+        answer.result = AudioAnalyzer::Result{{}, {}, {}, times->duration, times->cueIn, times->cueOut};
+    }
+    return answer;
+}
+
+/// Groups the writes of one slice into one transaction, so a slice costs one commit (one sync
+/// of the journal) rather than one per file. Joins nothing: when another transaction is open
+/// the writes simply go into it.
+class SliceTransaction {
+public:
+    explicit SliceTransaction(Database& db) : m_db(db) {}
+    ~SliceTransaction()
+    {
+        if (m_open && !m_db.exec("COMMIT;") && !sqlite3_get_autocommit(m_db.handle()))
+            m_db.exec("ROLLBACK;");
+    }
+    void begin()
+    {
+        if (!m_open && m_db.isOpen() && sqlite3_get_autocommit(m_db.handle()))
+            m_open = m_db.exec("BEGIN;");
+    }
+
+private:
+    Database& m_db;
+    bool m_open = false;
+};
+
+} // namespace
+
+AnalysisQueue::AnalysisQueue(Database& db, int count, double thresholdDB, bool readTags, Prepare prepare,
+                             Take take, std::function<void()> finished, QObject* parent)
+    : QObject(parent), m_db(db), m_count(count), m_thresholdDB(thresholdDB), m_readTags(readTags),
+      m_prepare(std::move(prepare)), m_take(std::move(take)), m_finished(std::move(finished)),
+      m_ready(size_t(count), 0), m_measured(size_t(count), 0), m_answers(size_t(count))
+{}
+
+void AnalysisQueue::start()
+{
+    schedulePump();
+}
+
+void AnalysisQueue::schedulePump()
+{
+    if (m_pumpScheduled)
+        return;
+    m_pumpScheduled = true;
+    QMetaObject::invokeMethod(
+        this, [this] { pump(); }, Qt::QueuedConnection);
+}
+
+void AnalysisQueue::deliver(int index, Answer answer)
+{
+    m_answers[size_t(index)] = std::move(answer);
+    m_ready[size_t(index)] = 1;
+    --m_inFlight;
+    schedulePump();
+}
+
+void AnalysisQueue::pump()
+{
+    m_pumpScheduled = false;
+    QElapsedTimer slice;
+    slice.start();
+    // Enough files in flight to keep every worker busy while the main thread takes answers.
+    const int window = 2 * BackgroundWork::pool().maxThreadCount();
+    const QPointer<AnalysisQueue> self(this);
+    {
+        SliceTransaction transaction(m_db);
+
+        while (slice.nsecsElapsed() < kSliceNanoseconds) {
+            if (m_nextTake < m_count && m_ready[size_t(m_nextTake)]) {
+                const int i = m_nextTake++;
+                transaction.begin();
+                m_take(i, m_measured[size_t(i)] ? &m_answers[size_t(i)] : nullptr);
+                m_answers[size_t(i)] = {};
+                if (!self)
+                    return; // the callback tore the queue down
+                continue;
+            }
+            if (m_nextPrepare < m_count && m_inFlight < window) {
+                const int i = m_nextPrepare++;
+                const std::optional<QString> path = m_prepare(i);
+                if (!path) {
+                    m_ready[size_t(i)] = 1;
+                    continue;
+                }
+                m_measured[size_t(i)] = 1;
+                ++m_inFlight;
+                BackgroundWork::run(
+                    [self, i, path = *path, threshold = m_thresholdDB, readTags = m_readTags] {
+                        Answer answer = measure(path, threshold, readTags);
+                        if (QCoreApplication* app = QCoreApplication::instance())
+                            QMetaObject::invokeMethod(
+                                app,
+                                [self, i, answer = std::move(answer)]() mutable {
+                                    if (self)
+                                        self->deliver(i, std::move(answer));
+                                },
+                                Qt::QueuedConnection);
+                    });
+                continue;
+            }
+            break;
+        }
+    }
+
+    if (m_nextTake == m_count) {
+        m_finished();
+        deleteLater();
+        return;
+    }
+    // More to do now (the slice ran out) gets another turn; otherwise the next answer wakes us.
+    const bool canTake = m_ready[size_t(m_nextTake)];
+    const bool canPrepare = m_nextPrepare < m_count && m_inFlight < window;
+    if (canTake || canPrepare)
+        schedulePump();
+}
+
+} // namespace quorvane

@@ -1,0 +1,233 @@
+// LibraryStore: bringing files into the library and measuring them again.
+#include "LibraryStore.h"
+
+#include "AnalysisQueue.h"
+#include "Clock.h"
+#include "Database.h"
+#include "UserDefaults.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cstring>
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+
+namespace quorvane {
+
+namespace {
+
+// Progress texts of an import come at most this often (plus after the last file).
+constexpr double kProgressInterval = 0.2;
+
+double silenceThreshold()
+{
+    return UserDefaults::standard().doubleValue("silenceThresholdDB", -50);
+}
+
+bool isValidUtf8(const char* name)
+{
+    const QByteArray bytes(name);
+    return QString::fromUtf8(bytes).toUtf8() == bytes;
+}
+
+bool hasAudioExtension(const char* name)
+{
+    const char* dot = std::strrchr(name, '.');
+    return dot && LibraryStore::audioExtensions().contains(QString::fromLatin1(dot + 1).toLower());
+}
+
+QString progress(const char* what, int done, int total)
+{
+    return QStringLiteral("%1 %2 / %3\u2026").arg(QLatin1String(what)).arg(done).arg(total);
+}
+
+} // namespace
+
+const QSet<QString>& LibraryStore::audioExtensions()
+{
+    static const QSet<QString> extensions{"mp3",  "m4a",  "aac", "wav", "aif", "aiff",
+                                          "aifc", "flac", "caf", "mp4", "m4b"};
+    return extensions;
+}
+
+bool LibraryStore::isAudioFile(const QString& path)
+{
+    return audioExtensions().contains(QFileInfo(path).suffix().toLower());
+}
+
+void LibraryStore::importFiles(const QStringList& paths, std::optional<int64_t> category, TrackType type)
+{
+    std::vector<ImportFile> files;
+    for (const QString& path : paths)
+        if (isAudioFile(path))
+            files.push_back({path, {}});
+    runImport(files, category, false, type);
+}
+
+void LibraryStore::importFolders(const QStringList& folders, std::optional<int64_t> category,
+                                 bool mirrorSubfolders, TrackType type)
+{
+    std::vector<ImportFile> files;
+    for (const QString& folder : folders) {
+        std::vector<ImportFile> found = collectAudioFiles(folder);
+        files.insert(files.end(), std::make_move_iterator(found.begin()),
+                     std::make_move_iterator(found.end()));
+    }
+    runImport(files, category, mirrorSubfolders, type);
+}
+
+std::vector<ImportFile> LibraryStore::collectAudioFiles(const QString& folder, int* unreadableNames)
+{
+    const QString root = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    std::vector<ImportFile> files;
+    int unreadable = 0;
+
+    struct Pending {
+        QByteArray path;
+        QStringList folders;
+    };
+    std::vector<Pending> stack{{QFile::encodeName(root), {QFileInfo(root).fileName()}}};
+    while (!stack.empty()) {
+        const Pending dir = std::move(stack.back());
+        stack.pop_back();
+        DIR* handle = opendir(dir.path.constData());
+        if (!handle)
+            continue; // an unreadable folder is passed over
+        const QByteArray prefix = dir.path.endsWith('/') ? dir.path : dir.path + '/';
+        while (const dirent* entry = readdir(handle)) {
+            const char* name = entry->d_name;
+            if (name[0] == '.')
+                continue; // hidden, and "." and ".."
+            const QByteArray path = prefix + name;
+            unsigned char type = entry->d_type;
+            if (type == DT_UNKNOWN) {
+                struct stat st;
+                if (lstat(path.constData(), &st) != 0)
+                    continue;
+                type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_LNK;
+            }
+            // Symbolic links are not followed: a walk stays inside the folder it was given.
+            if (type == DT_DIR) {
+                if (!isValidUtf8(name)) {
+                    ++unreadable;
+                    continue;
+                }
+                stack.push_back({path, dir.folders + QStringList{QString::fromUtf8(name)}});
+            } else if (type == DT_REG && hasAudioExtension(name)) {
+                if (!isValidUtf8(name)) {
+                    ++unreadable;
+                    continue;
+                }
+                files.push_back({QString::fromUtf8(path), dir.folders});
+            }
+        }
+        closedir(handle);
+    }
+
+    // By path, comparing the code points of the composed forms.
+    std::vector<std::pair<QByteArray, size_t>> keys;
+    keys.reserve(files.size());
+    for (size_t i = 0; i < files.size(); ++i)
+        keys.emplace_back(files[i].path.normalized(QString::NormalizationForm_C).toUtf8(), i);
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<ImportFile> sorted;
+    sorted.reserve(files.size());
+    for (const auto& key : keys)
+        sorted.push_back(std::move(files[key.second]));
+
+    if (unreadableNames)
+        *unreadableNames = unreadable;
+    return sorted;
+}
+
+void LibraryStore::runImport(const std::vector<ImportFile>& files, std::optional<int64_t> category,
+                             bool mirror, TrackType type)
+{
+    if (files.empty())
+        return;
+    const int count = int(files.size());
+    setImportStatus(progress("Importing", 0, count));
+
+    struct State {
+        std::vector<ImportFile> files;
+        QHash<QString, std::optional<int64_t>> folderCategory;
+        Date lastProgress = -std::numeric_limits<double>::infinity();
+    };
+    auto state = std::make_shared<State>();
+    state->files = files;
+
+    const auto prepare = [this, state](int i) -> std::optional<QString> {
+        const QString& path = state->files[size_t(i)].path;
+        if (trackExists(path))
+            return std::nullopt; // known: refiled below, not measured again
+        return path;
+    };
+    const auto take = [this, state, category, mirror, type, count](int i,
+                                                                   const AnalysisQueue::Answer* answer) {
+        const ImportFile& file = state->files[size_t(i)];
+        std::optional<int64_t> target = category;
+        if (mirror) {
+            // Each folder is resolved once per import, and only folders that hold audio files
+            // become categories.
+            const QString key = file.folders.join('/');
+            const auto known = state->folderCategory.constFind(key);
+            if (known != state->folderCategory.constEnd())
+                target = *known;
+            else
+                target = *state->folderCategory.insert(key, ensurePath(file.folders, category));
+        }
+        if (!answer) {
+            setCategory(file.path, target, type);
+        } else if (answer->result) {
+            if (insertTrack(file.path, *answer->result, target, type))
+                m_rejectedFiles.remove(file.path);
+        } else {
+            m_rejectedFiles.insert(file.path, answer->modified);
+        }
+        const Date t = now();
+        if (i == count - 1 || t >= state->lastProgress + kProgressInterval) {
+            state->lastProgress = t;
+            setImportStatus(i == count - 1 ? QString() : progress("Importing", i + 1, count));
+        }
+    };
+    auto* queue = new AnalysisQueue(
+        m_db, count, silenceThreshold(), true, prepare, take, [this] { reloadTracks(); }, this);
+    queue->start();
+}
+
+void LibraryStore::reanalyzeAll()
+{
+    struct Entry {
+        int64_t id;
+        QString path;
+    };
+    auto entries = std::make_shared<std::vector<Entry>>();
+    entries->reserve(m_tracks.size());
+    for (const Track& t : m_tracks)
+        entries->push_back({t.id, t.path});
+    const int count = int(entries->size());
+    if (count == 0)
+        return;
+    setImportStatus(progress("Re-scanning silence", 0, count));
+
+    const auto prepare = [entries](int i) -> std::optional<QString> { return (*entries)[size_t(i)].path; };
+    const auto take = [this, entries, count](int i, const AnalysisQueue::Answer* answer) {
+        // A file that cannot be read keeps what is stored; the tags stay as they are.
+        if (answer && answer->result)
+            m_db.exec("UPDATE tracks SET duration=?, cue_in=?, cue_out=? WHERE id=?",
+                      {answer->result->duration, answer->result->cueIn, answer->result->cueOut,
+                       (*entries)[size_t(i)].id});
+        setImportStatus(i == count - 1 ? QString() : progress("Re-scanning silence", i + 1, count));
+    };
+    auto* queue = new AnalysisQueue(
+        m_db, count, silenceThreshold(), false, prepare, take, [this] { reloadTracks(); }, this);
+    queue->start();
+}
+
+} // namespace quorvane

@@ -1,0 +1,224 @@
+#include "LibraryStore.h"
+
+#include "Clock.h"
+#include "Database.h"
+#include "TempStation.h"
+#include "TestSignals.h"
+#include "UserDefaults.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <fstream>
+#include <memory>
+
+using namespace quorvane;
+using namespace quorvane::test;
+
+namespace {
+
+constexpr int kRate = 44100;
+
+/// A station with a library and a folder of generated audio files.
+struct ImportFixture {
+    TempStation station;
+    Database db{station.path("radio.sqlite")};
+    LibraryStore store{db};
+
+    /// A WAV file: 1 s of silence, `seconds` of tone, 1 s of silence.
+    QString audio(const QString& relative, double seconds = 2)
+    {
+        const QString path = station.path(relative);
+        const Samples s =
+            signals::concat(signals::concat(signals::silence(1, kRate), signals::sine(440, seconds, kRate)),
+                            signals::silence(1, kRate));
+        EXPECT_TRUE(writeWav(path, {s}, kRate));
+        return path;
+    }
+
+    QString text(const QString& relative)
+    {
+        const QString path = station.path(relative);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not audio at all\n");
+        return path;
+    }
+
+    /// Waits until no import or re-scan runs.
+    void waitIdle()
+    {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return store.importStatus().isEmpty(); }, 30000));
+    }
+
+    std::optional<Track> byName(const QString& fileName) const
+    {
+        for (const Track& t : store.tracks())
+            if (t.path.endsWith("/" + fileName))
+                return t;
+        return std::nullopt;
+    }
+
+    QString categoryOf(const QString& fileName)
+    {
+        const auto t = byName(fileName);
+        return t ? store.path(t->categoryID) : QString("(missing)");
+    }
+};
+
+} // namespace
+
+TEST(LibraryImport, ChosenFilesNeedAnAudioExtension)
+{
+    ImportFixture f;
+    const QString a = f.audio("chosen/a.mp3");
+    const QString b = f.text("chosen/b.TXT");
+    const QString c = f.audio("chosen/c.WAV");
+    QSignalSpy status(&f.store, &LibraryStore::importStatusChanged);
+
+    f.store.importFiles({b}, std::nullopt, TrackType::music);
+    EXPECT_EQ(status.count(), 0) << "nothing to import: no status, no task";
+
+    f.store.importFiles({a, b, c}, std::nullopt, TrackType::jingle);
+    EXPECT_EQ(f.store.importStatus(), "Importing 0 / 2\u2026");
+    f.waitIdle();
+    ASSERT_EQ(f.store.tracks().size(), 2u);
+    const Track track = *f.byName("c.WAV");
+    EXPECT_EQ(track.title, "c");
+    EXPECT_EQ(track.type, TrackType::jingle);
+    EXPECT_NEAR(track.duration, 4.0, 1e-9);
+    EXPECT_NEAR(track.cueIn, 0.99, 0.02);
+    EXPECT_NEAR(track.cueOut, 3.05, 0.02);
+}
+
+TEST(LibraryImport, FolderTreeIsMirroredAndOnlyReadableLocalAudioComesIn)
+{
+    ImportFixture f;
+    f.audio("Jingles/x.wav");
+    f.audio("Jingles/Short/y.wav");
+    f.audio("Jingles/.hidden/z.wav");
+    f.audio("Jingles/Empty/notes.txt.wav.txt");
+    f.text("Jingles/broken.mp3");
+    f.audio("elsewhere/linked.wav");
+    ASSERT_TRUE(QFile::link(f.station.path("elsewhere"), f.station.path("Jingles/link")));
+    ASSERT_TRUE(QFile::link(f.station.path("elsewhere/linked.wav"), f.station.path("Jingles/link.wav")));
+    const QByteArray badName = QFile::encodeName(f.station.path("Jingles")) + "/bad\xff.wav";
+    std::ofstream(badName.constData()) << "x";
+
+    int unreadable = 0;
+    const auto files = LibraryStore::collectAudioFiles(f.station.path("Jingles") + "/./", &unreadable);
+    EXPECT_EQ(unreadable, 1);
+    ASSERT_EQ(files.size(), 3u);
+    EXPECT_EQ(files[0].path, f.station.path("Jingles/Short/y.wav"));
+    EXPECT_EQ(files[0].folders, (QStringList{"Jingles", "Short"}));
+    EXPECT_EQ(files[1].path, f.station.path("Jingles/broken.mp3"));
+    EXPECT_EQ(files[2].folders, QStringList{"Jingles"});
+
+    const int64_t station = *f.store.addCategory("Station", std::nullopt);
+    f.store.importFolders({f.station.path("Jingles")}, station, true, TrackType::jingle);
+    f.waitIdle();
+    EXPECT_EQ(f.store.tracks().size(), 2u);
+    EXPECT_EQ(f.categoryOf("x.wav"), "Station \u203A Jingles");
+    EXPECT_EQ(f.categoryOf("y.wav"), "Station \u203A Jingles \u203A Short");
+    for (const LibraryCategory& c : f.store.categories())
+        EXPECT_NE(c.name, "Empty") << "a folder without audio files becomes no category";
+    EXPECT_TRUE(f.store.rejectedFiles().contains(f.station.path("Jingles/broken.mp3")));
+
+    // Known files are refiled, not measured again: without mirroring both go to Station.
+    f.store.importFolders({f.station.path("Jingles")}, station, false, TrackType::music);
+    f.waitIdle();
+    EXPECT_EQ(f.categoryOf("x.wav"), "Station");
+    EXPECT_EQ(f.categoryOf("y.wav"), "Station");
+    EXPECT_EQ(f.byName("y.wav")->type, TrackType::music);
+
+    // Mirroring into no category starts at the top.
+    f.store.importFolders({f.station.path("Jingles")}, std::nullopt, true, TrackType::music);
+    f.waitIdle();
+    EXPECT_EQ(f.categoryOf("x.wav"), "Jingles");
+}
+
+TEST(LibraryImport, ReimportKeepsCuePointsAndTags)
+{
+    ImportFixture f;
+    const QString path = f.audio("song.wav", 2);
+    f.store.importFiles({path}, std::nullopt, TrackType::music);
+    f.waitIdle();
+    const Track before = *f.byName("song.wav");
+
+    f.audio("song.wav", 5); // the file changed on disk; the library keeps what it measured
+    const int64_t shows = *f.store.addCategory("Shows", std::nullopt);
+    f.store.importFiles({path}, shows, TrackType::sermon);
+    f.waitIdle();
+    ASSERT_EQ(f.store.tracks().size(), 1u);
+    const Track after = f.store.tracks().front();
+    EXPECT_EQ(after.id, before.id);
+    EXPECT_EQ(after.categoryID, shows);
+    EXPECT_EQ(after.type, TrackType::sermon);
+    EXPECT_EQ(after.duration, before.duration);
+    EXPECT_EQ(after.cueOut, before.cueOut);
+    EXPECT_EQ(after.title, before.title);
+}
+
+TEST(LibraryImport, ProgressIsPublishedAtMostEveryFifthOfASecond)
+{
+    SimulatedClock clock(1'000'000);
+    ImportFixture f;
+    std::vector<ImportFile> files;
+    f.db.transaction([&] {
+        for (int i = 0; i < 1000; ++i) {
+            const QString path = QString("/known/%1.mp3").arg(i);
+            f.db.exec("INSERT INTO tracks(path, title) VALUES(?, ?)", {path, QString::number(i)});
+            files.push_back({path, {}});
+        }
+        return true;
+    });
+    f.store.reloadTracks();
+    QStringList seen;
+    QObject::connect(&f.store, &LibraryStore::importStatusChanged, [&] { seen << f.store.importStatus(); });
+
+    // The clock stands still: only the first file (the last progress lies in the distant
+    // past) and the end publish.
+    f.store.runImport(files, std::nullopt, false, TrackType::voice);
+    f.waitIdle();
+    EXPECT_EQ(seen, (QStringList{"Importing 0 / 1000\u2026", "Importing 1 / 1000\u2026", ""}));
+    EXPECT_TRUE(f.store.rejectedFiles().isEmpty()) << "known files are not measured";
+    for (const Track& t : f.store.tracks())
+        ASSERT_EQ(t.type, TrackType::voice);
+}
+
+TEST(LibraryImport, RescanRewritesTimesAndKeepsWhatCannotBeRead)
+{
+    ImportFixture f;
+    const QString kept = f.audio("kept.wav");
+    const QString gone = f.audio("gone.wav");
+    f.store.importFiles({kept, gone}, std::nullopt, TrackType::music);
+    f.waitIdle();
+    const Track goneBefore = *f.byName("gone.wav");
+
+    QSignalSpy status(&f.store, &LibraryStore::importStatusChanged);
+    UserDefaults::standard().setValue("silenceThresholdDB", 0.0);
+    QFile::remove(gone);
+    f.db.exec("UPDATE tracks SET title='Edited'");
+    f.store.reanalyzeAll();
+    EXPECT_EQ(f.store.importStatus(), "Re-scanning silence 0 / 2\u2026");
+    f.waitIdle();
+    EXPECT_EQ(status.count(), 3);
+
+    const Track keptAfter = *f.byName("kept.wav");
+    EXPECT_EQ(keptAfter.cueIn, 0) << "nothing is above 0 dB: the whole file plays";
+    EXPECT_EQ(keptAfter.cueOut, keptAfter.duration);
+    EXPECT_EQ(keptAfter.title, "Edited") << "tags are not read again";
+    Track goneAfter = *f.byName("gone.wav");
+    goneAfter.title = goneBefore.title;
+    EXPECT_EQ(goneAfter, goneBefore);
+
+    ImportFixture empty;
+    empty.store.deleteEntireLibrary();
+    QSignalSpy none(&empty.store, &LibraryStore::importStatusChanged);
+    empty.store.reanalyzeAll();
+    EXPECT_EQ(none.count(), 0);
+}
