@@ -4,9 +4,11 @@
 #include "Brand.h"
 #include "ClockStore.h"
 #include "Database.h"
+#include "LibraryStore.h"
 #include "StationDefaults.h"
 #include "TimedEventStore.h"
 #include "UserDefaults.h"
+#include "WatchedFolderStore.h"
 
 namespace quorvane {
 
@@ -17,8 +19,10 @@ AppState::AppState()
     Brand::migrateOldSettings();
     registerStationDefaults(UserDefaults::standard());
     m_db = std::make_unique<Database>(AppPaths::databasePath());
+    m_library = std::make_unique<LibraryStore>(*m_db);
     m_clocks = std::make_unique<ClockStore>(*m_db);
     m_events = std::make_unique<TimedEventStore>(*m_db);
+    m_watchedFolders = std::make_unique<WatchedFolderStore>(*m_db, *m_library);
 }
 
 AppState::~AppState() = default;

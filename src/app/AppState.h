@@ -6,7 +6,9 @@ namespace quorvane {
 
 class ClockStore;
 class Database;
+class LibraryStore;
 class TimedEventStore;
+class WatchedFolderStore;
 
 /// The root of the running station: it builds every store once, in a fixed order where
 /// each may rely on those before it, owns them for the life of the process and hands them
@@ -21,15 +23,19 @@ public:
 
     /// The station database, shared by the stores; not handed to the views.
     Database& db() const { return *m_db; }
+    LibraryStore& library() const { return *m_library; }
     ClockStore& clocks() const { return *m_clocks; }
     TimedEventStore& events() const { return *m_events; }
+    WatchedFolderStore& watchedFolders() const { return *m_watchedFolders; }
 
 private:
     // The stores, declared in the order they are built, so they are destroyed in reverse
     // and each goes before those it was given.
     std::unique_ptr<Database> m_db;
+    std::unique_ptr<LibraryStore> m_library;
     std::unique_ptr<ClockStore> m_clocks;
     std::unique_ptr<TimedEventStore> m_events;
+    std::unique_ptr<WatchedFolderStore> m_watchedFolders;
 };
 
 } // namespace quorvane

@@ -1,6 +1,7 @@
 #include "AppPaths.h"
 #include "AppState.h"
 #include "Database.h"
+#include "LibraryStore.h"
 #include "TempStation.h"
 #include "UserDefaults.h"
 
@@ -25,4 +26,5 @@ TEST(AppState, MigratesRegistersTheDefaultsAndOpensTheDatabase)
     EXPECT_EQ(defaults.integerValue("queueDepth"), 6);
     EXPECT_EQ(defaults.doubleValue("duckLevel"), 0.25);
     EXPECT_EQ(defaults.stringValue("selectionOrder"), QString("rotate"));
+    EXPECT_EQ(state.library().categories().size(), 5u) << "the library is built on the database and seeded";
 }
