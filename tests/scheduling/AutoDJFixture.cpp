@@ -1,6 +1,7 @@
 #include "AutoDJFixture.h"
 
 #include "StationDefaults.h"
+#include "TestSignals.h"
 #include "UserDefaults.h"
 
 namespace quorvane::test {
@@ -74,18 +75,22 @@ Date mondayAt(int hour, int minute, double second)
 }
 } // namespace
 
-Date AutoDJTest::at(int hour, int minute, double second)
+Date AutoDJStation::at(int hour, int minute, double second)
 {
     return mondayAt(hour, minute, second);
 }
 
-AutoDJTest::AutoDJTest()
+AutoDJStation::AutoDJStation()
 {
     registerStationDefaults(UserDefaults::standard());
     db = std::make_unique<Database>(station.path("radio.sqlite"));
     library = std::make_unique<LibraryStore>(*db);
     clocks = std::make_unique<ClockStore>(*db);
     events = std::make_unique<TimedEventStore>(*db);
+}
+
+AutoDJTest::AutoDJTest()
+{
     remakeDJ();
 }
 
@@ -100,9 +105,12 @@ void AutoDJTest::remakeDJ()
     dj = std::make_unique<AutoDJ>(*library, *clocks, *events, engine, nowPlaying);
 }
 
-Track AutoDJTest::addTrack(const QString& title, const QString& artist, double seconds, TrackType type,
-                           std::optional<int64_t> category)
+Track AutoDJStation::addTrack(const QString& title, const QString& artist, double seconds, TrackType type,
+                              std::optional<int64_t> category, bool tone)
 {
+    const QString path = station.path("music/" + title + ".wav");
+    if (tone && !writeWav(path, {signals::sine(440, seconds, 8000, -12)}, 8000))
+        ADD_FAILURE() << "could not write " << path.toStdString();
     AudioAnalyzer::Result info;
     info.title = title;
     info.artist = artist;
@@ -110,22 +118,24 @@ Track AutoDJTest::addTrack(const QString& title, const QString& artist, double s
     info.duration = seconds;
     info.cueIn = 0;
     info.cueOut = seconds;
-    const std::optional<Track> track =
-        library->insertTrack(station.path("music/" + title + ".wav"), info, category, type);
+    const std::optional<Track> track = library->insertTrack(path, info, category, type);
     EXPECT_TRUE(track.has_value());
     return track.value_or(Track{});
 }
 
-std::vector<Track> AutoDJTest::addTracks(int count, double seconds, TrackType type, const QString& prefix)
+std::vector<Track> AutoDJStation::addTracks(int count, double seconds, TrackType type, const QString& prefix,
+                                            bool tone)
 {
     std::vector<Track> tracks;
     for (int i = 0; i < count; ++i)
         tracks.push_back(addTrack(QStringLiteral("%1 %2").arg(prefix).arg(i),
-                                  QStringLiteral("%1 artist %2").arg(prefix).arg(i), seconds, type));
+                                  QStringLiteral("%1 artist %2").arg(prefix).arg(i), seconds, type,
+                                  std::nullopt, tone));
     return tracks;
 }
 
-int64_t AutoDJTest::scheduleClock(const QString& name, const std::vector<ClockSlot>& slots, int hour, int day)
+int64_t AutoDJStation::scheduleClock(const QString& name, const std::vector<ClockSlot>& slots, int hour,
+                                     int day)
 {
     const std::optional<int64_t> id = clocks->createClock(name, slots);
     EXPECT_TRUE(id.has_value());
@@ -133,8 +143,8 @@ int64_t AutoDJTest::scheduleClock(const QString& name, const std::vector<ClockSl
     return id.value_or(0);
 }
 
-int64_t AutoDJTest::addEvent(const QString& name, std::optional<int64_t> trackID, int secondsOfDay,
-                             bool interrupt, const QString& repeat)
+int64_t AutoDJStation::addEvent(const QString& name, std::optional<int64_t> trackID, int secondsOfDay,
+                                bool interrupt, const QString& repeat)
 {
     DBValue track = trackID ? DBValue(*trackID) : DBValue(nullptr);
     EXPECT_TRUE(db->exec("INSERT INTO timed_events(name, track_id, repeat_mode, seconds_of_day, interrupt) "
