@@ -262,3 +262,17 @@ TEST_F(AutoDJTest, PlaysAnHourWithoutGaps)
     // 175 s apart with a 5 s crossfade: 21 starts in the hour.
     EXPECT_EQ(engine.starts.size(), 21u);
 }
+
+TEST_F(AutoDJTest, HooksDoNothingOnceTheAutoDJIsGone)
+{
+    const std::vector<Track> songs = addTracks(2, 100, TrackType::music, "Song");
+    dj->setQueue({autodj::operatorItem(songs[0])});
+    ASSERT_TRUE(engine.hooks.peekTransition().has_value());
+    dj.reset();
+    EXPECT_FALSE(engine.hooks.nextItemProvider().has_value());
+    EXPECT_FALSE(engine.hooks.peekTransition().has_value());
+    engine.hooks.onTick(now());
+    engine.hooks.onTrackStarted(songs[1]);
+    engine.hooks.onSongResumed(songs[1]);
+    EXPECT_EQ(library->track(songs[1].id)->lastPlayed, 0);
+}
