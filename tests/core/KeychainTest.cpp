@@ -1,45 +1,12 @@
 // The keychain against a real Secret Service (gnome-keyring on a private session bus).
 #include "Keychain.h"
+#include "KeyringTools.h"
 
 #include <gtest/gtest.h>
 
-#include <QProcess>
-#include <QUuid>
-
 using namespace quorvane;
 
-namespace {
-
-/// An account no other test touches, in the form the streaming hub uses.
-QString freshAccount()
-{
-    return "audio." + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + ".password";
-}
-
-/// Runs secret-tool on the test's bus; its standard output.
-QByteArray secretTool(const QStringList& args, const QByteArray& input = {})
-{
-    QProcess p;
-    p.start("secret-tool", args);
-    EXPECT_TRUE(p.waitForStarted());
-    p.write(input);
-    p.closeWriteChannel();
-    EXPECT_TRUE(p.waitForFinished());
-    return p.readAllStandardOutput();
-}
-
-/// The passwords of every item with service "Quorvane" and the account, as the keyring holds them.
-QList<QByteArray> itemsOf(const QString& account)
-{
-    QList<QByteArray> secrets;
-    for (const QByteArray& line :
-         secretTool({"search", "--all", "--unlock", "service", "Quorvane", "account", account}).split('\n'))
-        if (line.startsWith("secret = "))
-            secrets << line.mid(9);
-    return secrets;
-}
-
-} // namespace
+using namespace quorvane::test;
 
 TEST(Keychain, MissingAccountReadsEmptyAndIsAskedOnlyOnce)
 {

@@ -5,3 +5,8 @@
 quorvane_add_service(keyring
     SCRIPT ${CMAKE_CURRENT_LIST_DIR}/keyring/keyring.sh
     ENV "DBUS_SESSION_BUS_ADDRESS=unix:path=@DIR@/bus")
+
+# keyring_locked: the same on a bus of its own, for the test that locks the keyring.
+quorvane_add_service(keyring_locked
+    SCRIPT ${CMAKE_CURRENT_LIST_DIR}/keyring/keyring.sh
+    ENV "DBUS_SESSION_BUS_ADDRESS=unix:path=@DIR@/bus")

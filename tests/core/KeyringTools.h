@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace quorvane::test {
+
+/// An account no other test touches, in the form the streaming hub uses.
+QString freshAccount();
+
+/// Runs secret-tool on the test's session bus with `input` on its stdin; its stdout.
+QByteArray secretTool(const QStringList& args, const QByteArray& input = {});
+
+/// The secrets of every item with service "Quorvane" and `account`, as the keyring holds them.
+QList<QByteArray> itemsOf(const QString& account);
+
+/// Locks the keyring's login collection through the Secret Service's own Lock call.
+bool lockLoginCollection();
+
+} // namespace quorvane::test
