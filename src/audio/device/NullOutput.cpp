@@ -1,0 +1,60 @@
+#include "device/NullOutput.h"
+
+#include "graph/Graph.h"
+
+#include <chrono>
+
+namespace quorvane::audio {
+
+NullOutput::NullOutput(Graph& graph)
+    : Output(graph), m_buffer(size_t(graph.blockFrames()) * size_t(graph.channels()))
+{}
+
+NullOutput::~NullOutput()
+{
+    stop();
+}
+
+bool NullOutput::start(std::string*)
+{
+    if (!m_thread.joinable()) {
+        m_quit.store(false);
+        m_thread = std::thread([this] { run(); });
+    }
+    return true;
+}
+
+void NullOutput::stop()
+{
+    if (m_thread.joinable()) {
+        m_quit.store(true);
+        m_thread.join();
+    }
+}
+
+void NullOutput::run()
+{
+    using Clock = std::chrono::steady_clock;
+    Graph& g = graph();
+    const int block = g.blockFrames();
+    // Deadlines are counted from the start in whole frames, so rounding never adds up.
+    Clock::time_point origin = Clock::now();
+    int64_t frames = 0;
+    while (!m_quit.load(std::memory_order_acquire)) {
+        g.render(m_buffer.data(), block);
+        frames += block;
+        const auto due = origin + std::chrono::duration_cast<Clock::duration>(
+                                      std::chrono::duration<double>(double(frames) / g.sampleRate()));
+        const auto now = Clock::now();
+        if (now - due > std::chrono::seconds(1)) {
+            // Far behind (the machine was suspended or starved): start counting afresh
+            // instead of racing to catch up.
+            origin = now;
+            frames = 0;
+        } else {
+            std::this_thread::sleep_until(due);
+        }
+    }
+}
+
+} // namespace quorvane::audio

@@ -1,0 +1,99 @@
+#include "graph/DecodeAhead.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace quorvane::audio {
+
+namespace {
+// Frames the reader reads per turn; the render thread wakes it when this much room is free.
+constexpr int64_t kChunkFrames = 4096;
+} // namespace
+
+DecodeAhead::DecodeAhead(std::unique_ptr<FrameSource> source, int channels, double sampleRate)
+    : m_source(std::move(source)), m_channels(channels),
+      m_ring(channels, std::max<int64_t>(int64_t(sampleRate * 2), 4 * kChunkFrames)),
+      m_scratch(new float[size_t(kChunkFrames) * size_t(channels)])
+{}
+
+DecodeAhead::~DecodeAhead()
+{
+    release();
+}
+
+bool DecodeAhead::preroll(int64_t startFrame, int64_t frameCount, std::string* error)
+{
+    m_remaining = std::max<int64_t>(0, frameCount);
+    if (!m_source->seekToFrame(std::max<int64_t>(0, startFrame))) {
+        if (error)
+            *error = "The file couldn't be read from the asked position.";
+        return false;
+    }
+    // About half a second, so "unreadable" shows now and play starts with sound.
+    const int64_t want = std::min(m_remaining, int64_t(m_ring.capacity() / 4));
+    while (m_ring.readable() < want && fill(want - m_ring.readable())) {
+    }
+    if (m_failed.load() || (m_ring.readable() == 0 && frameCount > 0)) {
+        if (error)
+            *error = "The file couldn't be read.";
+        return false;
+    }
+    return true;
+}
+
+bool DecodeAhead::fill(int64_t frames)
+{
+    const int64_t n = std::min({frames, kChunkFrames, m_remaining, m_ring.writable()});
+    if (n <= 0) {
+        if (m_remaining == 0)
+            m_finished.store(true, std::memory_order_release);
+        return false;
+    }
+    const int64_t got = m_source->read(m_scratch.get(), n);
+    if (got <= 0) {
+        m_failed.store(got < 0, std::memory_order_release);
+        m_remaining = 0;
+        m_finished.store(true, std::memory_order_release);
+        return false;
+    }
+    m_ring.write(m_scratch.get(), got);
+    m_remaining -= got;
+    if (m_remaining == 0)
+        m_finished.store(true, std::memory_order_release);
+    return m_remaining > 0;
+}
+
+void DecodeAhead::start()
+{
+    if (!m_thread.joinable() && !m_finished.load())
+        m_thread = std::thread([this] { run(); });
+}
+
+void DecodeAhead::run()
+{
+    while (!m_quit.load(std::memory_order_acquire) && !m_finished.load(std::memory_order_acquire)) {
+        if (m_ring.writable() >= kChunkFrames)
+            fill(kChunkFrames);
+        else
+            m_wake.wait(std::chrono::milliseconds(50));
+    }
+}
+
+std::unique_ptr<FrameSource> DecodeAhead::release()
+{
+    m_quit.store(true, std::memory_order_release);
+    m_wake.notify();
+    if (m_thread.joinable())
+        m_thread.join();
+    return std::move(m_source);
+}
+
+int64_t DecodeAhead::take(float* const* out, int64_t frames)
+{
+    const int64_t got = m_ring.readPlanar(out, frames);
+    if (m_ring.writable() >= kChunkFrames)
+        m_wake.notify();
+    return got;
+}
+
+} // namespace quorvane::audio

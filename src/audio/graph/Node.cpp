@@ -1,0 +1,32 @@
+#include "graph/Node.h"
+
+namespace quorvane::audio {
+
+void Node::prepare(double sampleRate, int channels, int blockFrames)
+{
+    m_rate = sampleRate;
+    m_output.resize(channels, blockFrames);
+}
+
+void Node::renderBlock(std::span<Node* const> inputs, int frames)
+{
+    process(inputs, frames);
+    const float target = m_volume.load(std::memory_order_relaxed);
+    const float start = m_appliedVolume;
+    if (start == 1.0f && target == 1.0f)
+        return;
+    const float step = frames > 0 ? (target - start) / float(frames) : 0.0f;
+    for (int c = 0; c < m_output.channels(); ++c) {
+        float* p = m_output.channel(c);
+        if (start == target) {
+            for (int i = 0; i < frames; ++i)
+                p[i] *= target;
+        } else {
+            for (int i = 0; i < frames; ++i)
+                p[i] *= start + step * float(i + 1);
+        }
+    }
+    m_appliedVolume = target;
+}
+
+} // namespace quorvane::audio

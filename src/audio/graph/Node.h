@@ -1,0 +1,65 @@
+#pragma once
+
+#include "graph/AudioBuffer.h"
+
+#include <atomic>
+#include <span>
+
+namespace quorvane::audio {
+
+class Graph;
+
+/// One processing step of a Graph: it renders one block into its own output buffer, from the
+/// output buffers of its inputs (already rendered this block). Every node of a graph has the
+/// graph's rate and channel count.
+///
+/// Each node has a volume: the gain its output carries into whatever it feeds (for a player,
+/// the volume its mixer hears; for a mixer, the mixer's output volume). A change glides over
+/// one block, so volume steps never click.
+///
+/// Thread contract: the control side (constructor, setVolume, subclasses' setters) belongs to
+/// the main thread; process() and everything it calls run on the render thread, wait-free.
+class Node {
+public:
+    virtual ~Node() = default;
+    Node(const Node&) = delete;
+    Node& operator=(const Node&) = delete;
+
+    /// How many inputs the node takes: 0 for a source, 1 for an effect, -1 for any number.
+    virtual int maxInputs() const { return 0; }
+
+    void setVolume(float volume) { m_volume.store(volume, std::memory_order_relaxed); }
+    float volume() const { return m_volume.load(std::memory_order_relaxed); }
+
+    /// The block rendered last (render thread, or any thread while nothing renders).
+    const AudioBuffer& output() const { return m_output; }
+
+    double sampleRate() const { return m_rate; }
+    int channels() const { return m_output.channels(); }
+    int blockFrames() const { return m_output.capacity(); }
+
+protected:
+    Node() = default;
+
+    /// Main thread, once, when the node joins a graph: the format it renders in. Subclasses
+    /// allocate their render-side storage here and call the base.
+    virtual void prepare(double sampleRate, int channels, int blockFrames);
+
+    /// Audio thread, wait-free: renders `frames` frames (at most blockFrames()) into
+    /// outputBuffer(), reading inputs[i]->output().
+    virtual void process(std::span<Node* const> inputs, int frames) = 0;
+
+    AudioBuffer& outputBuffer() { return m_output; }
+
+private:
+    friend class Graph;
+    /// Audio thread: process() and then the volume glide.
+    void renderBlock(std::span<Node* const> inputs, int frames);
+
+    AudioBuffer m_output;
+    double m_rate = 0;
+    std::atomic<float> m_volume{1.0f};
+    float m_appliedVolume = 1.0f; // render thread only
+};
+
+} // namespace quorvane::audio

@@ -1,0 +1,80 @@
+#include "graph/Tap.h"
+
+#include <algorithm>
+
+namespace quorvane::audio {
+
+Tap::Tap(double sampleRate, int channels, int blockFrames, int renderBlockFrames)
+    // Half a second (and never less than a few tap blocks) lets subscribers be slow for a
+    // moment without losing audio.
+    : m_rate(sampleRate),
+      m_ring(channels, std::max<int64_t>({int64_t(sampleRate / 2), 4 * int64_t(blockFrames),
+                                          4 * int64_t(renderBlockFrames)})),
+      m_block(channels, std::max(1, blockFrames)), m_subscribers(std::make_shared<Subscribers>())
+{
+    m_worker = std::thread([this] { run(); });
+}
+
+Tap::~Tap()
+{
+    m_quit.store(true);
+    m_wake.notify();
+    m_worker.join();
+}
+
+uint64_t Tap::subscribe(Callback callback)
+{
+    std::lock_guard lock(m_subscribersLock);
+    auto next = std::make_shared<Subscribers>(*m_subscribers);
+    const uint64_t token = m_nextToken++;
+    next->emplace_back(token, std::move(callback));
+    m_subscribers = std::move(next);
+    return token;
+}
+
+void Tap::unsubscribe(uint64_t token)
+{
+    std::lock_guard lock(m_subscribersLock);
+    auto next = std::make_shared<Subscribers>(*m_subscribers);
+    std::erase_if(*next, [token](const auto& entry) { return entry.first == token; });
+    m_subscribers = std::move(next);
+}
+
+void Tap::capture(const AudioBuffer& buffer, int frames)
+{
+    const int64_t stored = m_ring.writePlanar(buffer.data(), frames);
+    if (stored < frames)
+        m_dropped.fetch_add(frames - stored, std::memory_order_relaxed);
+    if (m_ring.readable() >= m_block.capacity())
+        m_wake.notify();
+}
+
+void Tap::drain()
+{
+    std::lock_guard drainLock(m_drainLock);
+    const int n = m_block.capacity();
+    while (m_ring.readable() >= n) {
+        m_ring.readPlanar(m_block.data(), n);
+        std::shared_ptr<const Subscribers> subscribers;
+        {
+            std::lock_guard lock(m_subscribersLock);
+            subscribers = m_subscribers;
+        }
+        const Block block{m_block.data(), m_block.channels(), n, m_rate, m_delivered};
+        for (const auto& entry : *subscribers)
+            entry.second(block);
+        m_delivered += n;
+    }
+}
+
+void Tap::run()
+{
+    while (!m_quit.load()) {
+        // The timeout only bounds how late a missed wake-up can be noticed.
+        m_wake.wait(std::chrono::milliseconds(100));
+        if (!m_quit.load())
+            drain();
+    }
+}
+
+} // namespace quorvane::audio

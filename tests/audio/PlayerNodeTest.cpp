@@ -1,0 +1,154 @@
+// The player: sample-exact segments, its render position, transport, and what happens when
+// the material can't be read or the reader falls behind.
+#include "MemorySource.h"
+#include "device/OfflineOutput.h"
+#include "graph/Graph.h"
+#include "graph/PlayerNode.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace quorvane;
+using namespace quorvane::audio;
+
+namespace {
+
+struct PlayerFixture : testing::Test {
+    Graph graph{48000, 2, 256};
+    OfflineOutput out{graph};
+    PlayerNode* player = graph.add<PlayerNode>();
+    test::MemorySource* source = nullptr;
+
+    PlayerFixture() { graph.connect(player, graph.mainMixer()); }
+
+    void load(int64_t frames)
+    {
+        auto s = std::make_unique<test::MemorySource>(test::numberedFrames(frames), 2);
+        source = s.get();
+        ASSERT_TRUE(player->load(std::move(s)));
+    }
+    /// Whole blocks, so that every render starts on a block edge and a command sent before it
+    /// takes effect on its first frame.
+    int64_t blocks(int64_t frames) const { return (frames + 255) / 256 * 256; }
+    /// Left channel of the first `frames` frames of the next blocks(frames) rendered.
+    std::vector<float> left(int64_t frames)
+    {
+        std::vector<float> l = out.renderChannels(blocks(frames))[0];
+        l.resize(size_t(frames));
+        return l;
+    }
+};
+
+} // namespace
+
+TEST_F(PlayerFixture, SegmentStartsAndEndsOnItsExactFrames)
+{
+    struct Case {
+        int64_t start, count;
+    };
+    // Segment edges inside a block, on a block edge, and a segment shorter than one block.
+    for (const Case& c : {Case{1000, 5000}, Case{0, 256}, Case{77, 3}, Case{123457, 100003}}) {
+        SCOPED_TRACE(testing::Message() << c.start << "+" << c.count);
+        load(300000);
+        ASSERT_TRUE(player->schedule(c.start, c.count));
+        player->play();
+        const std::vector<float> l = left(c.count + 1000);
+        EXPECT_EQ(l[0], float(c.start + 1)) << "first frame";
+        EXPECT_EQ(l[size_t(c.count - 1)], float(c.start + c.count)) << "last frame";
+        EXPECT_EQ(l[size_t(c.count)], 0.0f) << "one past the end";
+        EXPECT_EQ(std::count(l.begin(), l.end(), 0.0f), 1000);
+        EXPECT_TRUE(player->segmentFinished());
+        EXPECT_EQ(player->segmentFramesPlayed(), c.count);
+        EXPECT_EQ(player->renderPosition(), blocks(c.count + 1000))
+            << "the player's time runs on past the end";
+        EXPECT_EQ(player->underruns(), 0);
+        player->stop();
+        out.render(256);
+        EXPECT_EQ(player->renderPosition(), 0);
+    }
+}
+
+TEST_F(PlayerFixture, PauseHoldsThePositionAndPlayGoesOn)
+{
+    load(100000);
+    ASSERT_TRUE(player->schedule(0, 100000));
+    EXPECT_EQ(left(512)[0], 0.0f) << "scheduled but not playing";
+    player->play();
+    EXPECT_EQ(left(1024)[0], 1.0f);
+    player->pause();
+    EXPECT_FALSE(player->isPlaying());
+    EXPECT_EQ(left(1024)[1000], 0.0f);
+    EXPECT_EQ(player->renderPosition(), 1024);
+    player->play();
+    EXPECT_EQ(left(256)[0], 1025.0f) << "resumes on the next frame";
+    EXPECT_EQ(player->renderPosition(), 1280);
+}
+
+TEST_F(PlayerFixture, ScheduleReplacesTheSegmentWhilePlaying)
+{
+    load(100000);
+    ASSERT_TRUE(player->schedule(0, 50000));
+    player->play();
+    left(2560);
+    ASSERT_TRUE(player->schedule(60000, 1000)) << "the material is taken back from the old segment";
+    const std::vector<float> l = left(2048);
+    EXPECT_EQ(l[0], 60001.0f);
+    EXPECT_EQ(l[999], 61000.0f);
+    EXPECT_EQ(l[1000], 0.0f);
+}
+
+TEST_F(PlayerFixture, UnreadableOrEmptyMaterialFailsAtOnceWithAReason)
+{
+    std::string error;
+    EXPECT_FALSE(player->schedule(0, 10, &error)) << "nothing loaded";
+    EXPECT_FALSE(error.empty());
+
+    load(1000);
+    error.clear();
+    EXPECT_FALSE(player->schedule(0, 0, &error)) << "an empty segment";
+    EXPECT_FALSE(error.empty());
+    error.clear();
+    EXPECT_FALSE(player->schedule(5000, 10, &error)) << "past the end";
+    EXPECT_FALSE(error.empty());
+
+    source->failAt = 0;
+    error.clear();
+    EXPECT_FALSE(player->schedule(0, 500, &error)) << "a decode error";
+    EXPECT_EQ(error, "The file couldn't be read.");
+
+    EXPECT_FALSE(player->load(std::make_unique<test::MemorySource>(std::vector<float>(30), 3), &error))
+        << "a source of the wrong channel count";
+}
+
+TEST_F(PlayerFixture, SlowReaderGivesSilenceAndCountsUnderrunsWithoutWaiting)
+{
+    load(200000);
+    // The first 40000 frames come at once (the pre-roll and a little more); after that the
+    // reader stalls until the gate opens.
+    source->gateFrame = 40000;
+    source->gateOpen.store(false);
+    struct Reopen {
+        test::MemorySource* s;
+        ~Reopen() { s->openGate(); }
+    } reopen{source};
+    ASSERT_TRUE(player->schedule(0, 200000));
+    player->play();
+    const std::vector<float> l = left(48000); // returns although the reader is stuck
+    EXPECT_GT(player->underruns(), 0);
+    EXPECT_EQ(l[47999], 0.0f);
+    EXPECT_FALSE(player->segmentFinished());
+    const int64_t played = player->segmentFramesPlayed();
+    EXPECT_LE(played, 40000);
+    EXPECT_GT(played, 0);
+
+    source->openGate();
+    // The reader thread refills in its own time; render a block per look until it has.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const std::vector<float> more = left(256);
+            return std::any_of(more.begin(), more.end(), [](float v) { return v != 0.0f; });
+        },
+        5000));
+    EXPECT_GT(player->segmentFramesPlayed(), played) << "the segment carries on where it broke off";
+}
