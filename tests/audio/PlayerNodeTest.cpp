@@ -1,7 +1,6 @@
 // The player: sample-exact segments, its render position, transport, and what happens when
 // the material can't be read or the reader falls behind.
 #include "MemorySource.h"
-#include "device/OfflineOutput.h"
 #include "graph/Graph.h"
 #include "graph/PlayerNode.h"
 
@@ -16,7 +15,6 @@ namespace {
 
 struct PlayerFixture : testing::Test {
     Graph graph{48000, 2, 256};
-    OfflineOutput out{graph};
     PlayerNode* player = graph.add<PlayerNode>();
     test::MemorySource* source = nullptr;
 
@@ -32,10 +30,13 @@ struct PlayerFixture : testing::Test {
     /// takes effect on its first frame.
     int64_t blocks(int64_t frames) const { return (frames + 255) / 256 * 256; }
     /// Left channel of the first `frames` frames of the next blocks(frames) rendered.
-    std::vector<float> left(int64_t frames)
+    std::vector<float> left(int64_t frames, Graph::Mode mode = Graph::Mode::Offline)
     {
-        std::vector<float> l = out.renderChannels(blocks(frames))[0];
-        l.resize(size_t(frames));
+        std::vector<float> interleaved(size_t(blocks(frames)) * 2);
+        graph.render(interleaved.data(), blocks(frames), mode);
+        std::vector<float> l(static_cast<size_t>(frames));
+        for (size_t i = 0; i < l.size(); ++i)
+            l[i] = interleaved[2 * i];
         return l;
     }
 };
@@ -44,6 +45,8 @@ struct PlayerFixture : testing::Test {
 
 TEST_F(PlayerFixture, SegmentStartsAndEndsOnItsExactFrames)
 {
+    // Rendered offline, far faster than real time: the render waits for the reader, so not a
+    // frame is missed.
     struct Case {
         int64_t start, count;
     };
@@ -64,7 +67,7 @@ TEST_F(PlayerFixture, SegmentStartsAndEndsOnItsExactFrames)
             << "the player's time runs on past the end";
         EXPECT_EQ(player->underruns(), 0);
         player->stop();
-        out.render(256);
+        left(256);
         EXPECT_EQ(player->renderPosition(), 0);
     }
 }
@@ -134,7 +137,8 @@ TEST_F(PlayerFixture, SlowReaderGivesSilenceAndCountsUnderrunsWithoutWaiting)
     } reopen{source};
     ASSERT_TRUE(player->schedule(0, 200000));
     player->play();
-    const std::vector<float> l = left(48000); // returns although the reader is stuck
+    // A real-time render returns although the reader is stuck.
+    const std::vector<float> l = left(48000, Graph::Mode::RealTime);
     EXPECT_GT(player->underruns(), 0);
     EXPECT_EQ(l[47999], 0.0f);
     EXPECT_FALSE(player->segmentFinished());
@@ -146,7 +150,7 @@ TEST_F(PlayerFixture, SlowReaderGivesSilenceAndCountsUnderrunsWithoutWaiting)
     // The reader thread refills in its own time; render a block per look until it has.
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
-            const std::vector<float> more = left(256);
+            const std::vector<float> more = left(256, Graph::Mode::RealTime);
             return std::any_of(more.begin(), more.end(), [](float v) { return v != 0.0f; });
         },
         5000));

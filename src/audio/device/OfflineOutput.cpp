@@ -14,7 +14,7 @@ bool OfflineOutput::start(std::string*)
 
 void OfflineOutput::render(float* out, int64_t frames)
 {
-    graph().render(out, frames);
+    graph().render(out, frames, Graph::Mode::Offline);
     graph().drainTaps();
 }
 

@@ -47,6 +47,7 @@ bool DecodeAhead::fill(int64_t frames)
     if (n <= 0) {
         if (m_remaining == 0)
             m_finished.store(true, std::memory_order_release);
+        m_filled.notify();
         return false;
     }
     const int64_t got = m_source->read(m_scratch.get(), n);
@@ -60,6 +61,7 @@ bool DecodeAhead::fill(int64_t frames)
     m_remaining -= got;
     if (m_remaining == 0)
         m_finished.store(true, std::memory_order_release);
+    m_filled.notify();
     return m_remaining > 0;
 }
 
@@ -86,6 +88,15 @@ std::unique_ptr<FrameSource> DecodeAhead::release()
     if (m_thread.joinable())
         m_thread.join();
     return std::move(m_source);
+}
+
+void DecodeAhead::waitFor(int64_t frames)
+{
+    while (m_ring.readable() < frames && !m_finished.load(std::memory_order_acquire) &&
+           !m_quit.load(std::memory_order_acquire)) {
+        m_wake.notify();
+        m_filled.wait(std::chrono::milliseconds(5));
+    }
 }
 
 int64_t DecodeAhead::take(float* const* out, int64_t frames)

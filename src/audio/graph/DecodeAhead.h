@@ -36,6 +36,9 @@ public:
 
     /// Audio thread, wait-free: up to `frames` frames into `out` (planar); returns how many.
     int64_t take(float* const* out, int64_t frames);
+    /// Offline renders only: waits until `frames` frames are ready or the segment is all
+    /// read.
+    void waitFor(int64_t frames);
     /// Audio thread: every frame of the segment has been read (or the source ended early or
     /// failed), so an empty ring means the end, not an underrun.
     bool finished() const { return m_finished.load(std::memory_order_acquire); }
@@ -55,7 +58,8 @@ private:
     std::atomic<bool> m_finished{false};
     std::atomic<bool> m_failed{false};
     std::atomic<bool> m_quit{false};
-    Wakeup m_wake;
+    Wakeup m_wake;   // render → reader: room in the ring
+    Wakeup m_filled; // reader → an offline render: frames arrived
     std::thread m_thread;
 };
 

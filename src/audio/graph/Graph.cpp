@@ -204,9 +204,10 @@ void Graph::renderBlock()
     }
 }
 
-void Graph::render(float* out, int64_t frames)
+void Graph::render(float* out, int64_t frames, Mode mode)
 {
     RtAllocGuard::Scope guard;
+    const Node::OfflineScope offline(mode == Mode::Offline);
     const AudioBuffer& mix = m_mainMixer->output();
     int64_t done = 0;
     while (done < frames) {

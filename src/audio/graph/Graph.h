@@ -68,9 +68,14 @@ public:
     /// Delivers every complete tap block now, on this thread (see Tap::drain).
     void drainTaps();
 
+    /// How a render treats players whose reader is behind: in real time they play silence and
+    /// count an underrun; offline the render waits for them, so nothing is missed however
+    /// fast it runs.
+    enum class Mode { RealTime, Offline };
     /// Renders `frames` interleaved frames of the main mixer into `out`, in whole blocks
-    /// (frames left over from the last block are served first). Audio thread, wait-free.
-    void render(float* out, int64_t frames);
+    /// (frames left over from the last block are served first). Audio thread, wait-free in
+    /// real-time mode.
+    void render(float* out, int64_t frames, Mode mode = Mode::RealTime);
     /// Frames rendered since the graph was made (any thread).
     int64_t framesRendered() const { return m_framesRendered.load(std::memory_order_acquire); }
 

@@ -2,6 +2,25 @@
 
 namespace quorvane::audio {
 
+namespace {
+thread_local bool t_offline = false;
+} // namespace
+
+Node::OfflineScope::OfflineScope(bool offline) : m_previous(t_offline)
+{
+    t_offline = offline;
+}
+
+Node::OfflineScope::~OfflineScope()
+{
+    t_offline = m_previous;
+}
+
+bool Node::renderingOffline()
+{
+    return t_offline;
+}
+
 void Node::prepare(double sampleRate, int channels, int blockFrames)
 {
     m_rate = sampleRate;

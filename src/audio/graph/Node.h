@@ -38,8 +38,23 @@ public:
     int channels() const { return m_output.channels(); }
     int blockFrames() const { return m_output.capacity(); }
 
+    /// Marks a render on this thread as offline for its length (see Graph::Mode).
+    class OfflineScope {
+    public:
+        explicit OfflineScope(bool offline);
+        ~OfflineScope();
+        OfflineScope(const OfflineScope&) = delete;
+        OfflineScope& operator=(const OfflineScope&) = delete;
+
+    private:
+        bool m_previous;
+    };
+
 protected:
     Node() = default;
+
+    /// Audio thread: the render running on this thread may wait for readers.
+    static bool renderingOffline();
 
     /// Main thread, once, when the node joins a graph: the format it renders in. Subclasses
     /// allocate their render-side storage here and call the base.

@@ -147,6 +147,8 @@ void PlayerNode::process(std::span<Node* const>, int frames)
     }
     int64_t got = 0;
     if (m_current) {
+        if (renderingOffline())
+            m_current->waitFor(frames);
         // Read the flag first: when it was already set, every frame was in the ring before
         // this take, so a short take is the end and not an underrun.
         const bool allRead = m_current->finished();
