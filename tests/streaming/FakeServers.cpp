@@ -90,6 +90,7 @@ struct ScriptedServer::Impl {
                     titles.push_back(bytes);
                     connections[index] = "title";
                 }
+                std::erase(open, socket);
                 socket->write("HTTP/1.0 200 OK\r\nContent-Length: 0\r\n\r\n");
                 socket->disconnectFromHost();
                 return;
@@ -171,6 +172,14 @@ std::vector<QByteArray> ScriptedServer::titleRequests() const
 int ScriptedServer::connectionCount() const
 {
     return int(connections().size());
+}
+
+int ScriptedServer::openCount() const
+{
+    int n = 0;
+    QMetaObject::invokeMethod(
+        m->listener, [&] { n = int(m->open.size()); }, Qt::BlockingQueuedConnection);
+    return n;
 }
 
 void ScriptedServer::dropAll()

@@ -60,6 +60,8 @@ public:
     void dropAll();
     /// Connections accepted so far (title updates not counted).
     int connectionCount() const;
+    /// Source connections open right now.
+    int openCount() const;
 
 private:
     struct Impl;
