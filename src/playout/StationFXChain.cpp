@@ -1,5 +1,8 @@
 #include "StationFXChain.h"
 
+#include "graph/Graph.h"
+#include "graph/MixerNode.h"
+
 #include <algorithm>
 
 namespace quorvane {
@@ -30,6 +33,29 @@ void StationFXChain::apply(const StationFXSettings& s)
     p.decayAt0HzSeconds = std::clamp(s.decay, 0.05f, 20.0f);
     p.decayAtNyquistSeconds = std::clamp(s.decay * s.brightness, 0.05f, 20.0f);
     p.randomizeReflections = 600;
+    push();
+}
+
+void StationFXChain::attach(audio::Graph& graph)
+{
+    m_out = graph.add<audio::MixerNode>();
+    push();
+}
+
+audio::Node* StationFXChain::input() const
+{
+    return m_out;
+}
+
+audio::Node* StationFXChain::output() const
+{
+    return m_out;
+}
+
+void StationFXChain::push()
+{
+    if (!m_out)
+        return;
 }
 
 } // namespace quorvane

@@ -6,6 +6,12 @@
 
 namespace quorvane {
 
+namespace audio {
+class Graph;
+class MixerNode;
+class Node;
+} // namespace audio
+
 /// The station-wide colour between the engine's post mix and its main mixer: an equaliser
 /// (a high-pass and seven bands) on the whole programme, and a reverb on a send whose return
 /// joins the dry signal. `apply` turns settings into the units' parameters. Main thread.
@@ -42,8 +48,17 @@ public:
 
     const Parameters& parameters() const { return m_params; }
 
+    /// Adds the chain's nodes to `graph` and wires them inside; the caller connects
+    /// input() and output().
+    void attach(audio::Graph& graph);
+    audio::Node* input() const;
+    audio::Node* output() const;
+
 private:
+    void push();
+
     Parameters m_params;
+    audio::MixerNode* m_out = nullptr;
 };
 
 } // namespace quorvane

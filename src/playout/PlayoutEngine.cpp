@@ -1,0 +1,428 @@
+#include "PlayoutEngine.h"
+
+#include "Clock.h"
+#include "Deck.h"
+#include "PlayoutEngineShared.h"
+#include "UserDefaults.h"
+#include "device/NullOutput.h"
+#include "device/OfflineOutput.h"
+#include "graph/Graph.h"
+#include "graph/MixerNode.h"
+#include "graph/PlayerNode.h"
+
+#include <QPointer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace quorvane {
+
+using PlayoutRules::Ramp;
+using PlayoutRules::RampKind;
+
+namespace {
+const QString kOutputKey = QStringLiteral("stationOutputUID");
+
+PlayoutEngine::Options defaultOptions()
+{
+    return {};
+}
+} // namespace
+
+std::unique_ptr<audio::Output> makeDeviceOutput(audio::Graph& graph, const QString& device)
+{
+    return std::make_unique<audio::NullOutput>(graph);
+}
+
+PlayoutEngine::PlayoutEngine() : PlayoutEngine(defaultOptions()) {}
+
+PlayoutEngine::PlayoutEngine(Options options, QObject* parent)
+    : QObject(parent), m_options(std::move(options)), m_micRing(std::make_unique<MicRing>()),
+      m_pcmSubscribers(std::make_unique<SubscriberMap>()),
+      m_programSubscribers(std::make_unique<SubscriberMap>())
+{
+    if (!m_options.makeOutput)
+        m_options.makeOutput = makeDeviceOutput;
+    m_graph = std::make_unique<audio::Graph>(m_options.sampleRate, 2, 256);
+    m_outputRate.store(m_graph->sampleRate(), std::memory_order_relaxed);
+    m_lastAudible = now();
+
+    m_mixer = std::make_unique<MixerState>();
+    for (auto& state : m_deckStates)
+        state = std::make_unique<DeckState>();
+    m_live = std::make_unique<LiveState>();
+    m_master = std::make_unique<MasterMeterState>();
+
+    // The saved station output; a device that is gone falls back to the default when the
+    // output starts.
+    m_outputDevice = UserDefaults::standard().stringValue(kOutputKey).value_or(QString());
+    m_airDevice = m_outputDevice;
+
+    buildGraph();
+    installTaps();
+    // The mixer belongs to the engine, so the callback never outlives it.
+    m_mixer->onChange = [this] { applyMixer(); };
+    applyMixer();
+
+    m_timer.setTimerType(Qt::PreciseTimer);
+    m_timer.setInterval(1000 / kTickHz);
+    connect(&m_timer, &QTimer::timeout, this, &PlayoutEngine::tick);
+    if (m_options.startTimer)
+        m_timer.start();
+}
+
+PlayoutEngine::~PlayoutEngine()
+{
+    // No render and no tap worker may run once the members start going away.
+    m_timer.stop();
+    stopOutput();
+    m_output.reset();
+    m_graph.reset();
+}
+
+void PlayoutEngine::buildGraph()
+{
+    audio::Graph& g = *m_graph;
+    m_programMixer = g.add<audio::MixerNode>();
+    m_postMix = g.add<audio::MixerNode>();
+    g.connect(m_programMixer, m_postMix);
+
+    m_stationFX.attach(g);
+    g.connect(m_postMix, m_stationFX.input());
+    g.connect(m_stationFX.output(), g.mainMixer());
+
+    for (auto& bus : m_deckBuses) {
+        bus = g.add<audio::MixerNode>();
+        g.connect(bus, m_programMixer);
+    }
+    m_cartBus = g.add<audio::MixerNode>();
+    m_micBus = g.add<audio::MixerNode>();
+    g.connect(m_cartBus, m_postMix);
+
+    m_micPost = g.add<audio::MixerNode>();
+    m_micSend = g.add<audio::MixerNode>();
+    connectMicPath();
+
+    for (size_t i = 0; i < m_decks.size(); ++i) {
+        auto* player = g.add<audio::PlayerNode>();
+        g.connect(player, m_deckBuses[i]);
+        m_decks[i] = std::make_unique<Deck>(player, g.sampleRate(), g.channels());
+    }
+}
+
+void PlayoutEngine::connectMicPath()
+{
+    audio::Graph& g = *m_graph;
+    g.disconnectOutputs(m_micBus);
+    g.disconnectOutputs(m_micPost);
+    g.disconnectOutputs(m_micSend);
+    g.connect(m_micBus, m_micPost);
+    g.connect(m_micPost, m_micSend);
+    g.connect(m_micSend, g.mainMixer());
+    m_micSend->setVolume(m_micMonitor ? 1.0f : 0.0f);
+}
+
+void PlayoutEngine::applyMixer()
+{
+    m_deckBuses[0]->setVolume(m_mixer->linear(MixerChannel::deckA));
+    m_deckBuses[1]->setVolume(m_mixer->linear(MixerChannel::deckB));
+    m_cartBus->setVolume(m_mixer->linear(MixerChannel::carts));
+    m_micBus->setVolume(m_mixer->linear(MixerChannel::mic));
+    const float master = m_mixer->linear(MixerChannel::master);
+    m_graph->mainMixer()->setVolume(master);
+    std::lock_guard lock(m_micRing->lock);
+    m_micRing->masterLinear = master;
+}
+
+// ---- published state
+
+void PlayoutEngine::setMode(Mode mode)
+{
+    if (mode == m_mode)
+        return;
+    m_mode = mode;
+    Q_EMIT modeChanged();
+}
+
+void PlayoutEngine::setStatus(const QString& text)
+{
+    m_status = text;
+    Q_EMIT statusChanged();
+}
+
+void PlayoutEngine::setNowPlaying(const std::optional<Track>& track)
+{
+    m_nowPlaying = track;
+    Q_EMIT nowPlayingChanged();
+}
+
+void PlayoutEngine::setPlaying(bool playing)
+{
+    m_isPlaying = playing;
+    Q_EMIT isPlayingChanged();
+}
+
+void PlayoutEngine::setDeadAir(bool on)
+{
+    m_deadAir = on;
+    Q_EMIT deadAirChanged();
+}
+
+// ---- the output
+
+bool PlayoutEngine::isRunning() const
+{
+    return m_output && m_output->isRunning();
+}
+
+bool PlayoutEngine::startOutput(QString* error)
+{
+    if (!m_output) {
+        m_output = m_options.makeOutput(*m_graph, m_airDevice);
+        QPointer<PlayoutEngine> self(this);
+        m_output->setFailureHandler([self](const std::string&) {
+            if (self)
+                self->handleConfigurationChange();
+        });
+    }
+    std::string why;
+    if (m_output->start(&why))
+        return true;
+    if (error)
+        *error = QString::fromStdString(why);
+    return false;
+}
+
+void PlayoutEngine::stopOutput()
+{
+    if (m_output)
+        m_output->stop();
+}
+
+bool PlayoutEngine::ensureRunning()
+{
+    if (isRunning())
+        return true;
+    QString error;
+    if (startOutput(&error))
+        return true;
+    setStatus("Audio engine failed: " + error);
+    return false;
+}
+
+std::vector<std::vector<float>> PlayoutEngine::renderOffline(int64_t frames)
+{
+    auto* offline = dynamic_cast<audio::OfflineOutput*>(m_output.get());
+    if (!offline || !offline->isRunning())
+        return {};
+    return offline->renderChannels(frames);
+}
+
+// ---- decks and ramps
+
+void PlayoutEngine::stopDeck(int index)
+{
+    Deck& deck = *m_decks[size_t(index)];
+    deck.player()->stop();
+    deck.isPlaying = false;
+}
+
+bool PlayoutEngine::hasRamp(int deck) const
+{
+    return std::any_of(m_ramps.begin(), m_ramps.end(), [deck](const Ramp& r) { return r.deck == deck; });
+}
+
+bool PlayoutEngine::hasFadeOut() const
+{
+    return std::any_of(m_ramps.begin(), m_ramps.end(),
+                       [](const Ramp& r) { return r.kind == RampKind::fadeOut; });
+}
+
+void PlayoutEngine::dropRampsOf(int deck)
+{
+    std::erase_if(m_ramps, [deck](const Ramp& r) { return r.deck == deck; });
+}
+
+void PlayoutEngine::runRamps(Date t)
+{
+    std::vector<std::pair<int, RampKind>> finished;
+    for (const Ramp& r : m_ramps) {
+        m_decks[size_t(r.deck)]->player()->setVolume(r.volumeAt(t));
+        if (r.progress(t) >= 1)
+            finished.emplace_back(r.deck, r.kind);
+    }
+    for (const auto& [deck, kind] : finished) {
+        if (kind == RampKind::fadeOut)
+            stopDeck(deck);
+        std::erase_if(m_ramps, [deck, kind](const Ramp& r) { return r.deck == deck && r.kind == kind; });
+    }
+}
+
+double PlayoutEngine::crossfadeDefault() const
+{
+    return UserDefaults::standard().doubleValue(QStringLiteral("crossfadeSeconds"), 0);
+}
+
+double PlayoutEngine::leadTime(int deck, const Transition& transition) const
+{
+    return PlayoutRules::leadTime(m_decks[size_t(deck)]->segmentLength(), transition, crossfadeDefault());
+}
+
+// ---- track start and transitions
+
+bool PlayoutEngine::startTrack(const Track& track, const Transition& transition)
+{
+    // A player cannot play on a stopped output: give up before touching either deck, and
+    // leave the output's failure on the status line.
+    if (!ensureRunning())
+        return false;
+
+    const int oldIndex = m_activeIndex;
+    const int newIndex = 1 - m_activeIndex;
+    Deck& oldDeck = *m_decks[size_t(oldIndex)];
+    Deck& newDeck = *m_decks[size_t(newIndex)];
+
+    dropRampsOf(oldIndex);
+    dropRampsOf(newIndex);
+    stopDeck(newIndex);
+    endDeckSidechain();
+    m_underDeck.reset();
+
+    QString error;
+    if (!newDeck.load(track, &error)) {
+        setStatus(QStringLiteral("Skipped “%1” — file missing or unreadable").arg(track.title));
+        return false;
+    }
+
+    DeckState& state = *m_deckStates[size_t(newIndex)];
+    state.setTrack(track);
+    state.setLength(std::max(0.0, newDeck.segmentLength()));
+    state.setElapsed(0);
+    state.setProgress(track.duration > 0 ? std::max(0.0, track.cueIn) / track.duration : 0);
+
+    const Date t = now();
+    float startVolume = 1;
+    const bool oldPlaying = oldDeck.isPlaying;
+    switch (transition.kind) {
+    case Transition::Kind::crossfade:
+        if (oldPlaying) {
+            const double lead = leadTime(oldIndex, transition);
+            if (lead > 0.05) {
+                const double d = PlayoutRules::crossfadeLength(lead, std::max(0.0, newDeck.segmentLength()),
+                                                               oldDeck.endTime() - oldDeck.position());
+                m_ramps.push_back({oldIndex, RampKind::fadeOut, oldDeck.player()->volume(), 0, t, d});
+                m_ramps.push_back({newIndex, RampKind::fadeIn, 0, 1, t, d});
+                startVolume = 0;
+            } else {
+                stopDeck(oldIndex);
+            }
+        }
+        break;
+    case Transition::Kind::duck:
+        if (oldPlaying) {
+            const float level = PlayoutRules::duckLevel(UserDefaults::standard().doubleValue("duckLevel", 0));
+            m_ramps.push_back({oldIndex, RampKind::duck, oldDeck.player()->volume(), level, t, 0.4});
+            m_underDeck = oldIndex;
+        }
+        break;
+    case Transition::Kind::sidechain:
+        if (oldPlaying) {
+            {
+                std::lock_guard lock(m_peakLock);
+                m_scKeyPeak = 0;
+            }
+            m_scAmount = 0;
+            m_scDucked = oldIndex;
+            m_scKeyIndex.store(newIndex, std::memory_order_relaxed);
+            m_underDeck = oldIndex;
+        }
+        break;
+    case Transition::Kind::under:
+        if (oldPlaying)
+            m_underDeck = oldIndex;
+        break;
+    case Transition::Kind::cut:
+        if (oldPlaying)
+            stopDeck(oldIndex);
+        break;
+    }
+    if (transition.isOverlap() && transition.fadeIn) {
+        m_ramps.push_back({newIndex, RampKind::fadeIn, 0, 1, t, 1.0});
+        startVolume = 0;
+    }
+
+    newDeck.player()->setVolume(startVolume);
+    newDeck.player()->play();
+    newDeck.isPlaying = true;
+    m_activeIndex = newIndex;
+
+    setNowPlaying(track);
+    setPlaying(true);
+    setDeadAir(false);
+    m_lastAudible = t;
+    setStatus(QString());
+    m_live->setTimes(0, std::max(0.0, newDeck.segmentLength()));
+
+    if (onTrackStarted)
+        onTrackStarted(track);
+    return true;
+}
+
+void PlayoutEngine::stop(double fadeOutSeconds)
+{
+    std::vector<int> playing;
+    for (int i = 0; i < 2; ++i)
+        if (m_decks[size_t(i)]->isPlaying)
+            playing.push_back(i);
+    m_ramps.clear();
+    const Date t = now();
+    for (int i : playing) {
+        if (fadeOutSeconds < 0.05)
+            stopDeck(i);
+        else
+            m_ramps.push_back(
+                {i, RampKind::fadeOut, m_decks[size_t(i)]->player()->volume(), 0, t, fadeOutSeconds});
+    }
+    setPlaying(false);
+    setNowPlaying(std::nullopt);
+    m_live->setTimes(0, 0);
+    setDeadAir(false);
+}
+
+void PlayoutEngine::pauseProgram()
+{
+    if (!m_pausedDecks.empty())
+        return;
+    for (int i = 0; i < 2; ++i) {
+        if (m_decks[size_t(i)]->isPlaying) {
+            m_pausedDecks.push_back(i);
+            m_decks[size_t(i)]->player()->pause();
+        }
+    }
+}
+
+void PlayoutEngine::resumeProgram()
+{
+    if (m_pausedDecks.empty())
+        return;
+    for (int i : m_pausedDecks)
+        if (m_decks[size_t(i)]->isPlaying)
+            m_decks[size_t(i)]->player()->play();
+    m_pausedDecks.clear();
+    m_lastAudible = now();
+}
+
+std::optional<Track> PlayoutEngine::resumeSnapshot(double minimumRemaining) const
+{
+    const Deck& deck = *m_decks[size_t(m_activeIndex)];
+    if (!deck.isPlaying || !deck.track())
+        return std::nullopt;
+    const double position = deck.position();
+    if (deck.endTime() - position < minimumRemaining)
+        return std::nullopt;
+    Track copy = *deck.track();
+    copy.cueIn = position;
+    return copy;
+}
+
+} // namespace quorvane

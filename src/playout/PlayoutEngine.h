@@ -1,0 +1,290 @@
+#pragma once
+
+#include "DeckState.h"
+#include "LiveState.h"
+#include "MasterMeterState.h"
+#include "MixerState.h"
+#include "Models.h"
+#include "PlayoutRules.h"
+#include "ProgramDucker.h"
+#include "StationFXChain.h"
+#include "graph/Tap.h"
+
+#include <QObject>
+#include <QTimer>
+#include <QUuid>
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace quorvane {
+
+namespace audio {
+class Graph;
+class MixerNode;
+class Output;
+} // namespace audio
+
+class Deck;
+
+/// The one object that makes sound on the station output. It owns the station graph: two
+/// decks into a programme mixer, the voice-band side-chain EQ, a post mix where the cart bus
+/// joins, the station effects, the main mixer and the microphone path. A 30 Hz tick on the
+/// main thread drives everything that plays: ramps, deck ends, auto advance through the Auto
+/// DJ's hooks, dead air, the duckers and the published state.
+///
+/// Thread contract: everything is main-thread only, except the PCM subscriber maps, the
+/// side-chain key and the output rate, each named as callable from any thread. Tap work runs
+/// on the taps' worker threads and touches only fields behind its own short locks.
+class PlayoutEngine : public QObject {
+    Q_OBJECT
+public:
+    enum class Mode { manual = 0, automatic = 1 };
+
+    static constexpr int kTickHz = 30;
+    static constexpr int kMeterTapFrames = 2048;
+    static constexpr int kBusTapFrames = 1024;
+    static constexpr int kProgramTapFrames = 512;
+    static constexpr int kMicRingFrames = 65536;
+
+    /// One block of PCM handed to a subscriber, planar float; valid only during the call.
+    using PcmBuffer = audio::Tap::Block;
+    /// Runs on an audio tap thread; must be quick and never block.
+    using PcmCallback = std::function<void(const PcmBuffer&)>;
+
+    /// Makes the output that clocks the graph: the station's sound device by its name (empty
+    /// = the sound server's default), or the null output when there is no sound server.
+    using OutputFactory = std::function<std::unique_ptr<audio::Output>(audio::Graph&, const QString& device)>;
+
+    struct Options {
+        /// Null: the normal device outputs (the sound server, else the null output).
+        OutputFactory makeOutput;
+        /// Tests leave the timer off and call tick() by hand.
+        bool startTimer = true;
+        double sampleRate = 48000;
+    };
+
+    PlayoutEngine();
+    explicit PlayoutEngine(Options options, QObject* parent = nullptr);
+    ~PlayoutEngine() override;
+
+    // ---- published state
+    const std::optional<Track>& nowPlaying() const { return m_nowPlaying; }
+    bool isPlaying() const { return m_isPlaying; }
+    Mode mode() const { return m_mode; }
+    /// Written only by the Auto DJ's AUTO/MANUAL switch.
+    void setMode(Mode mode);
+    bool deadAir() const { return m_deadAir; }
+    /// The one operator-facing message line, shared with the Auto DJ, carts and transport.
+    const QString& status() const { return m_status; }
+    void setStatus(const QString& text);
+    /// The chosen station output device (its sound-server name); empty = the default.
+    const QString& outputDevice() const { return m_outputDevice; }
+
+    MixerState& mixer() { return *m_mixer; }
+    DeckState& deckState(int index) { return *m_deckStates[size_t(index)]; }
+    LiveState& live() { return *m_live; }
+    MasterMeterState& master() { return *m_master; }
+    StationFXChain& stationFX() { return m_stationFX; }
+    ProgramDucker& programDucker() { return m_ducker; }
+    audio::Graph& graph() { return *m_graph; }
+    audio::MixerNode* cartBus() const { return m_cartBus; }
+    audio::MixerNode* micBus() const { return m_micBus; }
+    /// The graph's sample rate; any thread.
+    double outputSampleRate() const { return m_outputRate.load(std::memory_order_relaxed); }
+
+    // ---- Auto DJ hooks, each set once at start-up and holding the Auto DJ weakly
+    std::function<std::optional<std::pair<Track, Transition>>()> nextItemProvider;
+    std::function<std::optional<Transition>()> peekTransition;
+    std::function<void(const Track&)> onTrackStarted;
+    std::function<void(const Track&)> onSongResumed;
+    std::function<void(Date)> onTick;
+
+    // ---- transport
+    /// Starts the audio output when it is not running; a failure goes to the status line and
+    /// leaves it stopped (the next call tries again). True when it runs.
+    bool ensureRunning();
+    bool isRunning() const;
+    /// Loads the idle deck with the track's segment and starts it against the deck on air.
+    /// False when the output could not start or the file is unreadable; the deck on air
+    /// then plays on as it was.
+    bool startTrack(const Track& track, const Transition& transition);
+    /// Stops every playing deck, at once below 0.05 s, else with a fade of that length.
+    void stop(double fadeOutSeconds);
+    /// Pauses the playing decks under a pausing cart, and brings them back.
+    void pauseProgram();
+    void resumeProgram();
+    /// A copy of the song on air that starts where it is now, when at least
+    /// `minimumRemaining` seconds are left.
+    std::optional<Track> resumeSnapshot(double minimumRemaining) const;
+    /// Seconds before the end of `deck`'s segment at which the next item must start.
+    double leadTime(int deck, const Transition& transition) const;
+    /// Copies the five faders onto the graph.
+    void applyMixer();
+
+    // ---- ducking: the carts and the live microphone write these
+    /// The live microphone keys the programme side-chain.
+    bool micSidechain = false;
+    /// The cart bus keys the programme side-chain (read by the cart bus tap).
+    void setCartSidechain(bool on) { m_cartSidechain.store(on, std::memory_order_relaxed); }
+    bool cartSidechain() const { return m_cartSidechain.load(std::memory_order_relaxed); }
+    /// Raises the programme side-chain key to `peak` (running maximum); any thread.
+    void raiseSidechainKey(float peak);
+    /// Drops the key (both keys went off); any thread.
+    void resetSidechainKey();
+
+    // ---- microphone
+    bool micMonitor() const { return m_micMonitor; }
+    /// True: the voice is heard on the station output; false: only the stream carries it.
+    void setMicMonitor(bool monitored);
+
+    // ---- PCM fan-out; any thread
+    /// Every 2048-frame block of the main mixer, with the voice added while it is not
+    /// monitored: the stream encoders. While any subscriber exists the graph keeps running.
+    void addPcmSubscriber(const QUuid& token, PcmCallback callback);
+    void removePcmSubscriber(const QUuid& token);
+    bool hasPcmSubscribers() const;
+    /// Every 512-frame block after the station effects: the headphone output.
+    void addProgramSubscriber(const QUuid& token, PcmCallback callback);
+    void removeProgramSubscriber(const QUuid& token);
+
+    // ---- output device
+    /// Restarts the output on `device` (empty: the device it has), resuming the song on air
+    /// with a cut; `remember` saves the choice as "stationOutputUID".
+    void setOutputDevice(const QString& device, bool remember);
+    /// Routes the station to `device` without saving it; nothing happens when it already plays there.
+    void routeAir(const QString& device);
+    /// The output stopped under us (device gone, format changed): restart and resume.
+    void handleConfigurationChange();
+
+    /// One 1/30 s step. The timer calls it; tests call it by hand with a simulated clock.
+    void tick();
+    /// The most frames of voice the stream may lag the music by: a quarter second plus one
+    /// block, but never more than the ring holds less one block (at high rates a quarter
+    /// second would reach past the ring into voice already overwritten).
+    static int64_t streamVoiceMaxLag(double sampleRate, int64_t blockFrames);
+
+    /// Main thread: one meter buffer's peak (silence watch and the live level).
+    void handleLevel(float level);
+
+    /// With an offline output (tests, offline jobs): renders `frames` frames, delivers every
+    /// complete tap block and returns the frames, one list per channel. Empty otherwise.
+    std::vector<std::vector<float>> renderOffline(int64_t frames);
+
+Q_SIGNALS:
+    void nowPlayingChanged();
+    void isPlayingChanged();
+    void modeChanged();
+    void deadAirChanged();
+    void statusChanged();
+    void outputDeviceChanged();
+
+private:
+    struct MicRing;
+    struct SubscriberMap;
+
+    void buildGraph();
+    void installTaps();
+    void connectMicPath();
+    bool startOutput(QString* error);
+    void stopOutput();
+    void setNowPlaying(const std::optional<Track>& track);
+    void setPlaying(bool playing);
+    void setDeadAir(bool on);
+    void stopDeck(int index);
+    bool hasRamp(int deck) const;
+    bool hasFadeOut() const;
+    void dropRampsOf(int deck);
+    void runRamps(Date now);
+    void updateDeckStates();
+    void updateDeckSidechain();
+    void endDeckSidechain();
+    void stepProgramDucker(Date now);
+    bool tryNextItems(bool withCut);
+    void resumeUnderDeck(int u);
+    std::optional<Track> snapshotForRestart(bool useShownElapsed) const;
+    void stopAllDecks();
+    /// A fresh output on the air device; false when it won't start (the graph then still
+    /// runs on the null output while anything subscribes to its PCM).
+    bool restartOutput(QString* error);
+    bool resumeAfterRestart(const Track& snapshot, bool wasPaused);
+    void onMeterBlock(const PcmBuffer& block);
+    void onBusBlock(int bus, const PcmBuffer& block);
+    void onMicBlock(const PcmBuffer& block);
+    void onProgramBlock(const PcmBuffer& block);
+    double crossfadeDefault() const;
+    float onAirDeckGain() const;
+
+    Options m_options;
+    std::unique_ptr<audio::Graph> m_graph;
+    std::unique_ptr<audio::Output> m_output;
+    std::atomic<double> m_outputRate{48000};
+
+    audio::MixerNode* m_programMixer = nullptr;
+    std::array<audio::MixerNode*, 2> m_deckBuses{};
+    audio::MixerNode* m_cartBus = nullptr;
+    audio::MixerNode* m_postMix = nullptr;
+    StationFXChain m_stationFX;
+    audio::MixerNode* m_micBus = nullptr;
+    audio::MixerNode* m_micPost = nullptr;
+    audio::MixerNode* m_micSend = nullptr;
+    bool m_micMonitor = true;
+
+    std::unique_ptr<MixerState> m_mixer;
+    std::array<std::unique_ptr<DeckState>, 2> m_deckStates;
+    std::unique_ptr<LiveState> m_live;
+    std::unique_ptr<MasterMeterState> m_master;
+
+    // Bus peaks (deck A, deck B, carts, mic) and the deck side-chain key, from the bus taps.
+    std::mutex m_peakLock;
+    std::array<float, 4> m_busPeaks{};
+    float m_scKeyPeak = 0;
+    int64_t m_mixerTick = 0;
+
+    std::optional<Track> m_nowPlaying;
+    /// The chosen station output, and the device the air plays to now.
+    QString m_outputDevice;
+    QString m_airDevice;
+    bool m_isPlaying = false;
+    Mode m_mode = Mode::manual;
+    bool m_deadAir = false;
+    QString m_status;
+
+    std::array<std::unique_ptr<Deck>, 2> m_decks;
+    int m_activeIndex = 0;
+    std::vector<PlayoutRules::Ramp> m_ramps;
+    Date m_lastAudible = 0;
+    Date m_retryAfter = -1e300;
+    QTimer m_timer;
+
+    ProgramDucker m_ducker;
+    std::mutex m_sidechainLock;
+    float m_sidechainVoicePeak = 0;
+    std::atomic<bool> m_cartSidechain{false};
+
+    Date m_lastUIPublish = -1e300;
+    Date m_lastMeterPublish = -1e300;
+    float m_meterPeak = 0;
+    float m_silenceThreshold = 0.00316f;
+    Date m_thresholdRefresh = -1e300;
+
+    std::optional<int> m_scDucked;
+    std::atomic<int> m_scKeyIndex{-1};
+    float m_scAmount = 0;
+    std::optional<int> m_underDeck;
+    std::vector<int> m_pausedDecks;
+
+    std::unique_ptr<MicRing> m_micRing;
+    std::unique_ptr<SubscriberMap> m_pcmSubscribers;
+    std::unique_ptr<SubscriberMap> m_programSubscribers;
+    std::vector<audio::Tap*> m_taps;
+};
+
+} // namespace quorvane

@@ -1,0 +1,149 @@
+// The station output device: choosing it, routing the air to another one, and recovering
+// when the output stops under the engine.
+
+#include "PlayoutEngine.h"
+
+#include "Deck.h"
+#include "PlayoutEngineShared.h"
+#include "UserDefaults.h"
+#include "device/NullOutput.h"
+#include "graph/PlayerNode.h"
+
+#include <QPointer>
+
+#include <algorithm>
+
+namespace quorvane {
+
+namespace {
+const QString kOutputKey = QStringLiteral("stationOutputUID");
+}
+
+std::optional<Track> PlayoutEngine::snapshotForRestart(bool useShownElapsed) const
+{
+    const Deck& deck = *m_decks[size_t(m_activeIndex)];
+    if (!deck.isPlaying || !deck.track())
+        return std::nullopt;
+    double p = deck.position();
+    if (useShownElapsed)
+        p = std::max(p, deck.startOffset() + m_deckStates[size_t(m_activeIndex)]->elapsed());
+    Track copy = *deck.track();
+    // A song with under a second left comes back a second before its end.
+    copy.cueIn = std::min(std::max(0.0, p), std::max(0.0, deck.endTime() - 1));
+    return copy;
+}
+
+void PlayoutEngine::stopAllDecks()
+{
+    m_ramps.clear();
+    for (int i = 0; i < 2; ++i)
+        stopDeck(i);
+}
+
+bool PlayoutEngine::restartOutput(QString* error)
+{
+    stopOutput();
+    m_output.reset();
+    if (startOutput(error))
+        return true;
+    if (hasPcmSubscribers()) {
+        // Connected streams keep getting audio (and their servers keep them) while the
+        // device is gone: the graph runs on in real time without it.
+        m_output = std::make_unique<audio::NullOutput>(*m_graph);
+        m_output->start();
+    }
+    return false;
+}
+
+bool PlayoutEngine::resumeAfterRestart(const Track& snapshot, bool wasPaused)
+{
+    if (!startTrack(snapshot, Transition::cut()))
+        return false;
+    if (wasPaused) {
+        // The music was paused under a pausing cart: it comes back paused on its new deck,
+        // for resumeProgram() to bring back when the cart ends.
+        m_decks[size_t(m_activeIndex)]->player()->pause();
+        m_pausedDecks = {m_activeIndex};
+    }
+    return true;
+}
+
+void PlayoutEngine::setOutputDevice(const QString& device, bool remember)
+{
+    const std::optional<Track> snapshot = snapshotForRestart(false);
+    const bool wasPaused = snapshot && std::find(m_pausedDecks.begin(), m_pausedDecks.end(), m_activeIndex) !=
+                                           m_pausedDecks.end();
+    stopAllDecks();
+    m_pausedDecks.clear();
+    stopOutput();
+
+    QString error;
+    bool started = false;
+    if (!device.isEmpty() && device != m_airDevice) {
+        const QString previous = m_airDevice;
+        m_airDevice = device;
+        started = restartOutput(&error);
+        if (!started) {
+            setStatus(QStringLiteral("The audio system refused that output device (%1).").arg(error));
+            m_airDevice = previous;
+        } else if (remember) {
+            UserDefaults::standard().setValue(kOutputKey, device);
+        }
+        if (remember && m_outputDevice != device) {
+            m_outputDevice = device;
+            Q_EMIT outputDeviceChanged();
+        }
+    }
+    connectMicPath();
+    if (!started)
+        started = restartOutput(&error);
+
+    if (!started && !isRunning()) {
+        setStatus("Couldn't start audio on that device: " + error);
+        setPlaying(false);
+        return;
+    }
+    if (snapshot)
+        resumeAfterRestart(*snapshot, wasPaused);
+    else
+        setPlaying(false);
+}
+
+void PlayoutEngine::routeAir(const QString& device)
+{
+    if (isRunning() && device == m_airDevice)
+        return;
+    setOutputDevice(device, false);
+}
+
+void PlayoutEngine::handleConfigurationChange()
+{
+    const bool anyPlaying =
+        std::any_of(m_decks.begin(), m_decks.end(), [](const auto& d) { return d->isPlaying; });
+    QString error;
+    if (!anyPlaying) {
+        stopAllDecks();
+        setStatus(QStringLiteral("Audio device changed."));
+        if (hasPcmSubscribers())
+            restartOutput(&error);
+        else
+            stopOutput();
+        return;
+    }
+    const std::optional<Track> snapshot = snapshotForRestart(true);
+    const bool wasPaused = snapshot && std::find(m_pausedDecks.begin(), m_pausedDecks.end(), m_activeIndex) !=
+                                           m_pausedDecks.end();
+    stopAllDecks();
+    m_pausedDecks.clear();
+    if (!restartOutput(&error)) {
+        setStatus("Audio device changed and the output couldn't restart: " + error);
+        setPlaying(false);
+        return;
+    }
+    if (!snapshot)
+        return;
+    if (resumeAfterRestart(*snapshot, wasPaused))
+        setStatus(QStringLiteral("Audio device changed — playback continued."));
+}
+
+} // namespace quorvane

@@ -1,0 +1,282 @@
+// The engine's taps: meters, side-chain keys, the stream voice ring and the PCM fan-out.
+
+#include "PlayoutEngine.h"
+
+#include "Clock.h"
+#include "PlayoutEngineShared.h"
+#include "UserDefaults.h"
+#include "graph/Graph.h"
+#include "graph/MixerNode.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace quorvane {
+
+namespace {
+float peakOf(const float* samples, int frames)
+{
+    float peak = 0;
+    for (int i = 0; i < frames; ++i)
+        peak = std::max(peak, std::abs(samples[i]));
+    return peak;
+}
+
+float peakOf(const PlayoutEngine::PcmBuffer& block)
+{
+    float peak = 0;
+    for (int c = 0; c < block.channelCount; ++c)
+        peak = std::max(peak, peakOf(block.channels[c], block.frames));
+    return peak;
+}
+} // namespace
+
+int64_t PlayoutEngine::streamVoiceMaxLag(double sampleRate, int64_t blockFrames)
+{
+    const int64_t quarter = int64_t(sampleRate * 0.25) + blockFrames;
+    return std::max<int64_t>(0, std::min(quarter, PlayoutEngine::kMicRingFrames - blockFrames));
+}
+
+// ---- subscriber maps
+
+void PlayoutEngine::SubscriberMap::add(const QUuid& token, PcmCallback callback)
+{
+    std::lock_guard guard(lock);
+    entries[token] = std::move(callback);
+    rebuild();
+}
+
+void PlayoutEngine::SubscriberMap::remove(const QUuid& token)
+{
+    std::lock_guard guard(lock);
+    entries.erase(token);
+    rebuild();
+}
+
+bool PlayoutEngine::SubscriberMap::empty()
+{
+    std::lock_guard guard(lock);
+    return entries.empty();
+}
+
+void PlayoutEngine::SubscriberMap::rebuild()
+{
+    auto list = std::make_shared<std::vector<PcmCallback>>();
+    for (const auto& [token, callback] : entries)
+        list->push_back(callback);
+    current = std::move(list);
+}
+
+void PlayoutEngine::SubscriberMap::deliver(const PcmBuffer& buffer)
+{
+    std::shared_ptr<const std::vector<PcmCallback>> list;
+    {
+        std::lock_guard guard(lock);
+        list = current;
+    }
+    for (const PcmCallback& callback : *list)
+        callback(buffer);
+}
+
+void PlayoutEngine::addPcmSubscriber(const QUuid& token, PcmCallback callback)
+{
+    m_pcmSubscribers->add(token, std::move(callback));
+}
+
+void PlayoutEngine::removePcmSubscriber(const QUuid& token)
+{
+    m_pcmSubscribers->remove(token);
+}
+
+bool PlayoutEngine::hasPcmSubscribers() const
+{
+    return !m_pcmSubscribers->empty();
+}
+
+void PlayoutEngine::addProgramSubscriber(const QUuid& token, PcmCallback callback)
+{
+    m_programSubscribers->add(token, std::move(callback));
+}
+
+void PlayoutEngine::removeProgramSubscriber(const QUuid& token)
+{
+    m_programSubscribers->remove(token);
+}
+
+// ---- side-chain key
+
+void PlayoutEngine::raiseSidechainKey(float peak)
+{
+    std::lock_guard lock(m_sidechainLock);
+    m_sidechainVoicePeak = std::max(m_sidechainVoicePeak, peak);
+}
+
+void PlayoutEngine::resetSidechainKey()
+{
+    std::lock_guard lock(m_sidechainLock);
+    m_sidechainVoicePeak = 0;
+}
+
+// ---- microphone monitoring
+
+void PlayoutEngine::setMicMonitor(bool monitored)
+{
+    m_micMonitor = monitored;
+    m_micSend->setVolume(monitored ? 1.0f : 0.0f);
+    std::lock_guard lock(m_micRing->lock);
+    m_micRing->monitorOff = !monitored;
+    // Voice from before the switch is never mixed in.
+    m_micRing->read = m_micRing->write;
+}
+
+// ---- taps
+
+void PlayoutEngine::installTaps()
+{
+    audio::Graph& g = *m_graph;
+    auto tap = [&](audio::Node* node, int frames, auto handler) {
+        audio::Tap* t = g.installTap(node, frames);
+        t->subscribe(handler);
+        m_taps.push_back(t);
+    };
+    tap(g.mainMixer(), kMeterTapFrames, [this](const PcmBuffer& b) { onMeterBlock(b); });
+    const std::array<audio::Node*, 4> buses = {m_deckBuses[0], m_deckBuses[1], m_cartBus, m_micBus};
+    for (int i = 0; i < 4; ++i)
+        tap(buses[size_t(i)], kBusTapFrames, [this, i](const PcmBuffer& b) { onBusBlock(i, b); });
+    tap(m_micPost, kProgramTapFrames, [this](const PcmBuffer& b) { onMicBlock(b); });
+    tap(m_stationFX.output(), kProgramTapFrames, [this](const PcmBuffer& b) { onProgramBlock(b); });
+}
+
+void PlayoutEngine::onMeterBlock(const PcmBuffer& block)
+{
+    if (block.frames < 1 || block.channelCount < 1)
+        return;
+    PcmBuffer out = block;
+    {
+        MicRing& mic = *m_micRing;
+        std::lock_guard lock(mic.lock);
+        if (mic.monitorOff && mic.rate == block.sampleRate && mic.read < mic.write &&
+            block.frames <= mic.mixed.capacity() && block.channelCount <= mic.mixed.channels()) {
+            const int64_t n = block.frames;
+            const int64_t maxLag = streamVoiceMaxLag(block.sampleRate, n);
+            int64_t available = mic.write - mic.read;
+            if (available > maxLag) {
+                mic.read = mic.write - maxLag;
+                available = maxLag;
+            }
+            const int64_t count = std::min(available, n);
+            if (count > 0) {
+                for (int c = 0; c < block.channelCount; ++c) {
+                    float* dst = mic.mixed.channel(c);
+                    std::copy_n(block.channels[c], n, dst);
+                    const std::vector<float>& voice = mic.ring[std::min(c, 1)];
+                    for (int64_t j = 0; j < count; ++j)
+                        dst[j] += voice[size_t((mic.read + j) % kMicRingFrames)] * mic.masterLinear;
+                }
+                mic.read += count;
+                out.channels = mic.mixed.data();
+            }
+        }
+    }
+
+    float level = 0;
+    float left = 0;
+    float right = 0;
+    for (int c = 0; c < out.channelCount; ++c) {
+        const float p = peakOf(out.channels[c], out.frames);
+        level = std::max(level, p);
+        if (c == 0)
+            left = p;
+        if (c == 1)
+            right = p;
+    }
+    if (out.channelCount == 1)
+        right = left;
+    QMetaObject::invokeMethod(
+        this,
+        [this, level, left, right] {
+            handleLevel(level);
+            m_master->feed(left, right);
+        },
+        Qt::QueuedConnection);
+
+    m_pcmSubscribers->deliver(out);
+}
+
+void PlayoutEngine::onBusBlock(int bus, const PcmBuffer& block)
+{
+    if (block.frames < 1)
+        return;
+    const float peak = peakOf(block);
+    {
+        std::lock_guard lock(m_peakLock);
+        m_busPeaks[size_t(bus)] = std::max(m_busPeaks[size_t(bus)], peak);
+    }
+    if (bus == 2 && cartSidechain())
+        raiseSidechainKey(peak);
+    if (bus < 2 && bus == m_scKeyIndex.load(std::memory_order_relaxed)) {
+        std::lock_guard lock(m_peakLock);
+        m_scKeyPeak = std::max(m_scKeyPeak, peak);
+    }
+}
+
+void PlayoutEngine::onMicBlock(const PcmBuffer& block)
+{
+    if (block.frames < 1 || block.channelCount < 1)
+        return;
+    MicRing& mic = *m_micRing;
+    std::lock_guard lock(mic.lock);
+    if (!mic.monitorOff)
+        return;
+    if (mic.rate != block.sampleRate) {
+        mic.rate = block.sampleRate;
+        mic.read = mic.write;
+    }
+    const float* left = block.channels[0];
+    const float* right = block.channels[std::min(1, block.channelCount - 1)];
+    for (int j = 0; j < block.frames; ++j) {
+        const size_t index = size_t((mic.write + j) % kMicRingFrames);
+        mic.ring[0][index] = left[j];
+        mic.ring[1][index] = right[j];
+    }
+    mic.write += block.frames;
+}
+
+void PlayoutEngine::onProgramBlock(const PcmBuffer& block)
+{
+    if (block.frames >= 1)
+        m_programSubscribers->deliver(block);
+}
+
+// ---- level handler (main thread)
+
+float PlayoutEngine::onAirDeckGain() const
+{
+    return m_mixer->linear(m_activeIndex == 0 ? MixerChannel::deckA : MixerChannel::deckB) *
+           m_mixer->linear(MixerChannel::master);
+}
+
+void PlayoutEngine::handleLevel(float level)
+{
+    const Date t = now();
+    if (t - m_thresholdRefresh >= 0.5) {
+        m_thresholdRefresh = t;
+        const double db = UserDefaults::standard().doubleValue(QStringLiteral("silenceThresholdDB"), 0);
+        m_silenceThreshold = float(std::pow(10.0, db / 20));
+    }
+    if (PlayoutRules::isAudible(level, onAirDeckGain(), m_silenceThreshold)) {
+        m_lastAudible = t;
+        if (m_deadAir)
+            setDeadAir(false);
+    }
+
+    m_meterPeak = std::max(m_meterPeak, level);
+    if (t - m_lastMeterPublish >= 0.066) {
+        m_lastMeterPublish = t;
+        const float current = m_live->level();
+        m_live->setLevel(m_meterPeak > 0.85f * current ? m_meterPeak : 0.85f * current);
+        m_meterPeak = 0;
+    }
+}
+
+} // namespace quorvane

@@ -1,0 +1,231 @@
+// The engine's 30 Hz tick: ramps, deck ends, auto advance, dead air and the duckers.
+
+#include "PlayoutEngine.h"
+
+#include "Clock.h"
+#include "Deck.h"
+#include "UserDefaults.h"
+#include "graph/MixerNode.h"
+#include "graph/PlayerNode.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace quorvane {
+
+using PlayoutRules::Ramp;
+using PlayoutRules::RampKind;
+
+namespace {
+constexpr int kAttempts = 5;
+constexpr double kEndedSeconds = 0.03;
+constexpr double kUnderReturnMinimum = 3;
+constexpr double kResumeRampSeconds = 0.6;
+constexpr double kAdvanceMargin = 0.02;
+constexpr double kRetrySeconds = 1;
+} // namespace
+
+void PlayoutEngine::tick()
+{
+    const Date t = now();
+
+    ++m_mixerTick;
+    if (m_mixerTick % 2 == 0) {
+        std::array<float, 4> peaks;
+        {
+            std::lock_guard lock(m_peakLock);
+            peaks = m_busPeaks;
+            m_busPeaks = {};
+        }
+        const float levels[5] = {peaks[0], peaks[1], peaks[2], peaks[3], m_live->level()};
+        m_mixer->publish(levels, 5);
+    }
+    if (m_mixerTick % 3 == 0) {
+        updateDeckStates();
+        if (!isRunning())
+            m_master->feed(0, 0);
+    }
+
+    stepProgramDucker(t);
+    updateDeckSidechain();
+    runRamps(t);
+
+    for (int i = 0; i < 2; ++i) {
+        Deck& deck = *m_decks[size_t(i)];
+        if (i == m_activeIndex || !deck.isPlaying)
+            continue;
+        const bool fading = std::any_of(m_ramps.begin(), m_ramps.end(), [i](const Ramp& r) {
+            return r.deck == i && r.kind == RampKind::fadeOut;
+        });
+        if (!fading && deck.position() >= deck.endTime() - kEndedSeconds)
+            stopDeck(i);
+    }
+
+    if (onTick)
+        onTick(t);
+
+    if (!m_isPlaying || !m_decks[size_t(m_activeIndex)]->isPlaying)
+        return;
+    const int d = m_activeIndex;
+    Deck& deck = *m_decks[size_t(d)];
+    const double pos = deck.position();
+    const double remaining = std::max(0.0, deck.endTime() - pos);
+
+    if (t - m_lastUIPublish >= 0.1) {
+        m_lastUIPublish = t;
+        m_live->setTimes(std::max(0.0, pos - deck.startOffset()), remaining);
+    }
+
+    if (m_underDeck && *m_underDeck != d) {
+        const int u = *m_underDeck;
+        const Deck& under = *m_decks[size_t(u)];
+        if (under.isPlaying && under.endTime() - under.position() > kUnderReturnMinimum) {
+            if (remaining > kEndedSeconds)
+                return;
+            stopDeck(d);
+            resumeUnderDeck(u);
+            return;
+        }
+    }
+
+    if (hasFadeOut())
+        return;
+
+    std::optional<Transition> coming = peekTransition ? peekTransition() : std::nullopt;
+    const double lead = leadTime(d, coming.value_or(Transition::crossfade()));
+    if (m_mode == Mode::automatic && remaining <= lead + kAdvanceMargin && t >= m_retryAfter) {
+        if (!tryNextItems(false))
+            m_retryAfter = t + kRetrySeconds;
+    }
+
+    if (m_activeIndex == d && remaining <= kEndedSeconds) {
+        stopDeck(d);
+        setPlaying(false);
+        setNowPlaying(std::nullopt);
+        m_live->setTimes(0, 0);
+        return;
+    }
+
+    const double limit =
+        PlayoutRules::deadAirLimit(UserDefaults::standard().doubleValue("deadAirSeconds", 0));
+    if (t - m_lastAudible > limit) {
+        setDeadAir(true);
+        if (m_mode != Mode::automatic)
+            return;
+        setStatus(QStringLiteral("Dead air detected — skipped to next track"));
+        m_lastAudible = t;
+        if (!tryNextItems(true))
+            stop(0);
+    }
+}
+
+bool PlayoutEngine::tryNextItems(bool withCut)
+{
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        if (!nextItemProvider)
+            return false;
+        const auto item = nextItemProvider();
+        if (!item)
+            return false;
+        if (startTrack(item->first, withCut ? Transition::cut() : item->second))
+            return true;
+    }
+    return false;
+}
+
+void PlayoutEngine::resumeUnderDeck(int u)
+{
+    // The ramp goes in before the side-chain ends, so the song rises from the level it was
+    // held at instead of jumping to full volume first.
+    dropRampsOf(u);
+    m_ramps.push_back(
+        {u, RampKind::duck, m_decks[size_t(u)]->player()->volume(), 1, now(), kResumeRampSeconds});
+    endDeckSidechain();
+    m_underDeck.reset();
+    m_activeIndex = u;
+    if (const auto& track = m_decks[size_t(u)]->track()) {
+        setNowPlaying(*track);
+        if (onSongResumed)
+            onSongResumed(*track);
+    }
+}
+
+void PlayoutEngine::updateDeckStates()
+{
+    for (int i = 0; i < 2; ++i) {
+        const Deck& deck = *m_decks[size_t(i)];
+        DeckState& state = *m_deckStates[size_t(i)];
+        if (state.isPlaying() != deck.isPlaying)
+            state.setPlaying(deck.isPlaying);
+        const bool onAir = i == m_activeIndex && m_isPlaying;
+        if (state.isOnAir() != onAir)
+            state.setOnAir(onAir);
+        if (!deck.isPlaying || !deck.track())
+            continue;
+        const double pos = deck.position();
+        const double elapsed = std::max(0.0, pos - deck.startOffset());
+        if (std::abs(elapsed - state.elapsed()) > 0.05)
+            state.setElapsed(elapsed);
+        const double length = std::max(0.0, deck.segmentLength());
+        if (length != state.length())
+            state.setLength(length);
+        const double duration = deck.track()->duration;
+        const double progress = duration > 0 ? std::min(1.0, pos / duration) : 0;
+        if (std::abs(progress - state.progress()) > 0.0008)
+            state.setProgress(progress);
+    }
+}
+
+// ---- ducking
+
+void PlayoutEngine::stepProgramDucker(Date t)
+{
+    float key = 0;
+    const bool sidechain = m_ducker.sidechainActive();
+    if (sidechain) {
+        std::lock_guard lock(m_sidechainLock);
+        key = m_sidechainVoicePeak;
+        m_sidechainVoicePeak = 0;
+    }
+    m_ducker.step(t, key);
+    m_programMixer->setVolume(m_ducker.programVolume());
+}
+
+void PlayoutEngine::updateDeckSidechain()
+{
+    if (!m_scDucked)
+        return;
+    float keyPeak;
+    {
+        std::lock_guard lock(m_peakLock);
+        keyPeak = m_scKeyPeak;
+        m_scKeyPeak = 0;
+    }
+    const int keyIndex = m_scKeyIndex.load(std::memory_order_relaxed);
+    const bool keyActive = keyIndex >= 0 && m_decks[size_t(keyIndex)]->isPlaying;
+    const float k = keyActive ? std::clamp(PlayoutRules::keyLevel(keyPeak), 0.0f, 1.0f) : 0.0f;
+    m_scAmount += (k - m_scAmount) * (k > m_scAmount ? 0.6f : 0.064493f);
+
+    const float level = PlayoutRules::duckLevel(UserDefaults::standard().doubleValue("duckLevel", 0));
+    const int ducked = *m_scDucked;
+    Deck& deck = *m_decks[size_t(ducked)];
+    if (deck.isPlaying && !hasRamp(ducked))
+        deck.player()->setVolume(1 - (1 - level) * m_scAmount);
+    if (!deck.isPlaying || (!keyActive && m_scAmount < 0.01f))
+        endDeckSidechain();
+}
+
+void PlayoutEngine::endDeckSidechain()
+{
+    if (m_scDucked) {
+        const int ducked = *m_scDucked;
+        Deck& deck = *m_decks[size_t(ducked)];
+        if (deck.isPlaying && !hasRamp(ducked))
+            deck.player()->setVolume(1);
+    }
+    m_scDucked.reset();
+    m_scKeyIndex.store(-1, std::memory_order_relaxed);
+    m_scAmount = 0;
+}
+
+} // namespace quorvane

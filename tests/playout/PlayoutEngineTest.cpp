@@ -1,0 +1,435 @@
+#include "EngineFixture.h"
+
+#include <QSignalSpy>
+
+#include <cmath>
+
+using namespace quorvane;
+using quorvane::test::EngineTest;
+
+namespace {
+/// An output that never starts, as when the sound server refuses the stream.
+class RefusingOutput final : public audio::Output {
+public:
+    using Output::Output;
+    bool start(std::string* error) override
+    {
+        if (error)
+            *error = "no sound server";
+        return false;
+    }
+    void stop() override {}
+    bool isRunning() const override { return false; }
+};
+} // namespace
+
+TEST_F(EngineTest, ManualItemPlaysToItsEndAndNothingElseStarts)
+{
+    int asked = 0;
+    engine->nextItemProvider = [&]() -> std::optional<std::pair<Track, Transition>> {
+        ++asked;
+        return std::nullopt;
+    };
+    const Track a = levelTrack("A", 1.0, 0.5f, 0.5f);
+    ASSERT_TRUE(engine->startTrack(a, Transition::cut()));
+    EXPECT_EQ(engine->nowPlaying(), a);
+    EXPECT_TRUE(engine->status().isEmpty());
+    const auto first = run(3);
+    EXPECT_NEAR(last(first[0]), 0.5, 1e-3) << "the deck plays at full volume from its first block";
+    ASSERT_TRUE(runUntil([&] { return !engine->isPlaying(); }, 60));
+    EXPECT_FALSE(engine->nowPlaying());
+    EXPECT_EQ(engine->live().remaining(), 0);
+    EXPECT_EQ(asked, 0) << "manual mode never asks for the next item";
+    const auto after = run(5);
+    EXPECT_NEAR(last(after[0]), 0, 1e-6);
+}
+
+TEST_F(EngineTest, SegmentBoundsFollowTheCuePoints)
+{
+    struct Case {
+        const char* name;
+        double cueIn, cueOut, duration;
+        double expectedLength;
+    } cases[] = {
+        {"cue-in past the end keeps the last half second", 9, -1, 2, 0.5},
+        {"cue-out -1 plays to the recorded duration", 0, -1, 1.5, 1.5},
+        {"cue-out before cue-in plays to the file's end", 1, 0.5, 2, 1},
+        {"cue-out caps at the duration", 0.5, 5, 1.5, 1.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Track t = levelTrack("seg", 2.0, 0.1f, 0.1f);
+        t.cueIn = c.cueIn;
+        t.cueOut = c.cueOut;
+        t.duration = c.duration;
+        ASSERT_TRUE(engine->startTrack(t, Transition::cut()));
+        EXPECT_NEAR(engine->live().remaining(), c.expectedLength, 1e-3);
+    }
+}
+
+TEST_F(EngineTest, UnreadableFileIsSkippedAndTheSongOnAirPlaysOn)
+{
+    const Track a = levelTrack("A", 5, 0.5f, 0.5f);
+    ASSERT_TRUE(engine->startTrack(a, Transition::crossfade()));
+    run(3);
+    Track broken = a;
+    broken.title = "Broken";
+    broken.path = station.path("missing.wav");
+    EXPECT_FALSE(engine->startTrack(broken, Transition::cut()));
+    EXPECT_EQ(engine->status(), "Skipped “Broken” — file missing or unreadable");
+    EXPECT_EQ(engine->nowPlaying(), a);
+    const auto out = run(3);
+    EXPECT_NEAR(last(out[0]), 0.5, 1e-3);
+
+    QFile empty(station.path("empty.wav"));
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    broken.path = empty.fileName();
+    EXPECT_FALSE(engine->startTrack(broken, Transition::cut()));
+    EXPECT_TRUE(engine->isPlaying());
+}
+
+TEST_F(EngineTest, AnOutputThatWontStartLeavesTheStationAsItWas)
+{
+    engine = makeEngine([](audio::Graph& g, const QString&) { return std::make_unique<RefusingOutput>(g); });
+    int started = 0;
+    engine->onTrackStarted = [&](const Track&) { ++started; };
+    EXPECT_FALSE(engine->startTrack(levelTrack("A", 2, 0.5f, 0.5f), Transition::cut()));
+    EXPECT_EQ(engine->status(), "Audio engine failed: no sound server");
+    EXPECT_FALSE(engine->isPlaying());
+    EXPECT_FALSE(engine->nowPlaying());
+    EXPECT_FALSE(engine->deckState(1).track());
+    EXPECT_EQ(started, 0);
+}
+
+TEST_F(EngineTest, CrossfadeFollowsSineAndCosineOnTheRenderedOutput)
+{
+    // Deck A sounds only on the left, deck B only on the right: each channel is one deck's volume.
+    const Track a = levelTrack("A", 20, 0.5f, 0);
+    const Track b = levelTrack("B", 20, 0, 0.5f);
+    ASSERT_TRUE(engine->startTrack(a, Transition::cut()));
+    run(3);
+    ASSERT_TRUE(engine->startTrack(b, Transition::crossfade(2)));
+    const Date start = clock.now();
+    std::vector<double> offsets;
+    for (int i = 1; i <= 60; ++i) {
+        const auto out = run();
+        // The volume set by tick i is heard at the end of the next tick's frames.
+        const double p = std::min(1.0, (clock.now() - 1.0 / 30 - start) / 2.0);
+        if (i < 2)
+            continue;
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(last(out[0]), 0.5 * std::cos(p * M_PI / 2), 0.01);
+        EXPECT_NEAR(last(out[1]), 0.5 * std::sin(p * M_PI / 2), 0.01);
+        // Both tones overlap in the middle of the fade.
+        if (i == 30) {
+            EXPECT_GT(last(out[0]), 0.3);
+            EXPECT_GT(last(out[1]), 0.3);
+        }
+    }
+    run(3);
+    EXPECT_FALSE(engine->deckState(1).isPlaying()) << "the faded-out deck stops at the end of its ramp";
+    EXPECT_TRUE(engine->deckState(0).isPlaying());
+}
+
+TEST_F(EngineTest, CrossfadeWithoutLeadCutsAndShortItemsFadeBriefly)
+{
+    const Track a = levelTrack("A", 20, 0.5f, 0);
+    ASSERT_TRUE(engine->startTrack(a, Transition::cut()));
+    run(2);
+    ASSERT_TRUE(engine->startTrack(levelTrack("B", 20, 0, 0.5f), Transition::crossfade(0)));
+    auto out = run(2);
+    EXPECT_NEAR(last(out[0]), 0, 1e-6) << "a crossfade of 0 s cuts";
+    EXPECT_NEAR(last(out[1]), 0.5, 1e-3);
+
+    // Into a 3 s item with 5 s seconds: the fade lasts 1.5 s at most.
+    ASSERT_TRUE(engine->startTrack(levelTrack("C", 3, 0.5f, 0), Transition::crossfade(5)));
+    out = run(int(1.5 * 30) + 2);
+    EXPECT_NEAR(last(out[1]), 0, 1e-6);
+    EXPECT_NEAR(last(out[0]), 0.5, 1e-3);
+}
+
+TEST_F(EngineTest, AutoAdvanceStartsAtTheLeadTimeAndRetries)
+{
+    engine->setMode(PlayoutEngine::Mode::automatic);
+    struct Case {
+        double seconds;
+        double lead;
+    } cases[] = {{20, 5}, {10, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        std::optional<double> startedWithRemaining;
+        int ticks = 0;
+        engine->peekTransition = [] { return Transition::crossfade(5); };
+        engine->onTick = [&](Date) { ++ticks; };
+        engine->nextItemProvider = [&]() -> std::optional<std::pair<Track, Transition>> {
+            // Each tick follows one tick of rendered frames.
+            startedWithRemaining = c.seconds - ticks / 30.0;
+            return std::nullopt;
+        };
+        ASSERT_TRUE(engine->startTrack(levelTrack("song", c.seconds, 0.5f, 0.5f), Transition::cut()));
+        ASSERT_TRUE(runUntil([&] { return startedWithRemaining.has_value(); }, int(c.seconds * 30) + 10));
+        engine->onTick = nullptr;
+        EXPECT_LE(*startedWithRemaining, c.lead + 0.02 + 1e-6);
+        EXPECT_GT(*startedWithRemaining, c.lead + 0.02 - 0.1);
+        engine->stop(0);
+    }
+
+    // Five failing items per attempt, then a pause of a second before the next five.
+    int calls = 0;
+    std::vector<Date> askedAt;
+    Track bad = levelTrack("bad", 1, 0, 0);
+    bad.path = station.path("nothing-here.wav");
+    engine->nextItemProvider = [&]() -> std::optional<std::pair<Track, Transition>> {
+        if (calls++ % 5 == 0)
+            askedAt.push_back(clock.now());
+        return std::make_pair(bad, Transition::crossfade());
+    };
+    ASSERT_TRUE(engine->startTrack(levelTrack("long", 8, 0.5f, 0.5f), Transition::cut()));
+    run(int(6.5 * 30));
+    ASSERT_GE(askedAt.size(), 2u);
+    EXPECT_EQ(calls % 5, 0);
+    EXPECT_NEAR(askedAt[1] - askedAt[0], 1.0, 1.0 / 30 + 1e-6);
+
+    // An empty queue is asked once a second, and the item still ends normally.
+    askedAt.clear();
+    engine->nextItemProvider = [&]() -> std::optional<std::pair<Track, Transition>> {
+        askedAt.push_back(clock.now());
+        return std::nullopt;
+    };
+    ASSERT_TRUE(runUntil([&] { return !engine->isPlaying(); }, 200));
+    ASSERT_GE(askedAt.size(), 2u);
+    EXPECT_NEAR(askedAt[1] - askedAt[0], 1.0, 1.0 / 30 + 1e-6);
+}
+
+TEST_F(EngineTest, SongUnderADuckItemComesBackWhenTheItemEnds)
+{
+    UserDefaults::standard().setValue("duckLevel", 0.25);
+    std::vector<QString> resumed;
+    engine->onSongResumed = [&](const Track& t) { resumed.push_back(t.title); };
+    const Track song = levelTrack("Song", 40, 0.5f, 0);
+    ASSERT_TRUE(engine->startTrack(song, Transition::cut()));
+    run(3);
+    ASSERT_TRUE(engine->startTrack(levelTrack("Voice", 1.5, 0, 0.5f), Transition::duck(1.5, false)));
+    auto out = run(20);
+    EXPECT_NEAR(last(out[0]), 0.5 * 0.25, 1e-3) << "the song waits at the duck level";
+    ASSERT_TRUE(runUntil([&] { return !resumed.empty(); }, 60));
+    EXPECT_EQ(resumed, std::vector<QString>{"Song"});
+    EXPECT_EQ(engine->nowPlaying()->title, "Song");
+    out = run(9); // the last frames carry the ramp's volume of 8 ticks into its 0.6 s
+    EXPECT_NEAR(last(out[0]), 0.5 * (0.25 + 0.75 * (8.0 / 18)), 0.005);
+    out = run(12);
+    EXPECT_NEAR(last(out[0]), 0.5, 1e-3);
+    EXPECT_TRUE(engine->isPlaying());
+
+    // With 3 s or less left, the song is not brought back.
+    resumed.clear();
+    Track tail = levelTrack("Tail", 4, 0.5f, 0);
+    ASSERT_TRUE(engine->startTrack(tail, Transition::cut()));
+    run(int(2.2 * 30));
+    ASSERT_TRUE(engine->startTrack(levelTrack("Item", 0.5, 0, 0.5f), Transition::under(1, false)));
+    run(60);
+    EXPECT_TRUE(resumed.empty());
+    EXPECT_FALSE(engine->isPlaying());
+}
+
+TEST_F(EngineTest, SongUnderASidechainItemDipsAndRisesFromTheDuckedLevel)
+{
+    UserDefaults::standard().setValue("duckLevel", 0.25);
+    const Track song = levelTrack("Song", 40, 0.5f, 0);
+    ASSERT_TRUE(engine->startTrack(song, Transition::cut()));
+    run(3);
+    // A loud item (-6 dBFS) keys the deck side-chain fully.
+    ASSERT_TRUE(engine->startTrack(levelTrack("Liner", 1.5, 0, 0.5f), Transition::sidechain(1.5, false)));
+    auto out = run(30);
+    EXPECT_NEAR(last(out[0]), 0.5 * 0.25, 0.01);
+    // The item ends; the song must rise over 0.6 s, not jump back to full volume.
+    ASSERT_TRUE(runUntil([&] { return engine->nowPlaying() && engine->nowPlaying()->title == "Song"; }, 60));
+    out = run(2);
+    EXPECT_LT(last(out[0]), 0.5 * 0.45);
+    out = run(20);
+    EXPECT_NEAR(last(out[0]), 0.5, 1e-3);
+}
+
+TEST_F(EngineTest, DeadAirTable)
+{
+    UserDefaults::standard().setValue("deadAirSeconds", 2.0);
+    struct Case {
+        const char* name;
+        PlayoutEngine::Mode mode;
+        float faderDB;
+        bool nextAvailable;
+        bool flagged;
+        bool playingAfter;
+        QString nowPlayingAfter;
+        QString status;
+    } cases[] = {
+        {"manual only flags", PlayoutEngine::Mode::manual, 0, true, true, true, "Silent", ""},
+        {"auto skips with a cut", PlayoutEngine::Mode::automatic, 0, true, false, true, "Next", ""},
+        {"auto stops when nothing starts", PlayoutEngine::Mode::automatic, 0, false, false, false, "",
+         "Dead air detected — skipped to next track"},
+        {"faders down never count", PlayoutEngine::Mode::automatic, -60, true, false, true, "Silent", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine = makeEngine();
+        engine->setMode(c.mode);
+        engine->mixer().setGain(MixerChannel::deckA, c.faderDB);
+        engine->mixer().setGain(MixerChannel::deckB, c.faderDB);
+        std::vector<Transition::Kind> kinds;
+        engine->peekTransition = [] { return Transition::cut(); };
+        engine->nextItemProvider = [&]() -> std::optional<std::pair<Track, Transition>> {
+            if (!c.nextAvailable)
+                return std::nullopt;
+            return std::make_pair(levelTrack("Next", 20, 0.5f, 0.5f), Transition::crossfade(5));
+        };
+        ASSERT_TRUE(engine->startTrack(levelTrack("Silent", 20, 0, 0), Transition::cut()));
+        run(int(2.5 * 30));
+        EXPECT_EQ(engine->deadAir(), c.flagged);
+        EXPECT_EQ(engine->isPlaying(), c.playingAfter);
+        EXPECT_EQ(engine->nowPlaying() ? engine->nowPlaying()->title : QString(), c.nowPlayingAfter);
+        EXPECT_EQ(engine->status(), c.status);
+    }
+    engine->mixer().setGain(MixerChannel::deckA, 0);
+    engine->mixer().setGain(MixerChannel::deckB, 0);
+}
+
+TEST_F(EngineTest, SoundClearsTheDeadAirFlagWithinOneMeterBuffer)
+{
+    UserDefaults::standard().setValue("deadAirSeconds", 1.0);
+    ASSERT_TRUE(engine->startTrack(levelTrack("Silent", 20, 0, 0), Transition::cut()));
+    run(40);
+    ASSERT_TRUE(engine->deadAir());
+    engine->handleLevel(0.003f); // below -50 dBFS at unity faders: still silence
+    EXPECT_TRUE(engine->deadAir());
+    engine->handleLevel(0.004f);
+    EXPECT_FALSE(engine->deadAir());
+    run(40);
+    ASSERT_TRUE(engine->deadAir());
+    ASSERT_TRUE(engine->startTrack(levelTrack("Next", 20, 0, 0), Transition::cut()));
+    EXPECT_FALSE(engine->deadAir()) << "a start clears it";
+}
+
+TEST_F(EngineTest, StopFadesOrCutsAndPauseResumesOnlyWhatStillPlays)
+{
+    ASSERT_TRUE(engine->startTrack(levelTrack("A", 20, 0.5f, 0.5f), Transition::cut()));
+    run(2);
+    engine->stop(1.0);
+    EXPECT_FALSE(engine->isPlaying()) << "not playing at once";
+    auto out = run(15);
+    EXPECT_NEAR(last(out[0]), 0.5 * std::cos(0.5 * M_PI / 2), 0.02);
+    out = run(20);
+    EXPECT_NEAR(last(out[0]), 0, 1e-6);
+
+    ASSERT_TRUE(engine->startTrack(levelTrack("B", 20, 0.5f, 0.5f), Transition::cut()));
+    run(2);
+    engine->stop(0.04);
+    out = run(2);
+    EXPECT_NEAR(last(out[0]), 0, 1e-6) << "below 0.05 s the stop is immediate";
+
+    ASSERT_TRUE(engine->startTrack(levelTrack("C", 20, 0.5f, 0.5f), Transition::cut()));
+    run(2);
+    engine->pauseProgram();
+    engine->pauseProgram();
+    out = run(3);
+    EXPECT_NEAR(last(out[0]), 0, 1e-6);
+    const double elapsedPaused = engine->deckState(0).elapsed();
+    engine->resumeProgram();
+    out = run(3);
+    EXPECT_NEAR(last(out[0]), 0.5, 1e-3);
+    EXPECT_GE(engine->deckState(0).elapsed(), elapsedPaused);
+
+    engine->pauseProgram();
+    engine->stop(0);
+    engine->resumeProgram();
+    out = run(3);
+    EXPECT_NEAR(last(out[0]), 0, 1e-6) << "a deck stopped while paused stays silent";
+}
+
+TEST_F(EngineTest, ResumeSnapshotNeedsTheMinimumRemaining)
+{
+    ASSERT_TRUE(engine->startTrack(levelTrack("A", 10, 0.5f, 0.5f), Transition::cut()));
+    run(int(5.1 * 30)); // 4.9 s left
+    EXPECT_FALSE(engine->resumeSnapshot(5));
+    const auto snap = engine->resumeSnapshot(4);
+    ASSERT_TRUE(snap);
+    EXPECT_NEAR(snap->cueIn, 5.1, 0.05);
+    EXPECT_EQ(snap->cueOut, -1);
+}
+
+TEST_F(EngineTest, DeviceSwitchResumesAtThePosition)
+{
+    std::vector<Track> started;
+    engine->onTrackStarted = [&](const Track& t) { started.push_back(t); };
+    ASSERT_TRUE(engine->startTrack(levelTrack("A", 20, 0.5f, 0.5f), Transition::cut()));
+    run(90); // 3 s in
+    engine->setOutputDevice("phones", true);
+    ASSERT_EQ(started.size(), 2u);
+    EXPECT_NEAR(started.back().cueIn, 3.0, 0.05);
+    EXPECT_TRUE(engine->isPlaying());
+    EXPECT_EQ(engine->outputDevice(), "phones");
+    EXPECT_EQ(UserDefaults::standard().stringValue("stationOutputUID"), QString("phones"));
+
+    run(int(16.5 * 30)); // under a second left
+    engine->handleConfigurationChange();
+    EXPECT_NEAR(started.back().cueIn, 19.0, 1e-6)
+        << "a song with under a second left comes back a second before its end";
+    EXPECT_EQ(engine->status(), "Audio device changed — playback continued.");
+
+    // Nothing playing: the output stops and waits for the next start.
+    engine->stop(0);
+    engine->handleConfigurationChange();
+    EXPECT_EQ(engine->status(), "Audio device changed.");
+    EXPECT_FALSE(engine->isRunning());
+}
+
+TEST_F(EngineTest, DeviceChangeUnderAPausingCartKeepsTheMusicPaused)
+{
+    ASSERT_TRUE(engine->startTrack(levelTrack("A", 20, 0.5f, 0.5f), Transition::cut()));
+    run(30);
+    engine->pauseProgram();
+    engine->handleConfigurationChange();
+    auto out = run(5);
+    EXPECT_NEAR(last(out[0]), 0, 1e-6) << "the music must not restart over the cart";
+    engine->resumeProgram();
+    out = run(3);
+    EXPECT_NEAR(last(out[0]), 0.5, 1e-3);
+}
+
+TEST_F(EngineTest, StreamsKeepTheGraphRunningAcrossADeviceChange)
+{
+    int blocks = 0;
+    int frames = 0;
+    const QUuid token = QUuid::createUuid();
+    engine->addPcmSubscriber(token, [&](const PlayoutEngine::PcmBuffer& b) {
+        ++blocks;
+        frames = b.frames;
+    });
+    ASSERT_TRUE(engine->ensureRunning());
+    engine->handleConfigurationChange();
+    EXPECT_TRUE(engine->isRunning());
+    run(10);
+    EXPECT_GT(blocks, 0);
+    EXPECT_EQ(frames, PlayoutEngine::kMeterTapFrames);
+    engine->removePcmSubscriber(token);
+}
+
+TEST_F(EngineTest, StreamVoiceLagStaysInsideTheRing)
+{
+    EXPECT_EQ(PlayoutEngine::streamVoiceMaxLag(48000, 2048), 12000 + 2048);
+    EXPECT_EQ(PlayoutEngine::streamVoiceMaxLag(384000, 2048), PlayoutEngine::kMicRingFrames - 2048);
+}
+
+TEST_F(EngineTest, MetersFollowTheOutput)
+{
+    ASSERT_TRUE(engine->startTrack(levelTrack("A", 20, 0.5f, 0.25f), Transition::cut()));
+    run(10);
+    EXPECT_NEAR(engine->master().db()[0], 20 * std::log10(0.5), 0.1);
+    EXPECT_NEAR(engine->master().db()[1], 20 * std::log10(0.25), 0.1);
+    EXPECT_NEAR(engine->live().level(), 0.5, 0.01);
+    // The first start loads deck B (the deck not on air).
+    EXPECT_NEAR(engine->mixer().levels()[1], (20 * std::log10(0.5) + 60) / 60, 0.001);
+    EXPECT_EQ(engine->mixer().levels()[0], 0);
+    EXPECT_TRUE(engine->deckState(1).isOnAir());
+    EXPECT_FALSE(engine->deckState(0).isOnAir());
+}
