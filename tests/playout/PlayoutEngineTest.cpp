@@ -1,6 +1,13 @@
 #include "EngineFixture.h"
 
+#include "graph/Graph.h"
+#include "graph/MixerNode.h"
+#include "graph/SourceNode.h"
+#include "rt/RtAllocGuard.h"
+
 #include <QSignalSpy>
+
+#include <mutex>
 
 #include <cmath>
 
@@ -412,6 +419,55 @@ TEST_F(EngineTest, StreamsKeepTheGraphRunningAcrossADeviceChange)
     EXPECT_GT(blocks, 0);
     EXPECT_EQ(frames, PlayoutEngine::kMeterTapFrames);
     engine->removePcmSubscriber(token);
+}
+
+TEST_F(EngineTest, TheStreamCarriesTheVoiceTheStationDoesNotPlay)
+{
+    // A constant voice of 0.2 on the microphone bus.
+    auto ring = std::make_shared<audio::SampleRing>(1, 1 << 20);
+    const std::vector<float> voice(1 << 19, 0.2f);
+    ring->write(voice.data(), int64_t(voice.size()));
+    audio::Node* mic = engine->graph().add<audio::SourceNode>(ring);
+    engine->graph().connect(mic, engine->micBus());
+    engine->mixer().setGain(MixerChannel::master, -6);
+
+    std::mutex lock;
+    float streamLevel = -1;
+    int programFrames = 0;
+    engine->addPcmSubscriber(QUuid::createUuid(), [&](const PlayoutEngine::PcmBuffer& b) {
+        std::lock_guard guard(lock);
+        streamLevel = b.channels[0][b.frames - 1];
+    });
+    engine->addProgramSubscriber(QUuid::createUuid(), [&](const PlayoutEngine::PcmBuffer& b) {
+        std::lock_guard guard(lock);
+        programFrames = b.frames;
+    });
+    ASSERT_TRUE(engine->ensureRunning());
+
+    auto out = run(10);
+    {
+        std::lock_guard guard(lock);
+        EXPECT_NEAR(streamLevel, 0.2 * 0.501, 0.001) << "monitored: the stream is the station output";
+        EXPECT_EQ(programFrames, PlayoutEngine::kProgramTapFrames);
+    }
+    EXPECT_NEAR(last(out[0]), 0.2 * 0.501, 0.001);
+
+    engine->setMicMonitor(false);
+    out = run(10);
+    EXPECT_NEAR(last(out[0]), 0, 1e-6) << "the station output no longer plays the voice";
+    std::lock_guard guard(lock);
+    EXPECT_NEAR(streamLevel, 0.2 * 0.501, 0.001) << "the stream still carries it, at the master's gain";
+}
+
+TEST_F(EngineTest, RenderingACrossfadeAllocatesNothing)
+{
+    ASSERT_TRUE(engine->startTrack(levelTrack("A", 20, 0.5f, 0.5f), Transition::cut()));
+    engine->addPcmSubscriber(QUuid::createUuid(), [](const PlayoutEngine::PcmBuffer&) {});
+    run(5);
+    ASSERT_TRUE(engine->startTrack(levelTrack("B", 20, 0.5f, 0.5f), Transition::crossfade(2)));
+    const uint64_t before = audio::RtAllocGuard::allocations();
+    run(90);
+    EXPECT_EQ(audio::RtAllocGuard::allocations(), before);
 }
 
 TEST_F(EngineTest, StreamVoiceLagStaysInsideTheRing)

@@ -1,0 +1,194 @@
+// The playout engine's costs: one tick with everything running, one render block with the
+// stream subscribers attached, and the time from startTrack to the first audible frame.
+
+#include "Clock.h"
+#include "PlayoutEngine.h"
+#include "StationDefaults.h"
+#include "TempStation.h"
+#include "TestSignals.h"
+#include "UserDefaults.h"
+#include "device/OfflineOutput.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+using namespace quorvane;
+
+namespace {
+
+constexpr int kRate = 48000;
+constexpr int kTickFrames = kRate / PlayoutEngine::kTickHz;
+
+std::unique_ptr<PlayoutEngine> offlineEngine()
+{
+    PlayoutEngine::Options options;
+    options.startTimer = false;
+    options.makeOutput = [](audio::Graph& g, const QString&) {
+        return std::unique_ptr<audio::Output>(std::make_unique<audio::OfflineOutput>(g));
+    };
+    return std::make_unique<PlayoutEngine>(std::move(options));
+}
+
+Track toneTrack(const QString& path, double seconds, double frequency)
+{
+    if (!QFileInfo::exists(path))
+        test::writeWav(path, {test::signals::sine(frequency, seconds, 8000, -12)}, 8000);
+    Track t;
+    t.path = path;
+    t.title = QFileInfo(path).baseName();
+    t.duration = seconds;
+    return t;
+}
+
+/// A station in the middle of a side-chained liner: both decks play, the deck side-chain
+/// follows the liner and the live voice keys the programme side-chain.
+struct BusyStation {
+    test::TempStation station;
+    SimulatedClock clock{1'000'000};
+    std::unique_ptr<PlayoutEngine> engine;
+
+    BusyStation()
+    {
+        registerStationDefaults(UserDefaults::standard());
+        engine = offlineEngine();
+        engine->startTrack(toneTrack(station.path("song.wav"), 600, 440), Transition::cut());
+        engine->startTrack(toneTrack(station.path("liner.wav"), 600, 1000), Transition::sidechain(6, false));
+        engine->programDucker().sidechainOn = true;
+    }
+    void renderOneTick()
+    {
+        clock.advance(1.0 / PlayoutEngine::kTickHz);
+        engine->renderOffline(kTickFrames);
+        engine->raiseSidechainKey(0.3f);
+        QCoreApplication::processEvents();
+    }
+};
+
+void BM_Tick(benchmark::State& state)
+{
+    BusyStation s;
+    std::vector<double> micros;
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.renderOneTick();
+        state.ResumeTiming();
+        const auto t0 = std::chrono::steady_clock::now();
+        s.engine->tick();
+        micros.push_back(
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+    }
+    std::sort(micros.begin(), micros.end());
+    state.counters["p50_us"] = micros[micros.size() / 2];
+    state.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
+}
+BENCHMARK(BM_Tick)->Iterations(3000)->Unit(benchmark::kMicrosecond);
+
+void BM_RenderBlock(benchmark::State& state)
+{
+    BusyStation s;
+    const int subscribers = int(state.range(0));
+    // Each subscriber copies its block, as an encoder copies into its own ring.
+    std::vector<std::vector<float>> sinks(size_t(subscribers), std::vector<float>(2 * 2048));
+    for (int i = 0; i < subscribers; ++i) {
+        s.engine->addPcmSubscriber(QUuid::createUuid(), [&sinks, i](const PlayoutEngine::PcmBuffer& b) {
+            for (int c = 0; c < std::min(2, b.channelCount); ++c)
+                std::copy_n(b.channels[c], b.frames, sinks[size_t(i)].data() + c * 2048);
+        });
+    }
+    const int block = 256;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(s.engine->renderOffline(block));
+    // The real time one block lasts, to read the render time against.
+    state.counters["block_us"] = 1e6 * block / kRate;
+}
+BENCHMARK(BM_RenderBlock)->Arg(0)->Arg(4)->Arg(16)->Unit(benchmark::kMicrosecond);
+
+/// Two-hour files of a tone in each format, made once with ffmpeg in the build folder.
+QString longFile(const QString& extension)
+{
+    const QString dir = QDir::currentPath() + "/bench-files";
+    QDir().mkpath(dir);
+    const QString path = dir + "/two-hours." + extension;
+    if (!QFileInfo::exists(path)) {
+        QStringList args = {
+            "-v", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=7200"};
+        if (extension == "m4a")
+            args << "-c:a"
+                 << "aac"
+                 << "-b:a"
+                 << "96k";
+        else if (extension == "mp3")
+            args << "-c:a"
+                 << "libmp3lame"
+                 << "-b:a"
+                 << "96k";
+        args << path;
+        QProcess::execute("ffmpeg", args);
+    }
+    return path;
+}
+
+void BM_StartToAudible(benchmark::State& state, const char* extension, double cueIn)
+{
+    test::TempStation station;
+    SimulatedClock clock{1'000'000};
+    registerStationDefaults(UserDefaults::standard());
+    auto engine = offlineEngine();
+    Track t;
+    t.path = longFile(extension);
+    t.title = "long";
+    t.duration = 7200;
+    t.cueIn = cueIn;
+    if (!QFileInfo::exists(t.path)) {
+        state.SkipWithError("ffmpeg could not make the file");
+        return;
+    }
+    for (auto _ : state) {
+        if (!engine->startTrack(t, Transition::cut())) {
+            state.SkipWithError("the track did not start");
+            return;
+        }
+        bool audible = false;
+        for (int i = 0; i < 400 && !audible; ++i) {
+            const auto out = engine->renderOffline(256);
+            audible = std::any_of(out[0].begin(), out[0].end(), [](float v) { return std::abs(v) > 1e-4f; });
+        }
+        if (!audible)
+            state.SkipWithError("no sound within 400 blocks");
+    }
+}
+BENCHMARK_CAPTURE(BM_StartToAudible, wav_cue0, "wav", 0)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_CAPTURE(BM_StartToAudible, wav_cue90min, "wav", 5400)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
+BENCHMARK_CAPTURE(BM_StartToAudible, flac_cue0, "flac", 0)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_CAPTURE(BM_StartToAudible, flac_cue90min, "flac", 5400)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
+BENCHMARK_CAPTURE(BM_StartToAudible, mp3_cue0, "mp3", 0)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_CAPTURE(BM_StartToAudible, mp3_cue90min, "mp3", 5400)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
+BENCHMARK_CAPTURE(BM_StartToAudible, m4a_cue0, "m4a", 0)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_CAPTURE(BM_StartToAudible, m4a_cue90min, "m4a", 5400)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
