@@ -5,7 +5,10 @@
 #include "ClockStore.h"
 #include "Database.h"
 #include "LibraryStore.h"
+#include "NowPlayingCenter.h"
+#include "PlayoutEngine.h"
 #include "StationDefaults.h"
+#include "StationFXStore.h"
 #include "TimedEventStore.h"
 #include "UserDefaults.h"
 #include "WatchedFolderStore.h"
@@ -23,6 +26,11 @@ AppState::AppState()
     m_clocks = std::make_unique<ClockStore>(*m_db);
     m_events = std::make_unique<TimedEventStore>(*m_db);
     m_watchedFolders = std::make_unique<WatchedFolderStore>(*m_db, *m_library);
+    m_engine = std::make_unique<PlayoutEngine>();
+    m_nowPlaying = std::make_unique<NowPlayingCenter>();
+    // The stores of the later start-up steps go in above this one; the saved station
+    // effects are applied here, before anything has played.
+    m_stationFX = std::make_unique<StationFXStore>(m_engine->stationFX());
 }
 
 AppState::~AppState() = default;

@@ -7,6 +7,9 @@ namespace quorvane {
 class ClockStore;
 class Database;
 class LibraryStore;
+class NowPlayingCenter;
+class PlayoutEngine;
+class StationFXStore;
 class TimedEventStore;
 class WatchedFolderStore;
 
@@ -27,6 +30,9 @@ public:
     ClockStore& clocks() const { return *m_clocks; }
     TimedEventStore& events() const { return *m_events; }
     WatchedFolderStore& watchedFolders() const { return *m_watchedFolders; }
+    PlayoutEngine& engine() const { return *m_engine; }
+    NowPlayingCenter& nowPlaying() const { return *m_nowPlaying; }
+    StationFXStore& stationFX() const { return *m_stationFX; }
 
 private:
     // The stores, declared in the order they are built, so they are destroyed in reverse
@@ -36,6 +42,9 @@ private:
     std::unique_ptr<ClockStore> m_clocks;
     std::unique_ptr<TimedEventStore> m_events;
     std::unique_ptr<WatchedFolderStore> m_watchedFolders;
+    std::unique_ptr<PlayoutEngine> m_engine;
+    std::unique_ptr<NowPlayingCenter> m_nowPlaying;
+    std::unique_ptr<StationFXStore> m_stationFX;
 };
 
 } // namespace quorvane
