@@ -51,6 +51,15 @@ TEST_F(EngineTest, ManualItemPlaysToItsEndAndNothingElseStarts)
     EXPECT_NEAR(last(after[0]), 0, 1e-6);
 }
 
+TEST_F(EngineTest, TheFirstBlockAlreadyHasTheFaderLevel)
+{
+    engine->mixer().setGain(MixerChannel::deckB, -20);
+    ASSERT_TRUE(engine->startTrack(levelTrack("A", 2, 0.5f, 0.5f), Transition::cut()));
+    const auto out = run(1);
+    const float peak = *std::max_element(out[0].begin(), out[0].end());
+    EXPECT_NEAR(peak, 0.05, 1e-3) << "no burst at full level when the graph first renders";
+}
+
 TEST_F(EngineTest, SegmentBoundsFollowTheCuePoints)
 {
     struct Case {

@@ -31,6 +31,12 @@ void Node::renderBlock(std::span<Node* const> inputs, int frames)
 {
     process(inputs, frames);
     const float target = m_volume.load(std::memory_order_relaxed);
+    // The first block plays at the volume the node was given before it ever rendered: there
+    // is nothing earlier to glide from (a glide from 1 would open with a burst at full level).
+    if (!m_rendered) {
+        m_appliedVolume = target;
+        m_rendered = true;
+    }
     const float start = m_appliedVolume;
     if (start == 1.0f && target == 1.0f)
         return;

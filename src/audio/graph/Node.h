@@ -75,6 +75,7 @@ private:
     double m_rate = 0;
     std::atomic<float> m_volume{1.0f};
     float m_appliedVolume = 1.0f; // render thread only
+    bool m_rendered = false;      // render thread only
 };
 
 } // namespace quorvane::audio
