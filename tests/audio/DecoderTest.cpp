@@ -119,9 +119,9 @@ TEST_F(DecoderTest, SeeksLandOnTheFrameReadingFromTheStartReaches)
 {
     const QString wav = makeSource();
     for (const Format& f : formats()) {
+        const std::string path = convert(wav, f).toStdString();
         for (int outRate : {0, 48000}) {
             SCOPED_TRACE(std::string(f.extension) + " at " + std::to_string(outRate));
-            const std::string path = convert(wav, f).toStdString();
             auto whole = Decoder::open(path, outRate);
             ASSERT_TRUE(whole);
             const auto reference = decodeAll(*whole);
