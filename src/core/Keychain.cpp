@@ -230,12 +230,15 @@ bool set(const QString& value, const QString& account)
 void remove(const QString& account)
 {
     Cache& c = cache();
-    {
+    auto forget = [&] {
         QMutexLocker lock(&c.mutex);
         c.values.remove(account);
         ++c.generation;
-    }
+    };
+    forget();
     store(QString(), account);
+    // Again once the item is gone: a read on another thread may have seen it meanwhile.
+    forget();
 }
 
 std::optional<QString> takeNotice()

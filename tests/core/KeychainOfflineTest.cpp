@@ -6,6 +6,9 @@
 
 #include <QTemporaryDir>
 
+#include <thread>
+#include <vector>
+
 using namespace quorvane;
 
 namespace {
@@ -41,4 +44,27 @@ TEST_F(KeychainWithoutKeyring, KeepsPasswordsInMemoryAndSaysSoOnce)
 
     EXPECT_TRUE(Keychain::set("", "audio.A.password"));
     EXPECT_EQ(Keychain::get("audio.A.password"), "");
+}
+
+TEST_F(KeychainWithoutKeyring, IsSafeToCallFromSeveralThreads)
+{
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([t] {
+            const QString own = QString("audio.T%1.password").arg(t);
+            for (int i = 0; i < 100; ++i) {
+                Keychain::set(QString::number(i), own);
+                Keychain::get("audio.shared.password");
+                Keychain::set(QString::number(t), "audio.shared.password");
+                if (Keychain::get(own) != QString::number(i))
+                    ADD_FAILURE() << "thread " << t << " lost its own value";
+                if (i % 10 == 0)
+                    Keychain::remove("audio.shared.password");
+            }
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    Keychain::set("last", "audio.shared.password");
+    EXPECT_EQ(Keychain::get("audio.shared.password"), "last");
 }
