@@ -52,6 +52,8 @@ ChannelSamples resampled(const ChannelSamples& in, int fromRate, double toRate)
         throw Failure(FXError::unreadable);
 
     const int64_t wanted = int64_t(std::llround(double(frames) * outRate / fromRate));
+    if (wanted > kMaxWindow || wanted > std::numeric_limits<int>::max() - 8192)
+        throw Failure(FXError::renderFailed); // no buffer that large can be made
     const int room = swr_get_out_samples(swr.get(), int(frames)) + 4096;
     if (room <= 0)
         throw Failure(FXError::renderFailed);
