@@ -1,9 +1,13 @@
 // The player: sample-exact segments, its render position, transport, and what happens when
 // the material can't be read or the reader falls behind.
 #include "MemorySource.h"
+#include "TempStation.h"
+#include "TestSignals.h"
+#include "device/OfflineOutput.h"
 #include "graph/Graph.h"
 #include "graph/PlayerNode.h"
 
+#include <QFile>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -155,4 +159,74 @@ TEST_F(PlayerFixture, SlowReaderGivesSilenceAndCountsUnderrunsWithoutWaiting)
         },
         5000));
     EXPECT_GT(player->segmentFramesPlayed(), played) << "the segment carries on where it broke off";
+}
+
+TEST(PlayerFileTest, SegmentOfAFileIsSampleExactAndClicksLandRightAfterResampling)
+{
+    test::TempStation station;
+    const QString native = station.path("native.wav");
+    const QString cd = station.path("cd.wav");
+    // A float file at the graph's rate holding a ramp, so every sample tells its frame.
+    test::Samples ramp(48000);
+    for (size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = float(i + 1) / 65536.0f;
+    ASSERT_TRUE(test::writeWav(native, {ramp, ramp}, 48000, true));
+    // Clicks at known frames of a 44.1 kHz file.
+    const std::vector<long> clickFrames = {10000, 30000, 70000};
+    const test::Samples clicks = test::signals::clicks(2.0, 44100, clickFrames);
+    ASSERT_TRUE(test::writeWav(cd, {clicks, clicks}, 44100));
+
+    Graph graph(48000, 2, 256);
+    OfflineOutput out(graph);
+    auto* player = graph.add<PlayerNode>();
+    graph.connect(player, graph.mainMixer());
+
+    ASSERT_TRUE(player->load(native.toStdString()));
+    EXPECT_EQ(player->fileRate(), 48000);
+    ASSERT_TRUE(player->schedule(12345, 1000));
+    player->play();
+    std::vector<float> l = out.renderChannels(1280)[0];
+    EXPECT_EQ(l[0], 12346.0f / 65536.0f);
+    EXPECT_EQ(l[999], 13345.0f / 65536.0f);
+    EXPECT_EQ(l[1000], 0.0f);
+    player->stop();
+
+    for (int64_t start : {int64_t(0), int64_t(20000)}) {
+        SCOPED_TRACE(start);
+        ASSERT_TRUE(player->load(cd.toStdString()));
+        EXPECT_EQ(player->fileRate(), 44100);
+        EXPECT_NEAR(double(player->estimatedFrames()), 96000.0, 2.0);
+        ASSERT_TRUE(player->schedule(start, 96000 - start));
+        player->play();
+        l = out.renderChannels(96000)[0];
+        player->stop();
+        out.render(256);
+        for (long click : clickFrames) {
+            const double expected = double(click) * 48000.0 / 44100.0 - double(start);
+            if (expected < 0)
+                continue;
+            // The loudest sample near where the click belongs is within a frame of it.
+            const size_t from = size_t(std::max(0.0, expected - 50));
+            const auto peak = std::max_element(l.begin() + long(from), l.begin() + long(from + 100),
+                                               [](float a, float b) { return std::abs(a) < std::abs(b); });
+            EXPECT_NEAR(double(peak - l.begin()), expected, 1.0) << "click " << click;
+            EXPECT_GT(std::abs(*peak), 0.5f);
+        }
+    }
+}
+
+TEST(PlayerFileTest, UnreadableFileIsRefusedWithThePlainReason)
+{
+    test::TempStation station;
+    const QString path = station.path("not-audio.mp3");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("this is no audio at all\n");
+    f.close();
+    Graph graph;
+    auto* player = graph.add<PlayerNode>();
+    std::string error;
+    EXPECT_FALSE(player->load(path.toStdString(), &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(player->schedule(0, 100)) << "nothing was loaded";
 }

@@ -1,8 +1,25 @@
 #include "graph/PlayerNode.h"
 
+#include "file/Decoder.h"
+
 #include <algorithm>
 
 namespace quorvane::audio {
+
+namespace {
+/// A file, as the player's reader reads it.
+class DecoderSource final : public FrameSource {
+public:
+    explicit DecoderSource(std::unique_ptr<Decoder> decoder) : m_decoder(std::move(decoder)) {}
+    int channels() const override { return m_decoder->channels(); }
+    bool seekToFrame(int64_t frame) override { return m_decoder->seekToFrame(frame); }
+    int64_t read(float* interleaved, int64_t frames) override { return m_decoder->read(interleaved, frames); }
+    int64_t estimatedFrames() const override { return m_decoder->estimatedFrames(); }
+
+private:
+    std::unique_ptr<Decoder> m_decoder;
+};
+} // namespace
 
 PlayerNode::PlayerNode() = default;
 
@@ -10,6 +27,22 @@ PlayerNode::~PlayerNode()
 {
     // The graph frees a node only once no render can reach it, so every segment is ours now.
     m_segments.clear();
+}
+
+bool PlayerNode::load(const std::string& path, std::string* error)
+{
+    std::string reason;
+    auto decoder = Decoder::open(path, int(sampleRate()), channels(), &reason);
+    if (!decoder) {
+        if (error)
+            *error = reason;
+        return false;
+    }
+    const int rate = decoder->fileRate();
+    if (!load(std::make_unique<DecoderSource>(std::move(decoder)), error))
+        return false;
+    m_fileRate = rate;
+    return true;
 }
 
 bool PlayerNode::load(std::unique_ptr<FrameSource> source, std::string* error)
@@ -21,6 +54,7 @@ bool PlayerNode::load(std::unique_ptr<FrameSource> source, std::string* error)
         return false;
     }
     m_estimatedFrames = source->estimatedFrames();
+    m_fileRate = int(sampleRate());
     m_source = std::move(source);
     // New material: the last segment's source is no longer the one to schedule from.
     m_latest = nullptr;

@@ -31,8 +31,13 @@ public:
     PlayerNode();
     ~PlayerNode() override;
 
+    /// Opens a local audio file for the next schedule(), decoded to the graph's rate and
+    /// channel count. False with the decoder's plain-English *error when it can't be opened.
+    bool load(const std::string& path, std::string* error = nullptr);
     /// Opens `source` for the next schedule(); it must deliver the graph's channel count.
     bool load(std::unique_ptr<FrameSource> source, std::string* error = nullptr);
+    /// The loaded file's own sample rate (the graph's for other sources).
+    int fileRate() const { return m_fileRate; }
     /// Frames of the loaded material as far as known (the header's figure for a file).
     int64_t estimatedFrames() const { return m_estimatedFrames; }
 
@@ -75,6 +80,7 @@ private:
     // Main thread.
     std::unique_ptr<FrameSource> m_source;
     int64_t m_estimatedFrames = 0;
+    int m_fileRate = 0;
     std::vector<std::unique_ptr<DecodeAhead>> m_segments; // every segment not yet freed
     DecodeAhead* m_latest = nullptr;
     bool m_playing = false;
