@@ -10,3 +10,9 @@ quorvane_add_service(keyring
 quorvane_add_service(keyring_locked
     SCRIPT ${CMAKE_CURRENT_LIST_DIR}/keyring/keyring.sh
     ENV "DBUS_SESSION_BUS_ADDRESS=unix:path=@DIR@/bus")
+
+# pulse: a private PulseAudio server with the null sinks "station" and "phones", for the
+# real device path of the audio layer and the engine.
+quorvane_add_service(pulse
+    SCRIPT ${CMAKE_CURRENT_LIST_DIR}/pulse/pulse.sh
+    ENV "PULSE_SERVER=unix:@DIR@/native" "PULSE_RUNTIME_PATH=@DIR@/run")

@@ -1,0 +1,163 @@
+#include "device/PulseContext.h"
+
+#include <pulse/pulseaudio.h>
+
+#include <QMetaObject>
+
+#include <chrono>
+
+namespace quorvane::audio {
+
+namespace {
+const char* const kNoServer = "No sound server is running — the station plays on the null output.";
+} // namespace
+
+PulseContext::PulseContext(QObject* parent) : QObject(parent)
+{
+    connectToServer();
+}
+
+PulseContext::~PulseContext()
+{
+    disconnectFromServer();
+}
+
+bool PulseContext::reconnect()
+{
+    if (isConnected())
+        return true;
+    disconnectFromServer();
+    connectToServer();
+    return isConnected();
+}
+
+void PulseContext::connectToServer()
+{
+    m_status = kNoServer;
+    m_loop = pa_threaded_mainloop_new();
+    if (!m_loop)
+        return;
+    m_context = pa_context_new(pa_threaded_mainloop_get_api(m_loop), "Quorvane");
+    if (!m_context) {
+        pa_threaded_mainloop_free(m_loop);
+        m_loop = nullptr;
+        return;
+    }
+    pa_context_set_state_callback(
+        m_context,
+        [](pa_context* c, void* self) {
+            auto* me = static_cast<PulseContext*>(self);
+            switch (pa_context_get_state(c)) {
+            case PA_CONTEXT_READY:
+                me->m_connected.store(true);
+                me->signal();
+                break;
+            case PA_CONTEXT_FAILED:
+            case PA_CONTEXT_TERMINATED:
+                if (me->m_connected.exchange(false))
+                    QMetaObject::invokeMethod(
+                        me,
+                        [me] {
+                            me->m_status = kNoServer;
+                            Q_EMIT me->serverLost();
+                        },
+                        Qt::QueuedConnection);
+                me->signal();
+                break;
+            default:
+                break;
+            }
+        },
+        this);
+
+    pa_threaded_mainloop_lock(m_loop);
+    bool ready = false;
+    if (pa_threaded_mainloop_start(m_loop) >= 0 &&
+        pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        for (;;) {
+            const pa_context_state_t state = pa_context_get_state(m_context);
+            if (state == PA_CONTEXT_READY) {
+                ready = true;
+                break;
+            }
+            if (!PA_CONTEXT_IS_GOOD(state) || std::chrono::steady_clock::now() > deadline)
+                break;
+            pa_threaded_mainloop_wait(m_loop);
+        }
+    }
+    if (ready) {
+        pa_context_set_subscribe_callback(
+            m_context,
+            [](pa_context*, pa_subscription_event_type_t type, uint32_t, void* self) {
+                const auto facility = type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
+                if (facility == PA_SUBSCRIPTION_EVENT_SINK || facility == PA_SUBSCRIPTION_EVENT_SOURCE ||
+                    facility == PA_SUBSCRIPTION_EVENT_SERVER)
+                    static_cast<PulseContext*>(self)->postDevicesChanged();
+            },
+            this);
+        const auto mask = pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SOURCE |
+                                                 PA_SUBSCRIPTION_MASK_SERVER);
+        if (pa_operation* op = pa_context_subscribe(m_context, mask, nullptr, nullptr))
+            pa_operation_unref(op);
+        m_status.clear();
+    }
+    pa_threaded_mainloop_unlock(m_loop);
+}
+
+void PulseContext::disconnectFromServer()
+{
+    if (!m_loop)
+        return;
+    pa_threaded_mainloop_lock(m_loop);
+    if (m_context) {
+        pa_context_set_state_callback(m_context, nullptr, nullptr);
+        pa_context_set_subscribe_callback(m_context, nullptr, nullptr);
+        pa_context_disconnect(m_context);
+        pa_context_unref(m_context);
+        m_context = nullptr;
+    }
+    pa_threaded_mainloop_unlock(m_loop);
+    pa_threaded_mainloop_stop(m_loop);
+    pa_threaded_mainloop_free(m_loop);
+    m_loop = nullptr;
+    m_connected.store(false);
+}
+
+void PulseContext::postDevicesChanged()
+{
+    // A burst of server events (a module load adds a sink and its monitor) becomes one call.
+    if (m_changePosted.exchange(true))
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_changePosted.store(false);
+            Q_EMIT devicesChanged();
+        },
+        Qt::QueuedConnection);
+}
+
+PulseContext::Lock::Lock(PulseContext& context) : m_loop(context.mainloop())
+{
+    if (m_loop)
+        pa_threaded_mainloop_lock(m_loop);
+}
+
+PulseContext::Lock::~Lock()
+{
+    if (m_loop)
+        pa_threaded_mainloop_unlock(m_loop);
+}
+
+void PulseContext::wait()
+{
+    pa_threaded_mainloop_wait(m_loop);
+}
+
+void PulseContext::signal()
+{
+    pa_threaded_mainloop_signal(m_loop, 0);
+}
+
+} // namespace quorvane::audio

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+
+struct pa_context;
+struct pa_threaded_mainloop;
+
+namespace quorvane::audio {
+
+/// The one connection to the sound server for the streams of this process: a threaded main
+/// loop on which every playback and record stream runs, and the server's change events
+/// (a sink or source came, went or changed, the default device changed, the server went
+/// away), each delivered on the main thread as a queued call.
+///
+/// No sound server is a normal state (tests, a headless machine): isConnected() is false,
+/// status() says so in plain words, and the station runs on the null output.
+///
+/// Thread contract: a QObject of the main thread. The stream classes take lock() around their
+/// calls into the main loop; callbacks of the main loop run on its own thread with the lock
+/// held.
+class PulseContext : public QObject {
+    Q_OBJECT
+public:
+    /// Connects to the server named by PULSE_SERVER (or the usual one), waiting up to two
+    /// seconds; never starts a server.
+    explicit PulseContext(QObject* parent = nullptr);
+    ~PulseContext() override;
+
+    bool isConnected() const { return m_connected.load(std::memory_order_acquire); }
+    /// Empty while connected, else why there is no sound server.
+    QString status() const { return m_status; }
+
+    /// Tries again after the server was lost or was not there; true when connected.
+    bool reconnect();
+
+    /// Holds the main loop's lock for one scope.
+    class Lock {
+    public:
+        explicit Lock(PulseContext& context);
+        ~Lock();
+        Lock(const Lock&) = delete;
+        Lock& operator=(const Lock&) = delete;
+
+    private:
+        pa_threaded_mainloop* m_loop;
+    };
+
+    pa_threaded_mainloop* mainloop() const { return m_loop; }
+    pa_context* context() const { return m_context; }
+    /// With the lock held: waits for a signal from a callback of the main loop.
+    void wait();
+    /// From a callback of the main loop: wakes wait().
+    void signal();
+
+Q_SIGNALS:
+    /// The device list or a default device changed.
+    void devicesChanged();
+    /// The connection to the server was lost; streams on it have failed.
+    void serverLost();
+
+private:
+    void connectToServer();
+    void disconnectFromServer();
+    void postDevicesChanged();
+
+    pa_threaded_mainloop* m_loop = nullptr;
+    pa_context* m_context = nullptr;
+    std::atomic<bool> m_connected{false};
+    std::atomic<bool> m_changePosted{false};
+    QString m_status;
+};
+
+} // namespace quorvane::audio

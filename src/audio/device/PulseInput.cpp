@@ -1,0 +1,130 @@
+#include "device/PulseInput.h"
+
+#include "device/PulseContext.h"
+
+#include <pulse/pulseaudio.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace quorvane::audio {
+
+namespace {
+constexpr uint32_t kFragmentFrames = 256;
+// The largest block the server hands over at once, with room to spare.
+constexpr size_t kScratchFrames = 16384;
+} // namespace
+
+PulseInput::PulseInput(PulseContext& context, std::string sourceName, double sampleRate, int channels)
+    : m_context(context), m_sourceName(std::move(sourceName)), m_rate(sampleRate > 0 ? sampleRate : 48000),
+      m_channels(std::clamp(channels, 1, 8)), m_scratch(kScratchFrames * size_t(m_channels))
+{}
+
+PulseInput::~PulseInput()
+{
+    stop();
+}
+
+void PulseInput::addRing(std::shared_ptr<SampleRing> ring)
+{
+    if (!m_stream && ring)
+        m_rings.push_back(std::move(ring));
+}
+
+void PulseInput::setBlockHandler(std::function<void(float*, int64_t)> handler)
+{
+    if (!m_stream)
+        m_handler = std::move(handler);
+}
+
+bool PulseInput::start(std::string* error)
+{
+    if (m_stream)
+        return true;
+    if (!m_context.isConnected()) {
+        if (error)
+            *error = "No sound server is running.";
+        return false;
+    }
+    PulseContext::Lock lock(m_context);
+    pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, uint32_t(m_rate), uint8_t(m_channels)};
+    pa_channel_map map;
+    pa_channel_map_init_auto(&map, spec.channels, PA_CHANNEL_MAP_DEFAULT);
+    m_stream = pa_stream_new(m_context.context(), "Quorvane input", &spec, &map);
+    if (!m_stream) {
+        if (error)
+            *error = std::string("The audio system refused the input stream: ") +
+                     pa_strerror(pa_context_errno(m_context.context()));
+        return false;
+    }
+    pa_buffer_attr attr{};
+    attr.maxlength = uint32_t(-1);
+    attr.fragsize = kFragmentFrames * uint32_t(pa_frame_size(&spec));
+    pa_stream_set_state_callback(m_stream, &PulseInput::onState, this);
+    pa_stream_set_read_callback(m_stream, &PulseInput::onRead, this);
+    const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE);
+    bool ok = pa_stream_connect_record(m_stream, m_sourceName.empty() ? nullptr : m_sourceName.c_str(), &attr,
+                                       flags) >= 0;
+    while (ok) {
+        const pa_stream_state_t state = pa_stream_get_state(m_stream);
+        if (state == PA_STREAM_READY)
+            break;
+        if (!PA_STREAM_IS_GOOD(state))
+            ok = false;
+        else
+            m_context.wait();
+    }
+    if (!ok) {
+        if (error)
+            *error = "Couldn't record from the input device (" +
+                     (m_sourceName.empty() ? "default" : m_sourceName) +
+                     "): " + pa_strerror(pa_context_errno(m_context.context())) + ".";
+        pa_stream_set_state_callback(m_stream, nullptr, nullptr);
+        pa_stream_set_read_callback(m_stream, nullptr, nullptr);
+        pa_stream_unref(m_stream);
+        m_stream = nullptr;
+        return false;
+    }
+    return true;
+}
+
+void PulseInput::stop()
+{
+    if (!m_stream)
+        return;
+    PulseContext::Lock lock(m_context);
+    pa_stream_set_state_callback(m_stream, nullptr, nullptr);
+    pa_stream_set_read_callback(m_stream, nullptr, nullptr);
+    if (pa_stream_get_state(m_stream) == PA_STREAM_READY)
+        pa_stream_disconnect(m_stream);
+    pa_stream_unref(m_stream);
+    m_stream = nullptr;
+}
+
+void PulseInput::onRead(pa_stream* stream, size_t, void* self)
+{
+    // Main-loop thread: no allocation, no waiting.
+    auto* me = static_cast<PulseInput*>(self);
+    const size_t frameBytes = sizeof(float) * size_t(me->m_channels);
+    const void* data = nullptr;
+    size_t bytes = 0;
+    while (pa_stream_readable_size(stream) > 0 && pa_stream_peek(stream, &data, &bytes) >= 0 && bytes > 0) {
+        if (data) {
+            // A hole (data null) is skipped; blocks larger than the scratch are cut.
+            const size_t frames = std::min(bytes / frameBytes, kScratchFrames);
+            std::memcpy(me->m_scratch.data(), data, frames * frameBytes);
+            if (me->m_handler)
+                me->m_handler(me->m_scratch.data(), int64_t(frames));
+            for (const auto& ring : me->m_rings)
+                ring->write(me->m_scratch.data(), int64_t(frames));
+        }
+        pa_stream_drop(stream);
+    }
+}
+
+void PulseInput::onState(pa_stream*, void* self)
+{
+    static_cast<PulseInput*>(self)->m_context.signal();
+}
+
+} // namespace quorvane::audio

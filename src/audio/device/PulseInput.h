@@ -1,0 +1,59 @@
+#pragma once
+
+#include "rt/SampleRing.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct pa_stream;
+
+namespace quorvane::audio {
+
+class PulseContext;
+
+/// Records one source of the sound server (a microphone, or a sink's monitor) with low
+/// latency, as float frames at a chosen rate and channel count, and writes every block into
+/// its rings; each ring has one reader, for example a SourceNode in a graph. The writer never
+/// waits: a ring without room loses the frames that do not fit.
+///
+/// Thread contract: main thread. The block handler runs on the context's main-loop thread,
+/// before the rings are written, and may change the samples in place (gain, gate); it must
+/// not block.
+class PulseInput {
+public:
+    /// `sourceName` is the device's UID; empty means the server's default source.
+    PulseInput(PulseContext& context, std::string sourceName, double sampleRate, int channels);
+    ~PulseInput();
+    PulseInput(const PulseInput&) = delete;
+    PulseInput& operator=(const PulseInput&) = delete;
+
+    /// Before start(): one more ring to fill (of this input's channel count).
+    void addRing(std::shared_ptr<SampleRing> ring);
+    /// Before start(): called with each block recorded (interleaved, its frame count).
+    void setBlockHandler(std::function<void(float*, int64_t)> handler);
+
+    /// False with a plain-English *error when the source can't be recorded.
+    bool start(std::string* error = nullptr);
+    void stop();
+    bool isRunning() const { return m_stream != nullptr; }
+
+    double sampleRate() const { return m_rate; }
+    int channels() const { return m_channels; }
+
+private:
+    static void onRead(pa_stream* stream, size_t bytes, void* self);
+    static void onState(pa_stream* stream, void* self);
+
+    PulseContext& m_context;
+    const std::string m_sourceName;
+    const double m_rate;
+    const int m_channels;
+    std::vector<std::shared_ptr<SampleRing>> m_rings;
+    std::function<void(float*, int64_t)> m_handler;
+    std::vector<float> m_scratch;
+    pa_stream* m_stream = nullptr;
+};
+
+} // namespace quorvane::audio

@@ -1,0 +1,166 @@
+#include "device/PulseOutput.h"
+
+#include "device/NullOutput.h"
+#include "device/PulseContext.h"
+#include "graph/Graph.h"
+
+#include <pulse/pulseaudio.h>
+
+#include <QMetaObject>
+
+namespace quorvane::audio {
+
+namespace {
+// Frames per request from the server; the total latency asked for is twice that.
+constexpr uint32_t kRequestFrames = 256;
+} // namespace
+
+PulseOutput::PulseOutput(Graph& graph, PulseContext& context, std::string sinkName)
+    : Output(graph), m_context(context), m_sinkName(std::move(sinkName)),
+      m_self(std::make_shared<PulseOutput*>(this))
+{}
+
+PulseOutput::~PulseOutput()
+{
+    stop();
+}
+
+bool PulseOutput::start(std::string* error)
+{
+    if (m_stream)
+        return true;
+    if (!m_context.isConnected()) {
+        if (error)
+            *error = "No sound server is running.";
+        return false;
+    }
+    PulseContext::Lock lock(m_context);
+    pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, uint32_t(graph().sampleRate()), uint8_t(graph().channels())};
+    pa_channel_map map;
+    pa_channel_map_init_auto(&map, spec.channels, PA_CHANNEL_MAP_DEFAULT);
+    m_stream = pa_stream_new(m_context.context(), "Quorvane output", &spec, &map);
+    if (!m_stream) {
+        if (error)
+            *error = std::string("The audio system refused the output stream: ") +
+                     pa_strerror(pa_context_errno(m_context.context()));
+        return false;
+    }
+    const uint32_t frameBytes = uint32_t(pa_frame_size(&spec));
+    pa_buffer_attr attr{};
+    attr.maxlength = uint32_t(-1);
+    attr.tlength = 2 * kRequestFrames * frameBytes;
+    attr.prebuf = uint32_t(-1);
+    attr.minreq = kRequestFrames * frameBytes;
+    attr.fragsize = uint32_t(-1);
+    pa_stream_set_state_callback(m_stream, &PulseOutput::onState, this);
+    pa_stream_set_write_callback(m_stream, &PulseOutput::onWrite, this);
+    const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE);
+    bool ok = pa_stream_connect_playback(m_stream, m_sinkName.empty() ? nullptr : m_sinkName.c_str(), &attr,
+                                         flags, nullptr, nullptr) >= 0;
+    while (ok) {
+        const pa_stream_state_t state = pa_stream_get_state(m_stream);
+        if (state == PA_STREAM_READY)
+            break;
+        if (!PA_STREAM_IS_GOOD(state))
+            ok = false;
+        else
+            m_context.wait();
+    }
+    if (!ok) {
+        if (error)
+            *error = "The audio system refused that output device (" +
+                     (m_sinkName.empty() ? "default" : m_sinkName) +
+                     "): " + pa_strerror(pa_context_errno(m_context.context())) + ".";
+        pa_stream_set_state_callback(m_stream, nullptr, nullptr);
+        pa_stream_set_write_callback(m_stream, nullptr, nullptr);
+        pa_stream_disconnect(m_stream);
+        pa_stream_unref(m_stream);
+        m_stream = nullptr;
+        return false;
+    }
+    m_ready = true;
+    return true;
+}
+
+std::unique_ptr<Output> PulseOutput::openWithFallback(Graph& graph, PulseContext* context,
+                                                      const std::string& sinkName, std::string* status)
+{
+    std::string reason = "No sound server is running";
+    if (context && context->isConnected()) {
+        auto pulse = std::make_unique<PulseOutput>(graph, *context, sinkName);
+        if (pulse->start(&reason)) {
+            if (status)
+                status->clear();
+            return pulse;
+        }
+        if (!reason.empty() && reason.back() == '.')
+            reason.pop_back();
+    }
+    auto null = std::make_unique<NullOutput>(graph);
+    null->start();
+    if (status)
+        *status = reason + " — the station plays on the null output.";
+    return null;
+}
+
+void PulseOutput::stop()
+{
+    if (!m_stream)
+        return;
+    PulseContext::Lock lock(m_context);
+    // Callbacks run with the lock held, so once they are cleared here no render runs any more.
+    pa_stream_set_state_callback(m_stream, nullptr, nullptr);
+    pa_stream_set_write_callback(m_stream, nullptr, nullptr);
+    if (pa_stream_get_state(m_stream) == PA_STREAM_READY)
+        pa_stream_disconnect(m_stream);
+    pa_stream_unref(m_stream);
+    m_stream = nullptr;
+    m_ready = false;
+}
+
+void PulseOutput::onWrite(pa_stream* stream, size_t bytes, void* self)
+{
+    // Main-loop thread: render straight into the server's buffer. Audio thread, wait-free
+    // apart from the main loop's own lock, which the main thread holds only for a few calls.
+    auto* me = static_cast<PulseOutput*>(self);
+    Graph& g = me->graph();
+    const size_t frameBytes = sizeof(float) * size_t(g.channels());
+    while (bytes >= frameBytes) {
+        void* data = nullptr;
+        size_t n = bytes;
+        if (pa_stream_begin_write(stream, &data, &n) < 0 || !data)
+            return;
+        n = n / frameBytes * frameBytes;
+        g.render(static_cast<float*>(data), int64_t(n / frameBytes));
+        pa_stream_write(stream, data, n, nullptr, 0, PA_SEEK_RELATIVE);
+        bytes -= std::min(bytes, n);
+    }
+}
+
+void PulseOutput::onState(pa_stream* stream, void* self)
+{
+    auto* me = static_cast<PulseOutput*>(self);
+    const pa_stream_state_t state = pa_stream_get_state(stream);
+    if (state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state))
+        me->m_context.signal();
+    if (PA_STREAM_IS_GOOD(state) || !me->m_ready)
+        return;
+    me->m_ready = false;
+    // The sink went away or the server was lost: the owner hears of it on the main thread.
+    std::weak_ptr<PulseOutput*> weak = me->m_self;
+    const std::string sink = me->m_sinkName;
+    QMetaObject::invokeMethod(
+        &me->m_context,
+        [weak, sink] {
+            if (auto alive = weak.lock()) {
+                PulseOutput* output = *alive;
+                output->stop();
+                output->reportFailure("The output device " +
+                                      (sink.empty() ? std::string("in use") : "\"" + sink + "\"") +
+                                      " is gone.");
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace quorvane::audio

@@ -1,0 +1,246 @@
+// The real device path on the test suite's own PulseAudio server (the "pulse" fixture, with
+// the null sinks "station" and "phones"): device queries, tones played and recorded back
+// from the sinks' monitors, and what happens when a sink goes away or there is no server.
+#include "MemorySource.h"
+#include "TestSignals.h"
+#include "device/AudioDevices.h"
+#include "device/PulseContext.h"
+#include "device/PulseInput.h"
+#include "device/PulseOutput.h"
+#include "graph/Graph.h"
+#include "graph/PlayerNode.h"
+
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace quorvane;
+using namespace quorvane::audio;
+
+namespace {
+
+/// Runs pactl on the fixture's server; its output, trimmed.
+QString pactl(const QStringList& args)
+{
+    QProcess p;
+    p.start("pactl", args);
+    p.waitForFinished(10000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+std::optional<AudioDevices::Info> findByUid(const std::vector<AudioDevices::Info>& list,
+                                            const std::string& uid)
+{
+    for (const auto& i : list)
+        if (i.uid == uid)
+            return i;
+    return std::nullopt;
+}
+
+/// A graph playing a long stereo sine.
+struct ToneGraph {
+    Graph graph{48000, 2, 256};
+    ToneGraph(double frequency, double levelDB)
+    {
+        const test::Samples tone = test::signals::sine(frequency, 30.0, 48000, levelDB);
+        std::vector<float> stereo(tone.size() * 2);
+        for (size_t i = 0; i < tone.size(); ++i)
+            stereo[2 * i] = stereo[2 * i + 1] = tone[i];
+        auto* player = graph.add<PlayerNode>();
+        graph.connect(player, graph.mainMixer());
+        EXPECT_TRUE(player->load(std::make_unique<test::MemorySource>(std::move(stereo), 2)));
+        EXPECT_TRUE(player->schedule(0, int64_t(tone.size())));
+        player->play();
+    }
+};
+
+/// Peak in dBFS and frequency (from upward zero crossings) of a mono recording.
+std::pair<double, double> measure(const std::vector<float>& mono, double rate)
+{
+    double peak = 0;
+    int crossings = 0;
+    for (size_t i = 1; i < mono.size(); ++i) {
+        peak = std::max(peak, double(std::abs(mono[i])));
+        if (mono[i - 1] < 0 && mono[i] >= 0)
+            ++crossings;
+    }
+    return {20 * std::log10(std::max(peak, 1e-9)), crossings * rate / double(mono.size())};
+}
+
+/// Records `seconds` of the left channel of a source once sound arrives.
+std::vector<float> recordLeft(SampleRing& ring, double seconds)
+{
+    std::vector<float> left;
+    std::vector<float> frame(size_t(ring.channels()) * 1024);
+    bool heard = false;
+    const size_t want = size_t(seconds * 48000);
+    (void)QTest::qWaitFor( // the caller checks how much came
+        [&] {
+            int64_t n;
+            while ((n = ring.read(frame.data(), 1024)) > 0) {
+                for (int64_t i = 0; i < n; ++i) {
+                    const float v = frame[size_t(i) * ring.channels()];
+                    heard = heard || std::abs(v) > 0.01f;
+                    if (heard && left.size() < want)
+                        left.push_back(v);
+                }
+            }
+            return left.size() >= want;
+        },
+        10000);
+    return left;
+}
+
+} // namespace
+
+TEST(AudioDevicesTest, ListsTheSinksAndSourcesOfTheServer)
+{
+    const auto outputs = AudioDevices::outputDevices();
+    const auto station = findByUid(outputs, "station");
+    const auto phones = findByUid(outputs, "phones");
+    ASSERT_TRUE(station && phones);
+    EXPECT_EQ(station->name, "Station");
+    EXPECT_EQ(station->channels, 2);
+    EXPECT_TRUE(station->isVirtual) << "a null sink is the virtual driver";
+    EXPECT_NE(station->id, 0u);
+    EXPECT_EQ(AudioDevices::outputDevice("phones"), phones->id);
+    EXPECT_EQ(AudioDevices::uid(phones->id), "phones");
+    EXPECT_EQ(AudioDevices::deviceName(phones->id), "Phones");
+    EXPECT_EQ(AudioDevices::channelCount(phones->id), 2);
+    EXPECT_FALSE(AudioDevices::outputDevice("station.monitor")) << "only outputs are searched";
+    EXPECT_FALSE(AudioDevices::outputDevice("no-such-sink"));
+    EXPECT_FALSE(AudioDevices::uid(0));
+    EXPECT_TRUE(AudioDevices::subDevices(station->id).empty()) << "a plain device has no members";
+
+    const auto inputs = AudioDevices::inputDevices();
+    const auto monitor = findByUid(inputs, "station.monitor");
+    ASSERT_TRUE(monitor);
+    EXPECT_TRUE(monitor->isMonitor);
+    EXPECT_TRUE(monitor->isVirtual);
+    EXPECT_TRUE(AudioDevices::isInput(monitor->id));
+    EXPECT_FALSE(AudioDevices::isInput(station->id));
+    EXPECT_EQ(AudioDevices::defaultOutputDevice(), station->id) << "the first sink is the server's default";
+    EXPECT_EQ(AudioDevices::defaultInputDevice(), monitor->id);
+}
+
+TEST(AudioDevicesTest, CombineSinkListsItsMembersInOrder)
+{
+    const QString module =
+        pactl({"load-module", "module-combine-sink", "sink_name=both", "slaves=phones,station"});
+    ASSERT_FALSE(module.isEmpty());
+    const auto both = AudioDevices::outputDevice("both");
+    const auto members = both ? AudioDevices::subDevices(*both) : std::vector<uint32_t>{};
+    pactl({"unload-module", module});
+    ASSERT_TRUE(both);
+    ASSERT_EQ(members.size(), 2u);
+    EXPECT_EQ(AudioDevices::uid(members[0]), "phones");
+    EXPECT_EQ(AudioDevices::uid(members[1]), "station");
+    EXPECT_FALSE(AudioDevices::isVirtualDriver(*both))
+        << "its name holds no BlackHole and it is no null sink";
+}
+
+TEST(PulseDeviceTest, ToneOnStationComesBackAtItsLevelWhilePhonesPlaysItsOwn)
+{
+    PulseContext context;
+    ASSERT_TRUE(context.isConnected()) << context.status().toStdString();
+    EXPECT_TRUE(context.status().isEmpty());
+
+    auto stationRing = std::make_shared<SampleRing>(2, 1 << 18);
+    auto phonesRing = std::make_shared<SampleRing>(2, 1 << 18);
+    PulseInput stationIn(context, "station.monitor", 48000, 2);
+    PulseInput phonesIn(context, "phones.monitor", 48000, 2);
+    stationIn.addRing(stationRing);
+    phonesIn.addRing(phonesRing);
+    std::string error;
+    ASSERT_TRUE(stationIn.start(&error)) << error;
+    ASSERT_TRUE(phonesIn.start(&error)) << error;
+
+    ToneGraph station(1000, -6.0);
+    ToneGraph phones(440, -12.0);
+    PulseOutput stationOut(station.graph, context, "station");
+    PulseOutput phonesOut(phones.graph, context, "phones");
+    ASSERT_TRUE(stationOut.start(&error)) << error;
+    ASSERT_TRUE(phonesOut.start(&error)) << error;
+
+    // Both are recorded at the same time, each from its own sink.
+    const std::vector<float> onStation = recordLeft(*stationRing, 1.0);
+    const std::vector<float> onPhones = recordLeft(*phonesRing, 1.0);
+    stationOut.stop();
+    phonesOut.stop();
+    ASSERT_EQ(onStation.size(), 48000u);
+    ASSERT_EQ(onPhones.size(), 48000u);
+    // Skip the first 0.1 s, where the stream may still be settling.
+    const auto [stationDB, stationHz] = measure({onStation.begin() + 4800, onStation.end()}, 48000);
+    const auto [phonesDB, phonesHz] = measure({onPhones.begin() + 4800, onPhones.end()}, 48000);
+    EXPECT_NEAR(stationDB, -6.0, 0.5);
+    EXPECT_NEAR(stationHz, 1000.0, 20.0);
+    EXPECT_NEAR(phonesDB, -12.0, 0.5);
+    EXPECT_NEAR(phonesHz, 440.0, 10.0);
+    EXPECT_GT(station.graph.framesRendered(), 48000);
+}
+
+TEST(PulseDeviceTest, UnloadingASinkRaisesTheChangeEventAndFailsItsOutput)
+{
+    PulseContext context;
+    ASSERT_TRUE(context.isConnected());
+    QSignalSpy changed(&context, &PulseContext::devicesChanged);
+    const QString module = pactl({"load-module", "module-null-sink", "sink_name=goes_away", "rate=48000"});
+    ASSERT_FALSE(module.isEmpty());
+    ASSERT_TRUE(changed.wait(5000)) << "loading a sink is a change too";
+
+    Graph graph;
+    PulseOutput out(graph, context, "goes_away");
+    std::string failure;
+    out.setFailureHandler([&](const std::string& message) { failure = message; });
+    std::string error;
+    ASSERT_TRUE(out.start(&error)) << error;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return graph.framesRendered() > 0; }, 5000));
+
+    changed.clear();
+    pactl({"unload-module", module});
+    EXPECT_TRUE(changed.wait(5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !failure.empty(); }, 5000))
+        << "the stream is not moved elsewhere";
+    EXPECT_NE(failure.find("goes_away"), std::string::npos) << failure;
+    EXPECT_FALSE(out.isRunning());
+    EXPECT_FALSE(AudioDevices::outputDevice("goes_away"));
+}
+
+TEST(PulseDeviceTest, MissingSinkOrServerFallsBackToTheNullOutput)
+{
+    Graph graph;
+    {
+        PulseContext context;
+        std::string status;
+        auto output = PulseOutput::openWithFallback(graph, &context, "no_such_sink", &status);
+        ASSERT_TRUE(output);
+        EXPECT_TRUE(output->isRunning());
+        EXPECT_EQ(dynamic_cast<PulseOutput*>(output.get()), nullptr);
+        EXPECT_NE(status.find("no_such_sink"), std::string::npos) << status;
+        EXPECT_NE(status.find("null output"), std::string::npos) << status;
+        output->stop();
+    }
+
+    const QByteArray saved = qgetenv("PULSE_SERVER");
+    qputenv("PULSE_SERVER", "unix:/nonexistent/quorvane-no-server");
+    PulseContext none;
+    EXPECT_FALSE(none.isConnected());
+    EXPECT_FALSE(none.status().isEmpty());
+    EXPECT_TRUE(AudioDevices::outputDevices().empty());
+    EXPECT_FALSE(AudioDevices::defaultInputDevice());
+    PulseOutput direct(graph, none, "station");
+    std::string error;
+    EXPECT_FALSE(direct.start(&error));
+    EXPECT_FALSE(error.empty());
+    std::string status;
+    auto output = PulseOutput::openWithFallback(graph, &none, "station", &status);
+    EXPECT_TRUE(output->isRunning());
+    EXPECT_EQ(status, "No sound server is running — the station plays on the null output.");
+    output->stop();
+    qputenv("PULSE_SERVER", saved);
+}
