@@ -5,6 +5,8 @@
 #include "PlayoutEngineShared.h"
 #include "UserDefaults.h"
 #include "device/NullOutput.h"
+#include "dsp/Equalizer.h"
+#include "graph/EffectNode.h"
 #include "device/OfflineOutput.h"
 #include "graph/Graph.h"
 #include "graph/MixerNode.h"
@@ -84,8 +86,15 @@ void PlayoutEngine::buildGraph()
 {
     audio::Graph& g = *m_graph;
     m_programMixer = g.add<audio::MixerNode>();
+    auto bands = std::make_unique<audio::Equalizer>(3);
+    for (int i = 0; i < 3; ++i)
+        bands->setBand(i, {audio::FilterType::parametric, ProgramDucker::kBandFreqs[size_t(i)],
+                           ProgramDucker::kBandOctaves[size_t(i)], 0, false});
+    m_sidechainBands = bands.get();
+    m_sidechainEQ = g.add<audio::EffectNode>(std::move(bands));
     m_postMix = g.add<audio::MixerNode>();
-    g.connect(m_programMixer, m_postMix);
+    g.connect(m_programMixer, m_sidechainEQ);
+    g.connect(m_sidechainEQ, m_postMix);
 
     m_stationFX.attach(g);
     g.connect(m_postMix, m_stationFX.input());
@@ -224,6 +233,10 @@ void PlayoutEngine::stopDeck(int index)
 {
     Deck& deck = *m_decks[size_t(index)];
     deck.player()->stop();
+    // The player's volume glides over one block; settling it at 0 while the deck is silent
+    // keeps the next start (which sets its own volume) from opening with a burst of the
+    // volume the deck had before.
+    deck.player()->setVolume(0);
     deck.isPlaying = false;
 }
 

@@ -27,6 +27,8 @@
 namespace quorvane {
 
 namespace audio {
+class EffectNode;
+class Equalizer;
 class Graph;
 class MixerNode;
 class Output;
@@ -228,6 +230,8 @@ private:
     std::atomic<double> m_outputRate{48000};
 
     audio::MixerNode* m_programMixer = nullptr;
+    audio::EffectNode* m_sidechainEQ = nullptr;
+    audio::Equalizer* m_sidechainBands = nullptr;
     std::array<audio::MixerNode*, 2> m_deckBuses{};
     audio::MixerNode* m_cartBus = nullptr;
     audio::MixerNode* m_postMix = nullptr;

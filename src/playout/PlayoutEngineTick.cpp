@@ -5,6 +5,7 @@
 #include "Clock.h"
 #include "Deck.h"
 #include "UserDefaults.h"
+#include "dsp/Equalizer.h"
 #include "graph/MixerNode.h"
 #include "graph/PlayerNode.h"
 
@@ -189,6 +190,15 @@ void PlayoutEngine::stepProgramDucker(Date t)
     }
     m_ducker.step(t, key);
     m_programMixer->setVolume(m_ducker.programVolume());
+    if (sidechain) {
+        for (int i = 0; i < 3; ++i) {
+            audio::Equalizer::Band band = m_sidechainBands->band(i);
+            if (band.gain != m_ducker.bandGainsDB()[size_t(i)]) {
+                band.gain = m_ducker.bandGainsDB()[size_t(i)];
+                m_sidechainBands->setBand(i, band);
+            }
+        }
+    }
 }
 
 void PlayoutEngine::updateDeckSidechain()

@@ -1,5 +1,8 @@
 #include "StationFXChain.h"
 
+#include "dsp/Equalizer.h"
+#include "dsp/Reverb.h"
+#include "graph/EffectNode.h"
 #include "graph/Graph.h"
 #include "graph/MixerNode.h"
 
@@ -38,13 +41,41 @@ void StationFXChain::apply(const StationFXSettings& s)
 
 void StationFXChain::attach(audio::Graph& graph)
 {
+    using audio::FilterType;
+    auto eq = std::make_unique<audio::Equalizer>(8);
+    eq->setBand(0, {FilterType::highPass, 25, 0.5f, 0, false});
+    for (int band = 1; band <= StationFXSettings::kBandCount; ++band) {
+        const FilterType type = band == 1   ? FilterType::lowShelf
+                                : band == 7 ? FilterType::highShelf
+                                            : FilterType::parametric;
+        eq->setBand(band, {type, kBandFreqs[size_t(band - 1)], 1.2f, 0, false});
+    }
+    m_eq = eq.get();
+    m_eqNode = graph.add<audio::EffectNode>(std::move(eq));
+
+    auto filter = std::make_unique<audio::Equalizer>(2);
+    filter->setBand(0, {FilterType::highPass, 300, 0.5f, 0, false});
+    filter->setBand(1, {FilterType::lowPass, 8000, 0.5f, 0, false});
+    m_filter = filter.get();
+    m_filterNode = graph.add<audio::EffectNode>(std::move(filter));
+
+    auto reverb = std::make_unique<audio::Reverb>();
+    m_reverb = reverb.get();
+    m_reverbNode = graph.add<audio::EffectNode>(std::move(reverb));
+
     m_out = graph.add<audio::MixerNode>();
+    m_send = graph.add<audio::MixerNode>();
+    graph.connect(m_eqNode, m_out);
+    graph.connect(m_eqNode, m_send);
+    graph.connect(m_send, m_filterNode);
+    graph.connect(m_filterNode, m_reverbNode);
+    graph.connect(m_reverbNode, m_out);
     push();
 }
 
 audio::Node* StationFXChain::input() const
 {
-    return m_out;
+    return m_eqNode;
 }
 
 audio::Node* StationFXChain::output() const
@@ -54,8 +85,33 @@ audio::Node* StationFXChain::output() const
 
 void StationFXChain::push()
 {
-    if (!m_out)
+    if (!m_eq)
         return;
+    using audio::FilterType;
+    const Parameters& p = m_params;
+    m_eqNode->setBypass(p.eqBypassed);
+    m_eq->setBand(0, {FilterType::highPass, p.highPassHz, 0.5f, 0, false});
+    for (int band = 1; band <= StationFXSettings::kBandCount; ++band) {
+        audio::Equalizer::Band b = m_eq->band(band);
+        b.gain = p.bandGainsDB[size_t(band - 1)];
+        m_eq->setBand(band, b);
+    }
+    m_eq->setGlobalGain(p.eqGlobalGainDB);
+
+    m_send->setVolume(p.sendVolume);
+    m_reverbNode->setBypass(p.reverbBypassed);
+    m_filter->setBand(0, {FilterType::highPass, p.sendHighPassHz, 0.5f, 0, false});
+    m_filter->setBand(1, {FilterType::lowPass, p.sendLowPassHz, 0.5f, 0, false});
+
+    audio::Reverb::Parameters r;
+    r.dryWetMix = p.wetPercent;
+    r.gain = p.reverbGainDB;
+    r.minDelayTime = p.minDelaySeconds;
+    r.maxDelayTime = p.maxDelaySeconds;
+    r.decayTimeAt0Hz = p.decayAt0HzSeconds;
+    r.decayTimeAtNyquist = p.decayAtNyquistSeconds;
+    r.randomizeReflections = p.randomizeReflections;
+    m_reverb->setParameters(r);
 }
 
 } // namespace quorvane

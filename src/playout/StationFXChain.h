@@ -7,9 +7,12 @@
 namespace quorvane {
 
 namespace audio {
+class EffectNode;
+class Equalizer;
 class Graph;
 class MixerNode;
 class Node;
+class Reverb;
 } // namespace audio
 
 /// The station-wide colour between the engine's post mix and its main mixer: an equaliser
@@ -24,7 +27,7 @@ public:
 
     /// What the units are set to.
     struct Parameters {
-        bool eqBypassed = false;
+        bool eqBypassed = true;
         float highPassHz = 25;
         std::array<float, StationFXSettings::kBandCount> bandGainsDB{};
         float eqGlobalGainDB = 0;
@@ -48,8 +51,9 @@ public:
 
     const Parameters& parameters() const { return m_params; }
 
-    /// Adds the chain's nodes to `graph` and wires them inside; the caller connects
-    /// input() and output().
+    /// Adds the chain's nodes to `graph` and wires them inside: the equaliser feeds the dry
+    /// input of `out` and the send; the send runs through the reverb's filters into the
+    /// reverb, whose return joins `out`. The caller connects input() and output().
     void attach(audio::Graph& graph);
     audio::Node* input() const;
     audio::Node* output() const;
@@ -58,7 +62,14 @@ private:
     void push();
 
     Parameters m_params;
+    audio::EffectNode* m_eqNode = nullptr;
+    audio::Equalizer* m_eq = nullptr;
     audio::MixerNode* m_out = nullptr;
+    audio::MixerNode* m_send = nullptr;
+    audio::EffectNode* m_filterNode = nullptr;
+    audio::Equalizer* m_filter = nullptr;
+    audio::EffectNode* m_reverbNode = nullptr;
+    audio::Reverb* m_reverb = nullptr;
 };
 
 } // namespace quorvane
