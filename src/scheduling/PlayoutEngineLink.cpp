@@ -1,0 +1,61 @@
+#include "PlayoutEngineLink.h"
+
+#include "PlayoutEngine.h"
+
+namespace quorvane {
+
+void PlayoutEngineLink::installHooks(PlayoutHooks hooks)
+{
+    m_engine.nextItemProvider = std::move(hooks.nextItemProvider);
+    m_engine.peekTransition = std::move(hooks.peekTransition);
+    m_engine.onTrackStarted = std::move(hooks.onTrackStarted);
+    m_engine.onTick = std::move(hooks.onTick);
+    m_engine.onSongResumed = std::move(hooks.onSongResumed);
+}
+
+std::optional<std::pair<Track, Transition>> PlayoutEngineLink::nextItem()
+{
+    return m_engine.nextItemProvider ? m_engine.nextItemProvider() : std::nullopt;
+}
+
+bool PlayoutEngineLink::isAuto() const
+{
+    return m_engine.mode() == PlayoutEngine::Mode::automatic;
+}
+
+void PlayoutEngineLink::setAuto(bool on)
+{
+    m_engine.setMode(on ? PlayoutEngine::Mode::automatic : PlayoutEngine::Mode::manual);
+}
+
+bool PlayoutEngineLink::isPlaying() const
+{
+    return m_engine.isPlaying();
+}
+
+std::optional<Track> PlayoutEngineLink::nowPlaying() const
+{
+    return m_engine.nowPlaying();
+}
+
+double PlayoutEngineLink::remaining() const
+{
+    return m_engine.live().remaining();
+}
+
+void PlayoutEngineLink::setStatus(const QString& text)
+{
+    m_engine.setStatus(text);
+}
+
+bool PlayoutEngineLink::startTrack(const Track& track, const Transition& transition)
+{
+    return m_engine.startTrack(track, transition);
+}
+
+std::optional<Track> PlayoutEngineLink::resumeSnapshot(double minimumRemaining)
+{
+    return m_engine.resumeSnapshot(minimumRemaining);
+}
+
+} // namespace quorvane
