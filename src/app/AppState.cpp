@@ -1,17 +1,21 @@
 #include "AppState.h"
 
 #include "AppPaths.h"
+#include "AutoDJ.h"
 #include "Brand.h"
 #include "ClockStore.h"
 #include "Database.h"
 #include "LibraryStore.h"
 #include "NowPlayingCenter.h"
 #include "PlayoutEngine.h"
+#include "PlayoutEngineLink.h"
 #include "StationDefaults.h"
 #include "StationFXStore.h"
 #include "TimedEventStore.h"
 #include "UserDefaults.h"
 #include "WatchedFolderStore.h"
+
+#include <QPointer>
 
 namespace quorvane {
 
@@ -28,9 +32,23 @@ AppState::AppState()
     m_watchedFolders = std::make_unique<WatchedFolderStore>(*m_db, *m_library);
     m_engine = std::make_unique<PlayoutEngine>();
     m_nowPlaying = std::make_unique<NowPlayingCenter>();
+    // The Auto DJ builds its planner (cold-start grace 30 s) and installs the engine's hooks.
+    m_engineLink = std::make_unique<PlayoutEngineLink>(*m_engine);
+    m_dj = std::make_unique<AutoDJ>(*m_library, *m_clocks, *m_events, *m_engineLink, *m_nowPlaying);
     // The stores of the later start-up steps go in above this one; the saved station
     // effects are applied here, before anything has played.
     m_stationFX = std::make_unique<StationFXStore>(m_engine->stationFX());
+
+    // The callbacks that join the stores, each holding its target weakly.
+    const QPointer<AutoDJ> dj(m_dj.get());
+    m_library->onTracksRemoved = [dj] {
+        if (dj)
+            dj->pruneQueue();
+    };
+    m_clocks->setOnPlanChanged([dj] {
+        if (dj)
+            dj->rebuildAutoQueue(false);
+    });
 }
 
 AppState::~AppState() = default;

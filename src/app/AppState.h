@@ -4,11 +4,13 @@
 
 namespace quorvane {
 
+class AutoDJ;
 class ClockStore;
 class Database;
 class LibraryStore;
 class NowPlayingCenter;
 class PlayoutEngine;
+class PlayoutEngineLink;
 class StationFXStore;
 class TimedEventStore;
 class WatchedFolderStore;
@@ -32,6 +34,7 @@ public:
     WatchedFolderStore& watchedFolders() const { return *m_watchedFolders; }
     PlayoutEngine& engine() const { return *m_engine; }
     NowPlayingCenter& nowPlaying() const { return *m_nowPlaying; }
+    AutoDJ& dj() const { return *m_dj; }
     StationFXStore& stationFX() const { return *m_stationFX; }
 
 private:
@@ -44,6 +47,9 @@ private:
     std::unique_ptr<WatchedFolderStore> m_watchedFolders;
     std::unique_ptr<PlayoutEngine> m_engine;
     std::unique_ptr<NowPlayingCenter> m_nowPlaying;
+    /// What the Auto DJ drives of the engine; it goes after the Auto DJ, before the engine.
+    std::unique_ptr<PlayoutEngineLink> m_engineLink;
+    std::unique_ptr<AutoDJ> m_dj;
     std::unique_ptr<StationFXStore> m_stationFX;
 };
 

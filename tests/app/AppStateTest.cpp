@@ -1,5 +1,8 @@
 #include "AppPaths.h"
 #include "AppState.h"
+#include "AutoDJ.h"
+#include "ClockStore.h"
+#include "Clock.h"
 #include "Database.h"
 #include "JSONStore.h"
 #include "NowPlayingCenter.h"
@@ -48,4 +51,43 @@ TEST(AppState, BuildsTheEngineIdleWithTheSavedStationSound)
     EXPECT_FALSE(state.engine().stationFX().parameters().eqBypassed);
     EXPECT_EQ(state.engine().stationFX().parameters().eqGlobalGainDB, -3);
     EXPECT_EQ(state.nowPlaying().current(), NowPlayingInfo::idle());
+}
+
+TEST(AppState, TheAutoDJFollowsTheLibraryAndTheClocks)
+{
+    test::TempStation station;
+    AppState state;
+    ASSERT_TRUE(state.engine().nextItemProvider && state.engine().onTick)
+        << "the Auto DJ installed its hooks";
+
+    std::vector<Track> tracks;
+    for (int i = 0; i < 8; ++i) {
+        AudioAnalyzer::Result info;
+        info.title = QStringLiteral("Song %1").arg(i);
+        info.artist = QStringLiteral("Artist %1").arg(i);
+        info.duration = info.cueOut = 200;
+        tracks.push_back(*state.library().insertTrack(station.path(info.title + ".wav"), info, std::nullopt,
+                                                      TrackType::music));
+    }
+    ClockSlot rotation;
+    rotation.kind = SlotKind::rotation;
+    rotation.type = TrackType::music;
+    const int64_t clockID = *state.clocks().createClock("Songs", {rotation});
+    const int key = ClockStore::scheduleKey(now());
+    state.clocks().write(clockID, key / 24, key % 24);
+    state.dj().handleDrop(
+        {QStringLiteral("track:%1").arg(tracks[0].id), QStringLiteral("track:%1").arg(tracks[1].id)});
+    state.dj().rebuildAutoQueue(true);
+    ASSERT_GT(state.dj().queue().size(), 2u);
+
+    // Removed tracks leave the queue.
+    state.library().removeTracks({tracks[0].id});
+    EXPECT_EQ(state.dj().queue().front().track.id, tracks[1].id);
+    for (const QueueItem& item : state.dj().queue())
+        EXPECT_NE(item.track.id, tracks[0].id);
+
+    // A change of the plan rebuilds without force: in MANUAL the planned items go.
+    state.clocks().notifyPlanChanged();
+    ASSERT_EQ(state.dj().queue().size(), 1u);
+    EXPECT_EQ(state.dj().queue().front().track.id, tracks[1].id);
 }
