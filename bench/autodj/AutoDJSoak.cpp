@@ -1,0 +1,327 @@
+// A day of unattended AUTO, simulated as fast as the offline renderer goes: a generated
+// library of music and jingles, a week of clocks with a hard trigger at the top of every hour,
+// a liner every quarter hour. Prints what an operator would ask after a day away: seconds of
+// dead air, fixed-time starts that came late, artist-separation breaches, how far the plan
+// ran from the clock at the top of the hours, memory at the start and the end, and the speed.
+#include "AutoDJ.h"
+#include "ClockPlanner.h"
+#include "ClockStore.h"
+#include "Clock.h"
+#include "Database.h"
+#include "LibraryStore.h"
+#include "NowPlayingCenter.h"
+#include "PlayoutEngine.h"
+#include "PlayoutEngineLink.h"
+#include "StationDefaults.h"
+#include "TempStation.h"
+#include "TestSignals.h"
+#include "TimedEventStore.h"
+#include "UserDefaults.h"
+#include "device/OfflineOutput.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTextStream>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+
+using namespace quorvane;
+
+namespace {
+
+constexpr int kRate = 48000;
+constexpr int kTickFrames = kRate / PlayoutEngine::kTickHz;
+constexpr double kTick = 1.0 / PlayoutEngine::kTickHz;
+
+/// Resident memory of this process in kB.
+long residentKB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return -1;
+}
+
+/// The station's engine link, noting every start the engine reports.
+class ObservedLink final : public PlayoutLink {
+public:
+    struct Start {
+        Date at;
+        Track track;
+        double cutRemaining; ///< what was left of the song on air when it started
+    };
+
+    explicit ObservedLink(PlayoutEngine& engine) : m_engine(engine), m_link(engine) {}
+
+    void installHooks(PlayoutHooks hooks) override
+    {
+        auto started = std::move(hooks.onTrackStarted);
+        hooks.onTrackStarted = [this, started](const Track& track) {
+            starts.push_back({now(), track, m_remainingBefore});
+            if (started)
+                started(track);
+        };
+        m_link.installHooks(std::move(hooks));
+    }
+    std::optional<std::pair<Track, Transition>> nextItem() override { return m_link.nextItem(); }
+    bool isAuto() const override { return m_link.isAuto(); }
+    void setAuto(bool on) override { m_link.setAuto(on); }
+    bool isPlaying() const override { return m_link.isPlaying(); }
+    std::optional<Track> nowPlaying() const override { return m_link.nowPlaying(); }
+    double remaining() const override { return m_link.remaining(); }
+    void setStatus(const QString& text) override { m_link.setStatus(text); }
+    bool startTrack(const Track& track, const Transition& transition) override
+    {
+        return m_link.startTrack(track, transition);
+    }
+    std::optional<Track> resumeSnapshot(double minimumRemaining) override
+    {
+        return m_link.resumeSnapshot(minimumRemaining);
+    }
+
+    /// Called before every engine tick, so a start knows what it cut.
+    void noteRemaining() { m_remainingBefore = m_engine.isPlaying() ? m_engine.live().remaining() : 0; }
+
+    std::vector<Start> starts;
+
+private:
+    PlayoutEngine& m_engine;
+    PlayoutEngineLink m_link;
+    double m_remainingBefore = 0;
+};
+
+struct Library {
+    std::vector<Track> music;
+    std::optional<int64_t> ids;
+    std::optional<int64_t> liners;
+};
+
+/// A few real tone files of many lengths, and one link per library track to one of them
+/// (the library keys tracks by path).
+Library buildLibrary(test::TempStation& station, LibraryStore& library)
+{
+    constexpr int fileRate = 8000;
+    std::vector<std::pair<QString, double>> musicFiles, jingleFiles;
+    for (int i = 0; i < 24; ++i) {
+        const double seconds = 150 + i * 6.5;
+        const QString path = station.path(QStringLiteral("audio/music%1.wav").arg(i));
+        test::writeWav(path, {test::signals::sine(220 + 10 * i, seconds, fileRate, -12)}, fileRate);
+        musicFiles.emplace_back(path, seconds);
+    }
+    for (int i = 0; i < 6; ++i) {
+        const double seconds = 4 + i * 2;
+        const QString path = station.path(QStringLiteral("audio/jingle%1.wav").arg(i));
+        test::writeWav(path, {test::signals::sine(880, seconds, fileRate, -12)}, fileRate);
+        jingleFiles.emplace_back(path, seconds);
+    }
+
+    Library lib;
+    lib.ids = library.addCategory(QStringLiteral("Station IDs"), std::nullopt);
+    lib.liners = library.addCategory(QStringLiteral("Liners"), std::nullopt);
+    auto add = [&](const std::pair<QString, double>& file, int n, TrackType type,
+                   std::optional<int64_t> category, const QString& artist, const QString& album) {
+        const QString link = station.path(QStringLiteral("library/%1-%2.wav").arg(rawValue(type)).arg(n));
+        QFile::link(file.first, link);
+        AudioAnalyzer::Result info;
+        info.title = QStringLiteral("%1 %2").arg(label(type)).arg(n);
+        info.artist = artist;
+        info.album = album;
+        info.duration = file.second;
+        info.cueIn = 0;
+        info.cueOut = file.second;
+        return library.insertTrack(link, info, category, type);
+    };
+    // 1,800 songs by 300 artists (two albums each), 100 station IDs and 100 liners.
+    for (int n = 0; n < 1800; ++n) {
+        const int artist = n % 300;
+        if (auto t = add(musicFiles[size_t(n % musicFiles.size())], n, TrackType::music, std::nullopt,
+                         QStringLiteral("Artist %1").arg(artist),
+                         QStringLiteral("Album %1-%2").arg(artist).arg((n / 300) % 2)))
+            lib.music.push_back(*t);
+    }
+    for (int n = 0; n < 200; ++n)
+        add(jingleFiles[size_t(n % jingleFiles.size())], n, TrackType::jingle, n < 100 ? lib.ids : lib.liners,
+            QString(), QString());
+    return lib;
+}
+
+ClockSlot slotOf(SlotKind kind, std::optional<TrackType> type, std::optional<int64_t> category,
+                 std::optional<int> hardStart = std::nullopt, int until = 3600, bool fit = false)
+{
+    ClockSlot s;
+    s.kind = kind;
+    s.type = type;
+    s.categoryID = category;
+    s.hardStart = hardStart;
+    s.untilSeconds = until;
+    s.fitBeforeHard = fit;
+    return s;
+}
+
+void buildClocks(ClockStore& clocks, const Library& lib)
+{
+    using K = SlotKind;
+    const auto music = TrackType::music;
+    const auto jingle = TrackType::jingle;
+    const auto day = clocks.createClock(
+        "Day", {slotOf(K::item, jingle, lib.ids, 0), slotOf(K::rotation, music, {}, {}, 1800),
+                slotOf(K::item, jingle, lib.ids), slotOf(K::rotation, music, {}, {}, 3600, true)});
+    const auto drive = clocks.createClock(
+        "Drive", {slotOf(K::item, jingle, lib.ids, 0), slotOf(K::item, music, {}),
+                  slotOf(K::item, jingle, lib.ids), slotOf(K::rotation, music, {}, {}, 1800, true),
+                  slotOf(K::item, jingle, lib.ids, 1800), slotOf(K::rotation, music, {}, {}, 3600, true)});
+    const auto night = clocks.createClock(
+        "Night", {slotOf(K::item, jingle, lib.ids, 0), slotOf(K::rotation, music, {}, {}, 3600)});
+    clocks.beginBatch();
+    for (int d = 0; d < 7; ++d)
+        for (int h = 0; h < 24; ++h) {
+            const bool isDrive = (h >= 6 && h < 10) || (h >= 16 && h < 20);
+            clocks.write(isDrive ? drive : (h >= 10 && h < 16) ? day : night, d, h);
+        }
+    clocks.notifyPlanChanged();
+    clocks.endBatch();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QCoreApplication app(argc, argv);
+    // --hours=N shortens the day for a quick look; other arguments (of the bench runner) are ignored.
+    double kHours = 24;
+    for (const QString& arg : app.arguments())
+        if (arg.startsWith(QStringLiteral("--hours=")))
+            kHours = std::clamp(arg.mid(8).toDouble(), 1.0, 168.0);
+    test::TempStation station;
+    registerStationDefaults(UserDefaults::standard());
+    // AUTO goes on ten minutes before Monday 00:00 local time; the day is counted from there.
+    const Date start = fromDateTime(QDateTime(QDate(2026, 12, 14), QTime(0, 0)));
+    SimulatedClock clock(start - 600);
+
+    Database db(station.path("radio.sqlite"));
+    LibraryStore library(db);
+    ClockStore clocks(db);
+    TimedEventStore events(db);
+    const Library lib = buildLibrary(station, library);
+    buildClocks(clocks, lib);
+    // A liner over the music every quarter hour, between the hard starts.
+    db.exec("INSERT INTO timed_events(name, category_id, repeat_mode, seconds_past_hour, times_per_hour, "
+            "interrupt, transition, stay) VALUES ('Liner', ?, 'hourly', 450, 4, 1, 'crossfade', 'duck')",
+            {*lib.liners});
+    events.reload();
+
+    PlayoutEngine::Options options;
+    options.startTimer = false;
+    options.sampleRate = kRate;
+    options.makeOutput = [](audio::Graph& g, const QString&) {
+        return std::unique_ptr<audio::Output>(std::make_unique<audio::OfflineOutput>(g));
+    };
+    PlayoutEngine engine(std::move(options));
+    NowPlayingCenter nowPlaying;
+    ObservedLink link(engine);
+    AutoDJ dj(library, clocks, events, link, nowPlaying);
+    clocks.setOnPlanChanged([&dj] { dj.rebuildAutoQueue(false); });
+
+    const long rssStart = residentKB();
+    QElapsedTimer wall;
+    wall.start();
+    dj.setAuto(true);
+
+    const double silentPeak = std::pow(10.0, -50.0 / 20);
+    const int ticks = int(kHours * 3600 * PlayoutEngine::kTickHz);
+    long silentTicks = 0;
+    long rssAfterHour = 0;
+    for (int i = 0; i < ticks; ++i) {
+        clock.advance(kTick);
+        const auto frames = engine.renderOffline(kTickFrames);
+        float peak = 0;
+        for (const auto& channel : frames)
+            for (float s : channel)
+                peak = std::max(peak, std::abs(s));
+        if (peak < silentPeak)
+            ++silentTicks;
+        QCoreApplication::processEvents();
+        link.noteRemaining();
+        engine.tick();
+        if (i == 3600 * PlayoutEngine::kTickHz)
+            rssAfterHour = residentKB();
+    }
+    const double elapsed = wall.elapsed() / 1000.0;
+    const long rssEnd = residentKB();
+
+    // Fixed-time starts: every top of hour (and the drive clocks' half hours), every liner.
+    std::vector<std::pair<Date, std::optional<int64_t>>> due;
+    const Date end = now();
+    for (int h = 0; Date(start + h * 3600.0) < end; ++h) {
+        const Date top = start + h * 3600.0;
+        due.emplace_back(top, lib.ids);
+        if ((h % 24 >= 6 && h % 24 < 10) || (h % 24 >= 16 && h % 24 < 20))
+            due.emplace_back(top + 1800, lib.ids);
+        for (int k = 0; k < 4; ++k)
+            due.emplace_back(top + 450 + k * 900, lib.liners);
+    }
+    // Only what had its whole window inside the run.
+    std::erase_if(due, [end](const auto& d) { return d.first + 120 > end; });
+    int late = 0;
+    double worstLateness = 0;
+    double largestDrift = 0;
+    for (const auto& [when, category] : due) {
+        const ObservedLink::Start* hit = nullptr;
+        for (const auto& s : link.starts)
+            if (s.at >= when - 0.03 && s.at <= when + 120 && s.track.categoryID == category) {
+                hit = &s;
+                break;
+            }
+        const double lateness = hit ? hit->at - when : 120;
+        worstLateness = std::max(worstLateness, lateness);
+        if (lateness > kTick + 1e-6)
+            ++late;
+        if (qEnvironmentVariableIsSet("SOAK_VERBOSE"))
+            std::printf("  due %s lateness %.4f\n", qPrintable(toDateTime(when).toString("ddd HH:mm:ss")),
+                        lateness);
+        if (hit && category == lib.ids && std::fmod(when - start, 3600) == 0)
+            largestDrift = std::max(largestDrift, hit->cutRemaining);
+    }
+
+    // Songs by the same artist closer than the separation (a resumed song is the same play).
+    const double separation = UserDefaults::standard().integerValue("artistSeparationMinutes") * 60.0;
+    std::map<QString, std::pair<Date, int64_t>> lastByArtist;
+    int violations = 0, songs = 0;
+    for (const auto& s : link.starts) {
+        if (s.track.type != TrackType::music)
+            continue;
+        const QString key = ClockPlanner::separationKey(s.track.artist);
+        const auto it = lastByArtist.find(key);
+        if (it != lastByArtist.end() && it->second.second == s.track.id)
+            continue;
+        ++songs;
+        if (it != lastByArtist.end() && s.at - it->second.first < separation)
+            ++violations;
+        lastByArtist[key] = {s.at, s.track.id};
+    }
+
+    std::printf("Auto DJ soak: %.0f simulated hours, %zu starts, %d songs\n", kHours, link.starts.size(),
+                songs);
+    std::printf("  dead air                         %.2f s (goal 0)\n", silentTicks * kTick);
+    std::printf("  fixed-time starts later than a tick  %d of %zu, worst %.3f s late (goal 0)\n", late,
+                due.size(), worstLateness);
+    std::printf("  artist-separation violations     %d\n", violations);
+    std::printf("  largest drift at the top of an hour  %.1f s of song cut\n", largestDrift);
+    // Memory is compared from the end of the first hour, once the decoders and caches are warm.
+    if (rssAfterHour > 0)
+        std::printf("  resident memory                  %ld kB at start, %ld kB after 1 h, %ld kB at end "
+                    "(%+.1f %% since hour 1)\n",
+                    rssStart, rssAfterHour, rssEnd, 100.0 * (rssEnd - rssAfterHour) / rssAfterHour);
+    else
+        std::printf("  resident memory                  %ld kB at start, %ld kB at end\n", rssStart, rssEnd);
+    std::printf("  speed                            %.0f× real time (%.1f s wall)\n", kHours * 3600 / elapsed,
+                elapsed);
+    return 0;
+}
