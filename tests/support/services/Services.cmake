@@ -16,3 +16,9 @@ quorvane_add_service(keyring_locked
 quorvane_add_service(pulse
     SCRIPT ${CMAKE_CURRENT_LIST_DIR}/pulse/pulse.sh
     ENV "PULSE_SERVER=unix:@DIR@/native" "PULSE_RUNTIME_PATH=@DIR@/run")
+
+# icecast: Debian's icecast2 on free loopback ports with a generated config (plain, TLS and
+# a Shoutcast-compatible mount), for the stream source clients.
+quorvane_add_service(icecast
+    SCRIPT ${CMAKE_CURRENT_LIST_DIR}/icecast/icecast.sh
+    ENV "QUORVANE_ICECAST_DIR=@DIR@" "QUORVANE_ICECAST_SCRIPT=${CMAKE_CURRENT_LIST_DIR}/icecast/icecast.sh")
