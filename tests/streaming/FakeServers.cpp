@@ -157,8 +157,9 @@ std::vector<QByteArray> ScriptedServer::connections() const
 {
     std::lock_guard g(m->lock);
     std::vector<QByteArray> out;
+    // A connection that has sent nothing yet may still turn out to be a title update.
     for (const QByteArray& c : m->connections)
-        if (c != "title")
+        if (c != "title" && !c.isEmpty())
             out.push_back(c);
     return out;
 }

@@ -52,7 +52,7 @@ public:
     ~ScriptedServer();
 
     quint16 port() const { return m_port; }
-    /// The bytes each source connection sent, in order of arrival.
+    /// The bytes each source connection has sent so far, in order of arrival.
     std::vector<QByteArray> connections() const;
     /// The request heads of the title updates.
     std::vector<QByteArray> titleRequests() const;

@@ -138,8 +138,13 @@ TEST_F(StreamingHubTest, SendsTheAnnouncedTitleOrTheFallback)
     // Nothing on air: the station name, with the stored password.
     ASSERT_TRUE(sentTitle("Night%20Owl"));
     EXPECT_TRUE(server.titleRequests()[0].contains("Authorization: Basic c291cmNlOmhhY2ttZQ=="));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !server.connections().empty(); }, 10000));
-    EXPECT_TRUE(server.connections()[0].contains("Authorization: Basic c291cmNlOmhhY2ttZQ=="));
+    // The request may still be arriving in pieces: wait for its header, not just the connection.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto c = server.connections();
+            return !c.empty() && c[0].contains("Authorization: Basic c291cmNlOmhhY2ttZQ==");
+        },
+        10000));
 
     center.update(track(QString::fromUtf8("Caf\u00e9"), "Band", TrackType::music), "Jazz", std::nullopt);
     ASSERT_TRUE(sentTitle("Band%20-%20Caf%C3%A9"));
