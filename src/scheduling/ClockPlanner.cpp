@@ -29,26 +29,6 @@ std::optional<int64_t> slotCategory(const ClockSlot& slot)
     return slot.subcategoryID ? slot.subcategoryID : slot.categoryID;
 }
 
-/// The candidates a separation rule lets through: a key passes when the rule is off, the key
-/// is empty, it has no entry, or its last use lies at least `minutes` before `at`.
-template <typename Key>
-std::vector<const Track*> separated(const std::vector<const Track*>& list,
-                                    const QHash<QString, Date>& lastUsed, qint64 minutes, Date at, Key key)
-{
-    if (minutes < 1 || lastUsed.isEmpty())
-        return list;
-    std::vector<const Track*> passed;
-    for (const Track* t : list) {
-        const QString& k = key(*t);
-        if (k.isEmpty())
-            passed.push_back(t);
-        else if (const auto it = lastUsed.constFind(k);
-                 it == lastUsed.constEnd() || at - *it >= minutes * 60.0)
-            passed.push_back(t);
-    }
-    return passed;
-}
-
 } // namespace
 
 ClockPlanner::ClockPlanner(const LibraryStore& library, const ClockStore& clocks, double coldStartGrace)
@@ -65,12 +45,58 @@ QString ClockPlanner::separationKey(const QString& text)
     return text.trimmed().toLower();
 }
 
-const QString& ClockPlanner::cachedKey(const QString& text) const
+const ClockPlanner::SeparationKeys& ClockPlanner::keysOf(const Track& track) const
 {
-    auto it = m_keyCache.find(text);
-    if (it == m_keyCache.end())
-        it = m_keyCache.insert(text, separationKey(text));
+    auto it = m_keys.constFind(track.id);
+    if (it == m_keys.constEnd() || it->artistText.constData() != track.artist.constData() ||
+        it->albumText.constData() != track.album.constData()) {
+        const SeparationKeys keys{track.artist, track.album, qHash(separationKey(track.artist)),
+                                  qHash(separationKey(track.album))};
+        it = m_keys.insert(track.id, keys);
+    }
     return *it;
+}
+
+std::vector<const Track*> ClockPlanner::separated(const std::vector<const Track*>& list, Date at,
+                                                  const QHash<QString, Date>& artistLastUsed,
+                                                  const QHash<QString, Date>& albumLastUsed) const
+{
+    // A key is held back while its last use lies less than the rule's minutes before `at`;
+    // only those few recent keys are tested against each candidate.
+    using Recent = std::vector<std::pair<size_t, QString>>;
+    const UserDefaults& defaults = UserDefaults::standard();
+    const auto recent = [at](const QHash<QString, Date>& lastUsed, qint64 minutes) {
+        Recent keys;
+        if (minutes >= 1)
+            for (auto it = lastUsed.constBegin(); it != lastUsed.constEnd(); ++it)
+                if (at - it.value() < minutes * 60.0 && !it.key().isEmpty())
+                    keys.emplace_back(qHash(it.key()), it.key());
+        return keys;
+    };
+    const Recent artists = recent(artistLastUsed, defaults.integerValue("artistSeparationMinutes"));
+    const Recent albums = recent(albumLastUsed, defaults.integerValue("albumSeparationMinutes"));
+    if (artists.empty() && albums.empty())
+        return list;
+    const auto held = [](const Recent& keys, size_t hash, const QString& text) {
+        return std::any_of(keys.begin(), keys.end(),
+                           [&](const auto& r) { return r.first == hash && r.second == separationKey(text); });
+    };
+
+    std::vector<const Track*> byArtist;
+    std::vector<const Track*> byAlbum;
+    byArtist.reserve(list.size());
+    byAlbum.reserve(list.size());
+    for (const Track* t : list) {
+        const SeparationKeys& keys = keysOf(*t);
+        if (held(artists, keys.artistHash, t->artist))
+            continue;
+        byArtist.push_back(t);
+        if (!held(albums, keys.albumHash, t->album))
+            byAlbum.push_back(t);
+    }
+    if (byArtist.empty())
+        return list;
+    return byAlbum.empty() ? byArtist : byAlbum;
 }
 
 std::optional<PlannedItem> ClockPlanner::next(const std::optional<PlanCursor>& cursor, Date at,
@@ -228,20 +254,12 @@ std::optional<Track> ClockPlanner::pick(const std::vector<Track>& list, const QS
         for (const Track& t : list)
             candidates.push_back(&t);
 
-    const std::vector<const Track*> byArtist =
-        separated(candidates, artistLastUsed, defaults.integerValue("artistSeparationMinutes"), at,
-                  [this](const Track& t) -> const QString& { return cachedKey(t.artist); });
-    if (!byArtist.empty()) {
-        const std::vector<const Track*> byAlbum =
-            separated(byArtist, albumLastUsed, defaults.integerValue("albumSeparationMinutes"), at,
-                      [this](const Track& t) -> const QString& { return cachedKey(t.album); });
-        candidates = byAlbum.empty() ? byArtist : byAlbum;
-    }
+    candidates = separated(candidates, at, artistLastUsed, albumLastUsed);
 
     if (!previousArtist.isEmpty()) {
         std::vector<const Track*> other;
         for (const Track* t : candidates)
-            if (t->artist != previousArtist)
+            if (t->artist.size() != previousArtist.size() || t->artist != previousArtist)
                 other.push_back(t);
         if (!other.empty())
             candidates = std::move(other);

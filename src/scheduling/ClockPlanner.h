@@ -87,13 +87,28 @@ private:
                               const QHash<QString, Date>& albumLastUsed) const;
     static double nextHardOffset(size_t index, const std::vector<ClockSlot>& slots);
     QString label(const HourClock& clock, const ClockSlot& slot, size_t index) const;
-    /// separationKey() of a text, remembered: the pick asks it for every candidate.
-    const QString& cachedKey(const QString& text) const;
+    /// The hashes of a track's separation keys, remembered by track id: the pick tests every
+    /// candidate of a pool against the few recent artists and albums, and a hash that matches
+    /// one is confirmed on the text.
+    struct SeparationKeys {
+        /// The texts the hashes were made from; holding them keeps their data alive, so an
+        /// unchanged text is recognised by its data alone.
+        QString artistText;
+        QString albumText;
+        size_t artistHash = 0;
+        size_t albumHash = 0;
+    };
+    const SeparationKeys& keysOf(const Track& track) const;
+    /// The artist rule, then the album rule on what passed it; each gives way when it would
+    /// leave nothing.
+    std::vector<const Track*> separated(const std::vector<const Track*>& list, Date at,
+                                        const QHash<QString, Date>& artistLastUsed,
+                                        const QHash<QString, Date>& albumLastUsed) const;
 
     const LibraryStore& m_library;
     const ClockStore& m_clocks;
     const double m_coldStartGrace;
-    mutable QHash<QString, QString> m_keyCache;
+    mutable QHash<int64_t, SeparationKeys> m_keys;
 };
 
 } // namespace quorvane

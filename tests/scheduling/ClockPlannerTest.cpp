@@ -200,6 +200,12 @@ TEST(ClockPlanner, PickRulesGiveWayInTurn)
              {{"abba", now}, {"blur", now}, {"cher", now}, {"eno", now}, {"fela", now}, {"gabriel", now}}, {},
              false),
         "A1"); // no track passes the artist rule: both rules are skipped
+
+    // Retagged tracks are separated by their new names, not by what the planner saw before.
+    f.db.exec("UPDATE tracks SET artist='Zappa' WHERE id=?", {ids[0]});
+    f.library.reloadTracks();
+    EXPECT_EQ(pick({}, {}, {{"abba", now - 60}}, {}), "A1");
+    EXPECT_EQ(pick({}, {}, {{"zappa", now - 60}}, {}), "B1");
 }
 
 TEST(ClockPlanner, FillersBridgeTheEndOfTheHour)
