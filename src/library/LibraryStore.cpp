@@ -6,6 +6,8 @@
 #include <QCollator>
 
 #include <algorithm>
+#include <cstring>
+#include <numeric>
 
 namespace quorvane {
 
@@ -40,6 +42,40 @@ DBValue optionalID(std::optional<int64_t> id)
 bool sameName(const QString& a, const QString& b)
 {
     return a == b || a.normalized(QString::NormalizationForm_C) == b.normalized(QString::NormalizationForm_C);
+}
+
+/// The positions of `rows` in the order of SQLite's NOCASE collation of their titles (code
+/// points, ASCII letters folded to lower case), ties in row order. The titles are first copied
+/// into one buffer as big-endian units remapped to code point order, so that the sort compares
+/// bytes in a few megabytes instead of chasing 100,000 strings around the heap.
+std::vector<uint32_t> titleOrder(const std::vector<Track>& rows)
+{
+    std::vector<unsigned char> keys;
+    std::vector<uint32_t> start(rows.size() + 1, 0);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        for (const QChar c : rows[i].title) {
+            char16_t u = c.unicode();
+            if (u >= 'A' && u <= 'Z')
+                u += 'a' - 'A';
+            else if (u >= 0xE000)
+                u -= 0x800; // U+E000-U+FFFF before the surrogates (code points beyond U+FFFF)
+            else if (u >= 0xD800)
+                u += 0x2000;
+            keys.push_back(static_cast<unsigned char>(u >> 8));
+            keys.push_back(static_cast<unsigned char>(u & 0xff));
+        }
+        start[i + 1] = uint32_t(keys.size());
+    }
+    std::vector<uint32_t> order(rows.size());
+    std::iota(order.begin(), order.end(), 0);
+    const unsigned char* base = keys.data();
+    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+        const uint32_t la = start[a + 1] - start[a];
+        const uint32_t lb = start[b + 1] - start[b];
+        const int c = std::memcmp(base + start[a], base + start[b], std::min(la, lb));
+        return c != 0 ? c < 0 : la < lb;
+    });
+    return order;
 }
 
 QString lastPlayedKey(const QString& text)
@@ -136,19 +172,22 @@ std::vector<CategoryNode> LibraryStore::buildTree(std::optional<int64_t> parent)
 
 void LibraryStore::reloadTracks()
 {
-    m_tracks =
-        m_db.query(QStringLiteral("SELECT ") + kTrackColumns + " FROM tracks ORDER BY title COLLATE NOCASE",
-                   {}, trackFromRow);
+    // Read in row order and sorted here: SQLite's sorter, carrying every column of 100,000 rows,
+    // takes several times longer than sorting positions by title.
+    std::vector<Track> rows =
+        m_db.query(QStringLiteral("SELECT ") + kTrackColumns + " FROM tracks", {}, trackFromRow);
+    const std::vector<uint32_t> order = titleOrder(rows);
+    m_tracks.clear();
+    m_tracks.reserve(rows.size());
+    for (uint32_t i : order)
+        m_tracks.push_back(std::move(rows[i]));
     rebuildTrackIndex();
     Q_EMIT tracksChanged();
 }
 
 void LibraryStore::rebuildTrackIndex()
 {
-    m_trackByID.clear();
-    m_trackByID.reserve(qsizetype(m_tracks.size()));
-    for (const Track& t : m_tracks)
-        m_trackByID.insert(t.id, t);
+    indexTracks();
     m_poolCache.clear();
     m_artistLastPlayed.clear();
     m_albumLastPlayed.clear();
@@ -157,14 +196,23 @@ void LibraryStore::rebuildTrackIndex()
             noteLastPlayed(t, t.lastPlayed);
 }
 
+void LibraryStore::indexTracks()
+{
+    m_indexByID.clear();
+    m_indexByID.reserve(qsizetype(m_tracks.size()));
+    for (size_t i = 0; i < m_tracks.size(); ++i)
+        m_indexByID.insert(m_tracks[i].id, i);
+}
+
 void LibraryStore::noteLastPlayed(const Track& track, Date at)
 {
     const auto note = [at](QHash<QString, Date>& map, const QString& text) {
         if (text.isEmpty())
             return;
-        auto it = map.find(lastPlayedKey(text));
+        const QString key = lastPlayedKey(text);
+        auto it = map.find(key);
         if (it == map.end())
-            map.insert(lastPlayedKey(text), at);
+            map.insert(key, at);
         else if (at > *it)
             *it = at;
     };
@@ -221,9 +269,9 @@ std::vector<Track> LibraryStore::pool(std::optional<TrackType> type, std::option
     std::vector<Track> result;
     result.reserve(cached->second.size());
     for (int64_t id : cached->second) {
-        const auto it = m_trackByID.constFind(id);
-        if (it != m_trackByID.constEnd())
-            result.push_back(*it);
+        const auto it = m_indexByID.constFind(id);
+        if (it != m_indexByID.constEnd())
+            result.push_back(m_tracks[*it]);
     }
     return result;
 }
@@ -293,10 +341,10 @@ std::vector<LibraryCategory> LibraryStore::topLevelCategories() const
 
 std::optional<Track> LibraryStore::track(int64_t id) const
 {
-    const auto it = m_trackByID.constFind(id);
-    if (it == m_trackByID.constEnd())
+    const auto it = m_indexByID.constFind(id);
+    if (it == m_indexByID.constEnd())
         return std::nullopt;
-    return *it;
+    return m_tracks[*it];
 }
 
 std::optional<TrackType> LibraryStore::suggestedType(std::optional<int64_t> category) const
@@ -367,14 +415,10 @@ void LibraryStore::renameCategory(int64_t category, const QString& name)
 
 void LibraryStore::updateTrack(int64_t id, bool membershipChanged, const std::function<void(Track&)>& change)
 {
-    const auto indexed = m_trackByID.find(id);
-    if (indexed == m_trackByID.end())
+    const auto indexed = m_indexByID.constFind(id);
+    if (indexed == m_indexByID.constEnd())
         return;
-    change(*indexed);
-    const auto listed =
-        std::find_if(m_tracks.begin(), m_tracks.end(), [id](const Track& t) { return t.id == id; });
-    if (listed != m_tracks.end())
-        change(*listed);
+    change(m_tracks[*indexed]);
     if (membershipChanged)
         m_poolCache.clear();
 }
@@ -389,7 +433,6 @@ void LibraryStore::moveTracks(const QSet<int64_t>& ids, std::optional<int64_t> c
     for (Track& t : m_tracks)
         if (ids.contains(t.id)) {
             t.categoryID = category;
-            m_trackByID.insert(t.id, t);
         }
     m_poolCache.clear();
     Q_EMIT tracksChanged();
@@ -405,7 +448,6 @@ void LibraryStore::setType(const QSet<int64_t>& ids, TrackType type)
     for (Track& t : m_tracks)
         if (ids.contains(t.id)) {
             t.type = type;
-            m_trackByID.insert(t.id, t);
         }
     m_poolCache.clear();
     Q_EMIT tracksChanged();
@@ -423,8 +465,7 @@ void LibraryStore::removeTracks(const QSet<int64_t>& ids)
     m_tracks.erase(
         std::remove_if(m_tracks.begin(), m_tracks.end(), [&](const Track& t) { return ids.contains(t.id); }),
         m_tracks.end());
-    for (int64_t id : ids)
-        m_trackByID.remove(id);
+    indexTracks();
     m_poolCache.clear();
     Q_EMIT tracksChanged();
     if (onTracksRemoved)
@@ -447,9 +488,8 @@ void LibraryStore::markPlayed(int64_t id)
     const Date t = now();
     m_db.exec("UPDATE tracks SET last_played=?, play_count=play_count+1 WHERE id=?", {t, id});
     updateTrack(id, false, [t](Track& track) { track.lastPlayed = t; });
-    const auto it = m_trackByID.constFind(id);
-    if (it != m_trackByID.constEnd()) {
-        noteLastPlayed(*it, t);
+    if (const auto played = track(id)) {
+        noteLastPlayed(*played, t);
         Q_EMIT tracksChanged();
     }
 }
@@ -469,7 +509,6 @@ void LibraryStore::setCategory(const QString& path, std::optional<int64_t> categ
         return;
     listed->categoryID = category;
     listed->type = type;
-    m_trackByID.insert(listed->id, *listed);
     m_poolCache.clear();
     Q_EMIT tracksChanged();
 }
@@ -509,7 +548,7 @@ std::optional<Track> LibraryStore::insertTrack(const QString& path, const AudioA
     track.categoryID = category;
     track.type = type;
     m_tracks.push_back(track);
-    m_trackByID.insert(track.id, track);
+    m_indexByID.insert(track.id, m_tracks.size() - 1);
     m_poolCache.clear();
     Q_EMIT tracksChanged();
     return track;

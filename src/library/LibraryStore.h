@@ -109,7 +109,8 @@ public:
     /// Imports the audio files among `paths` into one category.
     void importFiles(const QStringList& paths, std::optional<int64_t> category, TrackType type);
     /// Imports every audio file below the folders; with `mirrorSubfolders` each file goes to the
-    /// category path of its folder names below `category`. Walks the folders on this thread.
+    /// category path of its folder names below `category`. The folders are walked on a worker;
+    /// importStatus() shows the import once the walk is done.
     void importFolders(const QStringList& folders, std::optional<int64_t> category, bool mirrorSubfolders,
                        TrackType type);
     /// The audio files below `folder`, sorted by path. Hidden files and folders and symbolic
@@ -144,11 +145,13 @@ private:
     void seedIfNeeded();
     void rebuildCategoryIndex();
     void rebuildTrackIndex();
+    /// Rebuilds `m_indexByID` from `m_tracks`.
+    void indexTracks();
     std::vector<CategoryNode> buildTree(std::optional<int64_t> parent) const;
     /// The category, its parent and so on up to the top.
     std::vector<const LibraryCategory*> ancestry(int64_t category) const;
     void noteLastPlayed(const Track& track, Date at);
-    /// Applies `change` to the track in both `m_tracks` and `m_trackByID`.
+    /// Applies `change` to the track with that id in `m_tracks`.
     void updateTrack(int64_t id, bool membershipChanged, const std::function<void(Track&)>& change);
     std::optional<Track> readTrack(const QString& path);
     void setImportStatus(const QString& status);
@@ -164,7 +167,8 @@ private:
     // Memos filled on the first request; the answers they hold are a function of the tables.
     mutable QHash<int64_t, QSet<int64_t>> m_descendantCache;
     mutable QHash<int64_t, QString> m_pathCache;
-    QHash<int64_t, Track> m_trackByID;
+    /// Position of each track in m_tracks.
+    QHash<int64_t, size_t> m_indexByID;
     mutable std::unordered_map<PoolKey, std::vector<int64_t>, PoolKeyHash> m_poolCache;
     QHash<QString, Date> m_artistLastPlayed;
     QHash<QString, Date> m_albumLastPlayed;

@@ -2,12 +2,15 @@
 #include "LibraryStore.h"
 
 #include "AnalysisQueue.h"
+#include "BackgroundWork.h"
 #include "Clock.h"
 #include "Database.h"
 #include "UserDefaults.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 
 #include <cstring>
 #include <dirent.h>
@@ -72,13 +75,25 @@ void LibraryStore::importFiles(const QStringList& paths, std::optional<int64_t> 
 void LibraryStore::importFolders(const QStringList& folders, std::optional<int64_t> category,
                                  bool mirrorSubfolders, TrackType type)
 {
-    std::vector<ImportFile> files;
-    for (const QString& folder : folders) {
-        std::vector<ImportFile> found = collectAudioFiles(folder);
-        files.insert(files.end(), std::make_move_iterator(found.begin()),
-                     std::make_move_iterator(found.end()));
-    }
-    runImport(files, category, mirrorSubfolders, type);
+    // The walk of a large drive can take seconds, so it runs on a worker too; the import
+    // starts when it is back.
+    const QPointer<LibraryStore> self(this);
+    BackgroundWork::run([self, folders, category, mirrorSubfolders, type] {
+        std::vector<ImportFile> files;
+        for (const QString& folder : folders) {
+            std::vector<ImportFile> found = collectAudioFiles(folder);
+            files.insert(files.end(), std::make_move_iterator(found.begin()),
+                         std::make_move_iterator(found.end()));
+        }
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(
+                app,
+                [self, files = std::move(files), category, mirrorSubfolders, type] {
+                    if (self)
+                        self->runImport(files, category, mirrorSubfolders, type);
+                },
+                Qt::QueuedConnection);
+    });
 }
 
 std::vector<ImportFile> LibraryStore::collectAudioFiles(const QString& folder, int* unreadableNames)

@@ -55,6 +55,14 @@ struct ImportFixture {
         ASSERT_TRUE(QTest::qWaitFor([&] { return store.importStatus().isEmpty(); }, 30000));
     }
 
+    /// Imports a folder and waits for the walk and the import to end.
+    void importFolders(const QString& folder, std::optional<int64_t> category, bool mirror, TrackType type)
+    {
+        store.importFolders({folder}, category, mirror, type);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !store.importStatus().isEmpty(); }, 30000));
+        waitIdle();
+    }
+
     std::optional<Track> byName(const QString& fileName) const
     {
         for (const Track& t : store.tracks())
@@ -119,8 +127,7 @@ TEST(LibraryImport, FolderTreeIsMirroredAndOnlyReadableLocalAudioComesIn)
     EXPECT_EQ(files[2].folders, QStringList{"Jingles"});
 
     const int64_t station = *f.store.addCategory("Station", std::nullopt);
-    f.store.importFolders({f.station.path("Jingles")}, station, true, TrackType::jingle);
-    f.waitIdle();
+    f.importFolders(f.station.path("Jingles"), station, true, TrackType::jingle);
     EXPECT_EQ(f.store.tracks().size(), 2u);
     EXPECT_EQ(f.categoryOf("x.wav"), "Station \u203A Jingles");
     EXPECT_EQ(f.categoryOf("y.wav"), "Station \u203A Jingles \u203A Short");
@@ -129,15 +136,13 @@ TEST(LibraryImport, FolderTreeIsMirroredAndOnlyReadableLocalAudioComesIn)
     EXPECT_TRUE(f.store.rejectedFiles().contains(f.station.path("Jingles/broken.mp3")));
 
     // Known files are refiled, not measured again: without mirroring both go to Station.
-    f.store.importFolders({f.station.path("Jingles")}, station, false, TrackType::music);
-    f.waitIdle();
+    f.importFolders(f.station.path("Jingles"), station, false, TrackType::music);
     EXPECT_EQ(f.categoryOf("x.wav"), "Station");
     EXPECT_EQ(f.categoryOf("y.wav"), "Station");
     EXPECT_EQ(f.byName("y.wav")->type, TrackType::music);
 
     // Mirroring into no category starts at the top.
-    f.store.importFolders({f.station.path("Jingles")}, std::nullopt, true, TrackType::music);
-    f.waitIdle();
+    f.importFolders(f.station.path("Jingles"), std::nullopt, true, TrackType::music);
     EXPECT_EQ(f.categoryOf("x.wav"), "Jingles");
 }
 

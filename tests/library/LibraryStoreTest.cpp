@@ -387,3 +387,18 @@ TEST(LibraryStore, PlaysAreNotedPerArtistAndAlbumAndSurviveAReload)
     EXPECT_EQ(lib.store->track(a.id)->lastPlayed, 2'000'000);
     EXPECT_EQ(lib.count("SELECT play_count FROM tracks WHERE id=" + QString::number(b.id)), 1);
 }
+
+TEST(LibraryStore, TracksAreReadInTheDatabasesCaseInsensitiveTitleOrder)
+{
+    Library lib;
+    const QStringList titles{"beta",        "Alpha",          "_under",  "alpha two",
+                             "Zulu",        "\u00c9clair",    "eclair",  "\U0001F3B5 note",
+                             "\uFFFD mark", "\uE000 private", "Alpha",   "a",
+                             "ALPHA ZERO",  "Bravo 10",       "Bravo 9", ""};
+    for (int i = 0; i < titles.size(); ++i)
+        lib.db->exec("INSERT INTO tracks(path, title) VALUES(?, ?)", {QString("/t/%1").arg(i), titles[i]});
+    lib.store->reloadTracks();
+    const auto expected = lib.db->query("SELECT id FROM tracks ORDER BY title COLLATE NOCASE, id", {},
+                                        [](const DBRow& r) { return r.int64(0); });
+    EXPECT_EQ(ids(lib.store->tracks()), expected);
+}

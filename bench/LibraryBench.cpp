@@ -1,0 +1,208 @@
+// The music library's costs: importing a thousand three-minute tracks against the ffmpeg
+// command line measuring the same files one after another; reading 100,000 tracks and the
+// first pool over them; and a watched-folder scan of 100,000 files with nothing new.
+//
+// QUORVANE_BENCH_PEER_FILES sets how many of the thousand files the ffmpeg run measures
+// (default 100: it goes through them one at a time, so its files per second do not depend
+// on the count, and all thousand take minutes).
+
+#include "Database.h"
+#include "LibraryStore.h"
+#include "TempStation.h"
+#include "UserDefaults.h"
+#include "WatchedFolderStore.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QEventLoop>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include <unistd.h>
+
+using namespace quorvane;
+
+namespace {
+
+constexpr int kImportFiles = 1000;
+constexpr int kDistinctRecordings = 8;
+constexpr int kLibraryTracks = 100'000;
+
+/// Runs the event loop until `signal` of `sender` comes with `done` true.
+template <typename Sender, typename Signal>
+void waitUntil(const Sender* sender, Signal signal, const std::function<bool()>& done)
+{
+    QEventLoop loop;
+    QObject::connect(sender, signal, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    if (!done())
+        loop.exec();
+}
+
+/// Three minutes of tone between a second of silence at each end, as MP3: a handful of
+/// recordings, hard-linked under a thousand names in ten folders.
+QString importFolder(test::TempStation& station)
+{
+    const QString root = station.path("import");
+    QDir().mkpath(root);
+    QStringList recordings;
+    std::vector<std::unique_ptr<QProcess>> encoders;
+    for (int i = 0; i < kDistinctRecordings; ++i) {
+        const QString path = station.path(QString("recordings/%1.mp3").arg(i));
+        recordings << path;
+        auto p = std::make_unique<QProcess>();
+        p->start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
+                            QString("sine=f=%1:d=178:sample_rate=44100").arg(220 + 55 * i), "-af",
+                            "adelay=1000|1000,apad=pad_dur=1", "-ac", "2", "-c:a", "libmp3lame", "-b:a", "192k", path});
+        encoders.push_back(std::move(p));
+    }
+    for (auto& p : encoders)
+        p->waitForFinished(-1);
+    for (int i = 0; i < kImportFiles; ++i) {
+        const QString folder = QString("%1/Artist %2").arg(root).arg(i % 10);
+        QDir().mkpath(folder);
+        const QByteArray from = QFile::encodeName(recordings[i % kDistinctRecordings]);
+        const QByteArray to = QFile::encodeName(QString("%1/Track %2.mp3").arg(folder).arg(i, 4, 10, QChar('0')));
+        if (::link(from.constData(), to.constData()) != 0)
+            QFile::copy(recordings[i % kDistinctRecordings], QFile::decodeName(to));
+    }
+    return root;
+}
+
+void BM_ImportThousandTracks(benchmark::State& state)
+{
+    test::TempStation station;
+    const QString root = importFolder(station);
+    const auto files = LibraryStore::collectAudioFiles(root);
+    double ours = 0;
+    for (auto _ : state) {
+        QFile::remove(station.path("radio.sqlite"));
+        Database db(station.path("radio.sqlite"));
+        LibraryStore library(db);
+        QElapsedTimer timer;
+        timer.start();
+        library.importFolders({root}, std::nullopt, true, TrackType::music);
+        waitUntil(&library, &LibraryStore::importStatusChanged, [&] { return library.importStatus().isEmpty(); });
+        ours = timer.nsecsElapsed() / 1e9;
+        state.SetIterationTime(ours);
+        if (library.tracks().size() != size_t(kImportFiles))
+            state.SkipWithError("not every file was imported");
+    }
+
+    const int peerFiles = std::clamp(qEnvironmentVariableIntValue("QUORVANE_BENCH_PEER_FILES"), 0, kImportFiles);
+    const int measured = peerFiles > 0 ? peerFiles : 100;
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < measured; ++i) {
+        QProcess ffmpeg;
+        ffmpeg.start("ffmpeg", {"-v", "error", "-i", files[size_t(i)].path, "-af", "silencedetect=n=-50dB:d=0.02", "-f",
+                                "null", "-"});
+        ffmpeg.waitForFinished(-1);
+    }
+    const double peer = timer.nsecsElapsed() / 1e9;
+    state.counters["files/s"] = kImportFiles / ours;
+    state.counters["ffmpeg files/s"] = measured / peer;
+    state.counters["ratio"] = (kImportFiles / ours) / (measured / peer);
+}
+BENCHMARK(BM_ImportThousandTracks)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+/// A station database of 100,000 tracks in a tree of 60 categories.
+struct BigLibrary {
+    test::TempStation station;
+    std::unique_ptr<Database> db = std::make_unique<Database>(station.path("radio.sqlite"));
+    std::vector<int64_t> categories;
+
+    BigLibrary()
+    {
+        db->transaction([&] {
+            for (int i = 0; i < 60; ++i) {
+                const DBValue parent = i < 6 ? DBValue(nullptr) : DBValue(categories[size_t(i % 6)]);
+                db->exec("INSERT INTO categories(name, parent_id) VALUES(?, ?)", {QString("Category %1").arg(i), parent});
+                categories.push_back(db->lastInsertRowId());
+            }
+            for (int i = 0; i < kLibraryTracks; ++i)
+                db->exec("INSERT INTO tracks(path, title, artist, album, duration, cue_in, cue_out, category_id, "
+                         "last_played, type) VALUES(?, ?, ?, ?, ?, 0.5, ?, ?, ?, ?)",
+                         {QString("/music/%1/%2.mp3").arg(i % 1000).arg(i), QString("Title %1").arg((i * 7919) % 100000),
+                          QString("Artist %1").arg(i % 5000), QString("Album %1").arg(i % 9000), 120.0 + i % 200,
+                          119.0 + i % 200, categories[size_t(i % 60)], i % 3 ? 1.7e9 + i : 0.0,
+                          QString(i % 10 ? "music" : "jingle")});
+            return true;
+        });
+        db->exec("INSERT INTO meta(key, value) VALUES('seeded', '1')");
+    }
+};
+
+void BM_ReloadHundredThousandTracks(benchmark::State& state)
+{
+    BigLibrary big;
+    LibraryStore library(*big.db);
+    for (auto _ : state)
+        library.reloadTracks();
+    state.counters["tracks"] = double(library.tracks().size());
+}
+BENCHMARK(BM_ReloadHundredThousandTracks)->Unit(benchmark::kMillisecond);
+
+void BM_FirstPoolOfHundredThousandTracks(benchmark::State& state)
+{
+    BigLibrary big;
+    LibraryStore library(*big.db);
+    size_t size = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        library.reloadCategories(); // forgets every pool and descendant set
+        state.ResumeTiming();
+        size = library.pool(TrackType::music, big.categories[0]).size();
+    }
+    state.counters["pool size"] = double(size);
+}
+BENCHMARK(BM_FirstPoolOfHundredThousandTracks)->Unit(benchmark::kMillisecond);
+
+void BM_WatchedScanOfHundredThousandKnownFiles(benchmark::State& state)
+{
+    BigLibrary big;
+    const QString root = big.station.path("watched");
+    big.db->exec("DELETE FROM tracks");
+    big.db->transaction([&] {
+        for (int d = 0; d < 1000; ++d) {
+            const QString folder = QString("%1/Folder %2").arg(root).arg(d);
+            QDir().mkpath(folder);
+            for (int f = 0; f < kLibraryTracks / 1000; ++f) {
+                const QString path = QString("%1/Song %2.mp3").arg(folder).arg(f);
+                QFile(path).open(QIODevice::WriteOnly);
+                big.db->exec("INSERT INTO tracks(path, title) VALUES(?, ?)", {path, path});
+            }
+        }
+        return true;
+    });
+    LibraryStore library(*big.db);
+    UserDefaults::standard().setValue("watchScanMinutes", 0); // no automatic scans meanwhile
+    WatchedFolderStore watched(*big.db, library);
+    watched.add(root, std::nullopt, true, TrackType::music);
+    for (auto _ : state) {
+        watched.rescanAll(true);
+        waitUntil(&watched, &WatchedFolderStore::scanningChanged, [&] { return !watched.scanning(); });
+        if (watched.status() != "Up to date \u2014 nothing new found.")
+            state.SkipWithError(qPrintable(watched.status()));
+    }
+    state.counters["files"] = double(library.tracks().size());
+}
+BENCHMARK(BM_WatchedScanOfHundredThousandKnownFiles)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
