@@ -2,15 +2,18 @@
 
 #include "AppPaths.h"
 #include "AutoDJ.h"
+#include "AutoStart.h"
 #include "Brand.h"
 #include "ClockStore.h"
 #include "Database.h"
+#include "EngineFeed.h"
 #include "LibraryStore.h"
 #include "NowPlayingCenter.h"
 #include "PlayoutEngine.h"
 #include "PlayoutEngineLink.h"
 #include "StationDefaults.h"
 #include "StationFXStore.h"
+#include "StreamingHub.h"
 #include "TimedEventStore.h"
 #include "UserDefaults.h"
 #include "WatchedFolderStore.h"
@@ -35,6 +38,10 @@ AppState::AppState()
     // The Auto DJ builds its planner (cold-start grace 30 s) and installs the engine's hooks.
     m_engineLink = std::make_unique<PlayoutEngineLink>(*m_engine);
     m_dj = std::make_unique<AutoDJ>(*m_library, *m_clocks, *m_events, *m_engineLink, *m_nowPlaying);
+    // The hub reads its settings, sets up the export and connects the auto-connect servers.
+    m_engineFeed = std::make_unique<EngineFeed>(*m_engine);
+    m_streaming = std::make_unique<StreamingHub>(*m_engineFeed, *m_nowPlaying);
+    m_autoStart = std::make_unique<AutoStart>(*m_dj, *m_streaming);
     // The stores of the later start-up steps go in above this one; the saved station
     // effects are applied here, before anything has played.
     m_stationFX = std::make_unique<StationFXStore>(m_engine->stationFX());

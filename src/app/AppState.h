@@ -5,12 +5,15 @@
 namespace quorvane {
 
 class AutoDJ;
+class AutoStart;
+class EngineFeed;
 class ClockStore;
 class Database;
 class LibraryStore;
 class NowPlayingCenter;
 class PlayoutEngine;
 class PlayoutEngineLink;
+class StreamingHub;
 class StationFXStore;
 class TimedEventStore;
 class WatchedFolderStore;
@@ -35,6 +38,8 @@ public:
     PlayoutEngine& engine() const { return *m_engine; }
     NowPlayingCenter& nowPlaying() const { return *m_nowPlaying; }
     AutoDJ& dj() const { return *m_dj; }
+    StreamingHub& streaming() const { return *m_streaming; }
+    AutoStart& autoStart() const { return *m_autoStart; }
     StationFXStore& stationFX() const { return *m_stationFX; }
 
 private:
@@ -50,6 +55,10 @@ private:
     /// What the Auto DJ drives of the engine; it goes after the Auto DJ, before the engine.
     std::unique_ptr<PlayoutEngineLink> m_engineLink;
     std::unique_ptr<AutoDJ> m_dj;
+    /// The engine's PCM fan-out as the streams read it; it outlives the hub that uses it.
+    std::unique_ptr<EngineFeed> m_engineFeed;
+    std::unique_ptr<StreamingHub> m_streaming;
+    std::unique_ptr<AutoStart> m_autoStart;
     std::unique_ptr<StationFXStore> m_stationFX;
 };
 
