@@ -52,6 +52,12 @@ AppState::AppState()
         if (dj)
             dj->pruneQueue();
     };
+    // Deleting categories clears slot categories in the database; the clocks read them again.
+    const QPointer<ClockStore> clocks(m_clocks.get());
+    m_library->onCategoriesChanged = [clocks] {
+        if (clocks)
+            clocks->reload();
+    };
     m_clocks->setOnPlanChanged([dj] {
         if (dj)
             dj->rebuildAutoQueue(false);

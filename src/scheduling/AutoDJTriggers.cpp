@@ -56,7 +56,7 @@ bool AutoDJ::startFixed(const Track& track, const Transition& transition)
 
 bool AutoDJ::fireDueHardTriggers(Date now)
 {
-    const HourClock* clock = m_clocks.clock(now);
+    const HourClock* clock = m_clocks.clockFor(now);
     if (!clock)
         return false;
     const Date hourStart = ClockPlanner::hourStart(now);

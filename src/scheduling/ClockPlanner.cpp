@@ -125,7 +125,7 @@ std::optional<PlannedItem> ClockPlanner::next(const std::optional<PlanCursor>& c
     };
 
     for (int step = 0; step < kMaxSteps; ++step) {
-        const HourClock* clock = forcedClock ? forcedClock : m_clocks.clock(pos.hourStart);
+        const HourClock* clock = forcedClock ? forcedClock : m_clocks.clockFor(pos.hourStart);
         if (!clock || clock->slots.empty()) {
             std::optional<Track> track = pickFrom(m_library.pool(TrackType::music, std::nullopt));
             if (!track)
@@ -201,7 +201,7 @@ PlanCursor ClockPlanner::coldStart(Date hour, Date at, const HourClock* forcedCl
     const PlanCursor top{hour, 0, false};
     if (at - hour <= m_coldStartGrace)
         return top;
-    const HourClock* clock = forcedClock ? forcedClock : m_clocks.clock(hour);
+    const HourClock* clock = forcedClock ? forcedClock : m_clocks.clockFor(hour);
     if (!clock || clock->loops())
         return top;
     std::optional<int> lastBlock;

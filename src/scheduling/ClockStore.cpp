@@ -58,7 +58,7 @@ int ClockStore::scheduleKey(Date t)
     return Calendar::mondayBasedDay(lt.weekday) * 24 + lt.hour;
 }
 
-const HourClock* ClockStore::clock(Date t) const
+const HourClock* ClockStore::clockFor(Date t) const
 {
     const auto cell = m_schedule.find(scheduleKey(t));
     return cell == m_schedule.end() ? nullptr : clock(std::optional<int64_t>(cell->second));

@@ -37,7 +37,7 @@ public:
 
     /// The clock scheduled for the local hour that holds t, or null. Constant time; the
     /// pointer is valid until the store next changes.
-    const HourClock* clock(Date t) const;
+    const HourClock* clockFor(Date t) const;
     /// The clock with that id, or null. Constant time; valid until the store next changes.
     const HourClock* clock(std::optional<int64_t> id) const;
 

@@ -91,3 +91,15 @@ TEST(AppState, TheAutoDJFollowsTheLibraryAndTheClocks)
     ASSERT_EQ(state.dj().queue().size(), 1u);
     EXPECT_EQ(state.dj().queue().front().track.id, tracks[1].id);
 }
+
+TEST(AppState, TheClocksReadTheirSlotsAgainWhenTheLibraryLosesItsCategories)
+{
+    test::TempStation station;
+    AppState state;
+    ClockSlot slot;
+    slot.categoryID = state.library().categories().front().id;
+    const int64_t clockID = *state.clocks().createClock("Pop", {slot});
+    state.library().deleteEntireLibrary();
+    ASSERT_TRUE(state.clocks().clock(clockID));
+    EXPECT_EQ(state.clocks().clock(clockID)->slots.front().categoryID, std::nullopt);
+}

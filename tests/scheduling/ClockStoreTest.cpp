@@ -276,9 +276,9 @@ TEST(ClockStore, TheClockForAMomentKeysOnTheLocalWeekdayAndHour)
         SCOPED_TRACE(c.what);
         EXPECT_EQ(ClockStore::scheduleKey(c.at), c.key);
         f.store.write(id, c.key / 24, c.key % 24);
-        EXPECT_EQ(f.store.clock(c.at), f.store.clock(id));
+        EXPECT_EQ(f.store.clockFor(c.at), f.store.clock(id));
         f.store.write(std::nullopt, c.key / 24, c.key % 24);
-        EXPECT_EQ(f.store.clock(c.at), nullptr);
+        EXPECT_EQ(f.store.clockFor(c.at), nullptr);
     }
 
     // A stored cell that names no clock gives no clock for its hour.
@@ -287,5 +287,5 @@ TEST(ClockStore, TheClockForAMomentKeysOnTheLocalWeekdayAndHour)
     f.db.exec("PRAGMA foreign_keys = ON");
     f.store.reload();
     EXPECT_EQ(f.store.schedule().at(0), 999);
-    EXPECT_EQ(f.store.clock(utc(2024, 3, 24, 23, 10)), nullptr);
+    EXPECT_EQ(f.store.clockFor(utc(2024, 3, 24, 23, 10)), nullptr);
 }
