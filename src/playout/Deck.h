@@ -16,9 +16,7 @@ class PlayerNode;
 /// in seconds from the start of the file. Main thread.
 class Deck {
 public:
-    Deck(audio::PlayerNode* player, double sampleRate, int channels)
-        : m_player(player), m_rate(sampleRate), m_channels(channels)
-    {}
+    Deck(audio::PlayerNode* player, double sampleRate) : m_player(player), m_rate(sampleRate) {}
 
     audio::PlayerNode* player() const { return m_player; }
     const std::optional<Track>& track() const { return m_track; }
@@ -41,7 +39,6 @@ public:
 private:
     audio::PlayerNode* m_player;
     double m_rate;
-    int m_channels;
     std::optional<Track> m_track;
     double m_startOffset = 0;
     double m_endTime = 0;

@@ -4,10 +4,13 @@
 #include "Deck.h"
 #include "PlayoutEngineShared.h"
 #include "UserDefaults.h"
+#include "device/AudioDevices.h"
 #include "device/NullOutput.h"
 #include "dsp/Equalizer.h"
 #include "graph/EffectNode.h"
 #include "device/OfflineOutput.h"
+#include "device/PulseContext.h"
+#include "device/PulseOutput.h"
 #include "graph/Graph.h"
 #include "graph/MixerNode.h"
 #include "graph/PlayerNode.h"
@@ -31,11 +34,6 @@ PlayoutEngine::Options defaultOptions()
 }
 } // namespace
 
-std::unique_ptr<audio::Output> makeDeviceOutput(audio::Graph& graph, const QString& device)
-{
-    return std::make_unique<audio::NullOutput>(graph);
-}
-
 PlayoutEngine::PlayoutEngine() : PlayoutEngine(defaultOptions()) {}
 
 PlayoutEngine::PlayoutEngine(Options options, QObject* parent)
@@ -43,8 +41,6 @@ PlayoutEngine::PlayoutEngine(Options options, QObject* parent)
       m_pcmSubscribers(std::make_unique<SubscriberMap>()),
       m_programSubscribers(std::make_unique<SubscriberMap>())
 {
-    if (!m_options.makeOutput)
-        m_options.makeOutput = makeDeviceOutput;
     m_graph = std::make_unique<audio::Graph>(m_options.sampleRate, 2, 256);
     m_outputRate.store(m_graph->sampleRate(), std::memory_order_relaxed);
     m_lastAudible = now();
@@ -55,10 +51,20 @@ PlayoutEngine::PlayoutEngine(Options options, QObject* parent)
     m_live = std::make_unique<LiveState>();
     m_master = std::make_unique<MasterMeterState>();
 
-    // The saved station output; a device that is gone falls back to the default when the
-    // output starts.
-    m_outputDevice = UserDefaults::standard().stringValue(kOutputKey).value_or(QString());
-    m_airDevice = m_outputDevice;
+    // The saved station output when it is present; otherwise the server's default, which is
+    // what gets published.
+    m_airDevice = UserDefaults::standard().stringValue(kOutputKey).value_or(QString());
+    if (!m_options.makeOutput) {
+        if (!m_airDevice.isEmpty() && !audio::AudioDevices::outputDevice(m_airDevice.toStdString()))
+            m_airDevice.clear();
+        m_outputDevice = m_airDevice;
+        if (m_outputDevice.isEmpty())
+            if (const auto id = audio::AudioDevices::defaultOutputDevice())
+                m_outputDevice =
+                    QString::fromStdString(audio::AudioDevices::uid(*id).value_or(std::string()));
+    } else {
+        m_outputDevice = m_airDevice;
+    }
 
     buildGraph();
     installTaps();
@@ -115,7 +121,7 @@ void PlayoutEngine::buildGraph()
     for (size_t i = 0; i < m_decks.size(); ++i) {
         auto* player = g.add<audio::PlayerNode>();
         g.connect(player, m_deckBuses[i]);
-        m_decks[i] = std::make_unique<Deck>(player, g.sampleRate(), g.channels());
+        m_decks[i] = std::make_unique<Deck>(player, g.sampleRate());
     }
 }
 
@@ -184,22 +190,66 @@ bool PlayoutEngine::isRunning() const
     return m_output && m_output->isRunning();
 }
 
-bool PlayoutEngine::startOutput(QString* error)
+std::unique_ptr<audio::Output> PlayoutEngine::openOutput(const QString& device, bool fallBack, QString* error,
+                                                         int* code, QString* note)
 {
-    if (!m_output) {
-        m_output = m_options.makeOutput(*m_graph, m_airDevice);
-        QPointer<PlayoutEngine> self(this);
-        m_output->setFailureHandler([self](const std::string&) {
-            if (self)
-                self->handleConfigurationChange();
-        });
-    }
     std::string why;
-    if (m_output->start(&why))
-        return true;
+    if (m_options.makeOutput) {
+        auto output = m_options.makeOutput(*m_graph, device);
+        if (output && output->start(&why))
+            return output;
+        if (error)
+            *error = QString::fromStdString(why);
+        return nullptr;
+    }
+    if (!m_pulse)
+        m_pulse = std::make_unique<audio::PulseContext>();
+    else if (!m_pulse->isConnected())
+        m_pulse->reconnect();
+    if (fallBack) {
+        std::string status;
+        auto output =
+            audio::PulseOutput::openWithFallback(*m_graph, m_pulse.get(), device.toStdString(), &status);
+        if (note)
+            *note = QString::fromStdString(status);
+        return output;
+    }
+    if (!m_pulse->isConnected()) {
+        if (error)
+            *error = m_pulse->status();
+        return nullptr;
+    }
+    auto output = std::make_unique<audio::PulseOutput>(*m_graph, *m_pulse, device.toStdString());
+    if (output->start(&why))
+        return output;
     if (error)
         *error = QString::fromStdString(why);
-    return false;
+    if (code)
+        *code = output->lastError();
+    return nullptr;
+}
+
+void PlayoutEngine::adoptOutput(std::unique_ptr<audio::Output> output)
+{
+    m_output = std::move(output);
+    if (!m_output)
+        return;
+    QPointer<PlayoutEngine> self(this);
+    m_output->setFailureHandler([self](const std::string&) {
+        if (self)
+            self->handleConfigurationChange();
+    });
+}
+
+bool PlayoutEngine::startOutput(QString* error)
+{
+    if (m_output && m_output->start())
+        return true;
+    QString note;
+    adoptOutput(openOutput(m_airDevice, true, error, nullptr, &note));
+    if (!note.isEmpty())
+        setStatus(note);
+    return m_output != nullptr;
 }
 
 void PlayoutEngine::stopOutput()

@@ -32,6 +32,7 @@ class Equalizer;
 class Graph;
 class MixerNode;
 class Output;
+class PulseContext;
 } // namespace audio
 
 class Deck;
@@ -61,12 +62,13 @@ public:
     /// Runs on an audio tap thread; must be quick and never block.
     using PcmCallback = std::function<void(const PcmBuffer&)>;
 
-    /// Makes the output that clocks the graph: the station's sound device by its name (empty
-    /// = the sound server's default), or the null output when there is no sound server.
+    /// Makes the output that clocks the graph for a device (its sound-server name; empty =
+    /// the default), not yet started.
     using OutputFactory = std::function<std::unique_ptr<audio::Output>(audio::Graph&, const QString& device)>;
 
     struct Options {
-        /// Null: the normal device outputs (the sound server, else the null output).
+        /// Null: the sound server's sinks, and the null output when there is no server or the
+        /// sink won't play. Tests and offline jobs bring their own.
         OutputFactory makeOutput;
         /// Tests leave the timer off and call tick() by hand.
         bool startTimer = true;
@@ -216,6 +218,12 @@ private:
     /// A fresh output on the air device; false when it won't start (the graph then still
     /// runs on the null output while anything subscribes to its PCM).
     bool restartOutput(QString* error);
+    /// A started output on `device`, or null with *error (and the server's *code) when it
+    /// won't play there. On the sound server's path a missing server or sink gives the null
+    /// output instead, with *note saying so.
+    std::unique_ptr<audio::Output> openOutput(const QString& device, bool fallBack, QString* error, int* code,
+                                              QString* note);
+    void adoptOutput(std::unique_ptr<audio::Output> output);
     bool resumeAfterRestart(const Track& snapshot, bool wasPaused);
     void onMeterBlock(const PcmBuffer& block);
     void onBusBlock(int bus, const PcmBuffer& block);
@@ -225,6 +233,7 @@ private:
     float onAirDeckGain() const;
 
     Options m_options;
+    std::unique_ptr<audio::PulseContext> m_pulse;
     std::unique_ptr<audio::Graph> m_graph;
     std::unique_ptr<audio::Output> m_output;
     std::atomic<double> m_outputRate{48000};

@@ -44,12 +44,13 @@ bool PlayoutEngine::restartOutput(QString* error)
 {
     stopOutput();
     m_output.reset();
-    if (startOutput(error))
+    adoptOutput(openOutput(m_airDevice, false, error, nullptr, nullptr));
+    if (m_output)
         return true;
     if (hasPcmSubscribers()) {
         // Connected streams keep getting audio (and their servers keep them) while the
         // device is gone: the graph runs on in real time without it.
-        m_output = std::make_unique<audio::NullOutput>(*m_graph);
+        adoptOutput(std::make_unique<audio::NullOutput>(*m_graph));
         m_output->start();
     }
     return false;
@@ -76,18 +77,21 @@ void PlayoutEngine::setOutputDevice(const QString& device, bool remember)
     stopAllDecks();
     m_pausedDecks.clear();
     stopOutput();
+    m_output.reset();
 
-    QString error;
-    bool started = false;
-    if (!device.isEmpty() && device != m_airDevice) {
-        const QString previous = m_airDevice;
-        m_airDevice = device;
-        started = restartOutput(&error);
-        if (!started) {
-            setStatus(QStringLiteral("The audio system refused that output device (%1).").arg(error));
-            m_airDevice = previous;
-        } else if (remember) {
-            UserDefaults::standard().setValue(kOutputKey, device);
+    QString refused;
+    if (!device.isEmpty()) {
+        QString why;
+        int code = 0;
+        auto output = openOutput(device, false, &why, &code, nullptr);
+        if (!output) {
+            refused = QStringLiteral("The audio system refused that output device (error %1).").arg(code);
+            setStatus(refused);
+        } else {
+            m_airDevice = device;
+            adoptOutput(std::move(output));
+            if (remember)
+                UserDefaults::standard().setValue(kOutputKey, device);
         }
         if (remember && m_outputDevice != device) {
             m_outputDevice = device;
@@ -95,10 +99,9 @@ void PlayoutEngine::setOutputDevice(const QString& device, bool remember)
         }
     }
     connectMicPath();
-    if (!started)
-        started = restartOutput(&error);
 
-    if (!started && !isRunning()) {
+    QString error;
+    if (!isRunning() && !restartOutput(&error)) {
         setStatus("Couldn't start audio on that device: " + error);
         setPlaying(false);
         return;
@@ -107,10 +110,15 @@ void PlayoutEngine::setOutputDevice(const QString& device, bool remember)
         resumeAfterRestart(*snapshot, wasPaused);
     else
         setPlaying(false);
+    // The resumed song's start clears the status line; the operator must still learn that
+    // the chosen device was refused.
+    if (!refused.isEmpty() && m_status.isEmpty())
+        setStatus(refused);
 }
 
 void PlayoutEngine::routeAir(const QString& device)
 {
+    // Only a real change interrupts the song.
     if (isRunning() && device == m_airDevice)
         return;
     setOutputDevice(device, false);

@@ -52,8 +52,4 @@ private:
     void rebuild();
 };
 
-/// The station output for a sound-server device name: the sound server's stream when it is
-/// there, else the null output that keeps the graph running in real time.
-std::unique_ptr<audio::Output> makeDeviceOutput(audio::Graph& graph, const QString& device);
-
 } // namespace quorvane

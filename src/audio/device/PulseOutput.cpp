@@ -67,6 +67,7 @@ bool PulseOutput::start(std::string* error)
             m_context.wait();
     }
     if (!ok) {
+        m_lastError = pa_context_errno(m_context.context());
         if (error)
             *error = "The audio system refused that output device (" +
                      (m_sinkName.empty() ? "default" : m_sinkName) +

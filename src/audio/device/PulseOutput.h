@@ -29,6 +29,8 @@ public:
     bool isRunning() const override { return m_stream != nullptr; }
 
     const std::string& sinkName() const { return m_sinkName; }
+    /// The sound server's error code of the last start that failed (0 when none did).
+    int lastError() const { return m_lastError; }
 
     /// The output a graph should use for `sinkName`: a running PulseOutput when the server is
     /// there and takes the sink, else a running NullOutput, with *status saying in plain words
@@ -44,6 +46,7 @@ private:
     PulseContext& m_context;
     const std::string m_sinkName;
     pa_stream* m_stream = nullptr;
+    int m_lastError = 0;
     bool m_ready = false; // under the main loop's lock: start() has finished
     // Lets a failure posted from the main loop find out on the main thread whether this
     // output still exists.

@@ -1,0 +1,146 @@
+// The engine on the test suite's own sound server (the "pulse" fixture, null sinks "station"
+// and "phones"): what it plays is recorded back from the sinks' monitors.
+#include "Clock.h"
+#include "PlayoutEngine.h"
+#include "StationDefaults.h"
+#include "TempStation.h"
+#include "TestSignals.h"
+#include "UserDefaults.h"
+#include "device/PulseContext.h"
+#include "device/PulseInput.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+using namespace quorvane;
+namespace signals = quorvane::test::signals;
+
+namespace {
+constexpr int kRate = 48000;
+
+Track toneTrack(test::TempStation& station, const QString& name, double frequency, double seconds)
+{
+    Track t;
+    t.path = station.path(name + ".wav");
+    const test::Samples tone = signals::sine(frequency, seconds, kRate, -12);
+    EXPECT_TRUE(test::writeWav(t.path, {tone, tone}, kRate));
+    t.title = name;
+    t.duration = seconds;
+    return t;
+}
+
+/// Level of one frequency in a stretch of samples (Goertzel), as a linear amplitude.
+double toneLevel(const std::vector<float>& s, size_t from, size_t n, double frequency)
+{
+    const double w = 2 * std::numbers::pi * frequency / kRate;
+    double s1 = 0, s2 = 0;
+    for (size_t i = from; i < from + n && i < s.size(); ++i) {
+        const double v = s[i] + 2 * std::cos(w) * s1 - s2;
+        s2 = s1;
+        s1 = v;
+    }
+    const double power = s1 * s1 + s2 * s2 - 2 * std::cos(w) * s1 * s2;
+    return 2 * std::sqrt(std::max(0.0, power)) / double(n);
+}
+
+/// Records the left channel of a sink's monitor while `running` holds.
+class MonitorRecorder {
+public:
+    MonitorRecorder(audio::PulseContext& context, const std::string& sink)
+        : m_ring(std::make_shared<audio::SampleRing>(2, 1 << 20)),
+          m_input(context, sink + ".monitor", kRate, 2)
+    {
+        m_input.addRing(m_ring);
+        std::string error;
+        EXPECT_TRUE(m_input.start(&error)) << error;
+    }
+    /// Collects for `seconds` of real time while the event loop runs.
+    std::vector<float> collect(double seconds)
+    {
+        std::vector<float> left;
+        std::vector<float> frames(2 * 1024);
+        const size_t want = size_t(seconds * kRate);
+        (void)QTest::qWaitFor(
+            [&] {
+                int64_t n;
+                while ((n = m_ring->read(frames.data(), 1024)) > 0)
+                    for (int64_t i = 0; i < n; ++i)
+                        left.push_back(frames[size_t(2 * i)]);
+                return left.size() >= want;
+            },
+            int(seconds * 1000) + 5000);
+        return left;
+    }
+
+private:
+    std::shared_ptr<audio::SampleRing> m_ring;
+    audio::PulseInput m_input;
+};
+} // namespace
+
+TEST(EngineDeviceTest, CrossfadeReachesTheStationSinkWithBothTonesOverlapping)
+{
+    test::TempStation station;
+    registerStationDefaults(UserDefaults::standard());
+    audio::PulseContext context;
+    ASSERT_TRUE(context.isConnected()) << context.status().toStdString();
+    PlayoutEngine engine;
+    EXPECT_EQ(engine.outputDevice(), "station") << "the server's default sink is published";
+    MonitorRecorder recorder(context, "station");
+
+    ASSERT_TRUE(engine.startTrack(toneTrack(station, "low", 440, 20), Transition::cut()));
+    std::vector<float> recorded = recorder.collect(1.0);
+    ASSERT_TRUE(engine.startTrack(toneTrack(station, "high", 1000, 20), Transition::crossfade(2)));
+    const std::vector<float> more = recorder.collect(3.5);
+    recorded.insert(recorded.end(), more.begin(), more.end());
+    ASSERT_GT(recorded.size(), size_t(4 * kRate));
+
+    // Windows of 0.1 s: the first tone alone, then both at once, then the second alone.
+    const size_t window = kRate / 10;
+    bool lowAlone = false, both = false, highAlone = false;
+    for (size_t from = 0; from + window <= recorded.size(); from += window) {
+        const double low = toneLevel(recorded, from, window, 440);
+        const double high = toneLevel(recorded, from, window, 1000);
+        const bool lowOn = low > 0.05, highOn = high > 0.05;
+        lowAlone = lowAlone || (lowOn && high < 0.01 && !both);
+        both = both || (lowOn && highOn && lowAlone);
+        highAlone = highAlone || (highOn && low < 0.01 && both);
+    }
+    EXPECT_TRUE(lowAlone);
+    EXPECT_TRUE(both) << "the two tones overlap during the fade";
+    EXPECT_TRUE(highAlone);
+    engine.stop(0);
+}
+
+TEST(EngineDeviceTest, ARefusedDeviceKeepsTheSongOnTheSinkItHas)
+{
+    test::TempStation station;
+    registerStationDefaults(UserDefaults::standard());
+    audio::PulseContext context;
+    ASSERT_TRUE(context.isConnected());
+    PlayoutEngine engine;
+    ASSERT_TRUE(engine.startTrack(toneTrack(station, "song", 440, 30), Transition::cut()));
+    MonitorRecorder onStation(context, "station");
+
+    engine.setOutputDevice("no_such_sink", true);
+    EXPECT_TRUE(engine.status().startsWith("The audio system refused that output device (error "))
+        << engine.status().toStdString();
+    EXPECT_TRUE(engine.status().endsWith(").")) << engine.status().toStdString();
+    EXPECT_EQ(engine.outputDevice(), "no_such_sink") << "the choice is published all the same";
+    EXPECT_TRUE(engine.isPlaying());
+    const auto kept = onStation.collect(0.5);
+    EXPECT_GT(toneLevel(kept, kept.size() / 2, kRate / 10, 440), 0.1);
+
+    MonitorRecorder onPhones(context, "phones");
+    engine.setOutputDevice("phones", true);
+    EXPECT_EQ(engine.outputDevice(), "phones");
+    EXPECT_EQ(UserDefaults::standard().stringValue("stationOutputUID"), QString("phones"));
+    const auto moved = onPhones.collect(0.5);
+    EXPECT_GT(toneLevel(moved, moved.size() / 2, kRate / 10, 440), 0.1)
+        << "the song continues on the new sink";
+    engine.stop(0);
+}
