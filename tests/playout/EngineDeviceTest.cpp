@@ -1,5 +1,6 @@
-// The engine on the test suite's own sound server (the "pulse" fixture, null sinks "station"
-// and "phones"): what it plays is recorded back from the sinks' monitors.
+// The engine on the test suite's own sound server (the "pulse" fixture): each test plays to
+// null sinks of its own, so tests of other folders on the same server hear nothing of it, and
+// records what the engine played from their monitors.
 #include "Clock.h"
 #include "PlayoutEngine.h"
 #include "StationDefaults.h"
@@ -9,6 +10,7 @@
 #include "device/PulseContext.h"
 #include "device/PulseInput.h"
 
+#include <QProcess>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -47,7 +49,26 @@ double toneLevel(const std::vector<float>& s, size_t from, size_t n, double freq
     return 2 * std::sqrt(std::max(0.0, power)) / double(n);
 }
 
-/// Records the left channel of a sink's monitor while `running` holds.
+/// A null sink of the test's own, gone again at the end of the test.
+class OwnSink {
+public:
+    explicit OwnSink(const QString& name) : m_name(name)
+    {
+        QProcess p;
+        p.start("pactl", {"load-module", "module-null-sink", "sink_name=" + name, "rate=48000"});
+        p.waitForFinished(10000);
+        m_module = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+        EXPECT_FALSE(m_module.isEmpty()) << "could not load a null sink";
+    }
+    ~OwnSink() { QProcess::execute("pactl", {"unload-module", m_module}); }
+    std::string name() const { return m_name.toStdString(); }
+
+private:
+    QString m_name;
+    QString m_module;
+};
+
+/// Records the left channel of a sink's monitor.
 class MonitorRecorder {
 public:
     MonitorRecorder(audio::PulseContext& context, const std::string& sink)
@@ -88,9 +109,11 @@ TEST(EngineDeviceTest, CrossfadeReachesTheStationSinkWithBothTonesOverlapping)
     registerStationDefaults(UserDefaults::standard());
     audio::PulseContext context;
     ASSERT_TRUE(context.isConnected()) << context.status().toStdString();
+    OwnSink air("engine_air");
+    UserDefaults::standard().setValue("stationOutputUID", QString("engine_air"));
     PlayoutEngine engine;
-    EXPECT_EQ(engine.outputDevice(), "station") << "the server's default sink is published";
-    MonitorRecorder recorder(context, "station");
+    EXPECT_EQ(engine.outputDevice(), "engine_air") << "the saved station output is restored";
+    MonitorRecorder recorder(context, air.name());
 
     ASSERT_TRUE(engine.startTrack(toneTrack(station, "low", 440, 20), Transition::cut()));
     std::vector<float> recorded = recorder.collect(1.0);
@@ -122,9 +145,13 @@ TEST(EngineDeviceTest, ARefusedDeviceKeepsTheSongOnTheSinkItHas)
     registerStationDefaults(UserDefaults::standard());
     audio::PulseContext context;
     ASSERT_TRUE(context.isConnected());
+    OwnSink air("engine_first"), other("engine_second");
+    UserDefaults::standard().setValue("stationOutputUID", QString("engine_gone"));
     PlayoutEngine engine;
+    EXPECT_NE(engine.outputDevice(), "engine_gone") << "a saved device that is gone is not published";
+    engine.setOutputDevice("engine_first", true);
     ASSERT_TRUE(engine.startTrack(toneTrack(station, "song", 440, 30), Transition::cut()));
-    MonitorRecorder onStation(context, "station");
+    MonitorRecorder onStation(context, air.name());
 
     engine.setOutputDevice("no_such_sink", true);
     EXPECT_TRUE(engine.status().startsWith("The audio system refused that output device (error "))
@@ -135,10 +162,10 @@ TEST(EngineDeviceTest, ARefusedDeviceKeepsTheSongOnTheSinkItHas)
     const auto kept = onStation.collect(0.5);
     EXPECT_GT(toneLevel(kept, kept.size() / 2, kRate / 10, 440), 0.1);
 
-    MonitorRecorder onPhones(context, "phones");
-    engine.setOutputDevice("phones", true);
-    EXPECT_EQ(engine.outputDevice(), "phones");
-    EXPECT_EQ(UserDefaults::standard().stringValue("stationOutputUID"), QString("phones"));
+    MonitorRecorder onPhones(context, other.name());
+    engine.setOutputDevice("engine_second", true);
+    EXPECT_EQ(engine.outputDevice(), "engine_second");
+    EXPECT_EQ(UserDefaults::standard().stringValue("stationOutputUID"), QString("engine_second"));
     const auto moved = onPhones.collect(0.5);
     EXPECT_GT(toneLevel(moved, moved.size() / 2, kRate / 10, 440), 0.1)
         << "the song continues on the new sink";
