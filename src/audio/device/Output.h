@@ -8,7 +8,8 @@ namespace quorvane::audio {
 class Graph;
 
 /// What pulls a Graph: a sound-server stream, a thread clocked in real time, or an offline
-/// render. The graph is the output's for as long as the output runs.
+/// render. The graph is the output's for as long as the output runs: one output at a time
+/// renders a graph (stop one before starting another on the same graph).
 ///
 /// Thread contract: main thread. The failure handler is called on the main thread, at most
 /// once per start, when a running output stops by itself (its device went away).

@@ -87,6 +87,8 @@ std::unique_ptr<FrameSource> DecodeAhead::release()
     m_wake.notify();
     if (m_thread.joinable())
         m_thread.join();
+    // Nothing more will arrive: what is in the ring is the rest of the segment.
+    m_finished.store(true, std::memory_order_release);
     return std::move(m_source);
 }
 
