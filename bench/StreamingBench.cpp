@@ -1,0 +1,299 @@
+// Streaming: the AAC encoding cost per engine buffer for 1, 4 and 8 servers against the
+// ffmpeg command line on the same PCM, the export server under wrk, and the reconnect time
+// after an Icecast restart. All on loopback.
+#include "AACEncoder.h"
+#include "IcecastClient.h"
+#include "StaticServer.h"
+#include "StationFeed.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+using namespace quorvane;
+
+namespace {
+constexpr int kRate = 48000;
+constexpr int kFrames = 2048;
+constexpr double kBufferSeconds = double(kFrames) / kRate;
+
+/// Ten seconds of a stereo tone sweep, planar.
+struct Program {
+    std::vector<float> left, right;
+    Program()
+    {
+        const size_t n = size_t(kRate) * 10;
+        left.resize(n);
+        right.resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            const double t = double(i) / kRate;
+            left[i] = float(0.4 * std::sin(2 * M_PI * (220 + 40 * t) * t));
+            right[i] = float(0.4 * std::sin(2 * M_PI * (330 + 30 * t) * t));
+        }
+    }
+};
+const Program& program()
+{
+    static const Program p;
+    return p;
+}
+
+/// Seconds ffmpeg takes to encode the same ten seconds at 128 kbit/s, per 2048-frame buffer.
+double ffmpegSecondsPerBuffer()
+{
+    static const double value = [] {
+        QTemporaryDir dir;
+        QFile raw(dir.filePath("in.f32"));
+        if (!raw.open(QIODevice::WriteOnly))
+            return 0.0;
+        const Program& p = program();
+        std::vector<float> interleaved(p.left.size() * 2);
+        for (size_t i = 0; i < p.left.size(); ++i) {
+            interleaved[2 * i] = p.left[i];
+            interleaved[2 * i + 1] = p.right[i];
+        }
+        raw.write(reinterpret_cast<const char*>(interleaved.data()),
+                  qint64(interleaved.size() * sizeof(float)));
+        raw.close();
+        QElapsedTimer t;
+        t.start();
+        const int rc = QProcess::execute("ffmpeg", {"-v", "error", "-y", "-f", "f32le", "-ar", "48000", "-ac",
+                                                    "2", "-i", raw.fileName(), "-c:a", "aac", "-b:a", "128k",
+                                                    "-f", "adts", dir.filePath("out.aac")});
+        const double seconds = t.nsecsElapsed() / 1e9;
+        return rc == 0 ? seconds / (p.left.size() / double(kFrames)) : 0.0;
+    }();
+    return value;
+}
+
+void BM_EncodeBufferForServers(benchmark::State& state)
+{
+    const int servers = int(state.range(0));
+    std::vector<std::unique_ptr<AACEncoder>> encoders;
+    int64_t bytes = 0;
+    for (int i = 0; i < servers; ++i) {
+        encoders.push_back(std::make_unique<AACEncoder>(128000, kRate));
+        AACEncoder* e = encoders.back().get();
+        e->setOnPacket([&bytes, e](const QByteArray& packet, int64_t) { bytes += e->adts(packet).size(); });
+    }
+    const Program& p = program();
+    size_t at = 0;
+    for (auto _ : state) {
+        if (at + kFrames > p.left.size())
+            at = 0;
+        const float* channels[2] = {p.left.data() + at, p.right.data() + at};
+        const PcmView view{channels, 2, kFrames, double(kRate)};
+        // What the tap worker does for one block: every server's encoder in turn.
+        for (auto& e : encoders)
+            e->encode(view);
+        at += kFrames;
+    }
+    // Inverted rates: the time of one buffer as a share of the buffer's own duration, and
+    // one server's share of it against ffmpeg's time for the same buffer.
+    state.counters["share_of_buffer_time"] =
+        benchmark::Counter(double(state.iterations()) * kBufferSeconds,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    const double ffmpeg = ffmpegSecondsPerBuffer();
+    if (ffmpeg > 0)
+        state.counters["vs_ffmpeg_per_server"] =
+            benchmark::Counter(double(state.iterations()) * servers * ffmpeg,
+                               benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.SetBytesProcessed(bytes);
+}
+BENCHMARK(BM_EncodeBufferForServers)->Arg(1)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
+
+int openDescriptors()
+{
+    return int(QDir("/proc/self/fd").entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size());
+}
+
+void BM_ExportServerUnderWrk(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    QFile f(dir.filePath("nowplaying.json"));
+    f.open(QIODevice::WriteOnly);
+    f.write(QByteArray(900, 'x'));
+    f.close();
+    StaticServer::setListenAddressForTesting(QHostAddress::LocalHost);
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    double requestsPerSecond = 0;
+    int leftOpen = 0;
+    // One run of wrk first, so the process machinery's own descriptors are counted before.
+    QProcess::execute("wrk", {"--version"});
+    for (auto _ : state) {
+        StaticServer server;
+        const int before = openDescriptors();
+        if (server.start(port, dir.path())) {
+            state.SkipWithError("the export server could not listen");
+            return;
+        }
+        QProcess wrk;
+        wrk.start("wrk", {"-t2", "-c50", "-d10s", QString("http://127.0.0.1:%1/nowplaying.json").arg(port)});
+        if (!wrk.waitForFinished(30000)) {
+            state.SkipWithError("wrk did not finish (is it installed?)");
+            return;
+        }
+        const QString out = QString::fromUtf8(wrk.readAllStandardOutput());
+        const auto m = QRegularExpression("Requests/sec:\\s+([0-9.]+)").match(out);
+        requestsPerSecond = m.hasMatch() ? m.captured(1).toDouble() : 0;
+        // Let the server finish closing what wrk left behind.
+        QElapsedTimer settle;
+        settle.start();
+        while (server.openConnections() > 0 && settle.elapsed() < 10000)
+            QThread::msleep(20);
+        server.stop();
+        leftOpen = openDescriptors() - before;
+    }
+    state.counters["requests_per_s"] = requestsPerSecond;
+    state.counters["fds_left_open"] = leftOpen;
+}
+BENCHMARK(BM_ExportServerUnderWrk)->Iterations(1)->Unit(benchmark::kSecond);
+
+/// A feed of silence pushed from a thread in real time, as the engine's tap would.
+class SilenceFeed final : public StationFeed {
+public:
+    SilenceFeed()
+    {
+        m_thread = std::thread([this] {
+            std::vector<float> zeros(kFrames, 0.0f);
+            const float* ch[2] = {zeros.data(), zeros.data()};
+            while (!m_stop) {
+                std::vector<Subscriber> subs;
+                {
+                    std::lock_guard g(m_lock);
+                    for (auto& [k, s] : m_subs)
+                        subs.push_back(s);
+                }
+                for (auto& s : subs)
+                    s(PcmView{ch, 2, kFrames, double(kRate)});
+                std::this_thread::sleep_for(std::chrono::milliseconds(42));
+            }
+        });
+    }
+    ~SilenceFeed() override
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    QUuid addPcmSubscriber(Subscriber s) override
+    {
+        const QUuid t = QUuid::createUuid();
+        std::lock_guard g(m_lock);
+        m_subs[t] = std::move(s);
+        return t;
+    }
+    void removePcmSubscriber(const QUuid& t) override
+    {
+        std::lock_guard g(m_lock);
+        m_subs.erase(t);
+    }
+    double outputSampleRate() const override { return kRate; }
+    void ensureRunning() override {}
+
+private:
+    std::mutex m_lock;
+    std::map<QUuid, Subscriber> m_subs;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+bool icecast(const QString& action, const QString& dir)
+{
+    return QProcess::execute(QUORVANE_ICECAST_SCRIPT, {action, dir}) == 0;
+}
+
+template <typename F> bool pumpUntil(F done, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    return done();
+}
+
+bool accepts(int port)
+{
+    QTcpSocket probe;
+    probe.connectToHost(QHostAddress::LocalHost, quint16(port));
+    return probe.waitForConnected(50);
+}
+
+/// The server goes away for `outage` seconds; the figure is the time from the moment it
+/// accepts connections again until the source is live again.
+void BM_ReconnectAfterIcecastRestart(benchmark::State& state)
+{
+    const double outage = double(state.range(0));
+    QTemporaryDir dir;
+    if (!icecast("start", dir.path())) {
+        state.SkipWithError("icecast2 could not start");
+        return;
+    }
+    QFile env(dir.filePath("service.env"));
+    env.open(QIODevice::ReadOnly);
+    const int port =
+        QRegularExpression("(?m)^port=(\\d+)").match(QString::fromUtf8(env.readAll())).captured(1).toInt();
+    SilenceFeed feed;
+    AudioServer server;
+    server.port = port;
+    server.mount = "/bench";
+    IcecastClient client(server, "hackme", feed);
+    int lives = 0;
+    client.onState = [&](const LinkState& s) { lives += s.kind == LinkState::Kind::live; };
+    client.start();
+    pumpUntil([&] { return lives == 1; }, 20000);
+    for (auto _ : state) {
+        const int before = lives;
+        icecast("stop", dir.path());
+        QElapsedTimer down;
+        down.start();
+        pumpUntil([&] { return down.elapsed() >= outage * 1000; }, 120000);
+        QProcess restart;
+        restart.start(QUORVANE_ICECAST_SCRIPT, {"restart", dir.path()});
+        pumpUntil([&] { return accepts(port); }, 30000);
+        QElapsedTimer t;
+        t.start();
+        pumpUntil([&] { return lives > before; }, 60000);
+        state.SetIterationTime(t.nsecsElapsed() / 1e9);
+        restart.waitForFinished(30000);
+    }
+    client.stop();
+    icecast("stop", dir.path());
+}
+BENCHMARK(BM_ReconnectAfterIcecastRestart)
+    ->ArgName("outage_s")
+    ->Arg(1)
+    ->Arg(5)
+    ->Arg(12)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
