@@ -243,3 +243,29 @@ TEST(GraphTest, RenderAllocatesNothing)
     for (auto* deck : decks)
         deck->stop();
 }
+
+TEST(GraphTest, SourceNodePlaysARingWholeBlocksOnlyAndNeverLagsBehind)
+{
+    Graph graph(48000, 2, 100);
+    OfflineOutput out(graph);
+    auto ring = std::make_shared<SampleRing>(1, 4096); // a mono voice
+    auto* voice = graph.add<SourceNode>(ring, 200);
+    graph.connect(voice, graph.mainMixer());
+    std::vector<float> frames(1000);
+    for (size_t i = 0; i < frames.size(); ++i)
+        frames[i] = float(i + 1);
+
+    ring->write(frames.data(), 150);
+    auto ch = out.renderChannels(200);
+    EXPECT_EQ(ch[0][0], 1.0f);
+    EXPECT_EQ(ch[1][99], 100.0f) << "a mono ring is heard on every channel";
+    EXPECT_EQ(ch[0][100], 0.0f) << "50 frames are less than a block: silence";
+    EXPECT_EQ(ring->readable(), 50) << "and they stay for the next block";
+    EXPECT_EQ(voice->underruns(), 1);
+
+    // The writer runs far ahead: the node skips to within its lag of the newest frame.
+    ring->write(frames.data() + 150, 850);
+    ch = out.renderChannels(100);
+    EXPECT_EQ(ch[0][0], float(1000 - 200 - 100 + 1));
+    EXPECT_EQ(ring->readable(), 200);
+}
