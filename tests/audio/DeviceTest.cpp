@@ -9,6 +9,7 @@
 #include "device/PulseOutput.h"
 #include "graph/Graph.h"
 #include "graph/PlayerNode.h"
+#include "rt/RtAllocGuard.h"
 
 #include <QProcess>
 #include <QSignalSpy>
@@ -166,12 +167,14 @@ TEST(PulseDeviceTest, ToneOnStationComesBackAtItsLevelWhilePhonesPlaysItsOwn)
     PulseOutput phonesOut(phones.graph, context, "phones");
     ASSERT_TRUE(stationOut.start(&error)) << error;
     ASSERT_TRUE(phonesOut.start(&error)) << error;
+    const uint64_t allocationsBefore = RtAllocGuard::allocations();
 
     // Both are recorded at the same time, each from its own sink.
     const std::vector<float> onStation = recordLeft(*stationRing, 1.0);
     const std::vector<float> onPhones = recordLeft(*phonesRing, 1.0);
     stationOut.stop();
     phonesOut.stop();
+    EXPECT_EQ(RtAllocGuard::allocations() - allocationsBefore, 0u) << "the device's render thread allocated";
     ASSERT_EQ(onStation.size(), 48000u);
     ASSERT_EQ(onPhones.size(), 48000u);
     // Skip the first 0.1 s, where the stream may still be settling.
