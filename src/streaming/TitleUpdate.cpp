@@ -1,5 +1,6 @@
 #include "TitleUpdate.h"
 
+#include "Brand.h"
 #include "SourceHandshake.h"
 #include "TCPClient.h"
 
@@ -53,7 +54,10 @@ std::optional<QUrl> url(const AudioServer& s, const QString& password, const QSt
 
 QByteArray userAgent()
 {
-    return QByteArray("Quorvane/") + QUORVANE_VERSION + " (Mozilla compatible)";
+    const QString version = Brand::info("CFBundleShortVersionString").value_or(QString());
+    return (Brand::compactName() + "/" + (version.isEmpty() ? QString("1.0") : version) +
+            " (Mozilla compatible)")
+        .toUtf8();
 }
 
 std::optional<QNetworkRequest> request(const AudioServer& s, const QString& password, const QString& song)

@@ -162,6 +162,8 @@ TEST(TitleUpdate, AddressesPerServerKind)
     const auto request = TitleUpdate::request(ice, "hackme", "x");
     ASSERT_TRUE(request);
     EXPECT_EQ(request->rawHeader("Authorization"), "Basic c291cmNlOmhhY2ttZQ==");
+    EXPECT_EQ(request->header(QNetworkRequest::UserAgentHeader).toByteArray(),
+              QByteArray("Quorvane/") + QUORVANE_VERSION + " (Mozilla compatible)");
     EXPECT_TRUE(TitleUpdate::request(sc1, "pw", "x")->rawHeader("Authorization").isEmpty());
     ice.port = 70000;
     EXPECT_FALSE(TitleUpdate::url(ice, "pw", "x"));
