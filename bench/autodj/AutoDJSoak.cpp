@@ -25,6 +25,7 @@
 #include <QTextStream>
 
 #include <cmath>
+#include <malloc.h>
 #include <cstdio>
 #include <map>
 
@@ -95,6 +96,12 @@ private:
     PlayoutEngineLink m_link;
     double m_remainingBefore = 0;
 };
+
+/// Bytes the program holds on the heap now, which tells a leak from memory the allocator keeps.
+long heapInUseKB()
+{
+    return long(mallinfo2().uordblks / 1024);
+}
 
 struct Library {
     std::vector<Track> music;
@@ -229,6 +236,8 @@ int main(int argc, char** argv)
     AutoDJ dj(library, clocks, events, link, nowPlaying);
     clocks.setOnPlanChanged([&dj] { dj.rebuildAutoQueue(false); });
 
+    const bool verbose = qEnvironmentVariableIsSet("SOAK_VERBOSE");
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const long rssStart = residentKB();
     QElapsedTimer wall;
     wall.start();
@@ -238,6 +247,7 @@ int main(int argc, char** argv)
     const int ticks = int(kHours * 3600 * PlayoutEngine::kTickHz);
     long silentTicks = 0;
     long rssAfterHour = 0;
+    long heapAfterHour = 0;
     for (int i = 0; i < ticks; ++i) {
         clock.advance(kTick);
         const auto frames = engine.renderOffline(kTickFrames);
@@ -250,11 +260,17 @@ int main(int argc, char** argv)
         QCoreApplication::processEvents();
         link.noteRemaining();
         engine.tick();
-        if (i == 3600 * PlayoutEngine::kTickHz)
+        if (i == 3600 * PlayoutEngine::kTickHz) {
             rssAfterHour = residentKB();
+            heapAfterHour = heapInUseKB();
+        }
+        if (verbose && i % (3600 * PlayoutEngine::kTickHz) == 0)
+            std::printf("  hour %d: resident %ld kB, heap in use %ld kB\n",
+                        i / (3600 * PlayoutEngine::kTickHz), residentKB(), heapInUseKB());
     }
     const double elapsed = wall.elapsed() / 1000.0;
     const long rssEnd = residentKB();
+    const long heapEnd = heapInUseKB();
 
     // Fixed-time starts: every top of hour (and the drive clocks' half hours), every liner.
     std::vector<std::pair<Date, std::optional<int64_t>>> due;
@@ -283,7 +299,7 @@ int main(int argc, char** argv)
         worstLateness = std::max(worstLateness, lateness);
         if (lateness > kTick + 1e-6)
             ++late;
-        if (qEnvironmentVariableIsSet("SOAK_VERBOSE"))
+        if (verbose)
             std::printf("  due %s lateness %.4f\n", qPrintable(toDateTime(when).toString("ddd HH:mm:ss")),
                         lateness);
         if (hit && category == lib.ids && std::fmod(when - start, 3600) == 0)
@@ -321,6 +337,9 @@ int main(int argc, char** argv)
                     rssStart, rssAfterHour, rssEnd, 100.0 * (rssEnd - rssAfterHour) / rssAfterHour);
     else
         std::printf("  resident memory                  %ld kB at start, %ld kB at end\n", rssStart, rssEnd);
+    if (heapAfterHour > 0)
+        std::printf("  heap in use                      %ld kB after 1 h, %ld kB at end (%+.1f %%)\n",
+                    heapAfterHour, heapEnd, 100.0 * (heapEnd - heapAfterHour) / heapAfterHour);
     std::printf("  speed                            %.0f× real time (%.1f s wall)\n", kHours * 3600 / elapsed,
                 elapsed);
     return 0;
