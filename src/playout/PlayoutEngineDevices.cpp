@@ -45,6 +45,13 @@ bool PlayoutEngine::restartOutput(QString* error)
     stopOutput();
     m_output.reset();
     adoptOutput(openOutput(m_airDevice, false, error, nullptr, nullptr));
+    if (!m_output && !m_airDevice.isEmpty()) {
+        // The device the air played to is gone (unplugged): carry on on the sound server's
+        // default one, as the chosen device is kept for when it returns.
+        adoptOutput(openOutput(QString(), false, error, nullptr, nullptr));
+        if (m_output)
+            m_airDevice.clear();
+    }
     if (m_output)
         return true;
     if (hasPcmSubscribers()) {

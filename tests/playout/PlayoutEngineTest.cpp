@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 
 #include <mutex>
+#include <set>
 
 #include <cmath>
 
@@ -397,6 +398,25 @@ TEST_F(EngineTest, DeviceSwitchResumesAtThePosition)
     engine->handleConfigurationChange();
     EXPECT_EQ(engine->status(), "Audio device changed.");
     EXPECT_FALSE(engine->isRunning());
+}
+
+TEST_F(EngineTest, AnUnpluggedDeviceHandsTheAirToTheDefaultOne)
+{
+    std::set<QString> present = {"", "usb"};
+    engine = makeEngine([&present](audio::Graph& g, const QString& device) -> std::unique_ptr<audio::Output> {
+        if (present.count(device))
+            return std::make_unique<audio::OfflineOutput>(g);
+        return std::make_unique<RefusingOutput>(g);
+    });
+    engine->setOutputDevice("usb", true);
+    ASSERT_TRUE(engine->startTrack(levelTrack("A", 20, 0.5f, 0.5f), Transition::cut()));
+    run(30);
+    present.erase("usb");
+    engine->handleConfigurationChange();
+    EXPECT_EQ(engine->status(), "Audio device changed — playback continued.");
+    EXPECT_EQ(engine->outputDevice(), "usb") << "the choice is kept for when it comes back";
+    const auto out = run(3);
+    EXPECT_NEAR(last(out[0]), 0.5, 1e-3);
 }
 
 TEST_F(EngineTest, DeviceChangeUnderAPausingCartKeepsTheMusicPaused)
