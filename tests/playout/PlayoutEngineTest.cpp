@@ -380,6 +380,8 @@ TEST_F(EngineTest, DeviceSwitchResumesAtThePosition)
     engine->onTrackStarted = [&](const Track& t) { started.push_back(t); };
     ASSERT_TRUE(engine->startTrack(levelTrack("A", 20, 0.5f, 0.5f), Transition::cut()));
     run(90); // 3 s in
+    engine->routeAir(QString());
+    EXPECT_EQ(started.size(), 1u) << "routing to the device in use does not interrupt the song";
     engine->setOutputDevice("phones", true);
     ASSERT_EQ(started.size(), 2u);
     EXPECT_NEAR(started.back().cueIn, 3.0, 0.05);
