@@ -11,7 +11,8 @@ namespace quorvane::test {
 
 /// Interleaved frames held in memory, played by a PlayerNode as a file would be. Reads past
 /// `gateFrame` return nothing (without ending the material) until the gate opens, which
-/// stands for a reader that has fallen behind; `failAt` makes reads from that frame fail.
+/// stands for a reader that has fallen behind; `atGate` says the reader is held there.
+/// `failAt` makes reads from that frame fail.
 class MemorySource : public audio::FrameSource {
 public:
     MemorySource(std::vector<float> interleaved, int channels)
@@ -52,13 +53,16 @@ public:
 
     int64_t gateFrame = INT64_MAX;
     std::atomic<bool> gateOpen{true};
+    std::atomic<bool> atGate{false};
     int64_t failAt = INT64_MAX;
 
 private:
     int64_t waitForGate(float* out, int64_t n)
     {
         // The reader thread sits here while the gate is shut, as behind a slow disk.
+        atGate.store(true);
         gateOpen.wait(false);
+        atGate.store(false);
         return read(out, n);
     }
 

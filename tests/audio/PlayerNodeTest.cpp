@@ -141,14 +141,17 @@ TEST_F(PlayerFixture, SlowReaderGivesSilenceAndCountsUnderrunsWithoutWaiting)
     } reopen{source};
     ASSERT_TRUE(player->schedule(0, 200000));
     player->play();
-    // A real-time render returns although the reader is stuck.
+    // Once the reader has read all it can and is stuck, a real-time render of a second
+    // plays those frames and then silence, and returns.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return source->atGate.load(); }, 5000));
     const std::vector<float> l = left(48000, Graph::Mode::RealTime);
     EXPECT_GT(player->underruns(), 0);
+    EXPECT_EQ(l[39999], 40000.0f);
+    EXPECT_EQ(l[40000], 0.0f);
     EXPECT_EQ(l[47999], 0.0f);
     EXPECT_FALSE(player->segmentFinished());
     const int64_t played = player->segmentFramesPlayed();
-    EXPECT_LE(played, 40000);
-    EXPECT_GT(played, 0);
+    EXPECT_EQ(played, 40000);
 
     source->openGate();
     // The reader thread refills in its own time; render a block per look until it has.
