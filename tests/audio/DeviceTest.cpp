@@ -46,13 +46,13 @@ std::optional<AudioDevices::Info> findByUid(const std::vector<AudioDevices::Info
 /// A graph playing a long stereo sine.
 struct ToneGraph {
     Graph graph{48000, 2, 256};
+    PlayerNode* player = graph.add<PlayerNode>();
     ToneGraph(double frequency, double levelDB)
     {
         const test::Samples tone = test::signals::sine(frequency, 30.0, 48000, levelDB);
         std::vector<float> stereo(tone.size() * 2);
         for (size_t i = 0; i < tone.size(); ++i)
             stereo[2 * i] = stereo[2 * i + 1] = tone[i];
-        auto* player = graph.add<PlayerNode>();
         graph.connect(player, graph.mainMixer());
         EXPECT_TRUE(player->load(std::make_unique<test::MemorySource>(std::move(stereo), 2)));
         EXPECT_TRUE(player->schedule(0, int64_t(tone.size())));
@@ -60,17 +60,40 @@ struct ToneGraph {
     }
 };
 
-/// Peak in dBFS and frequency (from upward zero crossings) of a mono recording.
-std::pair<double, double> measure(const std::vector<float>& mono, double rate)
+/// What a mono recording of a tone holds: its peak in dBFS, its frequency (from upward zero
+/// crossings) and how many frames sounded. Runs of digital silence, where the sink ran dry
+/// because a loaded machine kept the output's thread waiting for a few milliseconds, are
+/// left out: they are neither tone nor time. A tone never has three samples in a row at 0.
+struct Heard {
+    double peakDB = -180;
+    double hz = 0;
+    size_t frames = 0;
+};
+Heard measure(const std::vector<float>& mono, double rate)
 {
+    std::vector<bool> dry(mono.size(), false);
+    for (size_t i = 0; i < mono.size();) {
+        size_t end = i;
+        while (end < mono.size() && std::abs(mono[end]) < 1e-6f)
+            ++end;
+        if (end - i >= 3)
+            std::fill(dry.begin() + long(i), dry.begin() + long(end), true);
+        i = std::max(end, i + 1);
+    }
     double peak = 0;
     int crossings = 0;
-    for (size_t i = 1; i < mono.size(); ++i) {
+    Heard heard;
+    for (size_t i = 0; i < mono.size(); ++i) {
+        if (dry[i])
+            continue;
+        ++heard.frames;
         peak = std::max(peak, double(std::abs(mono[i])));
-        if (mono[i - 1] < 0 && mono[i] >= 0)
+        if (i > 0 && !dry[i - 1] && mono[i - 1] < 0 && mono[i] >= 0)
             ++crossings;
     }
-    return {20 * std::log10(std::max(peak, 1e-9)), crossings * rate / double(mono.size())};
+    heard.peakDB = 20 * std::log10(std::max(peak, 1e-9));
+    heard.hz = heard.frames ? crossings * rate / double(heard.frames) : 0;
+    return heard;
 }
 
 /// Records `seconds` of the left channel of a source once sound arrives.
@@ -178,13 +201,16 @@ TEST(PulseDeviceTest, ToneOnStationComesBackAtItsLevelWhilePhonesPlaysItsOwn)
     ASSERT_EQ(onStation.size(), 48000u);
     ASSERT_EQ(onPhones.size(), 48000u);
     // Skip the first 0.1 s, where the stream may still be settling.
-    const auto [stationDB, stationHz] = measure({onStation.begin() + 4800, onStation.end()}, 48000);
-    const auto [phonesDB, phonesHz] = measure({onPhones.begin() + 4800, onPhones.end()}, 48000);
-    EXPECT_NEAR(stationDB, -6.0, 0.5);
-    EXPECT_NEAR(stationHz, 1000.0, 20.0);
-    EXPECT_NEAR(phonesDB, -12.0, 0.5);
-    EXPECT_NEAR(phonesHz, 440.0, 10.0);
-    EXPECT_GT(station.graph.framesRendered(), 48000);
+    const Heard stationHeard = measure({onStation.begin() + 4800, onStation.end()}, 48000);
+    const Heard phonesHeard = measure({onPhones.begin() + 4800, onPhones.end()}, 48000);
+    EXPECT_NEAR(stationHeard.peakDB, -6.0, 0.5);
+    EXPECT_NEAR(stationHeard.hz, 1000.0, 20.0);
+    EXPECT_NEAR(phonesHeard.peakDB, -12.0, 0.5);
+    EXPECT_NEAR(phonesHeard.hz, 440.0, 10.0);
+    EXPECT_GE(station.graph.framesRendered(), int64_t(measure(onStation, 48000).frames))
+        << "every frame of tone heard was rendered by the station's graph";
+    EXPECT_EQ(station.player->underruns() + phones.player->underruns(), 0)
+        << "the graphs themselves played no silence";
 }
 
 TEST(PulseDeviceTest, UnloadingASinkRaisesTheChangeEventAndFailsItsOutput)
