@@ -48,7 +48,6 @@ public:
     void clearQueue();
     /// Where the planner continues; none = from the clock's current position.
     const std::optional<PlanCursor>& planCursor() const { return m_planCursor; }
-    ClockPlanner& planner() const { return *m_planner; }
 
     /// The AUTO/MANUAL switch.
     void setAuto(bool on);

@@ -1,6 +1,6 @@
 #include "AutoDJRules.h"
 
-#include "Clock.h"
+#include "Calendar.h"
 #include "UserDefaults.h"
 
 #include <QRegularExpression>
@@ -71,9 +71,8 @@ bool removeAutoItems(std::vector<QueueItem>& queue)
 
 QString triggerKeyPrefix(Date t)
 {
-    const QDateTime local = toDateTime(t);
-    // Qt numbers Monday 1 to Sunday 7; the memory keys count Monday as 0.
-    return QStringLiteral("%1-%2-").arg(local.date().dayOfWeek() - 1).arg(local.time().hour());
+    const Calendar::LocalTime local = Calendar::local(t);
+    return QStringLiteral("%1-%2-").arg(Calendar::mondayBasedDay(local.weekday)).arg(local.hour);
 }
 
 QString eventKey(qint64 eventID, Date occurrence)
