@@ -142,6 +142,7 @@ TEST_F(IcecastClientTest, RetriesWithGrowingPausesAndStopsDuringAPause)
 TEST_F(IcecastClientTest, ReportsWhyAnAttemptCouldNotStart)
 {
     ScriptedServer closing({Script{"", true}});
+    ScriptedServer silent({Script{}});
     struct Case {
         const char* what;
         AudioServer server;
@@ -155,8 +156,14 @@ TEST_F(IcecastClientTest, ReportsWhyAnAttemptCouldNotStart)
     farPort.port = 70000;
     AudioServer lastPort = serverAt(closing.port(), ServerKind::shoutcast1);
     lastPort.port = 65535;
+    AudioServer tlsSilent = serverAt(silent.port());
+    tlsSilent.useTLS = true;
     const Case cases[] = {
         {"closed before any reply", serverAt(closing.port()), LinkState::retrying(TCPError::closed)},
+        {"silent icecast is taken as accepting", serverAt(silent.port()), LinkState::live()},
+        {"silent shoutcast", serverAt(silent.port(), ServerKind::shoutcast1),
+         LinkState::retrying(TCPError::timeout)},
+        {"TLS handshake never answered", tlsSilent, LinkState::retrying(TCPError::timeout)},
         {"shoutcast closed before any reply", serverAt(closing.port(), ServerKind::shoutcast1),
          LinkState::retrying(TCPError::closed)},
         {"port out of range", farPort, LinkState::retrying(TCPError::badPort)},
