@@ -252,6 +252,17 @@ std::vector<Track> LibraryStore::tracks(std::optional<int64_t> category) const
 
 std::vector<Track> LibraryStore::pool(std::optional<TrackType> type, std::optional<int64_t> category) const
 {
+    const std::vector<const Track*> view = poolView(type, category);
+    std::vector<Track> result;
+    result.reserve(view.size());
+    for (const Track* t : view)
+        result.push_back(*t);
+    return result;
+}
+
+std::vector<const Track*> LibraryStore::poolView(std::optional<TrackType> type,
+                                                 std::optional<int64_t> category) const
+{
     const PoolKey key{type, category};
     auto cached = m_poolCache.find(key);
     if (cached == m_poolCache.end()) {
@@ -266,12 +277,12 @@ std::vector<Track> LibraryStore::pool(std::optional<TrackType> type, std::option
         }
         cached = m_poolCache.emplace(key, std::move(ids)).first;
     }
-    std::vector<Track> result;
+    std::vector<const Track*> result;
     result.reserve(cached->second.size());
     for (int64_t id : cached->second) {
         const auto it = m_indexByID.constFind(id);
         if (it != m_indexByID.constEnd())
-            result.push_back(m_tracks[*it]);
+            result.push_back(&m_tracks[*it]);
     }
     return result;
 }

@@ -64,6 +64,9 @@ public:
     /// category or below it (the whole library when none). Memoised as ids, so play times
     /// stay current without a rebuild.
     std::vector<Track> pool(std::optional<TrackType> type, std::optional<int64_t> category) const;
+    /// The same pool without copies, for the planner's many requests per refill: the library's
+    /// own tracks, valid until the tracks next change.
+    std::vector<const Track*> poolView(std::optional<TrackType> type, std::optional<int64_t> category) const;
     /// "A › B › C"; "Any category" for none; "Uncategorised" for an id that names nothing.
     QString path(std::optional<int64_t> category) const;
     /// Every category with its path, sorted by path in the user's locale, ignoring case.

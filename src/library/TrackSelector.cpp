@@ -22,14 +22,23 @@ SelectionOrder order()
 
 std::optional<Track> next(const std::vector<Track>& candidates)
 {
+    std::vector<const Track*> pointers;
+    pointers.reserve(candidates.size());
+    for (const Track& t : candidates)
+        pointers.push_back(&t);
+    return nextOf(pointers);
+}
+
+std::optional<Track> nextOf(const std::vector<const Track*>& candidates)
+{
     if (candidates.empty())
         return std::nullopt;
     if (order() == SelectionOrder::random)
-        return candidates[size_t(QRandomGenerator::system()->bounded(quint64(candidates.size())))];
-    const Track* best = &candidates.front();
-    for (const Track& t : candidates)
-        if (t.lastPlayed < best->lastPlayed || (t.lastPlayed == best->lastPlayed && t.id < best->id))
-            best = &t;
+        return *candidates[size_t(QRandomGenerator::system()->bounded(quint64(candidates.size())))];
+    const Track* best = candidates.front();
+    for (const Track* t : candidates)
+        if (t->lastPlayed < best->lastPlayed || (t->lastPlayed == best->lastPlayed && t->id < best->id))
+            best = t;
     return *best;
 }
 

@@ -27,6 +27,8 @@ SelectionOrder order();
 /// The chosen candidate; none for an empty list. Rotation takes the smallest lastPlayed (never
 /// played first), ties going to the smallest id; the position in the list never decides.
 std::optional<Track> next(const std::vector<Track>& candidates);
+/// The same choice among tracks held elsewhere (the library's pools), without copying them.
+std::optional<Track> nextOf(const std::vector<const Track*>& candidates);
 
 } // namespace TrackSelector
 
