@@ -45,19 +45,23 @@ QString ClockPlanner::separationKey(const QString& text)
     return text.trimmed().toLower();
 }
 
-const ClockPlanner::SeparationKeys& ClockPlanner::keysOf(const Track& track) const
+std::pair<size_t, size_t> ClockPlanner::keysOf(const Track& track) const
 {
-    auto it = m_keys.constFind(track.id);
-    if (it == m_keys.constEnd() || it->artistText.constData() != track.artist.constData() ||
-        it->albumText.constData() != track.album.constData()) {
-        const SeparationKeys keys{track.artist, track.album, qHash(separationKey(track.artist)),
-                                  qHash(separationKey(track.album))};
-        it = m_keys.insert(track.id, keys);
-    }
-    return *it;
+    const std::vector<Track>& tracks = m_library.tracks();
+    if (tracks.empty() || &track < tracks.data() || &track >= tracks.data() + tracks.size())
+        return {qHash(separationKey(track.artist)),
+                qHash(separationKey(track.album))}; // not the library's own
+    m_keys.resize(tracks.size());
+    SeparationKeys& keys = m_keys[size_t(&track - tracks.data())];
+    if (!keys.filled || keys.artistText.constData() != track.artist.constData() ||
+        keys.albumText.constData() != track.album.constData())
+        keys = {track.artist, track.album, qHash(separationKey(track.artist)),
+                qHash(separationKey(track.album)), true};
+    return {keys.artistHash, keys.albumHash};
 }
 
 std::vector<const Track*> ClockPlanner::separated(const std::vector<const Track*>& list, Date at,
+                                                  const QString& previousArtist,
                                                   const QHash<QString, Date>& artistLastUsed,
                                                   const QHash<QString, Date>& albumLastUsed) const
 {
@@ -75,28 +79,52 @@ std::vector<const Track*> ClockPlanner::separated(const std::vector<const Track*
     };
     const Recent artists = recent(artistLastUsed, defaults.integerValue("artistSeparationMinutes"));
     const Recent albums = recent(albumLastUsed, defaults.integerValue("albumSeparationMinutes"));
-    if (artists.empty() && albums.empty())
+    if (artists.empty() && albums.empty() && previousArtist.isEmpty())
         return list;
     const auto held = [](const Recent& keys, size_t hash, const QString& text) {
         return std::any_of(keys.begin(), keys.end(),
                            [&](const auto& r) { return r.first == hash && r.second == separationKey(text); });
     };
+    // The previous artist is matched on the exact text; texts equal have equal key hashes,
+    // so only a candidate whose hash matches is compared.
+    const size_t previousHash = qHash(separationKey(previousArtist));
 
-    std::vector<const Track*> byArtist;
-    std::vector<const Track*> byAlbum;
-    byArtist.reserve(list.size());
-    byAlbum.reserve(list.size());
-    for (const Track* t : list) {
-        const SeparationKeys& keys = keysOf(*t);
-        if (held(artists, keys.artistHash, t->artist))
-            continue;
-        byArtist.push_back(t);
-        if (!held(albums, keys.albumHash, t->album))
-            byAlbum.push_back(t);
+    enum : uint8_t { artistHeld = 1, albumHeld = 2, samePrevious = 4 };
+    std::vector<uint8_t> flags(list.size(), 0);
+    bool anyArtistPasses = false;
+    for (size_t i = 0; i < list.size(); ++i) {
+        const Track* t = list[i];
+        const auto [artistHash, albumHash] = keysOf(*t);
+        if (held(artists, artistHash, t->artist))
+            flags[i] |= artistHeld;
+        else
+            anyArtistPasses = true;
+        if (held(albums, albumHash, t->album))
+            flags[i] |= albumHeld;
+        if (!previousArtist.isEmpty() && artistHash == previousHash && t->artist == previousArtist)
+            flags[i] |= samePrevious;
     }
-    if (byArtist.empty())
-        return list;
-    return byAlbum.empty() ? byArtist : byAlbum;
+    const auto keep = [&](uint8_t mask, const std::vector<size_t>& from) {
+        std::vector<size_t> kept;
+        for (size_t i : from)
+            if (!(flags[i] & mask))
+                kept.push_back(i);
+        return kept.empty() ? from : kept;
+    };
+    std::vector<size_t> chosen(list.size());
+    for (size_t i = 0; i < list.size(); ++i)
+        chosen[i] = i;
+    // The album rule applies to what passed the artist rule; when nothing passes the artist
+    // rule, both give way.
+    if (anyArtistPasses)
+        chosen = keep(albumHeld, keep(artistHeld, chosen));
+    chosen = keep(samePrevious, chosen);
+
+    std::vector<const Track*> result;
+    result.reserve(chosen.size());
+    for (size_t i : chosen)
+        result.push_back(list[i]);
+    return result;
 }
 
 std::optional<PlannedItem> ClockPlanner::next(const std::optional<PlanCursor>& cursor, Date at,
@@ -120,16 +148,20 @@ std::optional<PlannedItem> ClockPlanner::next(const std::optional<PlanCursor>& c
         else
             pos = {end, 0, false};
     }
-    const auto pickFrom = [&](const std::vector<Track>& list) {
+    const auto pickFrom = [&](const std::vector<const Track*>& list) {
         return pick(list, avoid, at, previousArtist, useHistory, artistLastUsed, albumLastUsed);
     };
 
     for (int step = 0; step < kMaxSteps; ++step) {
         const HourClock* clock = forcedClock ? forcedClock : m_clocks.clockFor(pos.hourStart);
         if (!clock || clock->slots.empty()) {
-            std::optional<Track> track = pickFrom(m_library.pool(TrackType::music, std::nullopt));
-            if (!track)
-                track = pickFrom(m_library.tracks());
+            std::optional<Track> track = pickFrom(m_library.poolView(TrackType::music, std::nullopt));
+            if (!track) {
+                std::vector<const Track*> all;
+                for (const Track& t : m_library.tracks())
+                    all.push_back(&t);
+                track = pickFrom(all);
+            }
             if (!track)
                 return std::nullopt;
             return PlannedItem{*track, QStringLiteral("No clock scheduled \u2014 random"),
@@ -152,18 +184,18 @@ std::optional<PlannedItem> ClockPlanner::next(const std::optional<PlanCursor>& c
                     nextSlot();
                     continue;
                 }
-                std::vector<Track> pool = m_library.pool(slot.type, slotCategory(slot));
+                std::vector<const Track*> pool = m_library.poolView(slot.type, slotCategory(slot));
                 if (slot.fitBeforeHard) {
                     const double room = pos.hourStart + nextHardOffset(index, slots) - at;
-                    std::erase_if(pool,
-                                  [room](const Track& t) { return playingLength(t) > room + kFitAllowance; });
+                    std::erase_if(
+                        pool, [room](const Track* t) { return playingLength(*t) > room + kFitAllowance; });
                 }
                 track = pickFrom(pool);
             } else {
                 if (slot.trackID)
                     track = m_library.track(*slot.trackID);
                 if (!track)
-                    track = pickFrom(m_library.pool(slot.type, slotCategory(slot)));
+                    track = pickFrom(m_library.poolView(slot.type, slotCategory(slot)));
             }
             if (!track) {
                 nextSlot();
@@ -226,8 +258,8 @@ double ClockPlanner::nextHardOffset(size_t index, const std::vector<ClockSlot>& 
     return smallest;
 }
 
-std::optional<Track> ClockPlanner::pick(const std::vector<Track>& list, const QSet<int64_t>& avoid, Date at,
-                                        const QString& previousArtist, bool useHistory,
+std::optional<Track> ClockPlanner::pick(const std::vector<const Track*>& list, const QSet<int64_t>& avoid,
+                                        Date at, const QString& previousArtist, bool useHistory,
                                         const QHash<QString, Date>& artistLastUsed,
                                         const QHash<QString, Date>& albumLastUsed) const
 {
@@ -238,71 +270,52 @@ std::optional<Track> ClockPlanner::pick(const std::vector<Track>& list, const QS
     // Repeat rule: measured from the present moment, not from `at`.
     const Date cutoff = now() - defaults.integerValue("repeatSeparationMinutes") * 60.0;
     std::vector<const Track*> candidates;
-    for (const Track& t : list)
-        if (!avoid.contains(t.id) && (!useHistory || t.lastPlayed < cutoff))
-            candidates.push_back(&t);
+    for (const Track* t : list)
+        if (!avoid.contains(t->id) && (!useHistory || t->lastPlayed < cutoff))
+            candidates.push_back(t);
     if (candidates.empty()) {
-        for (const Track& t : list)
-            if (!avoid.contains(t.id))
-                candidates.push_back(&t);
+        for (const Track* t : list)
+            if (!avoid.contains(t->id))
+                candidates.push_back(t);
         std::stable_sort(candidates.begin(), candidates.end(),
                          [](const Track* a, const Track* b) { return a->lastPlayed < b->lastPlayed; });
         if (candidates.size() > 5)
             candidates.resize(5);
     }
     if (candidates.empty()) // every track is avoided: avoiding gives way
-        for (const Track& t : list)
-            candidates.push_back(&t);
+        candidates = list;
 
-    candidates = separated(candidates, at, artistLastUsed, albumLastUsed);
-
-    if (!previousArtist.isEmpty()) {
-        std::vector<const Track*> other;
-        for (const Track* t : candidates)
-            if (t->artist.size() != previousArtist.size() || t->artist != previousArtist)
-                other.push_back(t);
-        if (!other.empty())
-            candidates = std::move(other);
-    }
-
-    std::vector<Track> chosen;
-    chosen.reserve(candidates.size());
-    for (const Track* t : candidates)
-        chosen.push_back(*t);
-    return TrackSelector::next(chosen);
+    return TrackSelector::nextOf(separated(candidates, at, previousArtist, artistLastUsed, albumLastUsed));
 }
 
 std::optional<Track> ClockPlanner::filler(double gap, const QSet<int64_t>& avoid) const
 {
-    const std::vector<Track> pool = m_library.pool(TrackType::jingle, std::nullopt);
+    const std::vector<const Track*> pool = m_library.poolView(TrackType::jingle, std::nullopt);
     if (pool.empty())
         return std::nullopt;
     std::vector<const Track*> fitting;
-    for (const Track& t : pool)
-        if (playingLength(t) <= gap + kFillerAllowance)
-            fitting.push_back(&t);
+    for (const Track* t : pool)
+        if (playingLength(*t) <= gap + kFillerAllowance)
+            fitting.push_back(t);
 
     if (fitting.empty()) {
         if (gap <= kSmallestGap)
             return std::nullopt;
         // Nothing fits: the shortest jingle, even when avoided and even though it overruns.
-        const auto shortest = std::min_element(pool.begin(), pool.end(), [](const Track& a, const Track& b) {
-            return playingLength(a) < playingLength(b);
+        const auto shortest = std::min_element(pool.begin(), pool.end(), [](const Track* a, const Track* b) {
+            return playingLength(*a) < playingLength(*b);
         });
-        return *shortest;
+        return **shortest;
     }
     std::stable_sort(fitting.begin(), fitting.end(),
                      [](const Track* a, const Track* b) { return playingLength(*a) > playingLength(*b); });
     if (fitting.size() > 3)
         fitting.resize(3);
-    std::vector<Track> longest;
+    std::vector<const Track*> longest;
     for (const Track* t : fitting)
         if (!avoid.contains(t->id))
-            longest.push_back(*t);
-    if (longest.empty())
-        for (const Track* t : fitting)
-            longest.push_back(*t);
-    return TrackSelector::next(longest);
+            longest.push_back(t);
+    return TrackSelector::nextOf(longest.empty() ? fitting : longest);
 }
 
 QString ClockPlanner::label(const HourClock& clock, const ClockSlot& slot, size_t index) const

@@ -81,15 +81,16 @@ public:
 
 private:
     PlanCursor coldStart(Date hour, Date at, const HourClock* forcedClock) const;
-    std::optional<Track> pick(const std::vector<Track>& list, const QSet<int64_t>& avoid, Date at,
+    std::optional<Track> pick(const std::vector<const Track*>& list, const QSet<int64_t>& avoid, Date at,
                               const QString& previousArtist, bool useHistory,
                               const QHash<QString, Date>& artistLastUsed,
                               const QHash<QString, Date>& albumLastUsed) const;
     static double nextHardOffset(size_t index, const std::vector<ClockSlot>& slots);
     QString label(const HourClock& clock, const ClockSlot& slot, size_t index) const;
-    /// The hashes of a track's separation keys, remembered by track id: the pick tests every
-    /// candidate of a pool against the few recent artists and albums, and a hash that matches
-    /// one is confirmed on the text.
+    /// The hashes of a track's separation keys, remembered by the track's place in the
+    /// library's list (pools are in list order, so the memo is read in order): the pick tests
+    /// every candidate of a pool against the few recent artists and albums, and a hash that
+    /// matches one is confirmed on the text.
     struct SeparationKeys {
         /// The texts the hashes were made from; holding them keeps their data alive, so an
         /// unchanged text is recognised by its data alone.
@@ -97,18 +98,21 @@ private:
         QString albumText;
         size_t artistHash = 0;
         size_t albumHash = 0;
+        bool filled = false;
     };
-    const SeparationKeys& keysOf(const Track& track) const;
-    /// The artist rule, then the album rule on what passed it; each gives way when it would
-    /// leave nothing.
+    /// The artist and album key hashes of a track.
+    std::pair<size_t, size_t> keysOf(const Track& track) const;
+    /// The artist rule, the album rule on what passed it, then the previous artist; each gives
+    /// way when it would leave nothing.
     std::vector<const Track*> separated(const std::vector<const Track*>& list, Date at,
+                                        const QString& previousArtist,
                                         const QHash<QString, Date>& artistLastUsed,
                                         const QHash<QString, Date>& albumLastUsed) const;
 
     const LibraryStore& m_library;
     const ClockStore& m_clocks;
     const double m_coldStartGrace;
-    mutable QHash<int64_t, SeparationKeys> m_keys;
+    mutable std::vector<SeparationKeys> m_keys;
 };
 
 } // namespace quorvane

@@ -35,7 +35,7 @@ QStringList slotWarnings(const HourClock& clock, const LibraryStore& library)
             continue;
         }
         const std::optional<int64_t> category = slot.subcategoryID ? slot.subcategoryID : slot.categoryID;
-        if (library.pool(slot.type, category).empty())
+        if (library.poolView(slot.type, category).empty())
             warnings << "Slot " + n + ": no tracks tagged \u201c" +
                             (slot.type ? label(*slot.type) : QStringLiteral("any type")) + "\u201d in " +
                             library.path(category) + ".";
