@@ -156,8 +156,8 @@ ParseResult parse(const QString& text, const std::vector<HourClock>& availableCl
         if (!day)
             continue;
         QStringList cells;
-        for (const QString& piece : day->second.split(separators)) {
-            const QString cell = trimmed(piece);
+        for (const QString& part : day->second.split(separators)) {
+            const QString cell = trimmed(part);
             if (!cell.isEmpty())
                 cells << cell;
         }

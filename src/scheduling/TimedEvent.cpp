@@ -57,11 +57,11 @@ std::vector<int> TimedEvent::hourlyOffsets() const
 
 QString TimedEvent::hourlyMarksText() const
 {
-    QStringList pieces;
+    QStringList texts;
     for (int m : hourlyOffsets())
-        pieces << (m % 60 == 0 ? QString::asprintf(":%02d", m / 60)
-                               : QString::asprintf(":%02d:%02d", m / 60, m % 60));
-    return pieces.join(", ");
+        texts << (m % 60 == 0 ? QString::asprintf(":%02d", m / 60)
+                              : QString::asprintf(":%02d:%02d", m / 60, m % 60));
+    return texts.join(", ");
 }
 
 std::optional<Date> TimedEvent::occurrence(Date day) const
