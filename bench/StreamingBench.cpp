@@ -20,6 +20,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <unistd.h>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -117,9 +118,18 @@ void BM_EncodeBufferForServers(benchmark::State& state)
 }
 BENCHMARK(BM_EncodeBufferForServers)->Arg(1)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
 
-int openDescriptors()
+/// The sockets this process holds open.
+QStringList openSockets()
 {
-    return int(QDir("/proc/self/fd").entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size());
+    QStringList out;
+    const QDir fds("/proc/self/fd");
+    for (const QString& fd : fds.entryList(QDir::NoDotAndDotDot | QDir::AllEntries)) {
+        char target[256] = {};
+        const ssize_t n = ::readlink(qPrintable(fds.filePath(fd)), target, sizeof target - 1);
+        if (n > 0 && QByteArray(target, int(n)).startsWith("socket:"))
+            out << fd + " " + QString::fromUtf8(target, int(n));
+    }
+    return out;
 }
 
 void BM_ExportServerUnderWrk(benchmark::State& state)
@@ -136,11 +146,9 @@ void BM_ExportServerUnderWrk(benchmark::State& state)
     probe.close();
     double requestsPerSecond = 0;
     int leftOpen = 0;
-    // One run of wrk first, so the process machinery's own descriptors are counted before.
-    QProcess::execute("wrk", {"--version"});
     for (auto _ : state) {
         StaticServer server;
-        const int before = openDescriptors();
+        const QStringList before = openSockets();
         if (server.start(port, dir.path())) {
             state.SkipWithError("the export server could not listen");
             return;
@@ -160,10 +168,14 @@ void BM_ExportServerUnderWrk(benchmark::State& state)
         while (server.openConnections() > 0 && settle.elapsed() < 10000)
             QThread::msleep(20);
         server.stop();
-        leftOpen = openDescriptors() - before;
+        const QStringList after = openSockets();
+        leftOpen = int(after.size() - before.size());
+        for (const QString& fd : after)
+            if (!before.contains(fd))
+                fprintf(stderr, "left open: %s\n", qPrintable(fd));
     }
     state.counters["requests_per_s"] = requestsPerSecond;
-    state.counters["fds_left_open"] = leftOpen;
+    state.counters["sockets_left_open"] = leftOpen;
 }
 BENCHMARK(BM_ExportServerUnderWrk)->Iterations(1)->Unit(benchmark::kSecond);
 
