@@ -9,15 +9,12 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <vector>
-
-struct AVCodecContext;
-struct AVFrame;
-struct AVPacket;
-struct SwrContext;
-struct AVAudioFifo;
 
 namespace quorvane {
+
+namespace audio {
+class AacEncoder;
+}
 
 /// Turns the station output into AAC-LC packets for one live source connection. The output
 /// format is fixed when the encoder is made (a rate of the ADTS table, stereo); every
@@ -61,9 +58,6 @@ public:
     QByteArray adts(const QByteArray& packet) const;
 
 private:
-    bool prepareResampler(const PcmView& pcm);
-    void drain();
-
     const int64_t m_bitrate;
     double m_sampleRate = 48000;
     int m_channels = 2;
@@ -71,15 +65,8 @@ private:
     PacketHandler m_onPacket;
 
     std::mutex m_lock;
-    AVCodecContext* m_codec = nullptr;
-    AVFrame* m_frame = nullptr;
-    AVPacket* m_packet = nullptr;
-    SwrContext* m_swr = nullptr;
-    AVAudioFifo* m_fifo = nullptr;
-    double m_inRate = 0;
-    int m_inChannels = 0;
+    std::unique_ptr<audio::AacEncoder> m_encoder;
     int64_t m_framesEncoded = 0;
-    std::vector<float> m_scratch[2]; // resampled block, reused
 };
 
 } // namespace quorvane
