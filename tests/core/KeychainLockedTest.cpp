@@ -12,7 +12,11 @@ TEST(KeychainLocked, ALockedKeyringIsNotCachedAndRefusesWrites)
 {
     const QString account = freshAccount();
     secretTool({"store", "--label=stored earlier", "service", "Quorvane", "account", account}, "earlier");
+    ASSERT_EQ(itemsOf(account).size(), 1) << "the keyring starts unlocked";
     ASSERT_TRUE(lockLoginCollection());
+    struct Unlock {
+        ~Unlock() { EXPECT_TRUE(unlockLoginCollection()); }
+    } unlock;
 
     const quint64 calls = Keychain::keyringCalls();
     EXPECT_EQ(Keychain::get(account), "");

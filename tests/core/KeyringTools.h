@@ -19,4 +19,8 @@ QList<QByteArray> itemsOf(const QString& account);
 /// Locks the keyring's login collection through the Secret Service's own Lock call.
 bool lockLoginCollection();
 
+/// Unlocks it again with its password through gnome-keyring's own unlock call, which needs
+/// no prompter, so a later test on the same keyring finds it as the fixture left it.
+bool unlockLoginCollection();
+
 } // namespace quorvane::test
