@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QTimer>
 #include <QEventLoop>
 
 #include <benchmark/benchmark.h>
@@ -58,9 +59,10 @@ QString importFolder(test::TempStation& station)
         const QString path = station.path(QString("recordings/%1.mp3").arg(i));
         recordings << path;
         auto p = std::make_unique<QProcess>();
-        p->start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
-                            QString("sine=f=%1:d=178:sample_rate=44100").arg(220 + 55 * i), "-af",
-                            "adelay=1000|1000,apad=pad_dur=1", "-ac", "2", "-c:a", "libmp3lame", "-b:a", "192k", path});
+        p->start("ffmpeg",
+                 {"-v", "error", "-y", "-f", "lavfi", "-i",
+                  QString("sine=f=%1:d=178:sample_rate=44100").arg(220 + 55 * i), "-af",
+                  "adelay=1000|1000,apad=pad_dur=1", "-ac", "2", "-c:a", "libmp3lame", "-b:a", "192k", path});
         encoders.push_back(std::move(p));
     }
     for (auto& p : encoders)
@@ -69,7 +71,8 @@ QString importFolder(test::TempStation& station)
         const QString folder = QString("%1/Artist %2").arg(root).arg(i % 10);
         QDir().mkpath(folder);
         const QByteArray from = QFile::encodeName(recordings[i % kDistinctRecordings]);
-        const QByteArray to = QFile::encodeName(QString("%1/Track %2.mp3").arg(folder).arg(i, 4, 10, QChar('0')));
+        const QByteArray to =
+            QFile::encodeName(QString("%1/Track %2.mp3").arg(folder).arg(i, 4, 10, QChar('0')));
         if (::link(from.constData(), to.constData()) != 0)
             QFile::copy(recordings[i % kDistinctRecordings], QFile::decodeName(to));
     }
@@ -86,24 +89,37 @@ void BM_ImportThousandTracks(benchmark::State& state)
         QFile::remove(station.path("radio.sqlite"));
         Database db(station.path("radio.sqlite"));
         LibraryStore library(db);
+        // A stand-in for the engine's 30 Hz tick: the longest gap between two of its turns is
+        // the longest the import held the main thread.
+        QTimer tick;
+        tick.setTimerType(Qt::PreciseTimer);
+        QElapsedTimer sinceTick;
+        qint64 longestGap = 0;
+        QObject::connect(&tick, &QTimer::timeout,
+                         [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
         QElapsedTimer timer;
         timer.start();
+        sinceTick.start();
+        tick.start(1000 / 30);
         library.importFolders({root}, std::nullopt, true, TrackType::music);
-        waitUntil(&library, &LibraryStore::importStatusChanged, [&] { return library.importStatus().isEmpty(); });
+        waitUntil(&library, &LibraryStore::importStatusChanged,
+                  [&] { return library.importStatus().isEmpty(); });
         ours = timer.nsecsElapsed() / 1e9;
+        state.counters["longest tick ms"] = double(longestGap);
         state.SetIterationTime(ours);
         if (library.tracks().size() != size_t(kImportFiles))
             state.SkipWithError("not every file was imported");
     }
 
-    const int peerFiles = std::clamp(qEnvironmentVariableIntValue("QUORVANE_BENCH_PEER_FILES"), 0, kImportFiles);
+    const int peerFiles =
+        std::clamp(qEnvironmentVariableIntValue("QUORVANE_BENCH_PEER_FILES"), 0, kImportFiles);
     const int measured = peerFiles > 0 ? peerFiles : 100;
     QElapsedTimer timer;
     timer.start();
     for (int i = 0; i < measured; ++i) {
         QProcess ffmpeg;
-        ffmpeg.start("ffmpeg", {"-v", "error", "-i", files[size_t(i)].path, "-af", "silencedetect=n=-50dB:d=0.02", "-f",
-                                "null", "-"});
+        ffmpeg.start("ffmpeg", {"-v", "error", "-i", files[size_t(i)].path, "-af",
+                                "silencedetect=n=-50dB:d=0.02", "-f", "null", "-"});
         ffmpeg.waitForFinished(-1);
     }
     const double peer = timer.nsecsElapsed() / 1e9;
@@ -124,16 +140,19 @@ struct BigLibrary {
         db->transaction([&] {
             for (int i = 0; i < 60; ++i) {
                 const DBValue parent = i < 6 ? DBValue(nullptr) : DBValue(categories[size_t(i % 6)]);
-                db->exec("INSERT INTO categories(name, parent_id) VALUES(?, ?)", {QString("Category %1").arg(i), parent});
+                db->exec("INSERT INTO categories(name, parent_id) VALUES(?, ?)",
+                         {QString("Category %1").arg(i), parent});
                 categories.push_back(db->lastInsertRowId());
             }
             for (int i = 0; i < kLibraryTracks; ++i)
-                db->exec("INSERT INTO tracks(path, title, artist, album, duration, cue_in, cue_out, category_id, "
-                         "last_played, type) VALUES(?, ?, ?, ?, ?, 0.5, ?, ?, ?, ?)",
-                         {QString("/music/%1/%2.mp3").arg(i % 1000).arg(i), QString("Title %1").arg((i * 7919) % 100000),
-                          QString("Artist %1").arg(i % 5000), QString("Album %1").arg(i % 9000), 120.0 + i % 200,
-                          119.0 + i % 200, categories[size_t(i % 60)], i % 3 ? 1.7e9 + i : 0.0,
-                          QString(i % 10 ? "music" : "jingle")});
+                db->exec(
+                    "INSERT INTO tracks(path, title, artist, album, duration, cue_in, cue_out, category_id, "
+                    "last_played, type) VALUES(?, ?, ?, ?, ?, 0.5, ?, ?, ?, ?)",
+                    {QString("/music/%1/%2.mp3").arg(i % 1000).arg(i),
+                     QString("Title %1").arg((i * 7919) % 100000), QString("Artist %1").arg(i % 5000),
+                     QString("Album %1").arg(i % 9000), 120.0 + i % 200, 119.0 + i % 200,
+                     categories[size_t(i % 60)], i % 3 ? 1.7e9 + i : 0.0,
+                     QString(i % 10 ? "music" : "jingle")});
             return true;
         });
         db->exec("INSERT INTO meta(key, value) VALUES('seeded', '1')");

@@ -112,8 +112,8 @@ public:
     /// Imports the audio files among `paths` into one category.
     void importFiles(const QStringList& paths, std::optional<int64_t> category, TrackType type);
     /// Imports every audio file below the folders; with `mirrorSubfolders` each file goes to the
-    /// category path of its folder names below `category`. The folders are walked on a worker;
-    /// importStatus() shows the import once the walk is done.
+    /// category path of its folder names below `category`. The folders are walked on a worker,
+    /// while importStatus() reads "Importing…".
     void importFolders(const QStringList& folders, std::optional<int64_t> category, bool mirrorSubfolders,
                        TrackType type);
     /// The audio files below `folder`, sorted by path. Hidden files and folders and symbolic

@@ -27,6 +27,9 @@ namespace {
 // Progress texts of an import come at most this often (plus after the last file).
 constexpr double kProgressInterval = 0.2;
 
+// While the folders of an import are walked, before the number of files is known.
+const QString kWalkingStatus = QStringLiteral("Importing\u2026");
+
 double silenceThreshold()
 {
     return UserDefaults::standard().doubleValue("silenceThresholdDB", -50);
@@ -75,8 +78,10 @@ void LibraryStore::importFiles(const QStringList& paths, std::optional<int64_t> 
 void LibraryStore::importFolders(const QStringList& folders, std::optional<int64_t> category,
                                  bool mirrorSubfolders, TrackType type)
 {
-    // The walk of a large drive can take seconds, so it runs on a worker too; the import
-    // starts when it is back.
+    // The walk of a large drive can take seconds, so it runs on a worker too, and the import
+    // starts when it is back. Meanwhile the status says an import is on its way, so that the
+    // watched folders do not start a scan of their own.
+    setImportStatus(kWalkingStatus);
     const QPointer<LibraryStore> self(this);
     BackgroundWork::run([self, folders, category, mirrorSubfolders, type] {
         std::vector<ImportFile> files;
@@ -89,8 +94,11 @@ void LibraryStore::importFolders(const QStringList& folders, std::optional<int64
             QMetaObject::invokeMethod(
                 app,
                 [self, files = std::move(files), category, mirrorSubfolders, type] {
-                    if (self)
-                        self->runImport(files, category, mirrorSubfolders, type);
+                    if (!self)
+                        return;
+                    if (self->importStatus() == kWalkingStatus)
+                        self->setImportStatus(QString());
+                    self->runImport(files, category, mirrorSubfolders, type);
                 },
                 Qt::QueuedConnection);
     });

@@ -59,7 +59,7 @@ struct ImportFixture {
     void importFolders(const QString& folder, std::optional<int64_t> category, bool mirror, TrackType type)
     {
         store.importFolders({folder}, category, mirror, type);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !store.importStatus().isEmpty(); }, 30000));
+        EXPECT_EQ(store.importStatus(), "Importing\u2026") << "while the folder is walked";
         waitIdle();
     }
 
@@ -144,6 +144,11 @@ TEST(LibraryImport, FolderTreeIsMirroredAndOnlyReadableLocalAudioComesIn)
     // Mirroring into no category starts at the top.
     f.importFolders(f.station.path("Jingles"), std::nullopt, true, TrackType::music);
     EXPECT_EQ(f.categoryOf("x.wav"), "Jingles");
+
+    // A folder whose only audio is hidden: the walk finds nothing and the status clears.
+    f.audio("Hidden/.inner/h.wav");
+    f.importFolders(f.station.path("Hidden"), std::nullopt, true, TrackType::music);
+    EXPECT_EQ(f.store.tracks().size(), 2u);
 }
 
 TEST(LibraryImport, ReimportKeepsCuePointsAndTags)
