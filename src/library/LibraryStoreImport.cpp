@@ -96,7 +96,8 @@ void LibraryStore::importFolders(const QStringList& folders, std::optional<int64
                 [self, files = std::move(files), category, mirrorSubfolders, type] {
                     if (!self)
                         return;
-                    if (self->importStatus() == kWalkingStatus)
+                    // The import overwrites the status; with nothing to import it is cleared.
+                    if (files.empty() && self->importStatus() == kWalkingStatus)
                         self->setImportStatus(QString());
                     self->runImport(files, category, mirrorSubfolders, type);
                 },

@@ -127,8 +127,14 @@ TEST(LibraryImport, FolderTreeIsMirroredAndOnlyReadableLocalAudioComesIn)
     EXPECT_EQ(files[2].folders, QStringList{"Jingles"});
 
     const int64_t station = *f.store.addCategory("Station", std::nullopt);
+    QStringList seen;
+    QObject::connect(&f.store, &LibraryStore::importStatusChanged, [&] { seen << f.store.importStatus(); });
     f.importFolders(f.station.path("Jingles"), station, true, TrackType::jingle);
     EXPECT_EQ(f.store.tracks().size(), 2u);
+    EXPECT_EQ(seen.first(), "Importing\u2026");
+    EXPECT_EQ(seen.mid(1, 2), (QStringList{"Importing 0 / 3\u2026", "Importing 1 / 3\u2026"}))
+        << "the status stays taken from the walk to the end";
+    EXPECT_EQ(seen.last(), "");
     EXPECT_EQ(f.categoryOf("x.wav"), "Station \u203A Jingles");
     EXPECT_EQ(f.categoryOf("y.wav"), "Station \u203A Jingles \u203A Short");
     for (const LibraryCategory& c : f.store.categories())
