@@ -17,6 +17,8 @@ namespace {
 
 // Longest stretch of main-thread work before the event loop gets its turn again.
 constexpr qint64 kSliceNanoseconds = 3'000'000;
+// How long answers that came in wait for the others before they are taken.
+constexpr int kGatherMs = 100;
 
 AnalysisQueue::Answer measure(const QString& path, double thresholdDB, bool readTags)
 {
@@ -59,7 +61,10 @@ AnalysisQueue::AnalysisQueue(Database& db, int count, double thresholdDB, bool r
     : QObject(parent), m_db(db), m_count(count), m_thresholdDB(thresholdDB), m_readTags(readTags),
       m_prepare(std::move(prepare)), m_take(std::move(take)), m_finished(std::move(finished)),
       m_ready(size_t(count), 0), m_measured(size_t(count), 0), m_answers(size_t(count))
-{}
+{
+    m_gather.setSingleShot(true);
+    connect(&m_gather, &QTimer::timeout, this, [this] { schedulePump(); });
+}
 
 void AnalysisQueue::start()
 {
@@ -80,12 +85,16 @@ void AnalysisQueue::deliver(int index, Answer answer)
     m_answers[size_t(index)] = std::move(answer);
     m_ready[size_t(index)] = 1;
     --m_inFlight;
-    schedulePump();
+    // Answers are gathered for a moment and written together: every turn ends in a commit,
+    // and a commit waits for the disk. The window keeps the workers busy meanwhile.
+    if (!m_pumpScheduled && !m_gather.isActive())
+        m_gather.start(kGatherMs);
 }
 
 void AnalysisQueue::pump()
 {
     m_pumpScheduled = false;
+    m_gather.stop();
     QElapsedTimer slice;
     slice.start();
     // Enough files in flight to keep every worker busy while the main thread takes answers.

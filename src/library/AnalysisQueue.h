@@ -2,6 +2,7 @@
 
 #include "AudioAnalyzer.h"
 
+#include <QTimer>
 #include <QObject>
 #include <QString>
 
@@ -67,6 +68,7 @@ private:
     int m_nextTake = 0;
     int m_inFlight = 0;
     bool m_pumpScheduled = false;
+    QTimer m_gather;
 };
 
 } // namespace quorvane
