@@ -56,6 +56,7 @@ const std::vector<Format>& formats()
         {"aif", {"-f", "aiff"}, true, 0},
         {"caf", {}, true, 0},
         {"mp3", {"-b:a", "192k"}, false, 1152},
+        {"mp3", {"-q:a", "4"}, false, 1152}, // variable bit rate
         {"m4a", {"-c:a", "aac", "-b:a", "192k"}, false, 1024},
         {"m4b", {"-c:a", "aac", "-b:a", "192k"}, false, 1024},
         {"mp4", {"-c:a", "aac", "-b:a", "192k"}, false, 1024},
@@ -115,33 +116,85 @@ TEST_F(DecoderTest, EveryFormatDecodesWithItsClicksInPlace)
     }
 }
 
+// Seeks forward far, back, near the start, a short hop forward and to the last frames, each
+// compared with reading the whole file from the start.
+void expectSeeksMatchReadingFromTheStart(const std::string& path, int outRate)
+{
+    auto whole = Decoder::open(path, outRate);
+    ASSERT_TRUE(whole);
+    const int channels = whole->channels();
+    const auto reference = decodeAll(*whole);
+    const int64_t total = int64_t(reference.size()) / channels;
+
+    auto d = Decoder::open(path, outRate);
+    ASSERT_TRUE(d);
+    for (int64_t target : {int64_t(150000), int64_t(40000), int64_t(3), int64_t(3000), total - 100}) {
+        SCOPED_TRACE(target);
+        ASSERT_TRUE(d->seekToFrame(target));
+        std::vector<float> got(size_t(channels) * 2048);
+        const int64_t n = d->read(got.data(), 2048);
+        ASSERT_EQ(n, std::min<int64_t>(2048, total - target));
+        for (int64_t i = 0; i < n * channels; ++i)
+            ASSERT_NEAR(got[i], reference[target * channels + i], 1e-4) << "sample " << i;
+    }
+    EXPECT_FALSE(d->seekToFrame(total));
+    float one[2];
+    EXPECT_EQ(d->read(one, 1), 0);
+}
+
 TEST_F(DecoderTest, SeeksLandOnTheFrameReadingFromTheStartReaches)
 {
     const QString wav = makeSource();
     for (const Format& f : formats()) {
         const std::string path = convert(wav, f).toStdString();
         for (int outRate : {0, 48000}) {
-            SCOPED_TRACE(std::string(f.extension) + " at " + std::to_string(outRate));
-            auto whole = Decoder::open(path, outRate);
-            ASSERT_TRUE(whole);
-            const auto reference = decodeAll(*whole);
-            const int64_t total = int64_t(reference.size() / 2);
+            SCOPED_TRACE(std::string(f.extension) + " " + f.ffmpegArgs.join(' ').toStdString() + " at " +
+                         std::to_string(outRate));
+            expectSeeksMatchReadingFromTheStart(path, outRate);
+        }
+    }
+}
 
-            auto d = Decoder::open(path, outRate);
-            ASSERT_TRUE(d);
-            // Forward far, back, near the start, a short hop forward, the last frames.
-            for (int64_t target : {int64_t(150000), int64_t(40000), int64_t(3), int64_t(3000), total - 100}) {
-                SCOPED_TRACE(target);
-                ASSERT_TRUE(d->seekToFrame(target));
-                std::vector<float> got(2 * 2048);
-                const int64_t n = d->read(got.data(), 2048);
-                ASSERT_EQ(n, std::min<int64_t>(2048, total - target));
-                for (int64_t i = 0; i < n * 2; ++i)
-                    ASSERT_NEAR(got[i], reference[target * 2 + i], 1e-4) << "sample " << i;
-            }
-            EXPECT_FALSE(d->seekToFrame(total));
-            float one[2];
-            EXPECT_EQ(d->read(one, 1), 0);
+TEST_F(DecoderTest, Mp3SeeksStayExactAcrossFrameLayoutsAndJunk)
+{
+    const QString wav = makeSource();
+    // Two halves of one VBR encode joined by zeros the demuxer must skip: the frames after the
+    // zeros can't be found by stepping from header to header.
+    const QString joined = station.path("joined.mp3");
+    {
+        const QStringList plain = {"-q:a", "2", "-write_xing", "0", "-id3v2_version", "0"};
+        const QString first = station.path("first.mp3");
+        const QString second = station.path("second.mp3");
+        ASSERT_TRUE(convertWithFfmpeg(wav, first, QStringList{"-t", "3"} + plain));
+        ASSERT_TRUE(convertWithFfmpeg(wav, second, QStringList{"-ss", "3"} + plain));
+        QFile a(first), b(second), out(joined);
+        ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly) &&
+                    out.open(QIODevice::WriteOnly));
+        out.write(a.readAll() + QByteArray(2000, '\0') + b.readAll());
+    }
+    struct Case {
+        const char* name;
+        QString path;
+        QStringList ffmpegArgs;
+    };
+    const std::vector<Case> cases = {
+        {"MPEG-2 at 22.05 kHz, 576 samples a frame",
+         station.path("mpeg2.mp3"),
+         {"-ar", "22050", "-b:a", "64k"}},
+        {"MPEG-2.5 mono at 11.025 kHz",
+         station.path("mpeg25.mp3"),
+         {"-ar", "11025", "-ac", "1", "-b:a", "16k"}},
+        {"MPEG-1 Layer II", station.path("layer2.mp2"), {"-c:a", "mp2", "-b:a", "192k"}},
+        {"zeros between frames", joined, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.ffmpegArgs.isEmpty())
+            ASSERT_TRUE(convertWithFfmpeg(wav, c.path, c.ffmpegArgs));
+        // Output frames at 44.1 kHz or more, so the seek targets lie within the short file.
+        for (int outRate : {44100, 48000}) {
+            SCOPED_TRACE(outRate);
+            expectSeeksMatchReadingFromTheStart(c.path.toStdString(), outRate);
         }
     }
 }

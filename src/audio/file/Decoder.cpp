@@ -3,6 +3,7 @@
 #include "file/FFmpeg.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <numeric>
 #include <string_view>
@@ -24,6 +25,56 @@ constexpr int64_t kCodecPreroll = 8192;
 constexpr int64_t kResamplerMargin = 512;
 // Damaged packets skipped in a row before reading gives up with a decode error.
 constexpr int kMaxBadPackets = 64;
+// The MPEG frame index keeps the byte offset of every this many frames: a seek then decodes
+// at most this many frames more, for an eighth of the memory.
+constexpr int64_t kMpegIndexStride = 8;
+// Bytes read at a time while the MPEG frame index is built.
+constexpr size_t kMpegScanBlock = 1 << 20;
+
+// What one MPEG audio frame header says: its length in bytes and the samples it holds.
+struct MpegFrame {
+    int bytes = 0;
+    int samples = 0;
+};
+
+// The header bits every frame of one stream shares: sync, version, layer and sample rate.
+constexpr uint32_t kMpegStreamBits = 0xfffe0c00;
+
+uint32_t mpegHeaderWord(const uint8_t* h)
+{
+    return uint32_t(h[0]) << 24 | uint32_t(h[1]) << 16 | uint32_t(h[2]) << 8 | h[3];
+}
+
+// Nothing (0 bytes) for what is not a header one can step over without the stream's help
+// (free-format bit rates, reserved values).
+MpegFrame mpegFrame(uint32_t word)
+{
+    if ((word & 0xffe00000) != 0xffe00000)
+        return {};
+    const int version = int(word >> 19) & 3; // 3: MPEG-1, 2: MPEG-2, 0: MPEG-2.5
+    const int layer = 4 - (int(word >> 17) & 3);
+    const int bitrateIndex = int(word >> 12) & 15;
+    const int rateIndex = int(word >> 10) & 3;
+    if (version == 1 || layer == 4 || bitrateIndex == 0 || bitrateIndex == 15 || rateIndex == 3)
+        return {};
+    static constexpr int kKbps[5][15] = {
+        {0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448}, // MPEG-1 Layer I
+        {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},    // MPEG-1 Layer II
+        {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320},     // MPEG-1 Layer III
+        {0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},    // MPEG-2/2.5 Layer I
+        {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},         // MPEG-2/2.5 II, III
+    };
+    static constexpr int kRates[3] = {44100, 48000, 32000};
+    const bool mpeg1 = version == 3;
+    const int rate = kRates[rateIndex] >> (mpeg1 ? 0 : version == 2 ? 1 : 2);
+    const int bitrate = 1000 * kKbps[mpeg1 ? layer - 1 : layer == 1 ? 3 : 4][bitrateIndex];
+    const int padding = int(word >> 9) & 1;
+    if (layer == 1)
+        return {(12 * bitrate / rate + padding) * 4, 384};
+    if (layer == 3 && !mpeg1)
+        return {72 * bitrate / rate + padding, 576};
+    return {144 * bitrate / rate + padding, 1152};
+}
 
 std::string trimmed(const char* text)
 {
@@ -39,6 +90,7 @@ std::string trimmed(const char* text)
 struct Decoder::Impl {
     enum class Step { Produced, End, Error, Missed };
 
+    std::string path;
     std::string url;
     InputPtr format;
     CodecPtr codec;
@@ -77,6 +129,22 @@ struct Decoder::Impl {
     bool finished = false;
     bool failed = false;
     int badPackets = 0;
+
+    // Where the MPEG audio frames sit in the file, so a seek deep into a long MP3 goes straight
+    // to a frame rather than the demuxer reading every packet before it. Anchored on the first
+    // packet the demuxer hands out (frame k starts at firstDts + k·frameDuration, the way the
+    // demuxer counts) and extended on each seek that needs frames further on.
+    struct MpegIndex {
+        int64_t firstPos = -1; // -1: not an MPEG stream, or one whose frames can't be stepped over
+        int64_t firstDts = 0;
+        int64_t frameDuration = 0; // in the stream's time base
+        uint32_t streamBits = 0;
+        std::vector<int64_t> offsets; // of frames 0, stride, 2·stride, …
+        int64_t scanned = 0;          // frames stepped over so far
+        int64_t scanPos = 0;          // the byte offset of frame `scanned`
+        bool ended = false;           // the frames stop being plain MPEG audio at scanPos
+    } mpeg;
+    bool sawFirstPacket = false;
 
     int swrRate = 0;
     int swrFormat = AV_SAMPLE_FMT_NONE;
@@ -161,9 +229,85 @@ struct Decoder::Impl {
         return true;
     }
 
+    void anchorMpegIndex(const AVPacket& p)
+    {
+        sawFirstPacket = true;
+        if (std::string_view(format->iformat->name) != "mp3" || p.pos < 0 || p.dts == AV_NOPTS_VALUE ||
+            p.size < 4)
+            return;
+        const uint32_t word = mpegHeaderWord(p.data);
+        const MpegFrame f = mpegFrame(word);
+        // Only when the demuxer's packets are exactly the frames the headers describe.
+        if (f.bytes != p.size || p.duration <= 0 ||
+            p.duration != av_rescale_q(f.samples, AVRational{1, codec->sample_rate}, timeBase))
+            return;
+        mpeg.firstPos = p.pos;
+        mpeg.firstDts = p.dts;
+        mpeg.frameDuration = p.duration;
+        mpeg.streamBits = word & kMpegStreamBits;
+        mpeg.scanPos = p.pos;
+    }
+
+    // Steps over frame headers until the index holds frame `k`; false when the frames stop
+    // being plain MPEG audio before it (damage, a tag, the end of the file).
+    bool indexMpegFramesTo(int64_t k)
+    {
+        if (mpeg.scanned > k)
+            return true;
+        if (mpeg.firstPos < 0 || mpeg.ended)
+            return false;
+        std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+        if (!file)
+            return false;
+        std::vector<uint8_t> block(kMpegScanBlock);
+        int64_t blockPos = 0;
+        int64_t blockEnd = 0;
+        while (mpeg.scanned <= k) {
+            if (mpeg.scanPos < blockPos || mpeg.scanPos + 4 > blockEnd) {
+                blockPos = mpeg.scanPos;
+                blockEnd = blockPos;
+                if (fseeko(file.get(), blockPos, SEEK_SET) == 0)
+                    blockEnd += int64_t(std::fread(block.data(), 1, block.size(), file.get()));
+                if (mpeg.scanPos + 4 > blockEnd) {
+                    mpeg.ended = true;
+                    return false;
+                }
+            }
+            const uint32_t word = mpegHeaderWord(block.data() + (mpeg.scanPos - blockPos));
+            const MpegFrame f = mpegFrame(word);
+            if (f.bytes == 0 || (word & kMpegStreamBits) != mpeg.streamBits) {
+                mpeg.ended = true;
+                return false;
+            }
+            if (mpeg.scanned % kMpegIndexStride == 0)
+                mpeg.offsets.push_back(mpeg.scanPos);
+            mpeg.scanPos += f.bytes;
+            ++mpeg.scanned;
+        }
+        return true;
+    }
+
+    // For an MPEG stream: gives the demuxer an exact index entry at an indexed frame at or
+    // before `ts`, so the seek lands there at once, and returns that frame's time stamp;
+    // `ts` itself when the index can't reach it.
+    int64_t mpegSeekPoint(int64_t ts)
+    {
+        if (mpeg.firstPos < 0 || ts < mpeg.firstDts)
+            return ts;
+        const int64_t k = (ts - mpeg.firstDts) / mpeg.frameDuration / kMpegIndexStride * kMpegIndexStride;
+        if (!indexMpegFramesTo(k))
+            return ts;
+        const int64_t dts = mpeg.firstDts + k * mpeg.frameDuration;
+        const int64_t pos = mpeg.offsets[size_t(k / kMpegIndexStride)];
+        if (av_add_index_entry(format->streams[stream], pos, dts, 0, 0, AVINDEX_KEYFRAME) < 0)
+            return ts;
+        return dts;
+    }
+
     bool seekDemuxer(int64_t inFrame)
     {
-        const int64_t ts = av_rescale_q(originPts + inFrame, AVRational{1, fileRate}, timeBase);
+        const int64_t ts =
+            mpegSeekPoint(av_rescale_q(originPts + inFrame, AVRational{1, fileRate}, timeBase));
         if (av_seek_frame(format.get(), stream, ts, AVSEEK_FLAG_BACKWARD) < 0)
             return false;
         avcodec_flush_buffers(codec.get());
@@ -294,6 +438,8 @@ struct Decoder::Impl {
             if (rc < 0)
                 return Step::Error;
             if (packet->stream_index == stream) {
+                if (!sawFirstPacket)
+                    anchorMpegIndex(*packet);
                 // A damaged packet is skipped: the station plays on through a glitch.
                 rc = avcodec_send_packet(codec.get(), packet.get());
                 if (rc < 0 && rc != AVERROR(EAGAIN) && ++badPackets > kMaxBadPackets) {
@@ -380,7 +526,8 @@ std::unique_ptr<Decoder> Decoder::open(const std::string& path, int outputRate, 
 
     auto impl = std::make_unique<Impl>();
     // "file:" keeps a colon in the file's name from being taken for a protocol.
-    impl->url = "file:" + std::filesystem::absolute(path, ec).string();
+    impl->path = std::filesystem::absolute(path, ec).string();
+    impl->url = "file:" + impl->path;
     impl->askedRate = outputRate;
     if (!impl->openFile(error))
         return nullptr;
