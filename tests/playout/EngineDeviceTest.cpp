@@ -79,18 +79,24 @@ public:
         std::string error;
         EXPECT_TRUE(m_input.start(&error)) << error;
     }
-    /// Collects for `seconds` of real time while the event loop runs.
+    /// Collects `seconds` from the first sound on (a stream just opened or moved reaches the
+    /// sink when the server has set it up, not at once) while the event loop runs.
     std::vector<float> collect(double seconds)
     {
         std::vector<float> left;
         std::vector<float> frames(2 * 1024);
         const size_t want = size_t(seconds * kRate);
+        bool heard = false;
         (void)QTest::qWaitFor(
             [&] {
                 int64_t n;
                 while ((n = m_ring->read(frames.data(), 1024)) > 0)
-                    for (int64_t i = 0; i < n; ++i)
-                        left.push_back(frames[size_t(2 * i)]);
+                    for (int64_t i = 0; i < n; ++i) {
+                        const float v = frames[size_t(2 * i)];
+                        heard = heard || std::abs(v) > 0.01f;
+                        if (heard)
+                            left.push_back(v);
+                    }
                 return left.size() >= want;
             },
             int(seconds * 1000) + 5000);
