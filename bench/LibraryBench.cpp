@@ -12,7 +12,6 @@
 #include "UserDefaults.h"
 #include "WatchedFolderStore.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -216,12 +215,3 @@ void BM_WatchedScanOfHundredThousandKnownFiles(benchmark::State& state)
 BENCHMARK(BM_WatchedScanOfHundredThousandKnownFiles)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -183,12 +183,3 @@ BENCHMARK_CAPTURE(BM_StartToAudible, m4a_cue90min, "m4a", 5400)
     ->Iterations(10);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -300,12 +300,3 @@ BENCHMARK(BM_ReconnectAfterIcecastRestart)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
