@@ -7,6 +7,7 @@
 
 struct pa_context;
 struct pa_threaded_mainloop;
+struct pa_stream;
 
 namespace quorvane::audio {
 
@@ -54,6 +55,12 @@ public:
     void wait();
     /// From a callback of the main loop: wakes wait().
     void signal();
+    /// With the lock held: waits until a stream that is connecting is ready; false when it
+    /// failed or was terminated. The stream's state callback must call signal().
+    bool waitForStream(pa_stream* stream);
+    /// With the lock held: clears the stream's callbacks (so none runs any more),
+    /// disconnects it when it is up, drops it and sets it to null.
+    static void releaseStream(pa_stream*& stream);
 
 Q_SIGNALS:
     /// The device list or a default device changed.

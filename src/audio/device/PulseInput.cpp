@@ -65,24 +65,13 @@ bool PulseInput::start(std::string* error)
     const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE);
     bool ok = pa_stream_connect_record(m_stream, m_sourceName.empty() ? nullptr : m_sourceName.c_str(), &attr,
                                        flags) >= 0;
-    while (ok) {
-        const pa_stream_state_t state = pa_stream_get_state(m_stream);
-        if (state == PA_STREAM_READY)
-            break;
-        if (!PA_STREAM_IS_GOOD(state))
-            ok = false;
-        else
-            m_context.wait();
-    }
+    ok = ok && m_context.waitForStream(m_stream);
     if (!ok) {
         if (error)
             *error = "Couldn't record from the input device (" +
                      (m_sourceName.empty() ? "default" : m_sourceName) +
                      "): " + pa_strerror(pa_context_errno(m_context.context())) + ".";
-        pa_stream_set_state_callback(m_stream, nullptr, nullptr);
-        pa_stream_set_read_callback(m_stream, nullptr, nullptr);
-        pa_stream_unref(m_stream);
-        m_stream = nullptr;
+        PulseContext::releaseStream(m_stream);
         return false;
     }
     return true;
@@ -93,12 +82,7 @@ void PulseInput::stop()
     if (!m_stream)
         return;
     PulseContext::Lock lock(m_context);
-    pa_stream_set_state_callback(m_stream, nullptr, nullptr);
-    pa_stream_set_read_callback(m_stream, nullptr, nullptr);
-    if (pa_stream_get_state(m_stream) == PA_STREAM_READY)
-        pa_stream_disconnect(m_stream);
-    pa_stream_unref(m_stream);
-    m_stream = nullptr;
+    PulseContext::releaseStream(m_stream);
 }
 
 void PulseInput::onRead(pa_stream* stream, size_t, void* self)

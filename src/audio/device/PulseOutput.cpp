@@ -57,26 +57,14 @@ bool PulseOutput::start(std::string* error)
     const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE);
     bool ok = pa_stream_connect_playback(m_stream, m_sinkName.empty() ? nullptr : m_sinkName.c_str(), &attr,
                                          flags, nullptr, nullptr) >= 0;
-    while (ok) {
-        const pa_stream_state_t state = pa_stream_get_state(m_stream);
-        if (state == PA_STREAM_READY)
-            break;
-        if (!PA_STREAM_IS_GOOD(state))
-            ok = false;
-        else
-            m_context.wait();
-    }
+    ok = ok && m_context.waitForStream(m_stream);
     if (!ok) {
         m_lastError = pa_context_errno(m_context.context());
         if (error)
             *error = "The audio system refused that output device (" +
                      (m_sinkName.empty() ? "default" : m_sinkName) +
                      "): " + pa_strerror(pa_context_errno(m_context.context())) + ".";
-        pa_stream_set_state_callback(m_stream, nullptr, nullptr);
-        pa_stream_set_write_callback(m_stream, nullptr, nullptr);
-        pa_stream_disconnect(m_stream);
-        pa_stream_unref(m_stream);
-        m_stream = nullptr;
+        PulseContext::releaseStream(m_stream);
         return false;
     }
     m_ready = true;
@@ -110,12 +98,7 @@ void PulseOutput::stop()
         return;
     PulseContext::Lock lock(m_context);
     // Callbacks run with the lock held, so once they are cleared here no render runs any more.
-    pa_stream_set_state_callback(m_stream, nullptr, nullptr);
-    pa_stream_set_write_callback(m_stream, nullptr, nullptr);
-    if (pa_stream_get_state(m_stream) == PA_STREAM_READY)
-        pa_stream_disconnect(m_stream);
-    pa_stream_unref(m_stream);
-    m_stream = nullptr;
+    PulseContext::releaseStream(m_stream);
     m_ready = false;
 }
 
