@@ -1,18 +1,11 @@
 #include "dsp/Biquad.h"
 
+#include "dsp/ParameterRange.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace quorvane::audio {
-
-namespace {
-
-double clampOr(double value, double low, double high, double fallback)
-{
-    return std::isnan(value) ? fallback : std::clamp(value, low, high);
-}
-
-} // namespace
 
 BiquadCoefficients BiquadCoefficients::make(FilterType type, double sampleRate, double frequency,
                                             double bandwidthOctaves, double gainDB)

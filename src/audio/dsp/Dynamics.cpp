@@ -1,18 +1,11 @@
 #include "dsp/Dynamics.h"
 
+#include "dsp/ParameterRange.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace quorvane::audio {
-
-namespace {
-
-float clampOr(float value, float low, float high, float fallback)
-{
-    return std::isnan(value) ? fallback : std::clamp(value, low, high);
-}
-
-} // namespace
 
 Dynamics::Dynamics()
 {

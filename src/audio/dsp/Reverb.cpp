@@ -1,5 +1,7 @@
 #include "dsp/Reverb.h"
 
+#include "dsp/ParameterRange.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,10 +9,6 @@ namespace quorvane::audio {
 
 namespace {
 
-float clampOr(float value, float low, float high, float fallback)
-{
-    return std::isnan(value) ? fallback : std::clamp(value, low, high);
-}
 
 // Whether output channel `c` takes line `i` inverted: a different pattern per channel keeps the
 // channels uncorrelated.
