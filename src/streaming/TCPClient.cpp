@@ -34,9 +34,12 @@ public:
         m_timer->setSingleShot(true);
         QObject::connect(m_timer, &QTimer::timeout, this, [this] {
             if (!m_ready) {
+                // Closed before the waiting connect() hears of the time-out, so its caller
+                // finds the client closed; the abort's own error then comes too late to
+                // replace the time-out.
+                m_owner->markClosed();
                 m_owner->finishConnect(TCPError::timeout);
                 m_socket->abort();
-                m_owner->markClosed();
             }
         });
         auto ready = [this] {
@@ -96,9 +99,9 @@ private:
     {
         if (m_timer)
             m_timer->stop();
+        m_owner->markClosed();
         if (!m_ready)
             m_owner->finishConnect(error);
-        m_owner->markClosed();
     }
 
     TCPClient* m_owner;
