@@ -17,20 +17,11 @@ dir=${2:?usage: icecast.sh start|stop|restart DIR}
 timeout_s=20
 user=icecast2
 group=icecast
+# shellcheck source=../common.sh
+. "$(dirname "$0")/../common.sh"
 
 stop() {
-    [ -f "$dir/icecast.pid" ] || return 0
-    local pid
-    pid=$(cat "$dir/icecast.pid")
-    if [ -n "$pid" ] && [ -r "/proc/$pid/cmdline" ] && tr '\0' ' ' <"/proc/$pid/cmdline" | grep -q icecast2; then
-        kill "$pid" 2>/dev/null || true
-        for _ in $(seq 100); do
-            [ -e "/proc/$pid" ] || break
-            sleep 0.05
-        done
-        kill -9 "$pid" 2>/dev/null || true
-    fi
-    rm -f "$dir/icecast.pid"
+    stop_pid "$dir/icecast.pid" icecast2
 }
 
 # Free loopback ports: N of them, the Shoutcast one with a free neighbour above.
@@ -133,7 +124,7 @@ PY
 }
 
 start() {
-    command -v icecast2 >/dev/null || { echo "icecast service: icecast2 is not installed (make deps)"; exit 1; }
+    require_tools icecast icecast2 openssl python3
     stop
     mkdir -p "$dir"
     # The server reads its certificate and writes its logs as icecast2.

@@ -10,22 +10,8 @@ set -euo pipefail
 action=${1:?usage: keyring.sh start|stop DIR}
 dir=${2:?usage: keyring.sh start|stop DIR}
 timeout_s=20
-
-# Stops the process in PIDFILE when it is still the program NAME (a PID may be reused).
-stop_pid() {
-    local pidfile=$1 name=$2 pid
-    [ -f "$pidfile" ] || return 0
-    pid=$(cat "$pidfile")
-    if [ -n "$pid" ] && [ -r "/proc/$pid/cmdline" ] && tr '\0' ' ' <"/proc/$pid/cmdline" | grep -q "$name"; then
-        kill "$pid" 2>/dev/null || true
-        for _ in $(seq 50); do
-            [ -e "/proc/$pid" ] || break
-            sleep 0.1
-        done
-        kill -9 "$pid" 2>/dev/null || true
-    fi
-    rm -f "$pidfile"
-}
+# shellcheck source=../common.sh
+. "$(dirname "$0")/../common.sh"
 
 stop() {
     stop_pid "$dir/keyring.pid" gnome-keyring-daemon
@@ -34,16 +20,17 @@ stop() {
 }
 
 # The environment of the daemons and of the probe: the bus, and a home of their own.
+# A plain command (not a function) runs the daemon, so a background start leaves its own PID
+# in $!, not a subshell's.
+service_vars=(PATH="$PATH" HOME="$dir/home" XDG_DATA_HOME="$dir/home/.local/share"
+    XDG_CONFIG_HOME="$dir/home/.config" XDG_RUNTIME_DIR="$dir/run"
+    DBUS_SESSION_BUS_ADDRESS="unix:path=$dir/bus")
 service_env() {
-    env -i PATH="$PATH" HOME="$dir/home" XDG_DATA_HOME="$dir/home/.local/share" \
-        XDG_CONFIG_HOME="$dir/home/.config" XDG_RUNTIME_DIR="$dir/run" \
-        DBUS_SESSION_BUS_ADDRESS="unix:path=$dir/bus" "$@"
+    env -i "${service_vars[@]}" "$@"
 }
 
 start() {
-    for tool in dbus-daemon gnome-keyring-daemon secret-tool; do
-        command -v "$tool" >/dev/null || { echo "keyring service: $tool is not installed (make deps)"; exit 1; }
-    done
+    require_tools keyring dbus-daemon gnome-keyring-daemon secret-tool
     stop
     rm -rf "$dir"
     mkdir -p "$dir/home" "$dir/run"
@@ -68,7 +55,7 @@ CONF
     # gnome-keyring reads the login keyring's password as one line on stdin: an empty line
     # creates the login keyring with the empty password, unlocked (no line at all would
     # ask a prompter that a headless machine does not have).
-    printf '\n' | service_env gnome-keyring-daemon --foreground --unlock --components=secrets \
+    printf '\n' | env -i "${service_vars[@]}" gnome-keyring-daemon --foreground --unlock --components=secrets \
         >"$dir/keyring.log" 2>&1 &
     echo $! >"$dir/keyring.pid"
 

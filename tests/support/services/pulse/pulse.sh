@@ -10,34 +10,25 @@ set -euo pipefail
 action=${1:?usage: pulse.sh start|stop DIR}
 dir=${2:?usage: pulse.sh start|stop DIR}
 timeout_s=20
+# shellcheck source=../common.sh
+. "$(dirname "$0")/../common.sh"
 
 stop() {
-    local pid
-    [ -f "$dir/pulse.pid" ] || return 0
-    pid=$(cat "$dir/pulse.pid")
-    # Only when the PID is still our server (a PID may be reused).
-    if [ -n "$pid" ] && [ -r "/proc/$pid/cmdline" ] && tr '\0' ' ' <"/proc/$pid/cmdline" | grep -q pulseaudio; then
-        kill "$pid" 2>/dev/null || true
-        for _ in $(seq 50); do
-            [ -e "/proc/$pid" ] || break
-            sleep 0.1
-        done
-        kill -9 "$pid" 2>/dev/null || true
-    fi
-    rm -f "$dir/pulse.pid"
+    stop_pid "$dir/pulse.pid" pulseaudio
 }
 
 # The server's and the probe's environment: a home and runtime folder of their own, so no
 # user's server, cookie or configuration is touched.
+# A plain command (not a function) runs it, so a background start leaves the server's own PID
+# in $!, not a subshell's.
+service_vars=(PATH="$PATH" HOME="$dir/home" XDG_RUNTIME_DIR="$dir/run" XDG_CONFIG_HOME="$dir/home/.config"
+    PULSE_RUNTIME_PATH="$dir/run" PULSE_STATE_PATH="$dir/home/state" PULSE_SERVER="unix:$dir/native")
 service_env() {
-    env -i PATH="$PATH" HOME="$dir/home" XDG_RUNTIME_DIR="$dir/run" XDG_CONFIG_HOME="$dir/home/.config" \
-        PULSE_RUNTIME_PATH="$dir/run" PULSE_STATE_PATH="$dir/home/state" PULSE_SERVER="unix:$dir/native" "$@"
+    env -i "${service_vars[@]}" "$@"
 }
 
 start() {
-    for tool in pulseaudio pactl; do
-        command -v "$tool" >/dev/null || { echo "pulse service: $tool is not installed (make deps)"; exit 1; }
-    done
+    require_tools pulse pulseaudio pactl
     stop
     rm -rf "$dir"
     mkdir -p "$dir/home" "$dir/run"
@@ -46,7 +37,7 @@ start() {
     # -n: no default script, only the modules named here. As root PulseAudio only warns when
     # it runs as a per-user server (--system=false); the socket allows anonymous clients, so
     # no cookie is needed.
-    service_env pulseaudio -n --daemonize=no --system=false --exit-idle-time=-1 --disallow-exit \
+    env -i "${service_vars[@]}" pulseaudio -n --daemonize=no --system=false --exit-idle-time=-1 --disallow-exit \
         --use-pid-file=false --log-target=stderr \
         --load="module-native-protocol-unix socket=$dir/native auth-anonymous=1" \
         --load="module-null-sink sink_name=station rate=48000 sink_properties=device.description=Station" \
