@@ -252,7 +252,7 @@ std::vector<Track> LibraryStore::tracks(std::optional<int64_t> category) const
 
 std::vector<Track> LibraryStore::pool(std::optional<TrackType> type, std::optional<int64_t> category) const
 {
-    const std::vector<const Track*> view = poolView(type, category);
+    const std::vector<const Track*>& view = poolView(type, category);
     std::vector<Track> result;
     result.reserve(view.size());
     for (const Track* t : view)
@@ -260,31 +260,24 @@ std::vector<Track> LibraryStore::pool(std::optional<TrackType> type, std::option
     return result;
 }
 
-std::vector<const Track*> LibraryStore::poolView(std::optional<TrackType> type,
-                                                 std::optional<int64_t> category) const
+const std::vector<const Track*>& LibraryStore::poolView(std::optional<TrackType> type,
+                                                        std::optional<int64_t> category) const
 {
     const PoolKey key{type, category};
     auto cached = m_poolCache.find(key);
     if (cached == m_poolCache.end()) {
-        std::vector<int64_t> ids;
+        std::vector<const Track*> members;
         const QSet<int64_t> within = category ? descendantIDs(*category) : QSet<int64_t>();
         for (const Track& t : m_tracks) {
             if (t.duration < 1.0 || (type && t.type != *type))
                 continue;
             if (category && !(t.categoryID && within.contains(*t.categoryID)))
                 continue;
-            ids.push_back(t.id);
+            members.push_back(&t);
         }
-        cached = m_poolCache.emplace(key, std::move(ids)).first;
+        cached = m_poolCache.emplace(key, std::move(members)).first;
     }
-    std::vector<const Track*> result;
-    result.reserve(cached->second.size());
-    for (int64_t id : cached->second) {
-        const auto it = m_indexByID.constFind(id);
-        if (it != m_indexByID.constEnd())
-            result.push_back(&m_tracks[*it]);
-    }
-    return result;
+    return cached->second;
 }
 
 QSet<int64_t> LibraryStore::descendantIDs(int64_t category) const

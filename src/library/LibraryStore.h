@@ -61,12 +61,13 @@ public:
     /// No category: every track. Otherwise the tracks of the category and its descendants.
     std::vector<Track> tracks(std::optional<int64_t> category) const;
     /// The scheduler's candidates: tracks of at least 1 s, of the type (any when none), in the
-    /// category or below it (the whole library when none). Memoised as ids, so play times
-    /// stay current without a rebuild.
+    /// category or below it (the whole library when none), in list order. Memoised as pointers
+    /// to the library's own tracks, so play times stay current without a rebuild.
     std::vector<Track> pool(std::optional<TrackType> type, std::optional<int64_t> category) const;
-    /// The same pool without copies, for the planner's many requests per refill: the library's
-    /// own tracks, valid until the tracks next change.
-    std::vector<const Track*> poolView(std::optional<TrackType> type, std::optional<int64_t> category) const;
+    /// The same pool without copies, for the planner's many requests per refill: the memo
+    /// itself, valid (list and tracks) until the tracks or categories next change.
+    const std::vector<const Track*>& poolView(std::optional<TrackType> type,
+                                              std::optional<int64_t> category) const;
     /// "A › B › C"; "Any category" for none; "Uncategorised" for an id that names nothing.
     QString path(std::optional<int64_t> category) const;
     /// Every category with its path, sorted by path in the user's locale, ignoring case.
@@ -172,7 +173,9 @@ private:
     mutable QHash<int64_t, QString> m_pathCache;
     /// Position of each track in m_tracks.
     QHash<int64_t, size_t> m_indexByID;
-    mutable std::unordered_map<PoolKey, std::vector<int64_t>, PoolKeyHash> m_poolCache;
+    /// Pointers into m_tracks: cleared wherever a track can join or leave a pool and wherever
+    /// m_tracks grows, shrinks or is refilled (a play changes neither).
+    mutable std::unordered_map<PoolKey, std::vector<const Track*>, PoolKeyHash> m_poolCache;
     QHash<QString, Date> m_artistLastPlayed;
     QHash<QString, Date> m_albumLastPlayed;
     QHash<QString, qint64> m_rejectedFiles;

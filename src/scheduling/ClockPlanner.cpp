@@ -91,39 +91,46 @@ std::vector<const Track*> ClockPlanner::separated(const std::vector<const Track*
 
     enum : uint8_t { artistHeld = 1, albumHeld = 2, samePrevious = 4 };
     std::vector<uint8_t> flags(list.size(), 0);
-    bool anyArtistPasses = false;
+    // How many candidates carry each combination of flags: enough to decide which rules give
+    // way before anything is copied.
+    size_t perCombination[8] = {};
     for (size_t i = 0; i < list.size(); ++i) {
         const Track* t = list[i];
         const auto [artistHash, albumHash] = keysOf(*t);
+        uint8_t f = 0;
         if (held(artists, artistHash, t->artist))
-            flags[i] |= artistHeld;
-        else
-            anyArtistPasses = true;
+            f |= artistHeld;
         if (held(albums, albumHash, t->album))
-            flags[i] |= albumHeld;
+            f |= albumHeld;
         if (!previousArtist.isEmpty() && artistHash == previousHash && t->artist == previousArtist)
-            flags[i] |= samePrevious;
+            f |= samePrevious;
+        flags[i] = f;
+        ++perCombination[f];
     }
-    const auto keep = [&](uint8_t mask, const std::vector<size_t>& from) {
-        std::vector<size_t> kept;
-        for (size_t i : from)
-            if (!(flags[i] & mask))
-                kept.push_back(i);
-        return kept.empty() ? from : kept;
+    const auto passing = [&perCombination](uint8_t mask) {
+        size_t n = 0;
+        for (uint8_t f = 0; f < 8; ++f)
+            if (!(f & mask))
+                n += perCombination[f];
+        return n;
     };
-    std::vector<size_t> chosen(list.size());
-    for (size_t i = 0; i < list.size(); ++i)
-        chosen[i] = i;
-    // The album rule applies to what passed the artist rule; when nothing passes the artist
-    // rule, both give way.
-    if (anyArtistPasses)
-        chosen = keep(albumHeld, keep(artistHeld, chosen));
-    chosen = keep(samePrevious, chosen);
+    // The flags a candidate must be clear of. The album rule applies to what passed the artist
+    // rule; when nothing passes the artist rule, both give way. Each rule gives way when it
+    // would leave nothing.
+    uint8_t mask = 0;
+    if (passing(artistHeld) > 0) {
+        mask = artistHeld;
+        if (passing(artistHeld | albumHeld) > 0)
+            mask |= albumHeld;
+    }
+    if (passing(mask | samePrevious) > 0)
+        mask |= samePrevious;
 
     std::vector<const Track*> result;
-    result.reserve(chosen.size());
-    for (size_t i : chosen)
-        result.push_back(list[i]);
+    result.reserve(passing(mask));
+    for (size_t i = 0; i < list.size(); ++i)
+        if (!(flags[i] & mask))
+            result.push_back(list[i]);
     return result;
 }
 
@@ -184,13 +191,18 @@ std::optional<PlannedItem> ClockPlanner::next(const std::optional<PlanCursor>& c
                     nextSlot();
                     continue;
                 }
-                std::vector<const Track*> pool = m_library.poolView(slot.type, slotCategory(slot));
+                const std::vector<const Track*>& pool = m_library.poolView(slot.type, slotCategory(slot));
                 if (slot.fitBeforeHard) {
                     const double room = pos.hourStart + nextHardOffset(index, slots) - at;
-                    std::erase_if(
-                        pool, [room](const Track* t) { return playingLength(*t) > room + kFitAllowance; });
+                    std::vector<const Track*> fitting;
+                    fitting.reserve(pool.size());
+                    for (const Track* t : pool)
+                        if (playingLength(*t) <= room + kFitAllowance)
+                            fitting.push_back(t);
+                    track = pickFrom(fitting);
+                } else {
+                    track = pickFrom(pool);
                 }
-                track = pickFrom(pool);
             } else {
                 if (slot.trackID)
                     track = m_library.track(*slot.trackID);
@@ -270,6 +282,7 @@ std::optional<Track> ClockPlanner::pick(const std::vector<const Track*>& list, c
     // Repeat rule: measured from the present moment, not from `at`.
     const Date cutoff = now() - defaults.integerValue("repeatSeparationMinutes") * 60.0;
     std::vector<const Track*> candidates;
+    candidates.reserve(list.size());
     for (const Track* t : list)
         if (!avoid.contains(t->id) && (!useHistory || t->lastPlayed < cutoff))
             candidates.push_back(t);
@@ -290,7 +303,7 @@ std::optional<Track> ClockPlanner::pick(const std::vector<const Track*>& list, c
 
 std::optional<Track> ClockPlanner::filler(double gap, const QSet<int64_t>& avoid) const
 {
-    const std::vector<const Track*> pool = m_library.poolView(TrackType::jingle, std::nullopt);
+    const std::vector<const Track*>& pool = m_library.poolView(TrackType::jingle, std::nullopt);
     if (pool.empty())
         return std::nullopt;
     std::vector<const Track*> fitting;
