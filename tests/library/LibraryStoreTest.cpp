@@ -186,6 +186,7 @@ TEST(LibraryStore, PoolCacheFollowsPlaysAndIsDroppedByEveryChangeOfMembership)
          },
          1},
         {"insertTrack", [](Library& l, int64_t c, const Track&) { l.add("new", c, TrackType::jingle); }, 3},
+        {"removeTracks", [](Library& l, int64_t, const Track& t) { l.store->removeTracks({t.id}); }, 1},
         {"reloadTracks",
          [](Library& l, int64_t, const Track& t) {
              l.db->exec("UPDATE tracks SET duration=0.5 WHERE id=?", {t.id});
