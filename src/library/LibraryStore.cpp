@@ -188,7 +188,7 @@ void LibraryStore::reloadTracks()
 void LibraryStore::rebuildTrackIndex()
 {
     indexTracks();
-    m_poolCache.clear();
+    tracksAltered();
     m_artistLastPlayed.clear();
     m_albumLastPlayed.clear();
     for (const Track& t : m_tracks)
@@ -202,6 +202,12 @@ void LibraryStore::indexTracks()
     m_indexByID.reserve(qsizetype(m_tracks.size()));
     for (size_t i = 0; i < m_tracks.size(); ++i)
         m_indexByID.insert(m_tracks[i].id, i);
+}
+
+void LibraryStore::tracksAltered()
+{
+    m_poolCache.clear();
+    ++m_tracksRevision;
 }
 
 void LibraryStore::noteLastPlayed(const Track& track, Date at)
@@ -424,7 +430,7 @@ void LibraryStore::updateTrack(int64_t id, bool membershipChanged, const std::fu
         return;
     change(m_tracks[*indexed]);
     if (membershipChanged)
-        m_poolCache.clear();
+        tracksAltered();
 }
 
 void LibraryStore::moveTracks(const QSet<int64_t>& ids, std::optional<int64_t> category)
@@ -438,7 +444,7 @@ void LibraryStore::moveTracks(const QSet<int64_t>& ids, std::optional<int64_t> c
         if (ids.contains(t.id)) {
             t.categoryID = category;
         }
-    m_poolCache.clear();
+    tracksAltered();
     Q_EMIT tracksChanged();
 }
 
@@ -453,7 +459,7 @@ void LibraryStore::setType(const QSet<int64_t>& ids, TrackType type)
         if (ids.contains(t.id)) {
             t.type = type;
         }
-    m_poolCache.clear();
+    tracksAltered();
     Q_EMIT tracksChanged();
 }
 
@@ -470,7 +476,7 @@ void LibraryStore::removeTracks(const QSet<int64_t>& ids)
         std::remove_if(m_tracks.begin(), m_tracks.end(), [&](const Track& t) { return ids.contains(t.id); }),
         m_tracks.end());
     indexTracks();
-    m_poolCache.clear();
+    tracksAltered();
     Q_EMIT tracksChanged();
     if (onTracksRemoved)
         onTracksRemoved();
@@ -513,7 +519,7 @@ void LibraryStore::setCategory(const QString& path, std::optional<int64_t> categ
         return;
     listed->categoryID = category;
     listed->type = type;
-    m_poolCache.clear();
+    tracksAltered();
     Q_EMIT tracksChanged();
 }
 
@@ -553,7 +559,7 @@ std::optional<Track> LibraryStore::insertTrack(const QString& path, const AudioA
     track.type = type;
     m_tracks.push_back(track);
     m_indexByID.insert(track.id, m_tracks.size() - 1);
-    m_poolCache.clear();
+    tracksAltered();
     Q_EMIT tracksChanged();
     return track;
 }

@@ -68,6 +68,9 @@ public:
     /// itself, valid (list and tracks) until the tracks or categories next change.
     const std::vector<const Track*>& poolView(std::optional<TrackType> type,
                                               std::optional<int64_t> category) const;
+    /// Moves on with every change of the tracks but a play: memos kept by a track's place in
+    /// tracks() hold while it stands still.
+    uint64_t tracksRevision() const { return m_tracksRevision; }
     /// "A › B › C"; "Any category" for none; "Uncategorised" for an id that names nothing.
     QString path(std::optional<int64_t> category) const;
     /// Every category with its path, sorted by path in the user's locale, ignoring case.
@@ -154,6 +157,9 @@ private:
     std::vector<CategoryNode> buildTree(std::optional<int64_t> parent) const;
     /// The category, its parent and so on up to the top.
     std::vector<const LibraryCategory*> ancestry(int64_t category) const;
+    /// After tracks joined or left, or a track's fields other than its play time changed:
+    /// drops the pools and moves tracksRevision() on.
+    void tracksAltered();
     void noteLastPlayed(const Track& track, Date at);
     /// Applies `change` to the track with that id in `m_tracks`.
     void updateTrack(int64_t id, bool membershipChanged, const std::function<void(Track&)>& change);
@@ -176,6 +182,7 @@ private:
     /// Pointers into m_tracks: cleared wherever a track can join or leave a pool and wherever
     /// m_tracks grows, shrinks or is refilled (a play changes neither).
     mutable std::unordered_map<PoolKey, std::vector<const Track*>, PoolKeyHash> m_poolCache;
+    uint64_t m_tracksRevision = 0;
     QHash<QString, Date> m_artistLastPlayed;
     QHash<QString, Date> m_albumLastPlayed;
     QHash<QString, qint64> m_rejectedFiles;

@@ -51,12 +51,13 @@ std::pair<size_t, size_t> ClockPlanner::keysOf(const Track& track) const
     if (tracks.empty() || &track < tracks.data() || &track >= tracks.data() + tracks.size())
         return {qHash(separationKey(track.artist)),
                 qHash(separationKey(track.album))}; // not the library's own
-    m_keys.resize(tracks.size());
+    if (m_keysRevision != m_library.tracksRevision() || m_keys.size() != tracks.size()) {
+        m_keys.assign(tracks.size(), {});
+        m_keysRevision = m_library.tracksRevision();
+    }
     SeparationKeys& keys = m_keys[size_t(&track - tracks.data())];
-    if (!keys.filled || keys.artistText.constData() != track.artist.constData() ||
-        keys.albumText.constData() != track.album.constData())
-        keys = {track.artist, track.album, qHash(separationKey(track.artist)),
-                qHash(separationKey(track.album)), true};
+    if (!keys.filled)
+        keys = {qHash(separationKey(track.artist)), qHash(separationKey(track.album)), true};
     return {keys.artistHash, keys.albumHash};
 }
 

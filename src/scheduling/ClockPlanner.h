@@ -88,14 +88,11 @@ private:
     static double nextHardOffset(size_t index, const std::vector<ClockSlot>& slots);
     QString label(const HourClock& clock, const ClockSlot& slot, size_t index) const;
     /// The hashes of a track's separation keys, remembered by the track's place in the
-    /// library's list (pools are in list order, so the memo is read in order): the pick tests
+    /// library's list while the library's tracks revision stands (pools are in list order, so
+    /// the memo is read in order, and the tracks themselves are not touched): the pick tests
     /// every candidate of a pool against the few recent artists and albums, and a hash that
     /// matches one is confirmed on the text.
     struct SeparationKeys {
-        /// The texts the hashes were made from; holding them keeps their data alive, so an
-        /// unchanged text is recognised by its data alone.
-        QString artistText;
-        QString albumText;
         size_t artistHash = 0;
         size_t albumHash = 0;
         bool filled = false;
@@ -113,6 +110,7 @@ private:
     const ClockStore& m_clocks;
     const double m_coldStartGrace;
     mutable std::vector<SeparationKeys> m_keys;
+    mutable uint64_t m_keysRevision = 0;
 };
 
 } // namespace quorvane

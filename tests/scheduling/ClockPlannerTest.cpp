@@ -206,6 +206,9 @@ TEST(ClockPlanner, PickRulesGiveWayInTurn)
     f.library.reloadTracks();
     EXPECT_EQ(pick({}, {}, {{"abba", now - 60}}, {}), "A1");
     EXPECT_EQ(pick({}, {}, {{"zappa", now - 60}}, {}), "B1");
+    // A removal moves every later track up the list: each is still separated by its own name.
+    f.library.removeTracks({ids[0]});
+    EXPECT_EQ(pick({}, {}, {{"blur", now - 60}}, {}), "C1");
 }
 
 TEST(ClockPlanner, FillersBridgeTheEndOfTheHour)
