@@ -282,14 +282,20 @@ std::optional<Track> ClockPlanner::pick(const std::vector<const Track*>& list, c
 
     // Repeat rule: measured from the present moment, not from `at`.
     const Date cutoff = now() - defaults.integerValue("repeatSeparationMinutes") * 60.0;
+    // The avoided ids are the queue's few: searched in a sorted list, not hashed per candidate.
+    std::vector<int64_t> avoided(avoid.begin(), avoid.end());
+    std::sort(avoided.begin(), avoided.end());
+    const auto isAvoided = [&avoided](int64_t id) {
+        return std::binary_search(avoided.begin(), avoided.end(), id);
+    };
     std::vector<const Track*> candidates;
     candidates.reserve(list.size());
     for (const Track* t : list)
-        if (!avoid.contains(t->id) && (!useHistory || t->lastPlayed < cutoff))
+        if (!isAvoided(t->id) && (!useHistory || t->lastPlayed < cutoff))
             candidates.push_back(t);
     if (candidates.empty()) {
         for (const Track* t : list)
-            if (!avoid.contains(t->id))
+            if (!isAvoided(t->id))
                 candidates.push_back(t);
         std::stable_sort(candidates.begin(), candidates.end(),
                          [](const Track* a, const Track* b) { return a->lastPlayed < b->lastPlayed; });
