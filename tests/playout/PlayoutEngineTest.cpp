@@ -6,6 +6,7 @@
 #include "rt/RtAllocGuard.h"
 
 #include <QSignalSpy>
+#include <QTest>
 
 #include <mutex>
 #include <set>
@@ -464,18 +465,33 @@ TEST_F(EngineTest, TheStreamCarriesTheVoiceTheStationDoesNotPlay)
 
     std::mutex lock;
     float streamLevel = -1;
+    int64_t streamFrames = 0;
     int programFrames = 0;
     engine->addPcmSubscriber(QUuid::createUuid(), [&](const PlayoutEngine::PcmBuffer& b) {
         std::lock_guard guard(lock);
         streamLevel = b.channels[0][b.frames - 1];
+        streamFrames += b.frames;
     });
     engine->addProgramSubscriber(QUuid::createUuid(), [&](const PlayoutEngine::PcmBuffer& b) {
         std::lock_guard guard(lock);
         programFrames = b.frames;
     });
     ASSERT_TRUE(engine->ensureRunning());
+    // The taps deliver on their own threads, some time after the render: wait for them.
+    auto streamCarriesTheVoice = [&](int64_t renderedBefore) {
+        std::lock_guard guard(lock);
+        return streamFrames >= renderedBefore + PlayoutEngine::kMeterTapFrames &&
+               std::abs(streamLevel - 0.2 * 0.501) < 0.001;
+    };
 
     auto out = run(10);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            std::lock_guard guard(lock);
+            return programFrames > 0;
+        },
+        5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return streamCarriesTheVoice(0); }, 5000));
     {
         std::lock_guard guard(lock);
         EXPECT_NEAR(streamLevel, 0.2 * 0.501, 0.001) << "monitored: the stream is the station output";
@@ -484,10 +500,13 @@ TEST_F(EngineTest, TheStreamCarriesTheVoiceTheStationDoesNotPlay)
     EXPECT_NEAR(last(out[0]), 0.2 * 0.501, 0.001);
 
     engine->setMicMonitor(false);
+    const int64_t renderedBefore = 10 * kTickFrames;
     out = run(10);
     EXPECT_NEAR(last(out[0]), 0, 1e-6) << "the station output no longer plays the voice";
-    std::lock_guard guard(lock);
-    EXPECT_NEAR(streamLevel, 0.2 * 0.501, 0.001) << "the stream still carries it, at the master's gain";
+    // The voice reaches the stream through the microphone tap, whose thread may run behind
+    // the stream's: it is mixed into a later block, so render on until one carries it.
+    EXPECT_TRUE(runUntil([&] { return streamCarriesTheVoice(renderedBefore); }, 150))
+        << "the stream still carries it, at the master's gain";
 }
 
 TEST_F(EngineTest, RenderingACrossfadeAllocatesNothing)
