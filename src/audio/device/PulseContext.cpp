@@ -160,6 +160,19 @@ void PulseContext::signal()
     pa_threaded_mainloop_signal(m_loop, 0);
 }
 
+pa_stream* PulseContext::newFloatStream(const char* name, int rate, int channels, const char* what,
+                                        std::string* error)
+{
+    pa_sample_spec format{PA_SAMPLE_FLOAT32NE, uint32_t(rate), uint8_t(channels)};
+    pa_channel_map map;
+    pa_channel_map_init_auto(&map, format.channels, PA_CHANNEL_MAP_DEFAULT);
+    pa_stream* stream = pa_stream_new(m_context, name, &format, &map);
+    if (!stream && error)
+        *error = std::string("The audio system refused the ") + what +
+                 " stream: " + pa_strerror(pa_context_errno(m_context));
+    return stream;
+}
+
 bool PulseContext::waitForStream(pa_stream* stream)
 {
     for (;;) {

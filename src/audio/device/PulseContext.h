@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <atomic>
+#include <string>
 
 struct pa_context;
 struct pa_threaded_mainloop;
@@ -55,6 +56,9 @@ public:
     void wait();
     /// From a callback of the main loop: wakes wait().
     void signal();
+    /// With the lock held: a new float32 stream named `name` for `rate` and `channels`, or
+    /// null with "The audio system refused the <what> stream: …" in *error.
+    pa_stream* newFloatStream(const char* name, int rate, int channels, const char* what, std::string* error);
     /// With the lock held: waits until a stream that is connecting is ready; false when it
     /// failed or was terminated. The stream's state callback must call signal().
     bool waitForStream(pa_stream* stream);

@@ -47,19 +47,12 @@ bool PulseInput::start(std::string* error)
         return false;
     }
     PulseContext::Lock lock(m_context);
-    pa_sample_spec format{PA_SAMPLE_FLOAT32NE, uint32_t(m_rate), uint8_t(m_channels)};
-    pa_channel_map map;
-    pa_channel_map_init_auto(&map, format.channels, PA_CHANNEL_MAP_DEFAULT);
-    m_stream = pa_stream_new(m_context.context(), "Quorvane input", &format, &map);
-    if (!m_stream) {
-        if (error)
-            *error = std::string("The audio system refused the input stream: ") +
-                     pa_strerror(pa_context_errno(m_context.context()));
+    m_stream = m_context.newFloatStream("Quorvane input", m_rate, m_channels, "input", error);
+    if (!m_stream)
         return false;
-    }
     pa_buffer_attr attr{};
     attr.maxlength = uint32_t(-1);
-    attr.fragsize = kFragmentFrames * uint32_t(pa_frame_size(&format));
+    attr.fragsize = kFragmentFrames * uint32_t(pa_frame_size(pa_stream_get_sample_spec(m_stream)));
     pa_stream_set_state_callback(m_stream, &PulseInput::onState, this);
     pa_stream_set_read_callback(m_stream, &PulseInput::onRead, this);
     const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE);

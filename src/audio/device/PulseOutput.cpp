@@ -35,17 +35,11 @@ bool PulseOutput::start(std::string* error)
         return false;
     }
     PulseContext::Lock lock(m_context);
-    pa_sample_spec format{PA_SAMPLE_FLOAT32NE, uint32_t(graph().sampleRate()), uint8_t(graph().channels())};
-    pa_channel_map map;
-    pa_channel_map_init_auto(&map, format.channels, PA_CHANNEL_MAP_DEFAULT);
-    m_stream = pa_stream_new(m_context.context(), "Quorvane output", &format, &map);
-    if (!m_stream) {
-        if (error)
-            *error = std::string("The audio system refused the output stream: ") +
-                     pa_strerror(pa_context_errno(m_context.context()));
+    m_stream = m_context.newFloatStream("Quorvane output", graph().sampleRate(), graph().channels(), "output",
+                                        error);
+    if (!m_stream)
         return false;
-    }
-    const uint32_t frameBytes = uint32_t(pa_frame_size(&format));
+    const uint32_t frameBytes = uint32_t(pa_frame_size(pa_stream_get_sample_spec(m_stream)));
     pa_buffer_attr attr{};
     attr.maxlength = uint32_t(-1);
     attr.tlength = 2 * kRequestFrames * frameBytes;

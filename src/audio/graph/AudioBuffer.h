@@ -37,6 +37,14 @@ public:
             std::fill_n(p, frames, 0.0f);
     }
 
+    /// Copies the first `frames` frames of each of this buffer's channels from `other`, which
+    /// has at least as many. Audio thread, wait-free.
+    void copyFrom(const AudioBuffer& other, int frames)
+    {
+        for (int c = 0; c < channels(); ++c)
+            std::copy_n(other.channel(c), frames, channel(c));
+    }
+
 private:
     std::vector<float> m_data;
     std::vector<float*> m_pointers;

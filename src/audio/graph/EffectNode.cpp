@@ -20,8 +20,7 @@ void EffectNode::process(std::span<Node* const> inputs, int frames)
         out.clear(frames);
         return;
     }
-    for (int c = 0; c < out.channels(); ++c)
-        std::copy_n(inputs[0]->output().channel(c), frames, out.channel(c));
+    out.copyFrom(inputs[0]->output(), frames);
     if (m_unit && !m_bypass.load(std::memory_order_relaxed))
         m_unit->process(out.data(), out.channels(), frames);
 }

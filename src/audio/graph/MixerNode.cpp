@@ -11,8 +11,7 @@ void MixerNode::process(std::span<Node* const> inputs, int frames)
         out.clear(frames);
         return;
     }
-    for (int c = 0; c < out.channels(); ++c)
-        std::copy_n(inputs[0]->output().channel(c), frames, out.channel(c));
+    out.copyFrom(inputs[0]->output(), frames);
     for (size_t k = 1; k < inputs.size(); ++k) {
         for (int c = 0; c < out.channels(); ++c) {
             const float* in = inputs[k]->output().channel(c);
