@@ -1,7 +1,7 @@
 // Decoding and encoding speed against the ffmpeg command line on the same input. Each case
 // runs once and reports our time, ffmpeg's time and their ratio (below 1: we are faster).
-#include "file/AacEncoder.h"
-#include "file/Decoder.h"
+#include "audio/file/AacPacketEncoder.h"
+#include "audio/file/Decoder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -100,9 +100,9 @@ void BM_EncodeAac128kStereo(benchmark::State& state)
     double ours = 0;
     for (auto _ : state) {
         ours = secondsOf([&] {
-            auto encoder = AacEncoder::create(44100, 2, 128000);
+            auto encoder = AacPacketEncoder::create(44100, 2, 128000);
             int64_t bytes = 0;
-            auto count = [&](const AacEncoder::Packet& p) { bytes += p.size; };
+            auto count = [&](const AacPacketEncoder::Packet& p) { bytes += p.size; };
             const int64_t frames = int64_t(pcm.size() / 2);
             for (int64_t at = 0; at < frames; at += 2048)
                 encoder->encodeInterleaved(pcm.data() + at * 2, std::min<int64_t>(2048, frames - at), 44100,

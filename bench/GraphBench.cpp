@@ -2,14 +2,14 @@
 // 8-band equaliser and the reverb, as a fraction of the block's real time (the column
 // "percent_of_realtime"; the goal is under 2 %).
 
-#include "TempStation.h"
-#include "TestSignals.h"
-#include "device/OfflineOutput.h"
-#include "dsp/Equalizer.h"
-#include "dsp/Reverb.h"
-#include "graph/EffectNode.h"
-#include "graph/Graph.h"
-#include "graph/PlayerNode.h"
+#include "support/TempStation.h"
+#include "support/TestSignals.h"
+#include "audio/device/OfflineOutput.h"
+#include "audio/dsp/Equalizer.h"
+#include "audio/dsp/Reverb.h"
+#include "audio/graph/EffectNode.h"
+#include "audio/graph/Graph.h"
+#include "audio/graph/PlayerNode.h"
 
 #include <benchmark/benchmark.h>
 

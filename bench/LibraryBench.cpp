@@ -6,11 +6,11 @@
 // (default 100: it goes through them one at a time, so its files per second do not depend
 // on the count, and all thousand take minutes).
 
-#include "Database.h"
-#include "LibraryStore.h"
-#include "TempStation.h"
-#include "UserDefaults.h"
-#include "WatchedFolderStore.h"
+#include "core/Database.h"
+#include "library/LibraryStore.h"
+#include "support/TempStation.h"
+#include "core/UserDefaults.h"
+#include "library/WatchedFolderStore.h"
 
 #include <QDir>
 #include <QElapsedTimer>

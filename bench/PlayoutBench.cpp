@@ -1,13 +1,13 @@
 // The playout engine's costs: one tick with everything running, one render block with the
 // stream subscribers attached, and the time from startTrack to the first audible frame.
 
-#include "Clock.h"
-#include "PlayoutEngine.h"
-#include "StationDefaults.h"
-#include "TempStation.h"
-#include "TestSignals.h"
-#include "UserDefaults.h"
-#include "device/OfflineOutput.h"
+#include "core/Clock.h"
+#include "playout/PlayoutEngine.h"
+#include "core/StationDefaults.h"
+#include "support/TempStation.h"
+#include "support/TestSignals.h"
+#include "core/UserDefaults.h"
+#include "audio/device/OfflineOutput.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,13 +1,13 @@
 // The planner over a station-sized library: a whole week of realistic clocks planned the way
 // the Auto DJ refills its queue, and the clock editor's hour simulation.
-#include "Clock.h"
-#include "ClockPlanner.h"
-#include "ClockStore.h"
-#include "Database.h"
-#include "LibraryStore.h"
-#include "ScopedTimeZone.h"
-#include "TempStation.h"
-#include "UserDefaults.h"
+#include "core/Clock.h"
+#include "scheduling/ClockPlanner.h"
+#include "scheduling/ClockStore.h"
+#include "core/Database.h"
+#include "library/LibraryStore.h"
+#include "support/ScopedTimeZone.h"
+#include "support/TempStation.h"
+#include "core/UserDefaults.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,10 +1,10 @@
 // Streaming: the AAC encoding cost per engine buffer for 1, 4 and 8 servers against the
 // ffmpeg command line on the same PCM, the export server under wrk, and the reconnect time
 // after an Icecast restart. All on loopback.
-#include "AACEncoder.h"
-#include "IcecastClient.h"
-#include "StaticServer.h"
-#include "StationFeed.h"
+#include "streaming/AACEncoder.h"
+#include "streaming/IcecastClient.h"
+#include "streaming/StaticServer.h"
+#include "streaming/StationFeed.h"
 
 #include <QCoreApplication>
 #include <QDir>

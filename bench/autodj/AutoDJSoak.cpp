@@ -3,21 +3,21 @@
 // a liner every quarter hour. Prints what an operator would ask after a day away: seconds of
 // dead air, fixed-time starts that came late, artist-separation breaches, how far the plan
 // ran from the clock at the top of the hours, memory at the start and the end, and the speed.
-#include "AutoDJ.h"
-#include "ClockPlanner.h"
-#include "ClockStore.h"
-#include "Clock.h"
-#include "Database.h"
-#include "LibraryStore.h"
-#include "NowPlayingCenter.h"
-#include "PlayoutEngine.h"
-#include "PlayoutEngineLink.h"
-#include "StationDefaults.h"
-#include "TempStation.h"
-#include "TestSignals.h"
-#include "TimedEventStore.h"
-#include "UserDefaults.h"
-#include "device/OfflineOutput.h"
+#include "scheduling/AutoDJ.h"
+#include "scheduling/ClockPlanner.h"
+#include "scheduling/ClockStore.h"
+#include "core/Clock.h"
+#include "core/Database.h"
+#include "library/LibraryStore.h"
+#include "playout/NowPlayingCenter.h"
+#include "playout/PlayoutEngine.h"
+#include "scheduling/PlayoutEngineLink.h"
+#include "core/StationDefaults.h"
+#include "support/TempStation.h"
+#include "support/TestSignals.h"
+#include "scheduling/TimedEventStore.h"
+#include "core/UserDefaults.h"
+#include "audio/device/OfflineOutput.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,16 +1,20 @@
-#include "MainWindow.h"
+#include "app/MainWindow.h"
 
-#include "Brand.h"
-#include "ContentView.h"
+#include "core/Brand.h"
+#include "station/AppState.h"
+#include "ui/screens/ContentView.h"
 
 namespace quorvane {
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
+MainWindow::MainWindow(AppState& state, QWidget* parent) : QMainWindow(parent)
 {
     setWindowTitle(Brand::displayName());
     setMinimumSize(1180, 720);
     resize(1360, 840);
-    setCentralWidget(new ContentView(this));
+    const StationStores stores{state.library(),   state.clocks(), state.events(),    state.watchedFolders(),
+                               state.engine(),    state.nowPlaying(), state.dj(),    state.streaming(),
+                               state.autoStart(), state.stationFX()};
+    setCentralWidget(new ContentView(stores, this));
 }
 
 void MainWindow::bringToFront()

@@ -4,12 +4,15 @@
 
 namespace quorvane {
 
+class AppState;
+
 /// The program's one window: titled with the application's display name, 1360 × 840 at
-/// first and never smaller than 1180 × 720, holding the root view. Main thread.
+/// first and never smaller than 1180 × 720, holding the root view, which it gives the
+/// station's stores. Main thread.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit MainWindow(QWidget* parent = nullptr);
+    explicit MainWindow(AppState& state, QWidget* parent = nullptr);
 
     /// Shows the window in front and gives it the focus, out of the minimised state; a
     /// second launch of the program asks for this.

@@ -1,10 +1,10 @@
 // The entry point: hand over to a copy that already runs, else build the station and open
 // its window. The program quits when the window closes; every store has already written
 // its state by then.
-#include "AppState.h"
-#include "Brand.h"
-#include "MainWindow.h"
-#include "SingleInstance.h"
+#include "app/MainWindow.h"
+#include "app/SingleInstance.h"
+#include "core/Brand.h"
+#include "station/AppState.h"
 
 #include <QApplication>
 
@@ -25,7 +25,7 @@ int main(int argc, char** argv)
 
     QApplication::setQuitOnLastWindowClosed(true);
     AppState state;
-    MainWindow window;
+    MainWindow window(state);
     QObject::connect(&instance, &SingleInstance::raiseRequested, &window, [&window] {
         qInfo("A second launch asked for the window; bringing it to the front.");
         window.bringToFront();

@@ -1,6 +1,6 @@
-#include "Brand.h"
+#include "core/Brand.h"
 
-#include "UserDefaults.h"
+#include "core/UserDefaults.h"
 
 namespace quorvane::Brand {
 

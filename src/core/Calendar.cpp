@@ -1,4 +1,4 @@
-#include "Calendar.h"
+#include "core/Calendar.h"
 
 #include <cmath>
 #include <ctime>

@@ -1,6 +1,6 @@
-#include "JSONStore.h"
+#include "core/JSONStore.h"
 
-#include "AppPaths.h"
+#include "core/AppPaths.h"
 
 #include <QFile>
 #include <QJsonArray>

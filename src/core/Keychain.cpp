@@ -1,4 +1,4 @@
-#include "Keychain.h"
+#include "core/Keychain.h"
 
 #include <QHash>
 #include <QMutex>

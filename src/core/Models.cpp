@@ -1,6 +1,6 @@
-#include "Models.h"
+#include "core/Models.h"
 
-#include "UserDefaults.h"
+#include "core/UserDefaults.h"
 
 #include <QHash>
 

@@ -1,6 +1,6 @@
-#include "StationDefaults.h"
+#include "core/StationDefaults.h"
 
-#include "UserDefaults.h"
+#include "core/UserDefaults.h"
 
 #include <QJsonObject>
 

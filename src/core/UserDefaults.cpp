@@ -1,6 +1,6 @@
-#include "UserDefaults.h"
+#include "core/UserDefaults.h"
 
-#include "AppPaths.h"
+#include "core/AppPaths.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "AnalysisQueue.h"
+#include "library/AnalysisQueue.h"
 
-#include "BackgroundWork.h"
-#include "Database.h"
+#include "library/BackgroundWork.h"
+#include "core/Database.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AudioAnalyzer.h"
+#include "library/AudioAnalyzer.h"
 
 #include <QTimer>
 #include <QObject>

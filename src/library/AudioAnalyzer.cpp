@@ -1,6 +1,6 @@
-#include "AudioAnalyzer.h"
+#include "library/AudioAnalyzer.h"
 
-#include "file/Decoder.h"
+#include "audio/file/Decoder.h"
 
 #include <QFileInfo>
 

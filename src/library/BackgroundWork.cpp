@@ -1,4 +1,4 @@
-#include "BackgroundWork.h"
+#include "library/BackgroundWork.h"
 
 #include <QThread>
 #include <QThreadPool>

@@ -1,7 +1,7 @@
-#include "LibraryStore.h"
+#include "library/LibraryStore.h"
 
-#include "Clock.h"
-#include "Database.h"
+#include "core/Clock.h"
+#include "core/Database.h"
 
 #include <QCollator>
 

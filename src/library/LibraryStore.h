@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AudioAnalyzer.h"
-#include "Models.h"
+#include "library/AudioAnalyzer.h"
+#include "core/Models.h"
 
 #include <QHash>
 #include <QObject>

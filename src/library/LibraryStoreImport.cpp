@@ -1,11 +1,11 @@
 // LibraryStore: bringing files into the library and measuring them again.
-#include "LibraryStore.h"
+#include "library/LibraryStore.h"
 
-#include "AnalysisQueue.h"
-#include "BackgroundWork.h"
-#include "Clock.h"
-#include "Database.h"
-#include "UserDefaults.h"
+#include "library/AnalysisQueue.h"
+#include "library/BackgroundWork.h"
+#include "core/Clock.h"
+#include "core/Database.h"
+#include "core/UserDefaults.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "TrackSelector.h"
+#include "library/TrackSelector.h"
 
-#include "UserDefaults.h"
+#include "core/UserDefaults.h"
 
 #include <QRandomGenerator>
 

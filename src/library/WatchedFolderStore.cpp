@@ -1,9 +1,9 @@
-#include "WatchedFolderStore.h"
+#include "library/WatchedFolderStore.h"
 
-#include "BackgroundWork.h"
-#include "Clock.h"
-#include "Database.h"
-#include "UserDefaults.h"
+#include "library/BackgroundWork.h"
+#include "core/Clock.h"
+#include "core/Database.h"
+#include "core/UserDefaults.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "LibraryStore.h"
-#include "Models.h"
+#include "library/LibraryStore.h"
+#include "core/Models.h"
 
 #include <QObject>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "Deck.h"
+#include "playout/Deck.h"
 
-#include "graph/PlayerNode.h"
+#include "audio/graph/PlayerNode.h"
 
 #include <algorithm>
 #include <cmath>

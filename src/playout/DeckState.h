@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Models.h"
+#include "core/Models.h"
 
 #include <QObject>
 

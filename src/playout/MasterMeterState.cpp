@@ -1,6 +1,6 @@
-#include "MasterMeterState.h"
+#include "playout/MasterMeterState.h"
 
-#include "Clock.h"
+#include "core/Clock.h"
 
 #include <algorithm>
 #include <cmath>

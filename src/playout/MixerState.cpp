@@ -1,6 +1,6 @@
-#include "MixerState.h"
+#include "playout/MixerState.h"
 
-#include "UserDefaults.h"
+#include "core/UserDefaults.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
-#include "NowPlayingCenter.h"
+#include "playout/NowPlayingCenter.h"
 
-#include "Clock.h"
-#include "UserDefaults.h"
+#include "core/Clock.h"
+#include "core/UserDefaults.h"
 
 namespace quorvane {
 

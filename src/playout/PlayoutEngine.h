@@ -1,14 +1,14 @@
 #pragma once
 
-#include "DeckState.h"
-#include "LiveState.h"
-#include "MasterMeterState.h"
-#include "MixerState.h"
-#include "Models.h"
-#include "PlayoutRules.h"
-#include "ProgramDucker.h"
-#include "StationFXChain.h"
-#include "graph/Tap.h"
+#include "playout/DeckState.h"
+#include "playout/LiveState.h"
+#include "playout/MasterMeterState.h"
+#include "playout/MixerState.h"
+#include "core/Models.h"
+#include "playout/PlayoutRules.h"
+#include "playout/ProgramDucker.h"
+#include "playout/StationFXChain.h"
+#include "audio/graph/Tap.h"
 
 #include <QObject>
 #include <QTimer>

@@ -1,13 +1,13 @@
 // The station output device: choosing it, routing the air to another one, and recovering
 // when the output stops under the engine.
 
-#include "PlayoutEngine.h"
+#include "playout/PlayoutEngine.h"
 
-#include "Deck.h"
-#include "PlayoutEngineShared.h"
-#include "UserDefaults.h"
-#include "device/NullOutput.h"
-#include "graph/PlayerNode.h"
+#include "playout/Deck.h"
+#include "playout/PlayoutEngineShared.h"
+#include "core/UserDefaults.h"
+#include "audio/device/NullOutput.h"
+#include "audio/graph/PlayerNode.h"
 
 #include <QPointer>
 

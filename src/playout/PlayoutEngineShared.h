@@ -2,8 +2,8 @@
 
 // Private to the engine's source files: the state its tap threads share with the main thread.
 
-#include "PlayoutEngine.h"
-#include "graph/AudioBuffer.h"
+#include "playout/PlayoutEngine.h"
+#include "audio/graph/AudioBuffer.h"
 
 #include <QString>
 

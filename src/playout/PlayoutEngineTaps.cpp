@@ -1,12 +1,12 @@
 // The engine's taps: meters, side-chain keys, the stream voice ring and the PCM fan-out.
 
-#include "PlayoutEngine.h"
+#include "playout/PlayoutEngine.h"
 
-#include "Clock.h"
-#include "PlayoutEngineShared.h"
-#include "UserDefaults.h"
-#include "graph/Graph.h"
-#include "graph/MixerNode.h"
+#include "core/Clock.h"
+#include "playout/PlayoutEngineShared.h"
+#include "core/UserDefaults.h"
+#include "audio/graph/Graph.h"
+#include "audio/graph/MixerNode.h"
 
 #include <algorithm>
 #include <cmath>

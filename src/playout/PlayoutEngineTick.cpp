@@ -1,13 +1,13 @@
 // The engine's 30 Hz tick: ramps, deck ends, auto advance, dead air and the duckers.
 
-#include "PlayoutEngine.h"
+#include "playout/PlayoutEngine.h"
 
-#include "Clock.h"
-#include "Deck.h"
-#include "UserDefaults.h"
-#include "dsp/Equalizer.h"
-#include "graph/MixerNode.h"
-#include "graph/PlayerNode.h"
+#include "core/Clock.h"
+#include "playout/Deck.h"
+#include "core/UserDefaults.h"
+#include "audio/dsp/Equalizer.h"
+#include "audio/graph/MixerNode.h"
+#include "audio/graph/PlayerNode.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "PlayoutRules.h"
+#include "playout/PlayoutRules.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "ProgramDucker.h"
+#include "playout/ProgramDucker.h"
 
-#include "PlayoutRules.h"
+#include "playout/PlayoutRules.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
-#include "StationFXChain.h"
+#include "playout/StationFXChain.h"
 
-#include "dsp/Equalizer.h"
-#include "dsp/Reverb.h"
-#include "graph/EffectNode.h"
-#include "graph/Graph.h"
-#include "graph/MixerNode.h"
+#include "audio/dsp/Equalizer.h"
+#include "audio/dsp/Reverb.h"
+#include "audio/graph/EffectNode.h"
+#include "audio/graph/Graph.h"
+#include "audio/graph/MixerNode.h"
 
 #include <algorithm>
 

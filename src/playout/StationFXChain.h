@@ -1,6 +1,6 @@
 #pragma once
 
-#include "StationFXSettings.h"
+#include "playout/StationFXSettings.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "StationFXSettings.h"
+#include "playout/StationFXSettings.h"
 
 #include <QJsonArray>
 

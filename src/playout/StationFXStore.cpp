@@ -1,7 +1,7 @@
-#include "StationFXStore.h"
+#include "playout/StationFXStore.h"
 
-#include "JSONStore.h"
-#include "StationFXChain.h"
+#include "core/JSONStore.h"
+#include "playout/StationFXChain.h"
 
 namespace quorvane {
 

@@ -1,12 +1,12 @@
-#include "AutoDJ.h"
+#include "scheduling/AutoDJ.h"
 
-#include "ClockPlanner.h"
-#include "ClockStore.h"
-#include "Clock.h"
-#include "LibraryStore.h"
-#include "NowPlayingCenter.h"
-#include "TimedEventStore.h"
-#include "UserDefaults.h"
+#include "scheduling/ClockPlanner.h"
+#include "scheduling/ClockStore.h"
+#include "core/Clock.h"
+#include "library/LibraryStore.h"
+#include "playout/NowPlayingCenter.h"
+#include "scheduling/TimedEventStore.h"
+#include "core/UserDefaults.h"
 
 #include <QPointer>
 

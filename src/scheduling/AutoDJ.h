@@ -1,8 +1,8 @@
 #pragma once
 
-#include "AutoDJRules.h"
-#include "Models.h"
-#include "PlayoutLink.h"
+#include "scheduling/AutoDJRules.h"
+#include "core/Models.h"
+#include "scheduling/PlayoutLink.h"
 
 #include <QHash>
 #include <QObject>

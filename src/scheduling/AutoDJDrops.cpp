@@ -1,7 +1,7 @@
 // The operator's queue gestures: drops on the queue and on a deck, and Move to Top.
-#include "AutoDJ.h"
+#include "scheduling/AutoDJ.h"
 
-#include "LibraryStore.h"
+#include "library/LibraryStore.h"
 
 namespace quorvane {
 

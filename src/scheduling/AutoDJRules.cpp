@@ -1,7 +1,7 @@
-#include "AutoDJRules.h"
+#include "scheduling/AutoDJRules.h"
 
-#include "Calendar.h"
-#include "UserDefaults.h"
+#include "core/Calendar.h"
+#include "core/UserDefaults.h"
 
 #include <QRegularExpression>
 

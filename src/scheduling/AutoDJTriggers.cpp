@@ -1,12 +1,12 @@
 // The Auto DJ's fixed-time starts: the hard triggers of the hour clocks, queued fixed-time
 // items and timed events, and the resume of the song they cut.
-#include "AutoDJ.h"
+#include "scheduling/AutoDJ.h"
 
-#include "ClockPlanner.h"
-#include "ClockStore.h"
-#include "LibraryStore.h"
-#include "TimedEventStore.h"
-#include "TrackSelector.h"
+#include "scheduling/ClockPlanner.h"
+#include "scheduling/ClockStore.h"
+#include "library/LibraryStore.h"
+#include "scheduling/TimedEventStore.h"
+#include "library/TrackSelector.h"
 
 namespace quorvane {
 

@@ -1,11 +1,11 @@
-#include "ClockPlanner.h"
+#include "scheduling/ClockPlanner.h"
 
-#include "Calendar.h"
-#include "Clock.h"
-#include "ClockStore.h"
-#include "LibraryStore.h"
-#include "TrackSelector.h"
-#include "UserDefaults.h"
+#include "core/Calendar.h"
+#include "core/Clock.h"
+#include "scheduling/ClockStore.h"
+#include "library/LibraryStore.h"
+#include "library/TrackSelector.h"
+#include "core/UserDefaults.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "ClockStore.h"
+#include "scheduling/ClockStore.h"
 
-#include "Calendar.h"
-#include "Database.h"
+#include "core/Calendar.h"
+#include "core/Database.h"
 
 #include <QCollator>
 

@@ -1,10 +1,10 @@
 // The hour simulation of the clock editor: the planner's own walk over one hour of one clock,
 // with the slots checked against the library first.
-#include "ClockPlanner.h"
+#include "scheduling/ClockPlanner.h"
 
-#include "AutoDJRules.h"
-#include "Clock.h"
-#include "LibraryStore.h"
+#include "scheduling/AutoDJRules.h"
+#include "core/Clock.h"
+#include "library/LibraryStore.h"
 
 #include <algorithm>
 

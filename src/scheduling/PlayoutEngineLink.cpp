@@ -1,6 +1,6 @@
-#include "PlayoutEngineLink.h"
+#include "scheduling/PlayoutEngineLink.h"
 
-#include "PlayoutEngine.h"
+#include "playout/PlayoutEngine.h"
 
 namespace quorvane {
 

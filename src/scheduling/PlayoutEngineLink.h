@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PlayoutLink.h"
+#include "scheduling/PlayoutLink.h"
 
 namespace quorvane {
 

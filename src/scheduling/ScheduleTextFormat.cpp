@@ -1,4 +1,4 @@
-#include "ScheduleTextFormat.h"
+#include "scheduling/ScheduleTextFormat.h"
 
 #include <QHash>
 #include <QRegularExpression>

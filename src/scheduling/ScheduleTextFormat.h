@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ClockStore.h"
+#include "scheduling/ClockStore.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
-#include "TimedEvent.h"
+#include "scheduling/TimedEvent.h"
 
-#include "Calendar.h"
+#include "core/Calendar.h"
 
 #include <QLocale>
 

@@ -1,6 +1,6 @@
-#include "TimedEventStore.h"
+#include "scheduling/TimedEventStore.h"
 
-#include "Database.h"
+#include "core/Database.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TimedEvent.h"
+#include "scheduling/TimedEvent.h"
 
 #include <QObject>
 

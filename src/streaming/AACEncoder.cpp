@@ -1,7 +1,7 @@
-#include "AACEncoder.h"
+#include "streaming/AACEncoder.h"
 
-#include "Adts.h"
-#include "file/AacEncoder.h"
+#include "streaming/Adts.h"
+#include "audio/file/AacPacketEncoder.h"
 
 namespace quorvane {
 
@@ -24,7 +24,7 @@ AACEncoder::AACEncoder(int64_t bitrate, double sampleRate) : m_bitrate(bitrate)
         return;
     }
     std::string error;
-    m_encoder = audio::AacEncoder::create(int(m_sampleRate), m_channels, bitrate, &error);
+    m_encoder = audio::AacPacketEncoder::create(int(m_sampleRate), m_channels, bitrate, &error);
     if (!m_encoder)
         m_error = QString::fromStdString(error);
 }
@@ -41,7 +41,7 @@ void AACEncoder::encode(const PcmView& pcm)
     // eight take part.
     const int channels = std::min(pcm.channelCount, 8);
     m_encoder->encodePlanar(pcm.channels, pcm.frames, int(pcm.sampleRate), channels,
-                            [this](const audio::AacEncoder::Packet& p) {
+                            [this](const audio::AacPacketEncoder::Packet& p) {
                                 const QByteArray bytes(reinterpret_cast<const char*>(p.data), p.size);
                                 if (m_onPacket)
                                     m_onPacket(bytes, m_framesEncoded);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "StationFeed.h"
+#include "streaming/StationFeed.h"
 
 #include <QByteArray>
 #include <QString>
@@ -13,7 +13,7 @@
 namespace quorvane {
 
 namespace audio {
-class AacEncoder;
+class AacPacketEncoder;
 }
 
 /// Turns the station output into AAC-LC packets for one live source connection. The output
@@ -65,7 +65,7 @@ private:
     PacketHandler m_onPacket;
 
     std::mutex m_lock;
-    std::unique_ptr<audio::AacEncoder> m_encoder;
+    std::unique_ptr<audio::AacPacketEncoder> m_encoder;
     int64_t m_framesEncoded = 0;
 };
 

@@ -1,4 +1,4 @@
-#include "Adts.h"
+#include "streaming/Adts.h"
 
 namespace quorvane::Adts {
 

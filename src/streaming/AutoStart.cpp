@@ -1,9 +1,9 @@
-#include "AutoStart.h"
+#include "streaming/AutoStart.h"
 
-#include "AutoDJ.h"
-#include "Clock.h"
-#include "StreamingHub.h"
-#include "UserDefaults.h"
+#include "scheduling/AutoDJ.h"
+#include "core/Clock.h"
+#include "streaming/StreamingHub.h"
+#include "core/UserDefaults.h"
 
 #include <QJsonArray>
 

@@ -1,6 +1,6 @@
-#include "EngineFeed.h"
+#include "streaming/EngineFeed.h"
 
-#include "PlayoutEngine.h"
+#include "playout/PlayoutEngine.h"
 
 namespace quorvane {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "StationFeed.h"
+#include "streaming/StationFeed.h"
 
 namespace quorvane {
 

@@ -1,10 +1,10 @@
-#include "IcecastClient.h"
+#include "streaming/IcecastClient.h"
 
-#include "AACEncoder.h"
-#include "SourceHandshake.h"
-#include "StationFeed.h"
-#include "TCPClient.h"
-#include "TitleUpdate.h"
+#include "streaming/AACEncoder.h"
+#include "streaming/SourceHandshake.h"
+#include "streaming/StationFeed.h"
+#include "streaming/TCPClient.h"
+#include "streaming/TitleUpdate.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

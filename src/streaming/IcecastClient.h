@@ -1,6 +1,6 @@
 #pragma once
 
-#include "StreamingModels.h"
+#include "streaming/StreamingModels.h"
 
 #include <QObject>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "MetadataExporter.h"
+#include "streaming/MetadataExporter.h"
 
-#include "AppPaths.h"
-#include "Clock.h"
+#include "core/AppPaths.h"
+#include "core/Clock.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "NowPlayingCenter.h"
-#include "StaticServer.h"
-#include "StreamingModels.h"
+#include "playout/NowPlayingCenter.h"
+#include "streaming/StaticServer.h"
+#include "streaming/StreamingModels.h"
 
 #include <QSet>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "SourceHandshake.h"
+#include "streaming/SourceHandshake.h"
 
 #include <QUrl>
 

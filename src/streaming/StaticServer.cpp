@@ -1,4 +1,4 @@
-#include "StaticServer.h"
+#include "streaming/StaticServer.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
-#include "StreamingHub.h"
+#include "streaming/StreamingHub.h"
 
-#include "IcecastClient.h"
-#include "JSONStore.h"
-#include "Keychain.h"
-#include "NowPlayingCenter.h"
+#include "streaming/IcecastClient.h"
+#include "core/JSONStore.h"
+#include "core/Keychain.h"
+#include "playout/NowPlayingCenter.h"
 
 #include <QTimer>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MetadataExporter.h"
-#include "StreamingModels.h"
+#include "streaming/MetadataExporter.h"
+#include "streaming/StreamingModels.h"
 
 #include <QObject>
 #include <QUuid>

@@ -1,4 +1,4 @@
-#include "StreamingModels.h"
+#include "streaming/StreamingModels.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>

@@ -1,4 +1,4 @@
-#include "TCPClient.h"
+#include "streaming/TCPClient.h"
 
 #include <QMetaObject>
 #include <QSslConfiguration>

@@ -1,8 +1,8 @@
-#include "TitleUpdate.h"
+#include "streaming/TitleUpdate.h"
 
-#include "Brand.h"
-#include "SourceHandshake.h"
-#include "TCPClient.h"
+#include "core/Brand.h"
+#include "streaming/SourceHandshake.h"
+#include "streaming/TCPClient.h"
 
 #include <utility>
 #include <vector>

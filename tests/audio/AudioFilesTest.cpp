@@ -1,7 +1,7 @@
-#include "file/AudioFiles.h"
+#include "audio/file/AudioFiles.h"
 
-#include "TempStation.h"
-#include "TestSignals.h"
+#include "support/TempStation.h"
+#include "support/TestSignals.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
-#include "file/Decoder.h"
+#include "audio/file/Decoder.h"
 
-#include "TempStation.h"
-#include "TestSignals.h"
+#include "support/TempStation.h"
+#include "support/TestSignals.h"
 
 #include <QDir>
 #include <QFile>

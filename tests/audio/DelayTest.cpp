@@ -1,4 +1,4 @@
-#include "dsp/Delay.h"
+#include "audio/dsp/Delay.h"
 
 #include "DspTestSupport.h"
 

@@ -2,14 +2,14 @@
 // the null sinks "station" and "phones"): device queries, tones played and recorded back
 // from the sinks' monitors, and what happens when a sink goes away or there is no server.
 #include "MemorySource.h"
-#include "TestSignals.h"
-#include "device/AudioDevices.h"
-#include "device/PulseContext.h"
-#include "device/PulseInput.h"
-#include "device/PulseOutput.h"
-#include "graph/Graph.h"
-#include "graph/PlayerNode.h"
-#include "rt/RtAllocGuard.h"
+#include "support/TestSignals.h"
+#include "audio/device/AudioDevices.h"
+#include "audio/device/PulseContext.h"
+#include "audio/device/PulseInput.h"
+#include "audio/device/PulseOutput.h"
+#include "audio/graph/Graph.h"
+#include "audio/graph/PlayerNode.h"
+#include "audio/rt/RtAllocGuard.h"
 
 #include <QProcess>
 #include <QSignalSpy>

@@ -1,9 +1,9 @@
-#include "dsp/Delay.h"
-#include "dsp/Dynamics.h"
-#include "dsp/Equalizer.h"
-#include "dsp/Reverb.h"
-#include "dsp/VoiceDSP.h"
-#include "rt/RtAllocGuard.h"
+#include "audio/dsp/Delay.h"
+#include "audio/dsp/Dynamics.h"
+#include "audio/dsp/Equalizer.h"
+#include "audio/dsp/Reverb.h"
+#include "audio/dsp/VoiceDSP.h"
+#include "audio/rt/RtAllocGuard.h"
 
 #include "DspTestSupport.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "graph/EffectUnit.h"
+#include "audio/graph/EffectUnit.h"
 
-#include "TestSignals.h"
+#include "support/TestSignals.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "dsp/Dynamics.h"
+#include "audio/dsp/Dynamics.h"
 
 #include "DspTestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "dsp/Equalizer.h"
+#include "audio/dsp/Equalizer.h"
 
 #include "DspTestSupport.h"
 

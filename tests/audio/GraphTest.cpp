@@ -1,12 +1,12 @@
 // The render graph driven offline: wiring, volumes and their glide, effects and bypass, taps,
 // and the proof that a render allocates nothing.
 #include "MemorySource.h"
-#include "device/OfflineOutput.h"
-#include "graph/EffectNode.h"
-#include "graph/Graph.h"
-#include "graph/PlayerNode.h"
-#include "graph/SourceNode.h"
-#include "rt/RtAllocGuard.h"
+#include "audio/device/OfflineOutput.h"
+#include "audio/graph/EffectNode.h"
+#include "audio/graph/Graph.h"
+#include "audio/graph/PlayerNode.h"
+#include "audio/graph/SourceNode.h"
+#include "audio/rt/RtAllocGuard.h"
 
 #include <gtest/gtest.h>
 

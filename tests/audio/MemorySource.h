@@ -1,6 +1,6 @@
 #pragma once
 
-#include "graph/FrameSource.h"
+#include "audio/graph/FrameSource.h"
 
 #include <algorithm>
 #include <atomic>

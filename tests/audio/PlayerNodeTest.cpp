@@ -1,11 +1,11 @@
 // The player: sample-exact segments, its render position, transport, and what happens when
 // the material can't be read or the reader falls behind.
 #include "MemorySource.h"
-#include "TempStation.h"
-#include "TestSignals.h"
-#include "device/OfflineOutput.h"
-#include "graph/Graph.h"
-#include "graph/PlayerNode.h"
+#include "support/TempStation.h"
+#include "support/TestSignals.h"
+#include "audio/device/OfflineOutput.h"
+#include "audio/graph/Graph.h"
+#include "audio/graph/PlayerNode.h"
 
 #include <QFile>
 #include <QTest>

@@ -1,10 +1,10 @@
 // Graphs pulled in real time by the null output: the clock it keeps, and wiring changes made
 // on the main thread while a render thread runs (also a ThreadSanitizer target).
 #include "MemorySource.h"
-#include "device/NullOutput.h"
-#include "graph/Graph.h"
-#include "graph/PlayerNode.h"
-#include "rt/RtAllocGuard.h"
+#include "audio/device/NullOutput.h"
+#include "audio/graph/Graph.h"
+#include "audio/graph/PlayerNode.h"
+#include "audio/rt/RtAllocGuard.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "dsp/Reverb.h"
+#include "audio/dsp/Reverb.h"
 
 #include "DspTestSupport.h"
 

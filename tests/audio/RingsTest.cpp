@@ -1,8 +1,8 @@
 // The lock-free hand-overs between threads, under stress: run these under ThreadSanitizer
 // (make check-tsan) as well as normally.
-#include "rt/Mailbox.h"
-#include "rt/SampleRing.h"
-#include "rt/SpscRing.h"
+#include "audio/rt/Mailbox.h"
+#include "audio/rt/SampleRing.h"
+#include "audio/rt/SpscRing.h"
 
 #include <gtest/gtest.h>
 

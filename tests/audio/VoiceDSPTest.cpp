@@ -1,6 +1,6 @@
-#include "dsp/VoiceDSP.h"
+#include "audio/dsp/VoiceDSP.h"
 
-#include "TestSignals.h"
+#include "support/TestSignals.h"
 
 #include <gtest/gtest.h>
 

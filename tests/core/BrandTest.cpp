@@ -1,6 +1,6 @@
-#include "Brand.h"
-#include "TempStation.h"
-#include "UserDefaults.h"
+#include "core/Brand.h"
+#include "support/TempStation.h"
+#include "core/UserDefaults.h"
 
 #include <gtest/gtest.h>
 

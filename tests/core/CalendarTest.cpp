@@ -1,5 +1,5 @@
-#include "Calendar.h"
-#include "ScopedTimeZone.h"
+#include "core/Calendar.h"
+#include "support/ScopedTimeZone.h"
 
 #include <gtest/gtest.h>
 

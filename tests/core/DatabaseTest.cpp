@@ -1,5 +1,5 @@
-#include "Database.h"
-#include "TempStation.h"
+#include "core/Database.h"
+#include "support/TempStation.h"
 
 #include <gtest/gtest.h>
 

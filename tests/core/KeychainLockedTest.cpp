@@ -1,6 +1,6 @@
 // The keychain against a keyring whose collection is locked, with no prompter to unlock it
 // (a headless session): its answers are no answers, and it takes no new password.
-#include "Keychain.h"
+#include "core/Keychain.h"
 #include "KeyringTools.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The keychain on a machine where no Secret Service can be reached: the session bus
 // address points at a socket that does not exist.
-#include "Keychain.h"
+#include "core/Keychain.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The keychain against a real Secret Service (gnome-keyring on a private session bus).
-#include "Keychain.h"
+#include "core/Keychain.h"
 #include "KeyringTools.h"
 
 #include <gtest/gtest.h>

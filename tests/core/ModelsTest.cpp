@@ -1,6 +1,6 @@
-#include "Models.h"
-#include "TempStation.h"
-#include "UserDefaults.h"
+#include "core/Models.h"
+#include "support/TempStation.h"
+#include "core/UserDefaults.h"
 
 #include <gtest/gtest.h>
 

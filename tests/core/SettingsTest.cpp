@@ -1,6 +1,6 @@
-#include "JSONStore.h"
-#include "TempStation.h"
-#include "UserDefaults.h"
+#include "core/JSONStore.h"
+#include "support/TempStation.h"
+#include "core/UserDefaults.h"
 
 #include <QDir>
 #include <QFile>

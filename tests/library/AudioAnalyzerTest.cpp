@@ -1,7 +1,7 @@
-#include "AudioAnalyzer.h"
+#include "library/AudioAnalyzer.h"
 
-#include "TempStation.h"
-#include "TestSignals.h"
+#include "support/TempStation.h"
+#include "support/TestSignals.h"
 
 #include <gtest/gtest.h>
 

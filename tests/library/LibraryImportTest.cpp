@@ -1,10 +1,10 @@
-#include "LibraryStore.h"
+#include "library/LibraryStore.h"
 
-#include "Clock.h"
-#include "Database.h"
-#include "TempStation.h"
-#include "TestSignals.h"
-#include "UserDefaults.h"
+#include "core/Clock.h"
+#include "core/Database.h"
+#include "support/TempStation.h"
+#include "support/TestSignals.h"
+#include "core/UserDefaults.h"
 
 #include <gtest/gtest.h>
 

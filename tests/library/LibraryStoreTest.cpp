@@ -1,8 +1,8 @@
-#include "LibraryStore.h"
+#include "library/LibraryStore.h"
 
-#include "Clock.h"
-#include "Database.h"
-#include "TempStation.h"
+#include "core/Clock.h"
+#include "core/Database.h"
+#include "support/TempStation.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "TrackSelector.h"
+#include "library/TrackSelector.h"
 
-#include "Clock.h"
-#include "Database.h"
-#include "LibraryStore.h"
-#include "TempStation.h"
-#include "UserDefaults.h"
+#include "core/Clock.h"
+#include "core/Database.h"
+#include "library/LibraryStore.h"
+#include "support/TempStation.h"
+#include "core/UserDefaults.h"
 
 #include <gtest/gtest.h>
 

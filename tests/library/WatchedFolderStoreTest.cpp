@@ -1,11 +1,11 @@
-#include "WatchedFolderStore.h"
+#include "library/WatchedFolderStore.h"
 
-#include "Clock.h"
-#include "Database.h"
-#include "LibraryStore.h"
-#include "TempStation.h"
-#include "TestSignals.h"
-#include "UserDefaults.h"
+#include "core/Clock.h"
+#include "core/Database.h"
+#include "library/LibraryStore.h"
+#include "support/TempStation.h"
+#include "support/TestSignals.h"
+#include "core/UserDefaults.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 // The engine on the test suite's own sound server (the "pulse" fixture): each test plays to
 // null sinks of its own, so tests of other folders on the same server hear nothing of it, and
 // records what the engine played from their monitors.
-#include "Clock.h"
-#include "PlayoutEngine.h"
-#include "StationDefaults.h"
-#include "TempStation.h"
-#include "TestSignals.h"
-#include "UserDefaults.h"
-#include "device/PulseContext.h"
-#include "device/PulseInput.h"
+#include "core/Clock.h"
+#include "playout/PlayoutEngine.h"
+#include "core/StationDefaults.h"
+#include "support/TempStation.h"
+#include "support/TestSignals.h"
+#include "core/UserDefaults.h"
+#include "audio/device/PulseContext.h"
+#include "audio/device/PulseInput.h"
 
 #include <QProcess>
 #include <QTest>

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "Clock.h"
-#include "PlayoutEngine.h"
-#include "StationDefaults.h"
-#include "TempStation.h"
-#include "TestSignals.h"
-#include "UserDefaults.h"
-#include "device/OfflineOutput.h"
+#include "core/Clock.h"
+#include "playout/PlayoutEngine.h"
+#include "core/StationDefaults.h"
+#include "support/TempStation.h"
+#include "support/TestSignals.h"
+#include "core/UserDefaults.h"
+#include "audio/device/OfflineOutput.h"
 
 #include <QCoreApplication>
 

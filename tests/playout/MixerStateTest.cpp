@@ -1,8 +1,8 @@
-#include "Clock.h"
-#include "MasterMeterState.h"
-#include "MixerState.h"
-#include "TempStation.h"
-#include "UserDefaults.h"
+#include "core/Clock.h"
+#include "playout/MasterMeterState.h"
+#include "playout/MixerState.h"
+#include "support/TempStation.h"
+#include "core/UserDefaults.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "NowPlayingCenter.h"
+#include "playout/NowPlayingCenter.h"
 
-#include "Clock.h"
-#include "TempStation.h"
-#include "UserDefaults.h"
+#include "core/Clock.h"
+#include "support/TempStation.h"
+#include "core/UserDefaults.h"
 
 #include <QSignalSpy>
 

@@ -1,9 +1,9 @@
 #include "EngineFixture.h"
 
-#include "graph/Graph.h"
-#include "graph/MixerNode.h"
-#include "graph/SourceNode.h"
-#include "rt/RtAllocGuard.h"
+#include "audio/graph/Graph.h"
+#include "audio/graph/MixerNode.h"
+#include "audio/graph/SourceNode.h"
+#include "audio/rt/RtAllocGuard.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,5 +1,5 @@
-#include "PlayoutRules.h"
-#include "ProgramDucker.h"
+#include "playout/PlayoutRules.h"
+#include "playout/ProgramDucker.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "JSONStore.h"
-#include "StationFXChain.h"
-#include "StationFXStore.h"
-#include "TempStation.h"
+#include "core/JSONStore.h"
+#include "playout/StationFXChain.h"
+#include "playout/StationFXStore.h"
+#include "support/TempStation.h"
 
 #include <QFile>
 #include <QJsonArray>

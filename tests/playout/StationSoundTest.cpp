@@ -1,5 +1,5 @@
 #include "EngineFixture.h"
-#include "StationFXStore.h"
+#include "playout/StationFXStore.h"
 
 #include <cmath>
 

@@ -1,9 +1,9 @@
 // The Auto DJ driving the station's real engine on the offline renderer.
 #include "AutoDJFixture.h"
 
-#include "PlayoutEngine.h"
-#include "PlayoutEngineLink.h"
-#include "device/OfflineOutput.h"
+#include "playout/PlayoutEngine.h"
+#include "scheduling/PlayoutEngineLink.h"
+#include "audio/device/OfflineOutput.h"
 
 #include <QCoreApplication>
 

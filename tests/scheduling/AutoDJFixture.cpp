@@ -1,8 +1,8 @@
 #include "AutoDJFixture.h"
 
-#include "StationDefaults.h"
-#include "TestSignals.h"
-#include "UserDefaults.h"
+#include "core/StationDefaults.h"
+#include "support/TestSignals.h"
+#include "core/UserDefaults.h"
 
 namespace quorvane::test {
 

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "AutoDJ.h"
-#include "AutoDJRules.h"
-#include "Clock.h"
-#include "ClockStore.h"
-#include "Database.h"
-#include "LibraryStore.h"
-#include "NowPlayingCenter.h"
-#include "PlayoutLink.h"
-#include "TempStation.h"
-#include "TimedEventStore.h"
+#include "scheduling/AutoDJ.h"
+#include "scheduling/AutoDJRules.h"
+#include "core/Clock.h"
+#include "scheduling/ClockStore.h"
+#include "core/Database.h"
+#include "library/LibraryStore.h"
+#include "playout/NowPlayingCenter.h"
+#include "scheduling/PlayoutLink.h"
+#include "support/TempStation.h"
+#include "scheduling/TimedEventStore.h"
 
 #include <QSet>
 

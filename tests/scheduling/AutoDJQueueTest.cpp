@@ -1,7 +1,7 @@
 #include "AutoDJFixture.h"
 
-#include "ClockPlanner.h"
-#include "UserDefaults.h"
+#include "scheduling/ClockPlanner.h"
+#include "core/UserDefaults.h"
 
 #include <QSignalSpy>
 

@@ -1,6 +1,6 @@
 #include "AutoDJFixture.h"
 
-#include "TimedEvent.h"
+#include "scheduling/TimedEvent.h"
 
 using namespace quorvane;
 using namespace quorvane::test;

@@ -1,7 +1,7 @@
-#include "ClockStore.h"
-#include "Database.h"
-#include "ScopedTimeZone.h"
-#include "TempStation.h"
+#include "scheduling/ClockStore.h"
+#include "core/Database.h"
+#include "support/ScopedTimeZone.h"
+#include "support/TempStation.h"
 
 #include <gtest/gtest.h>
 

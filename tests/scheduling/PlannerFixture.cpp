@@ -1,6 +1,6 @@
 #include "PlannerFixture.h"
 
-#include "UserDefaults.h"
+#include "core/UserDefaults.h"
 
 namespace quorvane::test {
 

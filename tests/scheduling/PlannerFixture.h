@@ -1,12 +1,12 @@
 #pragma once
 
-#include "Clock.h"
-#include "ClockPlanner.h"
-#include "ClockStore.h"
-#include "Database.h"
-#include "LibraryStore.h"
-#include "ScopedTimeZone.h"
-#include "TempStation.h"
+#include "core/Clock.h"
+#include "scheduling/ClockPlanner.h"
+#include "scheduling/ClockStore.h"
+#include "core/Database.h"
+#include "library/LibraryStore.h"
+#include "support/ScopedTimeZone.h"
+#include "support/TempStation.h"
 
 #include <QJsonObject>
 

@@ -1,7 +1,7 @@
-#include "Database.h"
-#include "ScopedTimeZone.h"
-#include "TempStation.h"
-#include "TimedEventStore.h"
+#include "core/Database.h"
+#include "support/ScopedTimeZone.h"
+#include "support/TempStation.h"
+#include "scheduling/TimedEventStore.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "AACEncoder.h"
+#include "streaming/AACEncoder.h"
 #include "FakeServers.h"
 
 #include <QFile>

@@ -1,13 +1,13 @@
-#include "EngineFeed.h"
+#include "streaming/EngineFeed.h"
 #include "FakeServers.h"
-#include "IcecastClient.h"
-#include "NowPlayingCenter.h"
-#include "PlayoutEngine.h"
-#include "StationDefaults.h"
-#include "StreamingHub.h"
-#include "TempStation.h"
-#include "UserDefaults.h"
-#include "device/NullOutput.h"
+#include "streaming/IcecastClient.h"
+#include "playout/NowPlayingCenter.h"
+#include "playout/PlayoutEngine.h"
+#include "core/StationDefaults.h"
+#include "streaming/StreamingHub.h"
+#include "support/TempStation.h"
+#include "core/UserDefaults.h"
+#include "audio/device/NullOutput.h"
 
 #include <QTest>
 

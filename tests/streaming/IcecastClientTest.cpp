@@ -1,7 +1,7 @@
 #include "FakeServers.h"
-#include "IcecastClient.h"
-#include "SourceHandshake.h"
-#include "TCPClient.h"
+#include "streaming/IcecastClient.h"
+#include "streaming/SourceHandshake.h"
+#include "streaming/TCPClient.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>

@@ -1,7 +1,7 @@
 // Against a real Icecast 2.4 on loopback (the icecast fixture).
 #include "FakeServers.h"
-#include "IcecastClient.h"
-#include "TCPClient.h"
+#include "streaming/IcecastClient.h"
+#include "streaming/TCPClient.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -1,6 +1,6 @@
-#include "Clock.h"
-#include "MetadataExporter.h"
-#include "TempStation.h"
+#include "core/Clock.h"
+#include "streaming/MetadataExporter.h"
+#include "support/TempStation.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "SourceHandshake.h"
-#include "TitleUpdate.h"
+#include "streaming/SourceHandshake.h"
+#include "streaming/TitleUpdate.h"
 
 #include <gtest/gtest.h>
 

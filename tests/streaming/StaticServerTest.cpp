@@ -1,6 +1,6 @@
-#include "MetadataExporter.h"
-#include "StaticServer.h"
-#include "TempStation.h"
+#include "streaming/MetadataExporter.h"
+#include "streaming/StaticServer.h"
+#include "support/TempStation.h"
 
 #include <QDir>
 #include <QFile>

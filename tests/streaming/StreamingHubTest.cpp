@@ -1,11 +1,11 @@
 #include "FakeServers.h"
-#include "IcecastClient.h"
-#include "JSONStore.h"
-#include "Keychain.h"
-#include "NowPlayingCenter.h"
-#include "StaticServer.h"
-#include "StreamingHub.h"
-#include "TempStation.h"
+#include "streaming/IcecastClient.h"
+#include "core/JSONStore.h"
+#include "core/Keychain.h"
+#include "playout/NowPlayingCenter.h"
+#include "streaming/StaticServer.h"
+#include "streaming/StreamingHub.h"
+#include "support/TempStation.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "JSONStore.h"
-#include "StreamingModels.h"
-#include "TempStation.h"
+#include "core/JSONStore.h"
+#include "streaming/StreamingModels.h"
+#include "support/TempStation.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

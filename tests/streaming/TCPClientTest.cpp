@@ -1,5 +1,5 @@
 #include "FakeServers.h"
-#include "TCPClient.h"
+#include "streaming/TCPClient.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,10 +1,10 @@
-#include "TempStation.h"
+#include "support/TempStation.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 #ifdef QUORVANE_HAVE_CORE
-#include "UserDefaults.h"
+#include "core/UserDefaults.h"
 #endif
 
 namespace quorvane::test {

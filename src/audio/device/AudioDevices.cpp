@@ -1,4 +1,4 @@
-#include "device/AudioDevices.h"
+#include "audio/device/AudioDevices.h"
 
 #include <pulse/pulseaudio.h>
 

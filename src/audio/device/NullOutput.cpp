@@ -1,6 +1,6 @@
-#include "device/NullOutput.h"
+#include "audio/device/NullOutput.h"
 
-#include "graph/Graph.h"
+#include "audio/graph/Graph.h"
 
 #include <chrono>
 

@@ -1,6 +1,6 @@
-#include "device/OfflineOutput.h"
+#include "audio/device/OfflineOutput.h"
 
-#include "graph/Graph.h"
+#include "audio/graph/Graph.h"
 
 #include <algorithm>
 

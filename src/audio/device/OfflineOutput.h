@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/Output.h"
+#include "audio/device/Output.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "device/PulseContext.h"
+#include "audio/device/PulseContext.h"
 
 #include <pulse/pulseaudio.h>
 

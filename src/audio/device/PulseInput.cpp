@@ -1,6 +1,6 @@
-#include "device/PulseInput.h"
+#include "audio/device/PulseInput.h"
 
-#include "device/PulseContext.h"
+#include "audio/device/PulseContext.h"
 
 #include <pulse/pulseaudio.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "rt/SampleRing.h"
+#include "audio/rt/SampleRing.h"
 
 #include <functional>
 #include <memory>

@@ -1,8 +1,8 @@
-#include "device/PulseOutput.h"
+#include "audio/device/PulseOutput.h"
 
-#include "device/NullOutput.h"
-#include "device/PulseContext.h"
-#include "graph/Graph.h"
+#include "audio/device/NullOutput.h"
+#include "audio/device/PulseContext.h"
+#include "audio/graph/Graph.h"
 
 #include <pulse/pulseaudio.h>
 

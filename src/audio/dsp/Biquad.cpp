@@ -1,6 +1,6 @@
-#include "dsp/Biquad.h"
+#include "audio/dsp/Biquad.h"
 
-#include "dsp/ParameterRange.h"
+#include "audio/dsp/ParameterRange.h"
 
 #include <algorithm>
 #include <cmath>

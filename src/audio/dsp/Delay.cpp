@@ -1,6 +1,6 @@
-#include "dsp/Delay.h"
+#include "audio/dsp/Delay.h"
 
-#include "dsp/ParameterRange.h"
+#include "audio/dsp/ParameterRange.h"
 
 #include <algorithm>
 #include <cmath>

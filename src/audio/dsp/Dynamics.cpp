@@ -1,6 +1,6 @@
-#include "dsp/Dynamics.h"
+#include "audio/dsp/Dynamics.h"
 
-#include "dsp/ParameterRange.h"
+#include "audio/dsp/ParameterRange.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "dsp/Biquad.h"
-#include "graph/EffectUnit.h"
-#include "rt/Mailbox.h"
+#include "audio/dsp/Biquad.h"
+#include "audio/graph/EffectUnit.h"
+#include "audio/rt/Mailbox.h"
 
 #include <array>
 #include <vector>

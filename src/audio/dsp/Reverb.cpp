@@ -1,6 +1,6 @@
-#include "dsp/Reverb.h"
+#include "audio/dsp/Reverb.h"
 
-#include "dsp/ParameterRange.h"
+#include "audio/dsp/ParameterRange.h"
 
 #include <algorithm>
 #include <cmath>

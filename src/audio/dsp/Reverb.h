@@ -1,7 +1,7 @@
 #pragma once
 
-#include "graph/EffectUnit.h"
-#include "rt/Mailbox.h"
+#include "audio/graph/EffectUnit.h"
+#include "audio/rt/Mailbox.h"
 
 #include <array>
 #include <vector>

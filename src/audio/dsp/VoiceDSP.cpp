@@ -1,4 +1,4 @@
-#include "dsp/VoiceDSP.h"
+#include "audio/dsp/VoiceDSP.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
-#include "file/AudioFileWriter.h"
+#include "audio/file/AudioFileWriter.h"
 
-#include "file/AacEncoder.h"
-#include "file/FFmpeg.h"
+#include "audio/file/AacPacketEncoder.h"
+#include "audio/file/FFmpeg.h"
 
 #include <filesystem>
 #include <vector>
@@ -14,7 +14,7 @@ struct AudioFileWriter::Impl {
     Format format = Format::CafFloat;
     OutputPtr output;
     AVStream* stream = nullptr;
-    std::unique_ptr<AacEncoder> encoder;
+    std::unique_ptr<AacPacketEncoder> encoder;
     PacketPtr packet{av_packet_alloc()};
     std::vector<float> interleaved;
     int rate = 0;
@@ -51,9 +51,9 @@ struct AudioFileWriter::Impl {
         return true;
     }
 
-    AacEncoder::PacketHandler handler()
+    AacPacketEncoder::PacketHandler handler()
     {
-        return [this](const AacEncoder::Packet& p) { writePacket(p.data, p.size, p.position, p.duration); };
+        return [this](const AacPacketEncoder::Packet& p) { writePacket(p.data, p.size, p.position, p.duration); };
     }
 };
 
@@ -83,7 +83,7 @@ std::unique_ptr<AudioFileWriter> AudioFileWriter::create(const std::string& path
     d->rate = rate;
     d->channels = channels;
     if (format == Format::Mpeg4Aac) {
-        d->encoder = AacEncoder::create(rate, channels, bitRate, error);
+        d->encoder = AacPacketEncoder::create(rate, channels, bitRate, error);
         if (!d->encoder)
             return nullptr;
     }

@@ -6,7 +6,7 @@
 
 namespace quorvane::audio {
 
-/// Writes an audio file as the samples come: AAC-LC in MPEG-4 (.m4a, through AacEncoder), or
+/// Writes an audio file as the samples come: AAC-LC in MPEG-4 (.m4a, through AacPacketEncoder), or
 /// 32-bit float PCM in a CAF file. Only local paths; an existing file is replaced.
 ///
 /// Thread contract: one instance is used by one thread at a time; it does file I/O, so never

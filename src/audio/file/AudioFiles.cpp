@@ -1,8 +1,8 @@
-#include "file/AudioFiles.h"
+#include "audio/file/AudioFiles.h"
 
-#include "file/AudioFileWriter.h"
-#include "file/Decoder.h"
-#include "file/FFmpeg.h"
+#include "audio/file/AudioFileWriter.h"
+#include "audio/file/Decoder.h"
+#include "audio/file/FFmpeg.h"
 
 #include <cmath>
 #include <cstdint>

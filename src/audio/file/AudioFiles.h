@@ -1,6 +1,6 @@
 #pragma once
 
-#include "file/FXError.h"
+#include "audio/file/FXError.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
-#include "file/Decoder.h"
+#include "audio/file/Decoder.h"
 
-#include "file/FFmpeg.h"
+#include "audio/file/FFmpeg.h"
 
 #include <algorithm>
 #include <cstdio>

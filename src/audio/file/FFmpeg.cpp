@@ -1,4 +1,4 @@
-#include "file/FFmpeg.h"
+#include "audio/file/FFmpeg.h"
 
 #include <mutex>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "graph/DecodeAhead.h"
+#include "audio/graph/DecodeAhead.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "graph/FrameSource.h"
-#include "rt/SampleRing.h"
-#include "rt/Wakeup.h"
+#include "audio/graph/FrameSource.h"
+#include "audio/rt/SampleRing.h"
+#include "audio/rt/Wakeup.h"
 
 #include <atomic>
 #include <memory>

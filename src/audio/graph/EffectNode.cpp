@@ -1,4 +1,4 @@
-#include "graph/EffectNode.h"
+#include "audio/graph/EffectNode.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "graph/EffectUnit.h"
-#include "graph/Node.h"
+#include "audio/graph/EffectUnit.h"
+#include "audio/graph/Node.h"
 
 #include <atomic>
 #include <memory>

@@ -1,6 +1,6 @@
-#include "graph/Graph.h"
+#include "audio/graph/Graph.h"
 
-#include "rt/RtAllocGuard.h"
+#include "audio/rt/RtAllocGuard.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "graph/MixerNode.h"
-#include "graph/Tap.h"
-#include "rt/SpscRing.h"
+#include "audio/graph/MixerNode.h"
+#include "audio/graph/Tap.h"
+#include "audio/rt/SpscRing.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "graph/MixerNode.h"
+#include "audio/graph/MixerNode.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "graph/Node.h"
+#include "audio/graph/Node.h"
 
 namespace quorvane::audio {
 

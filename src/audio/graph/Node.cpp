@@ -1,4 +1,4 @@
-#include "graph/Node.h"
+#include "audio/graph/Node.h"
 
 namespace quorvane::audio {
 

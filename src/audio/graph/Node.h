@@ -1,6 +1,6 @@
 #pragma once
 
-#include "graph/AudioBuffer.h"
+#include "audio/graph/AudioBuffer.h"
 
 #include <atomic>
 #include <span>

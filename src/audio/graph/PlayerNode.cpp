@@ -1,6 +1,6 @@
-#include "graph/PlayerNode.h"
+#include "audio/graph/PlayerNode.h"
 
-#include "file/Decoder.h"
+#include "audio/file/Decoder.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "graph/DecodeAhead.h"
-#include "graph/FrameSource.h"
-#include "graph/Node.h"
-#include "rt/SpscRing.h"
+#include "audio/graph/DecodeAhead.h"
+#include "audio/graph/FrameSource.h"
+#include "audio/graph/Node.h"
+#include "audio/rt/SpscRing.h"
 
 #include <atomic>
 #include <cstdint>

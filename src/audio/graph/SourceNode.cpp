@@ -1,4 +1,4 @@
-#include "graph/SourceNode.h"
+#include "audio/graph/SourceNode.h"
 
 #include <algorithm>
 

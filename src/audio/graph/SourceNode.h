@@ -1,7 +1,7 @@
 #pragma once
 
-#include "graph/Node.h"
-#include "rt/SampleRing.h"
+#include "audio/graph/Node.h"
+#include "audio/rt/SampleRing.h"
 
 #include <atomic>
 #include <cstdint>

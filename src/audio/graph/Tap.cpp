@@ -1,4 +1,4 @@
-#include "graph/Tap.h"
+#include "audio/graph/Tap.h"
 
 #include <algorithm>
 

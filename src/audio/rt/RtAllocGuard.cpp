@@ -1,4 +1,4 @@
-#include "rt/RtAllocGuard.h"
+#include "audio/rt/RtAllocGuard.h"
 
 #include <atomic>
 

@@ -1,7 +1,7 @@
 // The counting allocation hook behind RtAllocGuard: replaces the global operator new so that
 // every allocation made on a thread inside a render is counted. Linked into the tests and the
 // benchmarks only (quorvane_audio_rtcheck), never into the program.
-#include "rt/RtAllocGuard.h"
+#include "audio/rt/RtAllocGuard.h"
 
 #include <cstdlib>
 #include <new>

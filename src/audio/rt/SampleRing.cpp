@@ -1,4 +1,4 @@
-#include "rt/SampleRing.h"
+#include "audio/rt/SampleRing.h"
 
 #include <algorithm>
 

@@ -1,16 +1,16 @@
-#include "file/AacEncoder.h"
+#include "audio/file/AacPacketEncoder.h"
 
-#include "TestSignals.h"
+#include "support/TestSignals.h"
 
 #include <gtest/gtest.h>
 
 using namespace quorvane;
 using namespace quorvane::test;
-using audio::AacEncoder;
+using audio::AacPacketEncoder;
 
 namespace {
 
-TEST(AacEncoderTest, RefusesWhatAacCannotCarryWithAReason)
+TEST(AacPacketEncoderTest, RefusesWhatAacCannotCarryWithAReason)
 {
     struct Case {
         int rate;
@@ -26,19 +26,19 @@ TEST(AacEncoderTest, RefusesWhatAacCannotCarryWithAReason)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.rate) + " Hz " + std::to_string(c.bitRate));
         std::string error;
-        EXPECT_FALSE(AacEncoder::create(c.rate, c.channels, c.bitRate, &error));
+        EXPECT_FALSE(AacPacketEncoder::create(c.rate, c.channels, c.bitRate, &error));
         EXPECT_NE(error.find(c.reasonHolds), std::string::npos) << error;
     }
 }
 
-TEST(AacEncoderTest, AChangeOfInputRateKeepsTheStreamsSpeed)
+TEST(AacPacketEncoderTest, AChangeOfInputRateKeepsTheStreamsSpeed)
 {
     std::string error;
-    auto encoder = AacEncoder::create(44100, 2, 128000, &error);
+    auto encoder = AacPacketEncoder::create(44100, 2, 128000, &error);
     ASSERT_TRUE(encoder) << error;
     std::vector<int64_t> positions;
     int64_t bytes = 0;
-    auto collect = [&](const AacEncoder::Packet& p) {
+    auto collect = [&](const AacPacketEncoder::Packet& p) {
         positions.push_back(p.position);
         bytes += p.size;
     };
@@ -57,9 +57,9 @@ TEST(AacEncoderTest, AChangeOfInputRateKeepsTheStreamsSpeed)
     ASSERT_FALSE(positions.empty());
     EXPECT_EQ(positions.front(), -encoder->encoderDelay());
     for (size_t i = 1; i < positions.size(); ++i)
-        ASSERT_EQ(positions[i] - positions[i - 1], AacEncoder::kFrameSize);
-    const int64_t covered = positions.back() + AacEncoder::kFrameSize;
-    EXPECT_NEAR(double(covered), 88200, AacEncoder::kFrameSize);
+        ASSERT_EQ(positions[i] - positions[i - 1], AacPacketEncoder::kFrameSize);
+    const int64_t covered = positions.back() + AacPacketEncoder::kFrameSize;
+    EXPECT_NEAR(double(covered), 88200, AacPacketEncoder::kFrameSize);
     EXPECT_NEAR(bytes * 8 / 2.0, 128000, 128000 * 0.15);
     EXPECT_FALSE(encoder->audioSpecificConfig().empty());
 }

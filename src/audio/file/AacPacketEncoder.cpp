@@ -1,6 +1,6 @@
-#include "file/AacEncoder.h"
+#include "audio/file/AacPacketEncoder.h"
 
-#include "file/FFmpeg.h"
+#include "audio/file/FFmpeg.h"
 
 extern "C" {
 #include <libavutil/audio_fifo.h>
@@ -18,7 +18,7 @@ constexpr int64_t kMinBitRate = 8000;
 // AAC carries at most 6144 bits per channel in one packet.
 int64_t maxBitRate(int rate, int channels)
 {
-    return int64_t(6144) * channels * rate / AacEncoder::kFrameSize;
+    return int64_t(6144) * channels * rate / AacPacketEncoder::kFrameSize;
 }
 
 struct FifoFreer {
@@ -27,7 +27,7 @@ struct FifoFreer {
 
 } // namespace
 
-struct AacEncoder::Impl {
+struct AacPacketEncoder::Impl {
     CodecPtr codec;
     FramePtr frame{av_frame_alloc()};
     PacketPtr packet{av_packet_alloc()};
@@ -138,13 +138,13 @@ struct AacEncoder::Impl {
     }
 };
 
-AacEncoder::AacEncoder(std::unique_ptr<Impl> impl) : d(std::move(impl)) {}
-AacEncoder::~AacEncoder() = default;
+AacPacketEncoder::AacPacketEncoder(std::unique_ptr<Impl> impl) : d(std::move(impl)) {}
+AacPacketEncoder::~AacPacketEncoder() = default;
 
-std::unique_ptr<AacEncoder> AacEncoder::create(int rate, int channels, int64_t bitRate, std::string* error)
+std::unique_ptr<AacPacketEncoder> AacPacketEncoder::create(int rate, int channels, int64_t bitRate, std::string* error)
 {
     quietLogging();
-    auto fail = [&](const std::string& text) -> std::unique_ptr<AacEncoder> {
+    auto fail = [&](const std::string& text) -> std::unique_ptr<AacPacketEncoder> {
         if (error)
             *error = text;
         return nullptr;
@@ -184,40 +184,40 @@ std::unique_ptr<AacEncoder> AacEncoder::create(int rate, int channels, int64_t b
     if (!impl->fifo || av_channel_layout_copy(&f->ch_layout, &c->ch_layout) < 0 ||
         av_frame_get_buffer(f, 0) < 0)
         return fail("The AAC encoder ran out of memory.");
-    return std::unique_ptr<AacEncoder>(new AacEncoder(std::move(impl)));
+    return std::unique_ptr<AacPacketEncoder>(new AacPacketEncoder(std::move(impl)));
 }
 
-int AacEncoder::rate() const
+int AacPacketEncoder::rate() const
 {
     return d->codec->sample_rate;
 }
-int AacEncoder::channels() const
+int AacPacketEncoder::channels() const
 {
     return d->channels();
 }
-int64_t AacEncoder::bitRate() const
+int64_t AacPacketEncoder::bitRate() const
 {
     return d->codec->bit_rate;
 }
-int AacEncoder::encoderDelay() const
+int AacPacketEncoder::encoderDelay() const
 {
     return d->codec->initial_padding;
 }
 
-std::vector<uint8_t> AacEncoder::audioSpecificConfig() const
+std::vector<uint8_t> AacPacketEncoder::audioSpecificConfig() const
 {
     const AVCodecContext* c = d->codec.get();
     return std::vector<uint8_t>(c->extradata, c->extradata + c->extradata_size);
 }
 
-bool AacEncoder::encodeInterleaved(const float* samples, int64_t frames, int inputRate, int inputChannels,
+bool AacPacketEncoder::encodeInterleaved(const float* samples, int64_t frames, int inputRate, int inputChannels,
                                    const PacketHandler& onPacket, std::string* error)
 {
     const uint8_t* in[1] = {reinterpret_cast<const uint8_t*>(samples)};
     return d->encode(in, frames, inputRate, inputChannels, AV_SAMPLE_FMT_FLT, onPacket, error);
 }
 
-bool AacEncoder::encodePlanar(const float* const* channels, int64_t frames, int inputRate, int inputChannels,
+bool AacPacketEncoder::encodePlanar(const float* const* channels, int64_t frames, int inputRate, int inputChannels,
                               const PacketHandler& onPacket, std::string* error)
 {
     const uint8_t* in[AV_NUM_DATA_POINTERS] = {};
@@ -226,7 +226,7 @@ bool AacEncoder::encodePlanar(const float* const* channels, int64_t frames, int 
     return d->encode(in, frames, inputRate, inputChannels, AV_SAMPLE_FMT_FLTP, onPacket, error);
 }
 
-bool AacEncoder::finish(const PacketHandler& onPacket, std::string* error)
+bool AacPacketEncoder::finish(const PacketHandler& onPacket, std::string* error)
 {
     if (d->finished)
         return true;
@@ -240,7 +240,7 @@ bool AacEncoder::finish(const PacketHandler& onPacket, std::string* error)
     return d->drain(onPacket, error);
 }
 
-bool AacEncoder::copyParameters(AVCodecParameters* to) const
+bool AacPacketEncoder::copyParameters(AVCodecParameters* to) const
 {
     return avcodec_parameters_from_context(to, d->codec.get()) >= 0;
 }

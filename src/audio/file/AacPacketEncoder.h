@@ -18,7 +18,7 @@ namespace quorvane::audio {
 /// Thread contract: one instance is used by one thread at a time (an encoder thread or a tap
 /// thread; it allocates, so never the render thread). Packets leave through the handler during
 /// the call, on the calling thread.
-class AacEncoder {
+class AacPacketEncoder {
 public:
     static constexpr int kFrameSize = 1024; // frames per AAC packet
 
@@ -34,11 +34,11 @@ public:
 
     /// An encoder for `rate` Hz, `channels` channels at `bitRate` bit/s. On a refused format
     /// or a bit rate AAC cannot carry: nullptr and a plain-English *error.
-    static std::unique_ptr<AacEncoder> create(int rate, int channels, int64_t bitRate,
+    static std::unique_ptr<AacPacketEncoder> create(int rate, int channels, int64_t bitRate,
                                               std::string* error = nullptr);
-    ~AacEncoder();
-    AacEncoder(const AacEncoder&) = delete;
-    AacEncoder& operator=(const AacEncoder&) = delete;
+    ~AacPacketEncoder();
+    AacPacketEncoder(const AacPacketEncoder&) = delete;
+    AacPacketEncoder& operator=(const AacPacketEncoder&) = delete;
 
     int rate() const;
     int channels() const;
@@ -62,7 +62,7 @@ public:
 
 private:
     struct Impl;
-    explicit AacEncoder(std::unique_ptr<Impl> impl);
+    explicit AacPacketEncoder(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> d;
 };
 
