@@ -20,6 +20,13 @@ QString defaultsPath()
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/Quorvane/defaults.json";
 }
 
+QString recordingsFolder()
+{
+    const QString folder = appFolder() + "/Recordings";
+    QDir().mkpath(folder);
+    return folder;
+}
+
 void ensureAppFolder()
 {
     QDir().mkpath(appFolder());

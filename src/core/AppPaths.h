@@ -13,6 +13,10 @@ QString appFolder();
 QString databasePath();
 /// The user defaults file, "defaults.json" in $XDG_CONFIG_HOME/Quorvane.
 QString defaultsPath();
+/// The recordings folder, "Recordings" in the application's folder: takes, cart recordings and
+/// trimmed files go there. Reading it creates the folder with its parents when missing
+/// (errors ignored).
+QString recordingsFolder();
 /// Creates the application's folder when it is missing; errors are ignored.
 void ensureAppFolder();
 } // namespace AppPaths

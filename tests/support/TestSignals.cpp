@@ -124,6 +124,15 @@ bool writeWav(const QString& path, const std::vector<Samples>& channels, int rat
     return f.write(b) == b.size();
 }
 
+bool speak(const QString& text, const QString& wavPath)
+{
+    QProcess p;
+    p.start("espeak-ng", {"-w", wavPath, text});
+    if (!p.waitForFinished(60000))
+        return false;
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
 bool convertWithFfmpeg(const QString& wavPath, const QString& outPath, const QStringList& extraArgs)
 {
     QProcess p;

@@ -30,6 +30,10 @@ double rmsDB(const Samples& s, size_t from = 0, size_t to = size_t(-1));
 /// channel; returns false when the file cannot be written.
 bool writeWav(const QString& path, const std::vector<Samples>& channels, int rate, bool floatSamples = false);
 
+/// Writes `text` spoken by espeak-ng (mono, the speaker's own rate) as a WAV file; returns
+/// false when espeak-ng fails.
+bool speak(const QString& text, const QString& wavPath);
+
 /// Converts `wavPath` with the ffmpeg command line (for example to FLAC, MP3 or M4A, chosen
 /// by the extension of `outPath`); returns false when ffmpeg fails.
 bool convertWithFfmpeg(const QString& wavPath, const QString& outPath, const QStringList& extraArgs = {});
