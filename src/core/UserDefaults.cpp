@@ -2,11 +2,13 @@
 
 #include "core/AppPaths.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QSaveFile>
+#include <QThread>
 
 #include <cmath>
 
@@ -19,6 +21,8 @@ QMutex g_standardMutex;
 
 UserDefaults::UserDefaults(QString filePath) : m_path(std::move(filePath))
 {
+    if (const QCoreApplication* app = QCoreApplication::instance())
+        moveToThread(app->thread());
     QFile f(m_path);
     if (!f.open(QIODevice::ReadOnly))
         return;
@@ -125,16 +129,31 @@ void UserDefaults::setValue(const QString& key, const QJsonValue& value)
     if (value.isDouble() && !std::isfinite(value.toDouble()))
         return;
     QMutexLocker lock(&m_mutex);
+    const bool different = m_values.value(key) != value;
     if (value.isUndefined())
         m_values.remove(key);
     else
         m_values.insert(key, value);
     write();
+    lock.unlock();
+    if (different)
+        announce(key);
 }
 
 void UserDefaults::remove(const QString& key)
 {
     setValue(key, QJsonValue(QJsonValue::Undefined));
+}
+
+void UserDefaults::announce(const QString& key)
+{
+    if (QThread::currentThread() == thread()) {
+        Q_EMIT changed(key);
+        return;
+    }
+    // Bound to this object, so a notice still queued when it is deleted is dropped with it.
+    QMetaObject::invokeMethod(
+        this, [this, key] { Q_EMIT changed(key); }, Qt::QueuedConnection);
 }
 
 void UserDefaults::write()

@@ -3,6 +3,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QMutex>
+#include <QObject>
 #include <QString>
 
 #include <memory>
@@ -14,8 +15,15 @@ namespace quorvane {
 /// number, records stay objects), in one file written atomically at every change and read
 /// once. Beside the stored values sits a registration domain, in memory only, that answers
 /// for keys the user never set. Safe to call from any thread.
-class UserDefaults {
+///
+/// `changed(key)` tells when a stored value changes. It is always delivered on the main
+/// thread: a write from another thread queues it there, a write on the main thread emits it
+/// at once.
+class UserDefaults : public QObject {
+    Q_OBJECT
 public:
+    /// The object lives on the application's thread whichever thread makes it, so that its
+    /// notice reaches the screens and stores there.
     explicit UserDefaults(QString filePath);
 
     /// The process-wide defaults at AppPaths::defaultsPath(), read on first use.
@@ -40,13 +48,20 @@ public:
     qint64 integerValue(const QString& key, qint64 fallback = 0) const;
     std::optional<QString> stringValue(const QString& key) const;
 
-    /// Stores a value and writes the file; an undefined value removes the key.
+    /// Stores a value and writes the file; an undefined value removes the key. Announces
+    /// `changed(key)` when the stored value is different afterwards.
     void setValue(const QString& key, const QJsonValue& value);
     void remove(const QString& key);
 
     QString filePath() const { return m_path; }
 
+Q_SIGNALS:
+    /// The stored value of `key` was set, changed or removed. Main thread.
+    void changed(const QString& key);
+
 private:
+    void announce(const QString& key);
+
     void write();
 
     const QString m_path;

@@ -7,10 +7,14 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
 
 using namespace quorvane;
 
@@ -62,6 +66,56 @@ TEST(UserDefaults, AnUnreadableFileGivesEmptyDefaultsAndIsKeptAside)
     auto& d = UserDefaults::standard();
     EXPECT_FALSE(d.hasUserValue("anything"));
     EXPECT_TRUE(QFile::exists(path + ".unreadable"));
+}
+
+TEST(UserDefaults, AnnouncesEachChangeOnTheMainThreadAtOnce)
+{
+    test::TempStation station;
+    auto& d = UserDefaults::standard();
+    QSignalSpy spy(&d, &UserDefaults::changed);
+    d.setValue("duckLevel", 0.5);
+    d.setValue("duckLevel", 0.5); // the same value again: nothing changed
+    d.setValue("duckLevel", 0.3);
+    d.remove("duckLevel");
+    d.remove("duckLevel");
+    d.registerDefaults({{"duckLevel", 0.25}}); // a registered value is not a stored one
+    ASSERT_EQ(spy.count(), 3);
+    for (const auto& args : spy)
+        EXPECT_EQ(args.at(0).toString(), "duckLevel");
+}
+
+TEST(UserDefaults, AWriteFromAWorkerIsAnnouncedOnTheMainThread)
+{
+    test::TempStation station;
+    // Made on the worker too, as a background import can be the first to read a setting.
+    UserDefaults* made = nullptr;
+    std::thread([&] { made = &UserDefaults::standard(); }).join();
+    auto& d = *made;
+    std::vector<std::pair<QString, QThread*>> heard;
+    QObject::connect(&d, &UserDefaults::changed,
+                     [&](const QString& key) { heard.emplace_back(key, QThread::currentThread()); });
+    std::thread([&] {
+        d.setValue("crossfadeSeconds", 3.0);
+        d.setValue("queueDepth", 4);
+    }).join();
+    EXPECT_TRUE(heard.empty()) << "queued to the main thread, not called on the worker";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return heard.size() == 2; }));
+    EXPECT_EQ(heard[0].first, "crossfadeSeconds");
+    EXPECT_EQ(heard[1].first, "queueDepth");
+    EXPECT_EQ(heard[0].second, QCoreApplication::instance()->thread());
+    EXPECT_EQ(heard[1].second, QCoreApplication::instance()->thread());
+}
+
+TEST(UserDefaults, ANoticeStillQueuedWhenTheDefaultsGoIsDropped)
+{
+    test::TempStation station;
+    auto& d = UserDefaults::standard();
+    int heard = 0;
+    QObject::connect(&d, &UserDefaults::changed, [&] { ++heard; });
+    std::thread([&] { d.setValue("queueDepth", 4); }).join();
+    UserDefaults::resetStandard();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(heard, 0);
 }
 
 TEST(JSONStore, RoundTripsSortedAndIndented)
