@@ -13,6 +13,7 @@
 #include "scheduling/PlayoutEngineLink.h"
 #include "core/StationDefaults.h"
 #include "playout/StationFXStore.h"
+#include "voice/VoiceFXStore.h"
 #include "streaming/StreamingHub.h"
 #include "scheduling/TimedEventStore.h"
 #include "core/UserDefaults.h"
@@ -42,6 +43,7 @@ AppState::AppState()
     m_engineFeed = std::make_unique<EngineFeed>(*m_engine);
     m_streaming = std::make_unique<StreamingHub>(*m_engineFeed, *m_nowPlaying);
     m_autoStart = std::make_unique<AutoStart>(*m_dj, *m_streaming);
+    m_voiceFX = std::make_unique<VoiceFXStore>();
     // The stores of the later start-up steps go in above this one; the saved station
     // effects are applied here, before anything has played.
     m_stationFX = std::make_unique<StationFXStore>(m_engine->stationFX());

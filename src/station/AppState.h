@@ -16,6 +16,7 @@ class PlayoutEngineLink;
 class StreamingHub;
 class StationFXStore;
 class TimedEventStore;
+class VoiceFXStore;
 class WatchedFolderStore;
 
 /// The root of the running station: it builds every store once, in a fixed order where
@@ -40,6 +41,7 @@ public:
     AutoDJ& dj() const { return *m_dj; }
     StreamingHub& streaming() const { return *m_streaming; }
     AutoStart& autoStart() const { return *m_autoStart; }
+    VoiceFXStore& voiceFX() const { return *m_voiceFX; }
     StationFXStore& stationFX() const { return *m_stationFX; }
 
 private:
@@ -59,6 +61,7 @@ private:
     std::unique_ptr<EngineFeed> m_engineFeed;
     std::unique_ptr<StreamingHub> m_streaming;
     std::unique_ptr<AutoStart> m_autoStart;
+    std::unique_ptr<VoiceFXStore> m_voiceFX;
     std::unique_ptr<StationFXStore> m_stationFX;
 };
 

@@ -12,6 +12,7 @@
 #include "library/LibraryStore.h"
 #include "support/TempStation.h"
 #include "core/UserDefaults.h"
+#include "voice/VoiceFXStore.h"
 
 #include <gtest/gtest.h>
 
@@ -102,4 +103,14 @@ TEST(AppState, TheClocksReadTheirSlotsAgainWhenTheLibraryLosesItsCategories)
     state.library().deleteEntireLibrary();
     ASSERT_TRUE(state.clocks().clock(clockID));
     EXPECT_EQ(state.clocks().clock(clockID)->slots.front().categoryID, std::nullopt);
+}
+
+TEST(AppState, BuildsTheVoiceStoresWithWhatWasSaved)
+{
+    test::TempStation station;
+    VoiceFXSettings voice;
+    voice.reverbOn = true;
+    UserDefaults::standard().setValue("voiceFXSettings.v2", voice.toJson());
+    AppState state;
+    EXPECT_EQ(state.voiceFX().settings(), voice);
 }
