@@ -13,6 +13,7 @@
 #include "scheduling/PlayoutEngineLink.h"
 #include "core/StationDefaults.h"
 #include "playout/StationFXStore.h"
+#include "voice/StationIDProductionStore.h"
 #include "voice/VoiceFXStore.h"
 #include "streaming/StreamingHub.h"
 #include "scheduling/TimedEventStore.h"
@@ -47,6 +48,7 @@ AppState::AppState()
     // The stores of the later start-up steps go in above this one; the saved station
     // effects are applied here, before anything has played.
     m_stationFX = std::make_unique<StationFXStore>(m_engine->stationFX());
+    m_stationIDProduction = std::make_unique<StationIDProductionStore>();
 
     // The callbacks that join the stores, each holding its target weakly.
     const QPointer<AutoDJ> dj(m_dj.get());

@@ -15,6 +15,7 @@ class PlayoutEngine;
 class PlayoutEngineLink;
 class StreamingHub;
 class StationFXStore;
+class StationIDProductionStore;
 class TimedEventStore;
 class VoiceFXStore;
 class WatchedFolderStore;
@@ -43,6 +44,7 @@ public:
     AutoStart& autoStart() const { return *m_autoStart; }
     VoiceFXStore& voiceFX() const { return *m_voiceFX; }
     StationFXStore& stationFX() const { return *m_stationFX; }
+    StationIDProductionStore& stationIDProduction() const { return *m_stationIDProduction; }
 
 private:
     // The stores, declared in the order they are built, so they are destroyed in reverse
@@ -63,6 +65,7 @@ private:
     std::unique_ptr<AutoStart> m_autoStart;
     std::unique_ptr<VoiceFXStore> m_voiceFX;
     std::unique_ptr<StationFXStore> m_stationFX;
+    std::unique_ptr<StationIDProductionStore> m_stationIDProduction;
 };
 
 } // namespace quorvane

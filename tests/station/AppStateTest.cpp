@@ -12,6 +12,7 @@
 #include "library/LibraryStore.h"
 #include "support/TempStation.h"
 #include "core/UserDefaults.h"
+#include "voice/StationIDProductionStore.h"
 #include "voice/VoiceFXStore.h"
 
 #include <gtest/gtest.h>
@@ -110,7 +111,11 @@ TEST(AppState, BuildsTheVoiceStoresWithWhatWasSaved)
     test::TempStation station;
     VoiceFXSettings voice;
     voice.reverbOn = true;
+    StationIDProduction recipe;
+    recipe.bedTail = 3;
     UserDefaults::standard().setValue("voiceFXSettings.v2", voice.toJson());
+    UserDefaults::standard().setValue("stationIDProduction", recipe.toJson());
     AppState state;
     EXPECT_EQ(state.voiceFX().settings(), voice);
+    EXPECT_EQ(state.stationIDProduction().production(), recipe);
 }
