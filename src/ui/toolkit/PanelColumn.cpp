@@ -1,0 +1,29 @@
+#include "ui/toolkit/PanelColumn.h"
+
+#include "ui/toolkit/RackEnvironment.h"
+
+#include <QVBoxLayout>
+
+namespace quorvane {
+
+PanelColumn::PanelColumn(int height, QWidget* parent) : QScrollArea(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    auto* content = new QWidget;
+    content->setAutoFillBackground(false);
+    content->setMinimumHeight(height);
+    RackEnvironment::setPanelWide(content, true);
+    m_stack = new QVBoxLayout(content);
+    m_stack->setContentsMargins(6, 6, 6, 6);
+    m_stack->setSpacing(10);
+    m_stack->addStretch(1);
+    setWidget(content);
+    viewport()->setAutoFillBackground(false);
+}
+
+void PanelColumn::addPanel(QWidget* panel) { m_stack->insertWidget(m_stack->count() - 1, panel); }
+
+} // namespace quorvane

@@ -1,0 +1,115 @@
+#include "ui/toolkit/RackButtonStyle.h"
+
+#include "ui/toolkit/Rack.h"
+#include "ui/toolkit/RackEnvironment.h"
+#include "ui/toolkit/RackFonts.h"
+#include "ui/toolkit/RackGlow.h"
+
+#include <QAbstractButton>
+#include <QFontMetricsF>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyleOptionButton>
+
+#include <algorithm>
+#include <cmath>
+
+namespace quorvane {
+
+namespace {
+
+// Room around the key for the prominent key's shadow.
+constexpr int kShadowRoom = 3;
+
+QColor alpha(QColor c, qreal a)
+{
+    c.setAlphaF(c.alphaF() * a);
+    return c;
+}
+
+} // namespace
+
+RackButtonStyle::RackButtonStyle(const QColor& accent, bool prominent, QObject* owner)
+    : m_accent(accent), m_prominent(prominent)
+{
+    setParent(owner);
+}
+
+RackButtonStyle* RackButtonStyle::apply(QAbstractButton* button, const QColor& accent, bool prominent)
+{
+    auto* style = new RackButtonStyle(accent, prominent, button);
+    button->setStyle(style);
+    button->setAttribute(Qt::WA_Hover);
+    return style;
+}
+
+qreal RackButtonStyle::cornerRadius(double scale) { return std::min(Rack::current().radius, 6 * scale); }
+
+QFont RackButtonStyle::labelFont(double scale) { return RackFonts::label(12 * scale, QFont::DemiBold); }
+
+QSize RackButtonStyle::sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                                        const QWidget* widget) const
+{
+    if (type != CT_PushButton)
+        return QProxyStyle::sizeFromContents(type, option, size, widget);
+    const double s = RackEnvironment::scale(widget);
+    const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+    const QFontMetricsF metrics(labelFont(s));
+    const qreal w = metrics.horizontalAdvance(button ? button->text : QString()) + 24 * s;
+    const qreal h = metrics.height() + 14 * s;
+    return {int(std::ceil(w)) + 2 * kShadowRoom, int(std::ceil(h)) + 2 * kShadowRoom};
+}
+
+void RackButtonStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                                  const QWidget* widget) const
+{
+    if (element != CE_PushButton) {
+        QProxyStyle::drawControl(element, option, painter, widget);
+        return;
+    }
+    const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+    const SkinPalette& skin = Rack::current();
+    const double s = RackEnvironment::scale(widget);
+    const bool pressed = option->state & (State_Sunken | State_On);
+    const bool enabled = option->state & State_Enabled;
+    const qreal r = cornerRadius(s);
+
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    if (!enabled)
+        painter->setOpacity(0.5);
+    QRectF key = QRectF(option->rect).adjusted(kShadowRoom, kShadowRoom, -kShadowRoom, -kShadowRoom);
+    if (pressed) {
+        const QPointF c = key.center();
+        painter->translate(c);
+        painter->scale(0.97, 0.97);
+        painter->translate(-c);
+    }
+    QPainterPath shape;
+    shape.addRoundedRect(key, r, r);
+    if (m_prominent)
+        RackGlow::paint(*painter, shape, alpha(m_accent, pressed ? 0.15 : 0.45), pressed ? 2 : 6);
+
+    QLinearGradient face(key.topLeft(), key.bottomLeft());
+    if (m_prominent && pressed) {
+        face.setColorAt(0, alpha(m_accent, 0.75));
+        face.setColorAt(1, alpha(m_accent, 0.75));
+    } else if (m_prominent) {
+        face.setColorAt(0, m_accent);
+        face.setColorAt(1, alpha(m_accent, 0.85));
+    } else {
+        face.setColorAt(0, pressed ? skin.steel0 : skin.steel2);
+        face.setColorAt(1, skin.steel1);
+    }
+    painter->fillPath(shape, face);
+    painter->setPen(QPen(m_prominent ? QColor::fromRgbF(0, 0, 0, 0.35) : skin.hairline, 1));
+    painter->drawPath(shape);
+
+    painter->setFont(labelFont(s));
+    painter->setPen(m_prominent ? skin.steel0 : m_accent);
+    painter->drawText(key, Qt::AlignCenter | Qt::TextSingleLine, button ? button->text : QString());
+    painter->restore();
+}
+
+} // namespace quorvane

@@ -1,0 +1,147 @@
+#include "ui/toolkit/RackGlyph.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+namespace quorvane {
+
+namespace {
+
+void note(QPainter& p, QPointF head, qreal u)
+{
+    p.setBrush(p.pen().color());
+    p.drawEllipse(QRectF(head.x() - 2.2 * u, head.y() - 1.6 * u, 4.4 * u, 3.2 * u));
+    p.drawLine(QPointF(head.x() + 2 * u, head.y()), QPointF(head.x() + 2 * u, head.y() - 9 * u));
+    p.drawLine(QPointF(head.x() + 2 * u, head.y() - 9 * u), QPointF(head.x() + 5 * u, head.y() - 7 * u));
+}
+
+void mic(QPainter& p, qreal u)
+{
+    p.drawRoundedRect(QRectF(5 * u, 1 * u, 6 * u, 9 * u), 3 * u, 3 * u);
+    p.drawArc(QRectF(3 * u, 4 * u, 10 * u, 9 * u), 180 * 16, 180 * 16);
+    p.drawLine(QPointF(8 * u, 13 * u), QPointF(8 * u, 15 * u));
+    p.drawLine(QPointF(5.5 * u, 15 * u), QPointF(10.5 * u, 15 * u));
+}
+
+} // namespace
+
+void RackGlyph::paint(QPainter& painter, const QRectF& box, Kind kind, const QColor& color)
+{
+    if (kind == Kind::none)
+        return;
+    // Drawn on a 16-unit grid, scaled into the box's square.
+    const qreal side = std::min(box.width(), box.height());
+    const qreal u = side / 16;
+    QPainter& p = painter;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(box.center().x() - side / 2, box.center().y() - side / 2);
+    p.setPen(QPen(color, std::max(1.0, 1.5 * u), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    switch (kind) {
+    case Kind::none:
+        break;
+    case Kind::play: {
+        QPolygonF t({QPointF(4 * u, 2 * u), QPointF(13 * u, 8 * u), QPointF(4 * u, 14 * u)});
+        p.setBrush(color);
+        p.drawPolygon(t);
+        break;
+    }
+    case Kind::stop:
+        p.setBrush(color);
+        p.drawRoundedRect(QRectF(3 * u, 3 * u, 10 * u, 10 * u), u, u);
+        break;
+    case Kind::forward: {
+        p.setBrush(color);
+        p.drawPolygon(QPolygonF({QPointF(1 * u, 3 * u), QPointF(8 * u, 8 * u), QPointF(1 * u, 13 * u)}));
+        p.drawPolygon(QPolygonF({QPointF(8 * u, 3 * u), QPointF(15 * u, 8 * u), QPointF(8 * u, 13 * u)}));
+        break;
+    }
+    case Kind::mic:
+        mic(p, u);
+        break;
+    case Kind::micSlash:
+        mic(p, u);
+        p.drawLine(QPointF(2 * u, 2 * u), QPointF(14 * u, 14 * u));
+        break;
+    case Kind::headphones:
+        p.drawArc(QRectF(2 * u, 2 * u, 12 * u, 12 * u), 0, 180 * 16);
+        p.setBrush(color);
+        p.drawRoundedRect(QRectF(1.5 * u, 8 * u, 3 * u, 6 * u), u, u);
+        p.drawRoundedRect(QRectF(11.5 * u, 8 * u, 3 * u, 6 * u), u, u);
+        break;
+    case Kind::clock:
+        p.drawEllipse(QRectF(1.5 * u, 1.5 * u, 13 * u, 13 * u));
+        p.drawLine(QPointF(8 * u, 8 * u), QPointF(8 * u, 4 * u));
+        p.drawLine(QPointF(8 * u, 8 * u), QPointF(11 * u, 9.5 * u));
+        break;
+    case Kind::bolt:
+        p.setBrush(color);
+        p.drawPolygon(QPolygonF({QPointF(9 * u, 1 * u), QPointF(3 * u, 9 * u), QPointF(7.5 * u, 9 * u),
+                                 QPointF(6 * u, 15 * u), QPointF(13 * u, 6.5 * u), QPointF(8.5 * u, 6.5 * u)}));
+        break;
+    case Kind::grip:
+        for (qreal y : {5.0, 8.0, 11.0})
+            p.drawLine(QPointF(3 * u, y * u), QPointF(13 * u, y * u));
+        break;
+    case Kind::list:
+        for (qreal y : {4.0, 8.0, 12.0}) {
+            p.drawPoint(QPointF(2.5 * u, y * u));
+            p.drawLine(QPointF(5.5 * u, y * u), QPointF(14 * u, y * u));
+        }
+        break;
+    case Kind::note:
+        note(p, QPointF(6 * u, 12.5 * u), u);
+        break;
+    case Kind::noteList:
+        note(p, QPointF(4 * u, 12.5 * u), u * 0.8);
+        for (qreal y : {4.0, 8.0, 12.0})
+            p.drawLine(QPointF(10 * u, y * u), QPointF(15 * u, y * u));
+        break;
+    case Kind::gear: {
+        const QPointF c(8 * u, 8 * u);
+        for (int i = 0; i < 8; ++i) {
+            const qreal a = i * M_PI / 4;
+            p.drawLine(c + QPointF(std::cos(a), std::sin(a)) * 5 * u, c + QPointF(std::cos(a), std::sin(a)) * 7 * u);
+        }
+        p.drawEllipse(c, 5 * u, 5 * u);
+        p.drawEllipse(c, 2 * u, 2 * u);
+        break;
+    }
+    case Kind::calendar:
+        p.drawRoundedRect(QRectF(2 * u, 3 * u, 12 * u, 11 * u), 1.5 * u, 1.5 * u);
+        p.drawLine(QPointF(2 * u, 6.5 * u), QPointF(14 * u, 6.5 * u));
+        p.drawLine(QPointF(5 * u, 1.5 * u), QPointF(5 * u, 4 * u));
+        p.drawLine(QPointF(11 * u, 1.5 * u), QPointF(11 * u, 4 * u));
+        break;
+    case Kind::radioWaves:
+        p.setBrush(color);
+        p.drawEllipse(QPointF(8 * u, 8 * u), 1.5 * u, 1.5 * u);
+        p.setBrush(Qt::NoBrush);
+        for (qreal r : {4.0, 7.0}) {
+            p.drawArc(QRectF((8 - r) * u, (8 - r) * u, 2 * r * u, 2 * r * u), -45 * 16, 90 * 16);
+            p.drawArc(QRectF((8 - r) * u, (8 - r) * u, 2 * r * u, 2 * r * u), 135 * 16, 90 * 16);
+        }
+        break;
+    case Kind::antenna:
+        p.drawLine(QPointF(8 * u, 6 * u), QPointF(4 * u, 15 * u));
+        p.drawLine(QPointF(8 * u, 6 * u), QPointF(12 * u, 15 * u));
+        p.drawLine(QPointF(5.5 * u, 11.5 * u), QPointF(10.5 * u, 11.5 * u));
+        p.drawArc(QRectF(4 * u, 2 * u, 8 * u, 8 * u), 30 * 16, 120 * 16);
+        break;
+    case Kind::sliders:
+        for (int i = 0; i < 3; ++i) {
+            const qreal x = (3.5 + 4.5 * i) * u;
+            p.drawLine(QPointF(x, 2 * u), QPointF(x, 14 * u));
+            const qreal y = (i == 1 ? 5 : i == 0 ? 10 : 8) * u;
+            p.setBrush(color);
+            p.drawRect(QRectF(x - 1.6 * u, y - u, 3.2 * u, 2 * u));
+        }
+        break;
+    }
+    p.restore();
+}
+
+} // namespace quorvane

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QColor>
+#include <QRectF>
+
+class QPainter;
+
+namespace quorvane {
+
+/// The program's icons, drawn in code with lines and simple shapes so they take any colour
+/// and size and look the same on every desktop.
+class RackGlyph {
+public:
+    enum class Kind {
+        none,
+        play,
+        stop,
+        forward,
+        mic,
+        micSlash,
+        headphones,
+        clock,
+        bolt,
+        grip,
+        list,
+        note,
+        noteList,
+        gear,
+        calendar,
+        radioWaves,
+        antenna,
+        sliders
+    };
+
+    static void paint(QPainter& painter, const QRectF& box, Kind kind, const QColor& color);
+};
+
+} // namespace quorvane

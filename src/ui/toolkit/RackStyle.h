@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QProxyStyle>
+
+namespace quorvane {
+
+/// The program's style: Fusion underneath (it honours palettes and style sheets the same on
+/// every desktop), with the rack's slim scroll bars, flat frames and no focus rectangles
+/// drawn over painted rack views.
+class RackStyle : public QProxyStyle {
+    Q_OBJECT
+public:
+    RackStyle();
+
+    int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr,
+                    const QWidget* widget = nullptr) const override;
+    int styleHint(StyleHint hint, const QStyleOption* option = nullptr, const QWidget* widget = nullptr,
+                  QStyleHintReturn* returnData = nullptr) const override;
+};
+
+} // namespace quorvane

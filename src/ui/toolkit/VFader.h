@@ -1,0 +1,78 @@
+#pragma once
+
+#include "ui/toolkit/FaderTaper.h"
+
+#include <QColor>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+namespace quorvane {
+
+/// The vertical fader every level, time and effect control is built from: a readout box,
+/// the fader area (scale marks, slot, optional meter, cap) and an optional caption. It edits
+/// a value it does not keep: it reads it through `get` at every paint and writes it through
+/// `set` when dragged, double-clicked or adjusted by assistive technology. Dragging moves the
+/// cap from where it was grabbed; with Shift or Alt held it moves a quarter as far (window
+/// managers take Alt-drags for themselves, so Shift does it too).
+class VFader : public QWidget {
+    Q_OBJECT
+public:
+    struct Config {
+        QString label;
+        FaderRange range{0, 1};
+        QString unit;
+        int decimals = 1;
+        bool percent = false;
+        QColor accent;
+        qreal height = 200;
+        FaderTaper::Kind taper = FaderTaper::Kind::linear;
+        std::optional<float> resetValue;
+        qreal faderWidth = 40;
+        bool showLabel = true;
+    };
+
+    VFader(Config config, std::function<float()> get, std::function<void(float)> set, QWidget* parent = nullptr);
+
+    /// Shows a level meter beside the slot, read at every paint.
+    void setMeter(std::function<float()> level);
+
+    const Config& config() const { return m_config; }
+    float value() const { return m_get(); }
+    QString readout() const;
+    /// Moves the value 0.02 up or down in position under the fader's law.
+    void increment();
+    void decrement();
+
+    /// The fader area within the widget, and the cap's travel in it.
+    QRectF area() const;
+    qreal travel() const;
+    /// The cap's rectangle for the current value.
+    QRectF capRect() const;
+    /// The opacity the cap and caption are drawn with (dim while disabled).
+    qreal capOpacity() const { return isEnabled() ? 1 : 0.45; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    qreal totalWidth() const;
+    void step(float delta);
+
+    Config m_config;
+    std::function<float()> m_get;
+    std::function<void(float)> m_set;
+    std::function<float()> m_meter;
+    std::optional<QPointF> m_pressAt;
+    std::optional<float> m_dragStart;
+};
+
+} // namespace quorvane

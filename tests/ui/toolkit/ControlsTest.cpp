@@ -1,0 +1,165 @@
+#include "Screenshots.h"
+
+#include "support/TempStation.h"
+#include "ui/toolkit/DAWButton.h"
+#include "ui/toolkit/LED.h"
+#include "ui/toolkit/PulseClock.h"
+#include "ui/toolkit/Rack.h"
+#include "ui/toolkit/RackButtonStyle.h"
+#include "ui/toolkit/RackEnvironment.h"
+#include "ui/toolkit/RackTabBar.h"
+#include "ui/toolkit/RackToggleStyle.h"
+#include "ui/toolkit/VMeter.h"
+#include "ui/toolkit/VUMeter.h"
+
+#include <QCheckBox>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <cmath>
+#include <limits>
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+class ControlsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        test::resetSkin();
+        PulseClock::instance().setDriven(true);
+    }
+    void TearDown() override
+    {
+        PulseClock::instance().setDriven(false);
+        test::resetSkin();
+    }
+    test::TempStation station;
+};
+
+TEST_F(ControlsTest, SegmentZonesOfBothMeters)
+{
+    const SkinPalette& p = Rack::current();
+    struct Zone {
+        int segments, lastGreen, lastAmber;
+        QColor (*color)(int, int, const SkinPalette&);
+    };
+    const Zone zones[] = {{24, 16, 21, &VUMeter::segmentColor}, {28, 20, 25, &VMeter::segmentColor}};
+    for (const Zone& z : zones) {
+        SCOPED_TRACE(z.segments);
+        for (int i = 0; i < z.segments; ++i) {
+            const QColor expected = i <= z.lastGreen ? p.green : i <= z.lastAmber ? p.amber : p.red;
+            EXPECT_EQ(z.color(i, z.segments, p), expected) << "segment " << i;
+        }
+    }
+}
+
+TEST_F(ControlsTest, LitCountsTruncateAndClamp)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        float level;
+        int vu24, v28;
+    };
+    const Case cases[] = {{0.5f, 12, 14}, {0.999f, 23, 27}, {1, 24, 28}, {1.7f, 24, 28},
+                          {0, 0, 0},      {-0.3f, 0, 0},    {nan, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        EXPECT_EQ(VUMeter::litCount(c.level, 24), c.vu24);
+        EXPECT_EQ(VMeter::litCount(c.level, 28), c.v28);
+    }
+    EXPECT_EQ(VMeter::litCount(1, 0), 0);
+}
+
+TEST_F(ControlsTest, LEDPulsesWhileOnAndPulsingWhicheverChangesLast)
+{
+    LED lamp(false, Rack::current().red, 9, false);
+    lamp.show();
+    EXPECT_FALSE(lamp.isBreathing());
+
+    lamp.setPulsing(true); // already on screen, still off: no pulse, no dimming
+    EXPECT_FALSE(lamp.isBreathing());
+    PulseClock::instance().advance(PulseClock::kHalfPeriodMs);
+    EXPECT_EQ(lamp.opacity(), 1);
+    EXPECT_EQ(lamp.glowOpacity(), 0);
+
+    lamp.setOn(true); // on while pulsing: breathes with the clock
+    EXPECT_TRUE(lamp.isBreathing());
+    EXPECT_TRUE(PulseClock::instance().isRunning());
+    EXPECT_NEAR(lamp.opacity(), 0.55, 1e-9);
+    EXPECT_NEAR(lamp.glowOpacity(), 0.5, 1e-9);
+    PulseClock::instance().advance(PulseClock::kHalfPeriodMs); // reverses to full
+    EXPECT_NEAR(lamp.opacity(), 1, 1e-9);
+    PulseClock::instance().advance(PulseClock::kHalfPeriodMs / 2);
+    EXPECT_NEAR(lamp.opacity(), 1 - 0.45 * 0.5, 1e-9);
+
+    lamp.setPulsing(false);
+    EXPECT_FALSE(lamp.isBreathing());
+    EXPECT_FALSE(PulseClock::instance().isRunning());
+    EXPECT_EQ(lamp.opacity(), 1);
+    EXPECT_EQ(lamp.glowOpacity(), 0.9);
+
+    LED second(true, Rack::current().green, 9, false);
+    second.setPulsing(true); // pulsing switched on a lamp already lit
+    EXPECT_TRUE(second.isBreathing());
+}
+
+TEST_F(ControlsTest, RackButtonRadiusFollowsSkinAndScale)
+{
+    EXPECT_EQ(RackButtonStyle::cornerRadius(1), 6);
+    EXPECT_EQ(RackButtonStyle::cornerRadius(2), 10);
+    Rack::setSkin(StationSkin::graphite);
+    for (double s : {2.0 / 3.0, 1.0, 1.5, 3.0})
+        EXPECT_EQ(RackButtonStyle::cornerRadius(s), 4) << s;
+    EXPECT_EQ(RackButtonStyle::cornerRadius(0.5), 3);
+}
+
+TEST_F(ControlsTest, DAWButtonSizeAtScaleAndBothFontDesigns)
+{
+    for (StationSkin skin : {StationSkin::rack, StationSkin::graphite}) {
+        Rack::setSkin(skin);
+        QWidget screen;
+        RackEnvironment::setScale(&screen, 1.5);
+        auto* button = new DAWButton(QStringLiteral("TIMERS"), false, Rack::current().amber, 60, &screen);
+        EXPECT_EQ(button->keySize(), QSizeF(90, 30));
+        EXPECT_EQ(button->fontSize(), skin == StationSkin::rack ? 14.25 : 14.75);
+        QSignalSpy clicked(button, &QAbstractButton::clicked);
+        button->resize(button->sizeHint());
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(clicked.count(), 1);
+        EXPECT_FALSE(button->isOn()) << "the owner decides the state";
+    }
+}
+
+TEST_F(ControlsTest, ToggleFlipsByItsLabelAndItsLamp)
+{
+    QCheckBox toggle(QStringLiteral("Include carts in now playing"));
+    RackToggleStyle::apply(&toggle, Rack::current().green);
+    toggle.resize(toggle.sizeHint());
+    toggle.show();
+    QTest::mouseClick(&toggle, Qt::LeftButton, {}, QPoint(toggle.width() - 4, toggle.height() / 2));
+    EXPECT_TRUE(toggle.isChecked());
+    QTest::mouseClick(&toggle, Qt::LeftButton, {}, QPoint(5, toggle.height() / 2));
+    EXPECT_FALSE(toggle.isChecked());
+}
+
+TEST_F(ControlsTest, TabBarSelectsTheClickedTab)
+{
+    RackTabBar bar({{0, RackGlyph::Kind::radioWaves, QStringLiteral("On Air")},
+                    {1, RackGlyph::Kind::calendar, QStringLiteral("Schedule")},
+                    {2, RackGlyph::Kind::gear, QStringLiteral("Settings")}},
+                   0, Rack::current().amber);
+    bar.resize(420, bar.sizeHint().height());
+    bar.show();
+    QSignalSpy changed(&bar, &RackTabBar::selectionChanged);
+    QTest::mouseClick(&bar, Qt::LeftButton, {}, bar.tabRect(2).center().toPoint());
+    EXPECT_EQ(bar.selection(), 2);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.at(0).at(0), 2);
+    EXPECT_NEAR(bar.tabRect(0).width(), bar.tabRect(2).width(), 0.01) << "tabs share the strip";
+}
+
+} // namespace
+} // namespace quorvane
