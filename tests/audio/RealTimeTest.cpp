@@ -11,23 +11,73 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 
 using namespace quorvane;
 using namespace quorvane::audio;
 
-TEST(NullOutputTest, KeepsRealTimeWithinOnePercentOverTenSeconds)
+namespace {
+using Clock = std::chrono::steady_clock;
+
+/// A node that, once armed, holds the render thread for a while: a machine so loaded that
+/// the output's thread does not run.
+class StallNode final : public Node {
+public:
+    std::atomic<int> stallMs{0};
+
+protected:
+    void process(std::span<Node* const>, int frames) override
+    {
+        if (const int ms = stallMs.exchange(0))
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        outputBuffer().clear(frames);
+    }
+};
+
+/// Frames a real-time output owes `since` a moment before it started.
+int64_t framesDue(Clock::time_point since, double rate)
 {
+    return int64_t(std::chrono::duration<double>(Clock::now() - since).count() * rate);
+}
+
+/// Waits until the output is within `slack` seconds of real time; a loaded machine may hold
+/// it back at any single moment, but it must get there.
+bool catchesUp(const Graph& graph, Clock::time_point since, double slack, int timeoutMs)
+{
+    return QTest::qWaitFor(
+        [&] { return graph.framesRendered() >= framesDue(since, graph.sampleRate()) - int64_t(slack * graph.sampleRate()); },
+        timeoutMs);
+}
+} // namespace
+
+TEST(NullOutputTest, KeepsRealTimeNeverAheadAndCatchesUpAfterAStall)
+{
+    // Judged by the frames rendered against the clock, with bounds that hold on a loaded
+    // machine: the output never runs ahead of real time by more than the block it is
+    // rendering, and after any hold-up (here a render held for 1.5 s) it renders what it
+    // owes until it is on time again, instead of starting to count afresh and losing it.
     Graph graph(48000, 2, 256);
+    auto* stall = graph.add<StallNode>();
+    graph.connect(stall, graph.mainMixer());
     NullOutput out(graph);
+    const Clock::time_point t0 = Clock::now();
     ASSERT_TRUE(out.start());
-    const auto t0 = std::chrono::steady_clock::now();
-    const int64_t f0 = graph.framesRendered();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return std::chrono::steady_clock::now() - t0 >= std::chrono::seconds(10); }, 15000));
-    const int64_t frames = graph.framesRendered() - f0;
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const auto notAhead = [&] {
+        const int64_t rendered = graph.framesRendered();
+        return rendered <= framesDue(t0, 48000) + graph.blockFrames();
+    };
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Clock::now() - t0 >= std::chrono::seconds(2); }, 5000));
+    EXPECT_TRUE(notAhead());
+    EXPECT_TRUE(catchesUp(graph, t0, 0.1, 5000)) << "the output keeps real time";
+
+    stall->stallMs = 1500;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stall->stallMs.load() == 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Clock::now() - t0 >= std::chrono::seconds(5); }, 8000));
+    EXPECT_TRUE(notAhead());
+    EXPECT_TRUE(catchesUp(graph, t0, 0.1, 5000)) << "the frames owed after a stall are rendered";
+    EXPECT_TRUE(notAhead());
     out.stop();
-    EXPECT_NEAR(double(frames) / 48000.0, seconds, seconds * 0.01);
     EXPECT_FALSE(out.isRunning());
 }
 

@@ -38,22 +38,19 @@ void NullOutput::run()
     Graph& g = graph();
     const int block = g.blockFrames();
     // Deadlines are counted from the start in whole frames, so rounding never adds up.
-    Clock::time_point origin = Clock::now();
+    // Deadlines are counted from the start in whole frames, so rounding never adds up. A
+    // thread that was kept waiting (a loaded machine) renders the blocks it owes back to back
+    // until it is on time again: every frame of the program is rendered, none is skipped. The
+    // steady clock stands still while the machine sleeps, so a resume owes nothing.
+    const Clock::time_point origin = Clock::now();
     int64_t frames = 0;
     while (!m_quit.load(std::memory_order_acquire)) {
         g.render(m_buffer.data(), block);
         frames += block;
         const auto due = origin + std::chrono::duration_cast<Clock::duration>(
                                       std::chrono::duration<double>(double(frames) / g.sampleRate()));
-        const auto now = Clock::now();
-        if (now - due > std::chrono::seconds(1)) {
-            // Far behind (the machine was suspended or starved): start counting afresh
-            // instead of racing to catch up.
-            origin = now;
-            frames = 0;
-        } else {
+        if (due > Clock::now())
             std::this_thread::sleep_until(due);
-        }
     }
 }
 

@@ -12,6 +12,8 @@ namespace quorvane::audio {
 /// The output when there is no sound device: a thread renders the graph block by block,
 /// paced by the steady clock, and throws the sound away. Taps, encoders and recorders see the
 /// graph run in real time, so the station keeps streaming and recording without a sound card.
+/// When the thread is held up it catches up by rendering the blocks it owes, never by
+/// skipping them, so the program heard by the taps has no holes.
 ///
 /// Thread contract: main thread; the render thread is private.
 class NullOutput final : public Output {
