@@ -68,9 +68,11 @@ void IcecastClient::stop()
 
 void IcecastClient::report(const LinkState& state)
 {
+    const auto at = std::chrono::steady_clock::now();
     QMetaObject::invokeMethod(
         this,
-        [this, state] {
+        [this, state, at] {
+            m_stateTime = at;
             if (onState)
                 onState(state);
         },

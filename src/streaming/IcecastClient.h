@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -35,6 +36,9 @@ public:
 
     /// Called on the main thread with every state the client reports.
     std::function<void(const LinkState&)> onState;
+    /// When the task reached the state onState is being given (main thread, inside onState):
+    /// the client's own time, which a busy main thread does not shift.
+    std::chrono::steady_clock::time_point stateTime() const { return m_stateTime; }
 
     const AudioServer& server() const { return m_server; }
     /// Wanted on air: set by start(), cleared by stop() and by a refusal.
@@ -87,6 +91,7 @@ private:
     QString m_lastSent;                    // guarded by m_lock
 
     QNetworkAccessManager* m_network = nullptr; // main thread
+    std::chrono::steady_clock::time_point m_stateTime; // main thread
 };
 
 } // namespace quorvane

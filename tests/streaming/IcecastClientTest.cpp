@@ -3,11 +3,12 @@
 #include "streaming/SourceHandshake.h"
 #include "streaming/TCPClient.h"
 
-#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 using namespace quorvane;
 using test::Script;
@@ -17,18 +18,17 @@ using test::ToneFeed;
 namespace {
 constexpr double kScale = 0.02;
 
-/// Records every state a client reports, with the time it arrived.
+/// Records every state a client reports, with the time (ms) the client's task reached it.
 struct Recorder {
     std::vector<LinkState> states;
     std::vector<qint64> at;
-    QElapsedTimer clock;
 
     explicit Recorder(IcecastClient& c)
     {
-        clock.start();
-        c.onState = [this](const LinkState& s) {
+        c.onState = [this, &c](const LinkState& s) {
             states.push_back(s);
-            at.push_back(clock.elapsed());
+            at.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(c.stateTime().time_since_epoch())
+                             .count());
         };
     }
     int count(LinkState::Kind k) const
@@ -115,8 +115,8 @@ TEST_F(IcecastClientTest, RetriesWithGrowingPausesAndStopsDuringAPause)
         ScriptedServer gone({});
         port = gone.port();
     }
-    // Reports arrive through the main thread's event loop, some milliseconds late: the
-    // pauses are stretched so that this jitter stays small beside them.
+    // The pauses are read from the client's own time of each state, so a main thread that
+    // delivers the reports late on a loaded machine does not shorten them.
     constexpr double kSlower = 0.1;
     IcecastClient::setTimeScaleForTesting(kSlower);
     ToneFeed feed;
@@ -128,7 +128,7 @@ TEST_F(IcecastClientTest, RetriesWithGrowingPausesAndStopsDuringAPause)
     for (size_t i = 0; i < 7; ++i)
         EXPECT_EQ(r.states[i], i % 2 ? LinkState::retrying("Connection refused") : LinkState::connecting());
     for (int n = 1; n <= 3; ++n) // 3, 6, 9 … seconds, scaled
-        EXPECT_GE(r.at[size_t(2 * n)] - r.at[size_t(2 * n - 1)], qint64(3 * n * kSlower * 1000) - 30);
+        EXPECT_GE(r.at[size_t(2 * n)] - r.at[size_t(2 * n - 1)], qint64(3 * n * kSlower * 1000) - 1);
 
     ASSERT_TRUE(r.waitFor(LinkState::Kind::retrying, 4));
     client.stop();
