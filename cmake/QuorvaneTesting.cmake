@@ -1,10 +1,12 @@
-# quorvane_add_test(<name> SOURCES ... LIBS ... [GUI] [FIXTURES ...] [LABELS ...])
+# quorvane_add_test(<name> SOURCES ... LIBS ... [GUI] [SERIAL] [FIXTURES ...] [LABELS ...])
 # One GoogleTest executable per source folder. Every test runs offscreen inside a fresh
 # temporary station (see tests/support); FIXTURES names the loopback services it needs.
+# SERIAL runs its tests one at a time with nothing else of the suite beside them: for the
+# few that play through the sound server in real time, which a busy machine can starve.
 include(GoogleTest)
 
 function(quorvane_add_test name)
-    cmake_parse_arguments(T "GUI" "" "SOURCES;LIBS;FIXTURES;LABELS" ${ARGN})
+    cmake_parse_arguments(T "GUI;SERIAL" "" "SOURCES;LIBS;FIXTURES;LABELS" ${ARGN})
     add_executable(${name} ${T_SOURCES})
     if(T_GUI)
         target_link_libraries(${name} PRIVATE quorvane_test_main_gui)
@@ -28,6 +30,9 @@ function(quorvane_add_test name)
     endif()
     if(T_LABELS)
         string(APPEND properties " LABELS [==[${T_LABELS}]==]")
+    endif()
+    if(T_SERIAL)
+        string(APPEND properties " RUN_SERIAL TRUE")
     endif()
     file(WRITE "${script}" "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES ${properties})\nendif()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${script}")

@@ -61,9 +61,7 @@ struct ToneGraph {
 };
 
 /// What a mono recording of a tone holds: its peak in dBFS, its frequency (from upward zero
-/// crossings) and how many frames sounded. Runs of digital silence, where the sink ran dry
-/// because a loaded machine kept the output's thread waiting for a few milliseconds, are
-/// left out: they are neither tone nor time. A tone never has three samples in a row at 0.
+/// crossings) and how many frames sounded, the sink's dropouts left out (see SoundOnly).
 struct Heard {
     double peakDB = -180;
     double hz = 0;
@@ -71,26 +69,19 @@ struct Heard {
 };
 Heard measure(const std::vector<float>& mono, double rate)
 {
-    std::vector<bool> dry(mono.size(), false);
-    for (size_t i = 0; i < mono.size();) {
-        size_t end = i;
-        while (end < mono.size() && std::abs(mono[end]) < 1e-6f)
-            ++end;
-        if (end - i >= 3)
-            std::fill(dry.begin() + long(i), dry.begin() + long(end), true);
-        i = std::max(end, i + 1);
-    }
+    test::SoundOnly sound;
+    for (float v : mono)
+        sound.push(v);
+    const test::Samples& s = sound.kept();
     double peak = 0;
     int crossings = 0;
-    Heard heard;
-    for (size_t i = 0; i < mono.size(); ++i) {
-        if (dry[i])
-            continue;
-        ++heard.frames;
-        peak = std::max(peak, double(std::abs(mono[i])));
-        if (i > 0 && !dry[i - 1] && mono[i - 1] < 0 && mono[i] >= 0)
+    for (size_t i = 0; i < s.size(); ++i) {
+        peak = std::max(peak, double(std::abs(s[i])));
+        if (i > 0 && s[i - 1] < 0 && s[i] >= 0)
             ++crossings;
     }
+    Heard heard;
+    heard.frames = s.size();
     heard.peakDB = 20 * std::log10(std::max(peak, 1e-9));
     heard.hz = heard.frames ? crossings * rate / double(heard.frames) : 0;
     return heard;

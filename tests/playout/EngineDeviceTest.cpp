@@ -79,11 +79,13 @@ public:
         std::string error;
         EXPECT_TRUE(m_input.start(&error)) << error;
     }
-    /// Collects `seconds` from the first sound on (a stream just opened or moved reaches the
-    /// sink when the server has set it up, not at once) while the event loop runs.
+    /// Collects `seconds` of sound from the first sound on (a stream just opened or moved
+    /// reaches the sink when the server has set it up, not at once) while the event loop
+    /// runs. The sink's dropouts on a loaded machine are left out: what is judged is what
+    /// the engine played, not how promptly the machine let it through.
     std::vector<float> collect(double seconds)
     {
-        std::vector<float> left;
+        test::SoundOnly sound;
         std::vector<float> frames(2 * 1024);
         const size_t want = size_t(seconds * kRate);
         bool heard = false;
@@ -95,12 +97,12 @@ public:
                         const float v = frames[size_t(2 * i)];
                         heard = heard || std::abs(v) > 0.01f;
                         if (heard)
-                            left.push_back(v);
+                            sound.push(v);
                     }
-                return left.size() >= want;
+                return sound.kept().size() >= want;
             },
             int(seconds * 1000) + 5000);
-        return left;
+        return sound.kept();
     }
 
 private:

@@ -144,4 +144,18 @@ bool convertWithFfmpeg(const QString& wavPath, const QString& outPath, const QSt
     return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
+void SoundOnly::push(float sample)
+{
+    if (std::abs(sample) < 1e-6f) {
+        ++m_zeros;
+        return;
+    }
+    if (m_zeros >= 3)
+        m_dropped += m_zeros;
+    else
+        m_kept.insert(m_kept.end(), m_zeros, 0.0f);
+    m_zeros = 0;
+    m_kept.push_back(sample);
+}
+
 } // namespace quorvane::test

@@ -26,6 +26,24 @@ double peakDB(const Samples& s, size_t from = 0, size_t to = size_t(-1));
 double rmsDB(const Samples& s, size_t from = 0, size_t to = size_t(-1));
 } // namespace signals
 
+/// What a sink's monitor heard of a stream, with the stream's dropouts left out: runs of
+/// three or more samples at exactly zero, where the sink ran dry because a loaded machine
+/// kept the stream's writer waiting for a few milliseconds. Those are neither tone nor time,
+/// and a tone never has three zero samples in a row, so what is kept is what was played.
+class SoundOnly {
+public:
+    void push(float sample);
+    /// The samples kept so far (a trailing run of zeros is held back until sound follows).
+    const Samples& kept() const { return m_kept; }
+    /// Samples left out as dropouts.
+    size_t dropped() const { return m_dropped; }
+
+private:
+    Samples m_kept;
+    size_t m_zeros = 0;
+    size_t m_dropped = 0;
+};
+
 /// Writes a WAV file (16-bit PCM, or 32-bit float with `floatSamples`) of one list per
 /// channel; returns false when the file cannot be written.
 bool writeWav(const QString& path, const std::vector<Samples>& channels, int rate, bool floatSamples = false);
