@@ -22,3 +22,7 @@ quorvane_add_service(pulse
 quorvane_add_service(icecast
     SCRIPT ${CMAKE_CURRENT_LIST_DIR}/icecast/icecast.sh
     ENV "QUORVANE_ICECAST_DIR=@DIR@" "QUORVANE_ICECAST_SCRIPT=${CMAKE_CURRENT_LIST_DIR}/icecast/icecast.sh")
+
+# The stream server started by an ordinary user (as nobody when the suite runs as root).
+add_test(NAME icecast.ordinary_user COMMAND ${CMAKE_CURRENT_LIST_DIR}/icecast/ordinary-user-test.sh)
+set_tests_properties(icecast.ordinary_user PROPERTIES TIMEOUT 60)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The stream server of the tests: Debian's icecast2 on loopback with a generated config,
-# everything inside DIR. Icecast refuses to run as root, so the config hands it over to
-# the icecast2 user once the ports are bound.
+# everything inside DIR. Icecast refuses to run as root, so as root the config hands it
+# over to the icecast2 user once the ports are bound; anyone else runs it as themselves.
 #   icecast.sh start DIR   picks free ports, writes DIR/icecast.xml, a test CA and a
 #                          server certificate for localhost, starts the server, waits
 #                          until it answers, and writes DIR/service.env for the tests
@@ -15,8 +15,11 @@ set -euo pipefail
 action=${1:?usage: icecast.sh start|stop|restart DIR}
 dir=${2:?usage: icecast.sh start|stop|restart DIR}
 timeout_s=20
-user=icecast2
-group=icecast
+if [ "$(id -u)" = 0 ]; then
+    changeowner="<changeowner><user>icecast2</user><group>icecast</group></changeowner>"
+else
+    changeowner=""
+fi
 # shellcheck source=../common.sh
 . "$(dirname "$0")/../common.sh"
 
@@ -94,7 +97,7 @@ CNF
   </logging>
   <security>
     <chroot>0</chroot>
-    <changeowner><user>$user</user><group>$group</group></changeowner>
+    $changeowner
   </security>
 </icecast>
 XML
@@ -107,7 +110,7 @@ admin_user=admin
 admin_password=adminpw
 ca=$dir/ca.pem
 ENV
-    chown -R "$user:$group" "$dir/log"
+    [ -z "$changeowner" ] || chown -R icecast2:icecast "$dir/log"
     chmod 644 "$dir/server.pem" "$dir/icecast.xml"
 }
 
@@ -127,7 +130,7 @@ start() {
     require_tools icecast icecast2 openssl python3
     stop
     mkdir -p "$dir"
-    # The server reads its certificate and writes its logs as icecast2.
+    # Handed over to icecast2, the server still reads its certificate here.
     chmod 755 "$dir"
     if [ "$1" = fresh ] || [ ! -f "$dir/icecast.xml" ]; then
         rm -rf "${dir:?}/"*
