@@ -1,39 +1,59 @@
-# Set-up and everyday commands. Every target installs what is missing first.
+# Set-up and everyday commands. Every target installs what is missing first: `make run`
+# only what the program needs (packaging/debian-packages.txt, without recommendations) and
+# builds only the program; the tests, benchmarks and checks add
+# packaging/debian-test-packages.txt and build everything.
 JOBS ?= $(shell nproc)
-SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
-PACKAGES := $(shell grep -v -e '^\#' -e '^$$' packaging/debian-packages.txt)
+listed = $(shell grep -h -v -e '^\#' -e '^$$' $(1) | sort -u)
+PACKAGES := $(call listed,packaging/debian-packages.txt)
+TEST_PACKAGES := $(call listed,packaging/debian-packages.txt packaging/debian-test-packages.txt)
 
-.PHONY: deps build run test bench check-asan check-tsan screenshots clean
+# $(call install,APT-OPTIONS,PACKAGES): installs those not installed yet, through sudo
+# when not root; without sudo, says how to do it as root.
+define install
+	@missing=$$(for p in $(2); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
+	if [ -n "$$missing" ]; then \
+		if [ "$$(id -u)" = 0 ]; then sudo=; \
+		elif command -v sudo >/dev/null; then sudo=sudo; \
+		else echo "Missing Debian packages and no sudo: as root, run: apt-get install" $(1) $$missing; exit 1; fi; \
+		echo "Installing:" $$missing; \
+		$$sudo apt-get update -qq && \
+		$$sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $(1) $$missing; \
+	fi
+endef
+
+.PHONY: deps deps-test program build run test bench check-asan check-tsan screenshots clean
 
 deps:
-	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
-	if [ -n "$$missing" ]; then \
-		echo "Installing:" $$missing; \
-		$(SUDO) apt-get update -qq && \
-		$(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing; \
-	fi
+	$(call install,--no-install-recommends,$(PACKAGES))
 
-build: deps
-	cmake --preset default
+deps-test:
+	$(call install,,$(TEST_PACKAGES))
+
+program: deps
+	cmake --preset default -DQUORVANE_TESTS=OFF
+	cmake --build --preset default -j $(JOBS) --target quorvane
+
+build: deps-test
+	cmake --preset default -DQUORVANE_TESTS=ON
 	cmake --build --preset default -j $(JOBS)
 
-run: build
+run: program
 	./build/src/app/quorvane
 
 test: build
 	ctest --preset default -j $(JOBS)
 
-bench: deps
+bench: deps-test
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS)
 	./build-release/bench/run-all.sh
 
-check-asan: deps
+check-asan: deps-test
 	cmake --preset asan
 	cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
 
-check-tsan: deps
+check-tsan: deps-test
 	cmake --preset tsan
 	cmake --build --preset tsan -j $(JOBS)
 	ctest --preset tsan -j $(JOBS)
