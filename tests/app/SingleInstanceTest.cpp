@@ -1,5 +1,8 @@
-// Two real copies of the program, offscreen, sharing one user's runtime folder.
+// Real copies of the program, offscreen, sharing one user's runtime folder: the single
+// copy, the quits on signals, and the options that need no display.
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 #include <QDir>
 #include <QFile>
@@ -26,8 +29,10 @@ protected:
     QString runtime() const { return m_dir.path() + "/run"; }
     QString socketPath() const { return runtime() + "/org.quorvane.Quorvane.socket"; }
 
-    /// Starts the program with its home in `home` (under the temporary folder).
-    std::unique_ptr<QProcess> launch(const QString& home = "home")
+    /// Starts the program with its home in `home` (under the temporary folder); `display`
+    /// false takes every display away.
+    std::unique_ptr<QProcess> launch(const QString& home = "home", const QStringList& args = {},
+                                     bool display = true)
     {
         auto p = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -36,10 +41,15 @@ protected:
         env.insert("XDG_DATA_HOME", root + "/.local/share");
         env.insert("XDG_CONFIG_HOME", root + "/.config");
         env.insert("XDG_RUNTIME_DIR", runtime());
-        env.insert("QT_QPA_PLATFORM", "offscreen");
+        if (display) {
+            env.insert("QT_QPA_PLATFORM", "offscreen");
+        } else {
+            for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+                env.remove(name);
+        }
         p->setProcessEnvironment(env);
         p->setProcessChannelMode(QProcess::MergedChannels);
-        p->start(QUORVANE_BINARY, {});
+        p->start(QUORVANE_BINARY, args);
         EXPECT_TRUE(p->waitForStarted());
         return p;
     }
@@ -63,6 +73,7 @@ protected:
         ASSERT_TRUE(second->waitForFinished(20000));
         EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(second->exitCode(), 0);
+        EXPECT_TRUE(second->readAll().contains("Quorvane is already running; its window was brought to the front."));
         EXPECT_FALSE(QFile::exists(m_dir.path() + "/second-home/.local/share/Quorvane/radio.sqlite"));
     }
 
@@ -121,4 +132,50 @@ TEST_F(Launches, ALockLeftByAKilledCopyDoesNotBlockTheNextLaunch)
     EXPECT_EQ(next->state(), QProcess::Running);
     next->kill();
     next->waitForFinished();
+}
+
+TEST_F(Launches, TermInterruptAndHangUpCloseTheStationCleanly)
+{
+    // Each ends the program through its event loop: the exit is a normal one, the database
+    // was checkpointed and closed (no write-ahead log left to recover), and the lock and
+    // the socket are gone, so the next launch starts without a takeover.
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        const QString home = QString("home-%1").arg(signal);
+        auto copy = launch(home);
+        ASSERT_TRUE(listening());
+        const QString data = m_dir.path() + "/" + home + "/.local/share/Quorvane/";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(data + "radio.sqlite"); }, 20000));
+        ::kill(pid_t(copy->processId()), signal);
+        ASSERT_TRUE(copy->waitForFinished(20000));
+        EXPECT_EQ(copy->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(copy->exitCode(), 0);
+        EXPECT_FALSE(QFile::exists(data + "radio.sqlite-wal"));
+        EXPECT_FALSE(QFile::exists(runtime() + "/org.quorvane.Quorvane.lock"));
+        EXPECT_FALSE(QFile::exists(socketPath()));
+    }
+}
+
+TEST_F(Launches, OptionsAndAMissingDisplayAnswerInOneLineWithoutAWindow)
+{
+    struct Case {
+        QStringList args;
+        const char* says;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {{"--version"}, "Quorvane " QUORVANE_VERSION "\n", 0},
+        {{"--help"}, "Usage: quorvane", 0},
+        {{}, "Quorvane needs a display for its window; on a machine without one, start it with xvfb-run.\n", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        auto p = launch("home", c.args, false);
+        ASSERT_TRUE(p->waitForFinished(20000));
+        EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p->exitCode(), c.exitCode);
+        const QByteArray said = p->readAll();
+        EXPECT_TRUE(said.startsWith(c.says)) << said.constData();
+        EXPECT_FALSE(QFile::exists(m_dir.path() + "/home/.local/share/Quorvane")) << "nothing was built";
+    }
 }
