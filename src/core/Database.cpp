@@ -1,5 +1,7 @@
 #include "core/Database.h"
 
+#include "core/StatusLine.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -7,7 +9,9 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace quorvane {
 
@@ -162,7 +166,7 @@ std::optional<double> DBRow::optionalReal(int column) const
     return real(column);
 }
 
-Database::Database(const QString& filePath)
+Database::Database(const QString& filePath) : m_path(filePath)
 {
     QDir().mkpath(QFileInfo(filePath).absolutePath());
     const QByteArray path = filePath.toUtf8();
@@ -174,10 +178,45 @@ Database::Database(const QString& filePath)
         m_handle = nullptr;
     }
     exec("PRAGMA foreign_keys = ON;");
+    checkIntegrity();
+    if (m_damaged)
+        return;
     exec("PRAGMA journal_mode = WAL;");
     if (!m_handle || sqlite3_exec(m_handle, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK)
         logError("schema");
     migrate();
+}
+
+void Database::checkIntegrity()
+{
+    if (!m_handle)
+        return;
+    // A quick check reads every page once without comparing indexes to tables: fast enough
+    // for each start, and it finds the damage that would otherwise load half a library.
+    QString finding;
+    sqlite3_stmt* statement = nullptr;
+    int rc = sqlite3_prepare_v2(m_handle, "PRAGMA quick_check(1);", -1, &statement, nullptr);
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(statement);
+        if (rc == SQLITE_ROW) {
+            finding = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+            if (finding == QLatin1String("ok"))
+                finding.clear();
+        }
+    }
+    const int code = rc == SQLITE_ROW || rc == SQLITE_DONE || rc == SQLITE_OK ? SQLITE_OK : rc;
+    if (finding.isEmpty() && code != SQLITE_OK)
+        finding = QString::fromUtf8(sqlite3_errmsg(m_handle));
+    sqlite3_finalize(statement);
+    if (finding.isEmpty() && code == SQLITE_OK)
+        return;
+    if (code != SQLITE_OK && code != SQLITE_CORRUPT && code != SQLITE_NOTADB) {
+        // Not damage (a locked or unreadable file): the statements that follow say what it is.
+        return;
+    }
+    m_damaged = true;
+    setProblem(QString("The station database is damaged: %1 (%2). Restore a copy or start a new station.")
+                   .arg(m_path, finding));
 }
 
 Database::~Database()
@@ -235,9 +274,17 @@ bool Database::exec(const QString& sql, const DBParams& params)
     sqlite3_stmt* statement = prepare(sql);
     if (!statement)
         return false;
+    if (m_damaged && !sqlite3_stmt_readonly(statement)) {
+        // Told once already; writing would only make the damage harder to repair.
+        ++m_failures;
+        finalize(statement);
+        return false;
+    }
     bind(statement, params);
     bool hasRow = false;
     if (step(statement, &hasRow)) {
+        if (!m_damaged && !m_problem.isEmpty() && !sqlite3_stmt_readonly(statement))
+            m_problem.clear(); // there is room again, or the folder is writable again
         finalize(statement);
         return true;
     }
@@ -276,10 +323,59 @@ int Database::changes() const
 void Database::logError(const QString& sql)
 {
     ++m_failures;
+    if (m_handle) {
+        const int code = sqlite3_extended_errcode(m_handle);
+        const QString sentence = storageProblem(code);
+        if (!sentence.isEmpty()) {
+            // Damage found by a later read is damage all the same: from now on nothing is
+            // written, and the first sentence about it stands.
+            if (!m_damaged)
+                setProblem(sentence);
+            m_damaged = m_damaged || (code & 0xff) == SQLITE_CORRUPT || (code & 0xff) == SQLITE_NOTADB;
+            return;
+        }
+    }
     const char* message = m_handle ? sqlite3_errmsg(m_handle) : nullptr;
     const QByteArray text = sql.toUtf8();
     std::printf("SQLite error: %s\n  in: %s\n", message && *message ? message : "?", text.constData());
     std::fflush(stdout);
+}
+
+QString Database::storageProblem(int code) const
+{
+    const QString folder = QFileInfo(m_path).absolutePath();
+    switch (code & 0xff) {
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return QString("The station database is damaged: %1 (%2). Restore a copy or start a new station.")
+            .arg(m_path, QString::fromUtf8(sqlite3_errstr(code)));
+    case SQLITE_FULL:
+        return QString("%1 can't be written: the disk is full; nothing will be saved until there is room.")
+            .arg(folder);
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_CANTOPEN:
+        return QString("%1 can't be written: the folder is read-only; nothing will be saved until it can be "
+                       "written.")
+            .arg(folder);
+    case SQLITE_IOERR:
+        if (sqlite3_system_errno(m_handle) == ENOSPC)
+            return storageProblem(SQLITE_FULL);
+        if (sqlite3_system_errno(m_handle) == EROFS || sqlite3_system_errno(m_handle) == EACCES)
+            return storageProblem(SQLITE_READONLY);
+        return QString("%1 can't be written: %2; nothing will be saved until it can be.")
+            .arg(folder, QString::fromUtf8(std::strerror(sqlite3_system_errno(m_handle))));
+    default:
+        return {};
+    }
+}
+
+void Database::setProblem(const QString& sentence)
+{
+    if (sentence == m_problem)
+        return;
+    m_problem = sentence;
+    writeStatusLine(QStringLiteral("database"), sentence);
 }
 
 void Database::migrate()

@@ -36,7 +36,12 @@ private:
 /// The station database: one SQLite connection with foreign keys and write-ahead logging,
 /// the full schema and its additive migrations. Failures never throw: they print two lines,
 /// "SQLite error: <message>" and "  in: <statement>", to standard output, and the call
-/// returns false or an empty list. Main thread only.
+/// returns false or an empty list (never the rows read before a failure).
+///
+/// Problems of the storage itself are told once, as one plain sentence on standard error
+/// and in problem(), instead of a pair of lines per statement: a file that fails the quick
+/// integrity check made on opening (then nothing is written into it, so a copy can still
+/// be restored), a full disk, a folder that can't be written. Main thread only.
 class Database {
 public:
     /// Opens or creates the file (and its folder), then applies the schema and migrations.
@@ -49,7 +54,8 @@ public:
     /// (or END) that fails rolls the open transaction back.
     bool exec(const QString& sql, const DBParams& params = {});
 
-    /// The row reader: `map` is called on each row in order; a failed step ends the rows.
+    /// The row reader: `map` is called on each row in order; a step that fails midway makes
+    /// the result empty and counts as an error, so a damaged table never reads as a short one.
     template <typename T>
     std::vector<T> query(const QString& sql, const DBParams& params, const std::function<T(const DBRow&)>& map);
     template <typename F> auto query(const QString& sql, const DBParams& params, F&& map)
@@ -71,16 +77,30 @@ public:
     sqlite3* handle() const { return m_handle; }
     bool isOpen() const { return m_handle != nullptr; }
 
+    /// The storage problem in one plain sentence, empty while there is none. A full disk or
+    /// a folder that can't be written clears with the next write that succeeds; damage stays.
+    QString problem() const { return m_problem; }
+    /// The file is damaged (found on opening or by a later read): it is read, never written.
+    bool isDamaged() const { return m_damaged; }
+
 private:
     sqlite3_stmt* prepare(const QString& sql);
     void bind(sqlite3_stmt* statement, const DBParams& params);
     bool step(sqlite3_stmt* statement, bool* hasRow);
     void finalize(sqlite3_stmt* statement);
     void logError(const QString& sql);
+    /// One sentence for an error of the storage itself (damage, full disk, unwritable
+    /// folder), empty for any other error.
+    QString storageProblem(int code) const;
+    void setProblem(const QString& sentence);
+    void checkIntegrity();
     void migrate();
     void addColumn(const QString& table, const QString& column, const QString& declaration);
 
     sqlite3* m_handle = nullptr;
+    const QString m_path;
+    QString m_problem;
+    bool m_damaged = false;
     /// Counts failed statements, so a transaction can tell whether one of its own failed.
     uint64_t m_failures = 0;
 };
@@ -94,8 +114,13 @@ std::vector<T> Database::query(const QString& sql, const DBParams& params, const
         return rows;
     bind(statement, params);
     bool hasRow = false;
-    while (step(statement, &hasRow) && hasRow)
+    bool ok;
+    while ((ok = step(statement, &hasRow)) && hasRow)
         rows.push_back(map(DBRow(statement)));
+    if (!ok) {
+        logError(sql);
+        rows.clear();
+    }
     finalize(statement);
     return rows;
 }

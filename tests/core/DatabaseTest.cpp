@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <sqlite3.h>
 
@@ -215,4 +216,92 @@ TEST(Database, UnopenableFileKeepsGoing)
     testing::internal::CaptureStdout();
     EXPECT_FALSE(db.exec("SELECT 1"));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "SQLite error: ?\n  in: SELECT 1\n");
+}
+
+namespace {
+std::string captureStderr(const std::function<void()>& f)
+{
+    testing::internal::CaptureStderr();
+    f();
+    return testing::internal::GetCapturedStderr();
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+} // namespace
+
+TEST(Database, ADamagedPageIsToldOnceAndNothingIsWrittenOrHalfRead)
+{
+    test::TempStation station;
+    const QString path = station.path("radio.sqlite");
+    {
+        Database db(path);
+        ASSERT_TRUE(db.transaction([&] {
+            bool ok = db.exec("CREATE TABLE filler(x TEXT)");
+            for (int i = 0; i < 2000 && ok; ++i)
+                ok = db.exec("INSERT INTO filler VALUES(?)", {QString(200, QChar('a' + i % 26))});
+            return ok;
+        }));
+    }
+    // A leaf page near the end of the table, so that a plain read would return the rows
+    // before it and stop there.
+    QByteArray bytes = fileBytes(path);
+    const int pageSize = 4096;
+    const qsizetype page = bytes.size() / pageSize - 5;
+    ASSERT_GT(page, 10);
+    bytes.replace(page * pageSize, pageSize, QByteArray(pageSize, '\xff'));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+
+    std::unique_ptr<Database> db;
+    const std::string told = captureStderr([&] { db = std::make_unique<Database>(path); });
+    EXPECT_TRUE(db->isDamaged());
+    EXPECT_TRUE(db->problem().startsWith("The station database is damaged: " + path + " ("))
+        << db->problem().toStdString();
+    EXPECT_TRUE(db->problem().endsWith("). Restore a copy or start a new station."));
+    EXPECT_NE(told.find("database: The station database is damaged: "), std::string::npos) << told;
+
+    std::vector<QString> rows;
+    const std::string more = captureStderr([&] {
+        EXPECT_FALSE(db->exec("INSERT INTO filler VALUES('new')"));
+        EXPECT_FALSE(db->transaction([&] { return db->exec("DELETE FROM filler"); }));
+        rows = db->query("SELECT x FROM filler", {}, [](const DBRow& r) { return r.text(0); });
+    });
+    EXPECT_TRUE(rows.empty()) << "a read that fails midway gives no rows, not " << rows.size();
+    EXPECT_EQ(more, "") << "the damage was told once";
+    db.reset();
+    EXPECT_EQ(fileBytes(path), bytes) << "nothing was written into the damaged file";
+}
+
+TEST(Database, AFullDiskIsOneSentenceUntilThereIsRoomAgain)
+{
+    test::TempStation station;
+    const QString path = station.path("radio.sqlite");
+    Database db(path);
+    ASSERT_TRUE(db.exec("CREATE TABLE filler(x TEXT)"));
+    const int64_t pages = db.query("PRAGMA page_count", {}, [](const DBRow& r) { return r.int64(0); }).at(0);
+    ASSERT_TRUE(db.exec(QString("PRAGMA max_page_count = %1").arg(pages + 2)));
+
+    std::string out;
+    const std::string told = captureStderr([&] {
+        out = captureStdout([&] {
+            for (int i = 0; i < 50; ++i)
+                db.exec("INSERT INTO filler VALUES(?)", {QString(3000, 'x')});
+        });
+    });
+    const QString sentence = QFileInfo(path).absolutePath() +
+                             " can't be written: the disk is full; nothing will be saved until there is room.";
+    EXPECT_EQ(db.problem(), sentence);
+    EXPECT_EQ(out, "") << "no pair of SQLite lines per failed write";
+    EXPECT_EQ(QString::fromStdString(told).count(sentence), 1) << told;
+
+    ASSERT_TRUE(db.exec(QString("PRAGMA max_page_count = %1").arg(pages + 100)));
+    EXPECT_TRUE(db.exec("INSERT INTO filler VALUES('fits')"));
+    EXPECT_EQ(db.problem(), "") << "room again";
 }
