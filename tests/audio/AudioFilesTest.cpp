@@ -1,4 +1,6 @@
 #include "audio/file/AudioFiles.h"
+#include "audio/file/AudioFileWriter.h"
+#include "audio/file/Decoder.h"
 
 #include "support/TempStation.h"
 #include "support/TestSignals.h"
@@ -224,6 +226,28 @@ TEST_F(AudioFilesTest, CafHoldsTheExactFloats)
     const auto back = AudioFiles::read(caf.toStdString(), 0, 0, 48000);
     ASSERT_EQ(back.size(), 2u);
     EXPECT_EQ(back, lists);
+}
+
+TEST_F(AudioFilesTest, WrittenTagsReadBackThroughTheDecoder)
+{
+    const Samples tone = signals::sine(440, 0.5, kRate, -12);
+    const float* planes[2] = {tone.data(), tone.data()};
+    for (const auto format : {AudioFileWriter::Format::Mpeg4Aac, AudioFileWriter::Format::CafFloat}) {
+        const bool aac = format == AudioFileWriter::Format::Mpeg4Aac;
+        SCOPED_TRACE(aac ? "m4a" : "caf");
+        const std::string path = station.path(aac ? "tagged.m4a" : "tagged.caf").toStdString();
+        // An empty text writes no tag at all.
+        auto writer = AudioFileWriter::create(path, format, kRate, 2, 128000, nullptr,
+                                              {{"Demo Song 1 – Ünïcode", "", "Demo Album 1"}});
+        ASSERT_TRUE(writer);
+        ASSERT_TRUE(writer->write(planes, int64_t(tone.size())));
+        ASSERT_TRUE(writer->finish());
+        auto decoder = Decoder::open(path);
+        ASSERT_TRUE(decoder);
+        EXPECT_EQ(decoder->tag("title"), "Demo Song 1 – Ünïcode");
+        EXPECT_EQ(decoder->tag("artist"), "");
+        EXPECT_EQ(decoder->tag("album"), "Demo Album 1");
+    }
 }
 
 } // namespace

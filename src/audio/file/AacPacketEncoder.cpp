@@ -141,7 +141,7 @@ struct AacPacketEncoder::Impl {
 AacPacketEncoder::AacPacketEncoder(std::unique_ptr<Impl> impl) : d(std::move(impl)) {}
 AacPacketEncoder::~AacPacketEncoder() = default;
 
-std::unique_ptr<AacPacketEncoder> AacPacketEncoder::create(int rate, int channels, int64_t bitRate, std::string* error)
+std::unique_ptr<AacPacketEncoder> AacPacketEncoder::create(int rate, int channels, int64_t bitRate, std::string* error, bool fastSearch)
 {
     quietLogging();
     auto fail = [&](const std::string& text) -> std::unique_ptr<AacPacketEncoder> {
@@ -172,10 +172,15 @@ std::unique_ptr<AacPacketEncoder> AacPacketEncoder::create(int rate, int channel
     c->profile = FF_PROFILE_AAC_LOW;
     c->time_base = AVRational{1, rate};
     c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    if (const int rc = avcodec_open2(c, aac, nullptr); rc < 0)
+    AVDictionary* options = nullptr;
+    if (fastSearch)
+        av_dict_set(&options, "aac_coder", "fast", 0);
+    const int opened = avcodec_open2(c, aac, &options);
+    av_dict_free(&options);
+    if (opened < 0)
         return fail("The AAC encoder refused " + std::to_string(rate) + " Hz with " +
                     std::to_string(channels) + " channels at " + std::to_string(bitRate) + " bit/s (" +
-                    errorText(rc) + ").");
+                    errorText(opened) + ").");
     impl->fifo.reset(av_audio_fifo_alloc(AV_SAMPLE_FMT_FLTP, channels, 4 * kFrameSize));
     AVFrame* f = impl->frame.get();
     f->format = AV_SAMPLE_FMT_FLTP;

@@ -33,9 +33,11 @@ public:
     using PacketHandler = std::function<void(const Packet&)>;
 
     /// An encoder for `rate` Hz, `channels` channels at `bitRate` bit/s. On a refused format
-    /// or a bit rate AAC cannot carry: nullptr and a plain-English *error.
+    /// or a bit rate AAC cannot carry: nullptr and a plain-English *error. `fastSearch` picks
+    /// the encoder's quicker quantiser search: about three times faster at a small cost in
+    /// quality, for files made in bulk rather than streamed.
     static std::unique_ptr<AacPacketEncoder> create(int rate, int channels, int64_t bitRate,
-                                              std::string* error = nullptr);
+                                              std::string* error = nullptr, bool fastSearch = false);
     ~AacPacketEncoder();
     AacPacketEncoder(const AacPacketEncoder&) = delete;
     AacPacketEncoder& operator=(const AacPacketEncoder&) = delete;

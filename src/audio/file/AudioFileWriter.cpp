@@ -4,6 +4,7 @@
 #include "audio/file/FFmpeg.h"
 
 #include <filesystem>
+#include <utility>
 #include <vector>
 
 namespace quorvane::audio {
@@ -66,7 +67,8 @@ AudioFileWriter::~AudioFileWriter()
 }
 
 std::unique_ptr<AudioFileWriter> AudioFileWriter::create(const std::string& path, Format format, int rate,
-                                                         int channels, int64_t bitRate, std::string* error)
+                                                         int channels, int64_t bitRate, std::string* error,
+                                                         const Options& settings)
 {
     quietLogging();
     auto fail = [&](const std::string& text) -> std::unique_ptr<AudioFileWriter> {
@@ -83,7 +85,7 @@ std::unique_ptr<AudioFileWriter> AudioFileWriter::create(const std::string& path
     d->rate = rate;
     d->channels = channels;
     if (format == Format::Mpeg4Aac) {
-        d->encoder = AacPacketEncoder::create(rate, channels, bitRate, error);
+        d->encoder = AacPacketEncoder::create(rate, channels, bitRate, error, settings.fastAac);
         if (!d->encoder)
             return nullptr;
     }
@@ -112,6 +114,10 @@ std::unique_ptr<AudioFileWriter> AudioFileWriter::create(const std::string& path
         par->bit_rate = int64_t(32) * channels * rate;
     }
     d->stream->time_base = AVRational{1, rate};
+    const Tags& tags = settings.tags;
+    for (const auto& [key, value] : {std::pair{"title", &tags.title}, {"artist", &tags.artist}, {"album", &tags.album}})
+        if (!value->empty())
+            av_dict_set(&raw->metadata, key, value->c_str(), 0);
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
     const int opened = avio_open2(&raw->pb, url.c_str(), AVIO_FLAG_WRITE, nullptr, &options);

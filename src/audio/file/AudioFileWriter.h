@@ -6,6 +6,20 @@
 
 namespace quorvane::audio {
 
+/// Text tags written into a file's metadata; an empty text writes no tag.
+struct AudioFileTags {
+    std::string title;
+    std::string artist;
+    std::string album;
+};
+
+/// What an AudioFileWriter writes beside the samples, and how it encodes them.
+struct AudioFileOptions {
+    AudioFileTags tags;
+    /// The AAC encoder's quicker search (see AacPacketEncoder), for files made in bulk.
+    bool fastAac = false;
+};
+
 /// Writes an audio file as the samples come: AAC-LC in MPEG-4 (.m4a, through AacPacketEncoder), or
 /// 32-bit float PCM in a CAF file. Only local paths; an existing file is replaced.
 ///
@@ -15,11 +29,14 @@ class AudioFileWriter {
 public:
     enum class Format { Mpeg4Aac, CafFloat };
 
+    using Tags = AudioFileTags;
+    using Options = AudioFileOptions;
+
     /// Creates the file. `bitRate` is used by Mpeg4Aac only. On failure: nullptr and a
     /// plain-English *error; no file is left behind.
     static std::unique_ptr<AudioFileWriter> create(const std::string& path, Format format, int rate,
                                                    int channels, int64_t bitRate = 0,
-                                                   std::string* error = nullptr);
+                                                   std::string* error = nullptr, const Options& options = {});
     /// Finishes the file when finish() was not called.
     ~AudioFileWriter();
     AudioFileWriter(const AudioFileWriter&) = delete;
