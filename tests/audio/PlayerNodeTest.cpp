@@ -233,3 +233,37 @@ TEST(PlayerFileTest, UnreadableFileIsRefusedWithThePlainReason)
     EXPECT_FALSE(error.empty());
     EXPECT_FALSE(player->schedule(0, 100)) << "nothing was loaded";
 }
+
+TEST_F(PlayerFixture, AnEndSpeaksOnlyForTheSegmentScheduledLast)
+{
+    load(1000);
+    ASSERT_TRUE(player->schedule(0, 500));
+    player->play();
+    left(1024);
+    ASSERT_TRUE(player->segmentFinished());
+    // Stopped and scheduled again before anything rendered: the render thread still holds the
+    // first segment's end, which must not pass for the new one's.
+    player->stop();
+    EXPECT_FALSE(player->segmentFinished());
+    ASSERT_TRUE(player->schedule(0, 500));
+    player->play();
+    EXPECT_FALSE(player->segmentFinished());
+    left(256);
+    EXPECT_FALSE(player->segmentFinished());
+    left(512);
+    EXPECT_TRUE(player->segmentFinished());
+}
+
+TEST_F(PlayerFixture, AJumpInVolumeHoldsFromTheFirstBlock)
+{
+    load(100000);
+    ASSERT_TRUE(player->schedule(0, 100000));
+    player->play();
+    left(512);
+    player->jumpToVolume(0);
+    for (const float v : left(256))
+        ASSERT_EQ(v, 0.0f);
+    player->setVolume(1);
+    const std::vector<float> glide = left(256);
+    EXPECT_LT(glide[0], glide[255] / 100) << "an ordinary change still glides";
+}

@@ -33,7 +33,8 @@ void Node::renderBlock(std::span<Node* const> inputs, int frames)
     const float target = m_volume.load(std::memory_order_relaxed);
     // The first block plays at the volume the node was given before it ever rendered: there
     // is nothing earlier to glide from (a glide from 1 would open with a burst at full level).
-    if (!m_rendered) {
+    if (!m_rendered ||
+        (m_jump.load(std::memory_order_relaxed) && m_jump.exchange(false, std::memory_order_acq_rel))) {
         m_appliedVolume = target;
         m_rendered = true;
     }

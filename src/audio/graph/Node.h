@@ -29,6 +29,13 @@ public:
     virtual int maxInputs() const { return 0; }
 
     void setVolume(float volume) { m_volume.store(volume, std::memory_order_relaxed); }
+    /// Sets the volume without the glide, from the next block on: for a node that starts
+    /// from silence, where a glide from its old volume would be heard.
+    void jumpToVolume(float volume)
+    {
+        m_volume.store(volume, std::memory_order_relaxed);
+        m_jump.store(true, std::memory_order_release);
+    }
     float volume() const { return m_volume.load(std::memory_order_relaxed); }
 
     /// The block rendered last (render thread, or any thread while nothing renders).
@@ -74,6 +81,7 @@ private:
     AudioBuffer m_output;
     double m_rate = 0;
     std::atomic<float> m_volume{1.0f};
+    std::atomic<bool> m_jump{false};
     float m_appliedVolume = 1.0f; // render thread only
     bool m_rendered = false;      // render thread only
 };

@@ -85,7 +85,7 @@ bool PlayerNode::schedule(int64_t startFrame, int64_t frameCount, std::string* e
     }
     segment->start();
     DecodeAhead* raw = segment.get();
-    if (!send({Op::Schedule, raw})) {
+    if (!send({Op::Schedule, raw, m_scheduled + 1})) {
         m_source = segment->release();
         if (error)
             *error = "The player is not being rendered.";
@@ -93,6 +93,7 @@ bool PlayerNode::schedule(int64_t startFrame, int64_t frameCount, std::string* e
     }
     m_segments.push_back(std::move(segment));
     m_latest = raw;
+    m_serial = ++m_scheduled;
     return true;
 }
 
@@ -115,6 +116,7 @@ void PlayerNode::stop()
     collect();
     send({Op::Stop, nullptr});
     m_playing = false;
+    m_serial = 0;
 }
 
 bool PlayerNode::send(Command command)
@@ -161,15 +163,15 @@ void PlayerNode::process(std::span<Node* const>, int frames)
             m_renderPlaying = false;
             retire(m_current);
             m_current = nullptr;
+            m_currentSerial = 0;
             m_position.store(0, std::memory_order_release);
             m_segmentPlayed.store(0, std::memory_order_release);
-            m_segmentDone.store(false, std::memory_order_release);
             break;
         case Op::Schedule:
             retire(m_current);
             m_current = command.segment;
+            m_currentSerial = command.serial;
             m_segmentPlayed.store(0, std::memory_order_release);
-            m_segmentDone.store(false, std::memory_order_release);
             break;
         }
     }
@@ -189,7 +191,7 @@ void PlayerNode::process(std::span<Node* const>, int frames)
         got = m_current->take(out.data(), frames);
         if (got < frames) {
             if (allRead)
-                m_segmentDone.store(true, std::memory_order_release);
+                m_doneSerial.store(m_currentSerial, std::memory_order_release);
             else
                 m_underruns.fetch_add(1, std::memory_order_relaxed);
         }

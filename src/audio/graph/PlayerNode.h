@@ -56,8 +56,13 @@ public:
     int64_t renderPosition() const { return m_position.load(std::memory_order_acquire); }
     /// Frames of the scheduled segment played so far.
     int64_t segmentFramesPlayed() const { return m_segmentPlayed.load(std::memory_order_acquire); }
-    /// Every frame of the scheduled segment has been played (false with none scheduled).
-    bool segmentFinished() const { return m_segmentDone.load(std::memory_order_acquire); }
+    /// Every frame of the segment scheduled last has been played (false with none scheduled,
+    /// and after stop). A segment replaced before the render thread took it never reads as
+    /// finished on account of the one before. Main thread.
+    bool segmentFinished() const
+    {
+        return m_serial != 0 && m_doneSerial.load(std::memory_order_acquire) == m_serial;
+    }
     /// Blocks in which the reader had not kept up.
     int64_t underruns() const { return m_underruns.load(std::memory_order_relaxed); }
 
@@ -69,6 +74,7 @@ private:
     struct Command {
         Op op = Op::Stop;
         DecodeAhead* segment = nullptr;
+        uint64_t serial = 0;
     };
 
     bool send(Command command);
@@ -84,17 +90,20 @@ private:
     std::vector<std::unique_ptr<DecodeAhead>> m_segments; // every segment not yet freed
     DecodeAhead* m_latest = nullptr;
     bool m_playing = false;
+    uint64_t m_scheduled = 0; // segments scheduled so far
+    uint64_t m_serial = 0;    // the number of the segment scheduled last; 0 after stop
 
     SpscRing<Command> m_commands{256};
     SpscRing<DecodeAhead*> m_retired{256};
 
     // Render thread.
     DecodeAhead* m_current = nullptr;
+    uint64_t m_currentSerial = 0;
     bool m_renderPlaying = false;
 
     std::atomic<int64_t> m_position{0};
     std::atomic<int64_t> m_segmentPlayed{0};
-    std::atomic<bool> m_segmentDone{false};
+    std::atomic<uint64_t> m_doneSerial{0}; // the segment played to its end
     std::atomic<int64_t> m_underruns{0};
 };
 

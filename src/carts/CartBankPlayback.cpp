@@ -1,0 +1,185 @@
+// Firing and stopping pads, and what a playing pad does to the music.
+#include "carts/CartBank.h"
+
+#include "audio/graph/Graph.h"
+#include "audio/graph/PlayerNode.h"
+#include "core/Clock.h"
+#include "playout/NowPlayingCenter.h"
+#include "playout/PlayoutEngine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+namespace quorvane {
+
+namespace {
+constexpr double kHardStart = 0.01;
+constexpr int kFadeStepMs = 1000 / 60;
+} // namespace
+
+void CartBank::trigger(int slot)
+{
+    if (slot < 0 || slot >= kPadCount)
+        return;
+    Pad& pad = m_pads[size_t(slot)];
+    Cart& cart = m_carts[size_t(slot)];
+    if (!pad.hasFile) {
+        if (!cart.path.isEmpty())
+            m_host.setStatus(QString("Cart %1: file missing").arg(slot + 1));
+        return;
+    }
+    if (cart.isPlaying) {
+        stopCart(slot);
+        return;
+    }
+    // A failure to start is on the status line already; the pad goes on regardless.
+    m_host.ensureRunning();
+    // A fade left running by the pad's last playback would reach into this one.
+    cancelFade(slot);
+    pad.node->stop();
+    const CartOptions options = this->options(slot);
+    if (!pad.node->schedule(0, std::numeric_limits<int64_t>::max())) {
+        m_host.setStatus(QString("Cart %1: file missing").arg(slot + 1));
+        return;
+    }
+    holdMusic(slot, options);
+    // The node was silent since its stop: its new volume holds from the first block.
+    if (options.fadeIn > kHardStart) {
+        pad.node->jumpToVolume(0);
+        fade(slot, options.fadeIn);
+    } else {
+        pad.node->jumpToVolume(1);
+    }
+    pad.node->play();
+    setPlaying(slot, true);
+
+    const double rate = m_host.graph().sampleRate();
+    const double length = rate > 0 ? double(pad.node->estimatedFrames()) / rate : 0;
+    if (m_nowPlaying)
+        m_nowPlaying->cartStarted(slot, displayName(slot), length);
+}
+
+void CartBank::stopCart(int slot)
+{
+    Pad& pad = m_pads[size_t(slot)];
+    cancelFade(slot);
+    if (pad.node)
+        pad.node->stop();
+    if (m_carts[size_t(slot)].isPlaying)
+        finish(slot);
+}
+
+void CartBank::stopAll()
+{
+    for (int slot = 0; slot < kPadCount; ++slot)
+        if (m_carts[size_t(slot)].isPlaying)
+            stopCart(slot);
+}
+
+void CartBank::checkEnds()
+{
+    for (int slot = 0; slot < kPadCount; ++slot) {
+        Pad& pad = m_pads[size_t(slot)];
+        if (m_carts[size_t(slot)].isPlaying && pad.node->segmentFinished()) {
+            // Stopping hands the played segment back, so an idle pad holds no reader. A
+            // running fade is left to finish on the idle node.
+            pad.node->stop();
+            finish(slot);
+        }
+    }
+}
+
+void CartBank::finish(int slot)
+{
+    setPlaying(slot, false);
+    if (m_nowPlaying)
+        m_nowPlaying->cartEnded(slot);
+    releaseMusic(slot);
+}
+
+void CartBank::setPlaying(int slot, bool playing)
+{
+    m_carts[size_t(slot)].isPlaying = playing;
+    if (playing && !m_endCheck.isActive())
+        m_endCheck.start();
+    if (!playing && std::none_of(m_carts.begin(), m_carts.end(), [](const Cart& c) { return c.isPlaying; }))
+        m_endCheck.stop();
+    Q_EMIT cartChanged(slot);
+}
+
+void CartBank::holdMusic(int slot, const CartOptions& options)
+{
+    m_pads[size_t(slot)].heldMode = options.over;
+    switch (options.over) {
+    case CartOptions::Over::playOver:
+        break;
+    case CartOptions::Over::duck:
+        m_host.programDucker().duckTarget = std::clamp(options.duckLevel, 0.0f, 1.0f);
+        break;
+    case CartOptions::Over::sidechain:
+        m_host.setCartSidechain(true);
+        m_host.programDucker().sidechainOn = true;
+        break;
+    case CartOptions::Over::pause:
+        m_host.pauseProgram();
+        break;
+    }
+}
+
+void CartBank::releaseMusic(int slot)
+{
+    // The mode given back is the one the pad was fired with, whatever its options say now:
+    // a pad edited while it plays must not leave the music paused or ducked.
+    const auto mode = std::exchange(m_pads[size_t(slot)].heldMode, std::nullopt);
+    if (!mode || *mode == CartOptions::Over::playOver)
+        return;
+    for (int other = 0; other < kPadCount; ++other)
+        if (m_carts[size_t(other)].isPlaying && m_pads[size_t(other)].heldMode == mode)
+            return;
+    switch (*mode) {
+    case CartOptions::Over::playOver:
+        break;
+    case CartOptions::Over::duck:
+        m_host.programDucker().duckTarget = 1;
+        break;
+    case CartOptions::Over::sidechain:
+        m_host.setCartSidechain(false);
+        m_host.programDucker().sidechainOn = m_host.micSidechain;
+        if (!m_host.programDucker().sidechainOn)
+            m_host.resetSidechainKey();
+        break;
+    case CartOptions::Over::pause:
+        m_host.resumeProgram();
+        break;
+    }
+}
+
+void CartBank::fade(int slot, double seconds)
+{
+    cancelFade(slot);
+    auto* timer = new QTimer(this);
+    timer->setInterval(kFadeStepMs);
+    timer->setTimerType(Qt::PreciseTimer);
+    m_pads[size_t(slot)].fade = timer;
+    const Date start = now();
+    connect(timer, &QTimer::timeout, this, [this, slot, seconds, start] {
+        const double x = std::min((now() - start) / seconds, 1.0);
+        // A quarter sine: quick at first, flat at the top.
+        m_pads[size_t(slot)].node->setVolume(float(std::sin(std::numbers::pi / 2 * x)));
+        if (x >= 1)
+            cancelFade(slot);
+    });
+    timer->start();
+}
+
+void CartBank::cancelFade(int slot)
+{
+    if (QTimer* timer = std::exchange(m_pads[size_t(slot)].fade, nullptr)) {
+        timer->stop();
+        timer->deleteLater();
+    }
+}
+
+} // namespace quorvane
