@@ -3,6 +3,7 @@
 #include "core/AppPaths.h"
 #include "scheduling/AutoDJ.h"
 #include "streaming/AutoStart.h"
+#include "carts/CartBank.h"
 #include "core/Brand.h"
 #include "scheduling/ClockStore.h"
 #include "core/Database.h"
@@ -40,6 +41,8 @@ AppState::AppState()
     // The Auto DJ builds its planner (cold-start grace 30 s) and installs the engine's hooks.
     m_engineLink = std::make_unique<PlayoutEngineLink>(*m_engine);
     m_dj = std::make_unique<AutoDJ>(*m_library, *m_clocks, *m_events, *m_engineLink, *m_nowPlaying);
+    m_carts = std::make_unique<CartBank>(*m_engine, *m_db);
+    m_carts->setNowPlaying(m_nowPlaying.get());
     // The hub reads its settings, sets up the export and connects the auto-connect servers.
     m_engineFeed = std::make_unique<EngineFeed>(*m_engine);
     m_streaming = std::make_unique<StreamingHub>(*m_engineFeed, *m_nowPlaying);

@@ -6,6 +6,7 @@ namespace quorvane {
 
 class AutoDJ;
 class AutoStart;
+class CartBank;
 class EngineFeed;
 class ClockStore;
 class Database;
@@ -40,6 +41,7 @@ public:
     PlayoutEngine& engine() const { return *m_engine; }
     NowPlayingCenter& nowPlaying() const { return *m_nowPlaying; }
     AutoDJ& dj() const { return *m_dj; }
+    CartBank& carts() const { return *m_carts; }
     StreamingHub& streaming() const { return *m_streaming; }
     AutoStart& autoStart() const { return *m_autoStart; }
     VoiceFXStore& voiceFX() const { return *m_voiceFX; }
@@ -59,6 +61,7 @@ private:
     /// What the Auto DJ drives of the engine; it goes after the Auto DJ, before the engine.
     std::unique_ptr<PlayoutEngineLink> m_engineLink;
     std::unique_ptr<AutoDJ> m_dj;
+    std::unique_ptr<CartBank> m_carts;
     /// The engine's PCM fan-out as the streams read it; it outlives the hub that uses it.
     std::unique_ptr<EngineFeed> m_engineFeed;
     std::unique_ptr<StreamingHub> m_streaming;

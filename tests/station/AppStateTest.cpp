@@ -5,6 +5,7 @@
 #include "core/Clock.h"
 #include "core/Database.h"
 #include "core/JSONStore.h"
+#include "carts/CartBank.h"
 #include "playout/NowPlayingCenter.h"
 #include "playout/PlayoutEngine.h"
 #include "playout/StationFXChain.h"
@@ -118,4 +119,18 @@ TEST(AppState, BuildsTheVoiceStoresWithWhatWasSaved)
     AppState state;
     EXPECT_EQ(state.voiceFX().settings(), voice);
     EXPECT_EQ(state.stationIDProduction().production(), recipe);
+}
+
+TEST(AppState, TheCartBankLoadsTheStoredPads)
+{
+    test::TempStation station;
+    {
+        Database db(AppPaths::databasePath());
+        ASSERT_TRUE(
+            db.exec("INSERT INTO carts(slot, name, path, color) VALUES(7, 'ID', '/nowhere/id.wav', 3)"));
+    }
+    AppState state;
+    EXPECT_EQ(state.carts().cart(7).name, "ID");
+    EXPECT_EQ(state.carts().cart(7).color, 3);
+    EXPECT_FALSE(state.engine().isRunning());
 }
