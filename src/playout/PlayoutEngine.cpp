@@ -229,6 +229,13 @@ std::unique_ptr<audio::Output> PlayoutEngine::openOutput(const QString& device, 
     return nullptr;
 }
 
+audio::PulseContext& PlayoutEngine::soundServer()
+{
+    if (!m_pulse)
+        m_pulse = std::make_unique<audio::PulseContext>();
+    return *m_pulse;
+}
+
 void PlayoutEngine::adoptOutput(std::unique_ptr<audio::Output> output)
 {
     m_output = std::move(output);

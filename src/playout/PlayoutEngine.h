@@ -101,6 +101,9 @@ public:
     audio::Graph& graph() { return *m_graph; }
     audio::MixerNode* cartBus() const { return m_cartBus; }
     audio::MixerNode* micBus() const { return m_micBus; }
+    /// The process's one connection to the sound server, made on first use; the take recorder
+    /// records through it too.
+    audio::PulseContext& soundServer();
     /// The graph's sample rate; any thread.
     double outputSampleRate() const { return m_outputRate.load(std::memory_order_relaxed); }
 

@@ -14,6 +14,7 @@
 #include "scheduling/PlayoutEngineLink.h"
 #include "core/StationDefaults.h"
 #include "playout/StationFXStore.h"
+#include "voice/MicRecorder.h"
 #include "voice/StationIDProductionStore.h"
 #include "voice/VoiceFXStore.h"
 #include "streaming/StreamingHub.h"
@@ -47,6 +48,11 @@ AppState::AppState()
     m_engineFeed = std::make_unique<EngineFeed>(*m_engine);
     m_streaming = std::make_unique<StreamingHub>(*m_engineFeed, *m_nowPlaying);
     m_autoStart = std::make_unique<AutoStart>(*m_dj, *m_streaming);
+    // The recorder records through the engine's connection to the sound server, made when
+    // the first take starts.
+    PlayoutEngine* engine = m_engine.get();
+    m_recorder =
+        std::make_unique<MicRecorder>([engine]() -> audio::PulseContext& { return engine->soundServer(); });
     m_voiceFX = std::make_unique<VoiceFXStore>();
     // The stores of the later start-up steps go in above this one; the saved station
     // effects are applied here, before anything has played.

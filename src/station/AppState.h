@@ -11,6 +11,7 @@ class EngineFeed;
 class ClockStore;
 class Database;
 class LibraryStore;
+class MicRecorder;
 class NowPlayingCenter;
 class PlayoutEngine;
 class PlayoutEngineLink;
@@ -44,6 +45,7 @@ public:
     CartBank& carts() const { return *m_carts; }
     StreamingHub& streaming() const { return *m_streaming; }
     AutoStart& autoStart() const { return *m_autoStart; }
+    MicRecorder& recorder() const { return *m_recorder; }
     VoiceFXStore& voiceFX() const { return *m_voiceFX; }
     StationFXStore& stationFX() const { return *m_stationFX; }
     StationIDProductionStore& stationIDProduction() const { return *m_stationIDProduction; }
@@ -66,6 +68,7 @@ private:
     std::unique_ptr<EngineFeed> m_engineFeed;
     std::unique_ptr<StreamingHub> m_streaming;
     std::unique_ptr<AutoStart> m_autoStart;
+    std::unique_ptr<MicRecorder> m_recorder;
     std::unique_ptr<VoiceFXStore> m_voiceFX;
     std::unique_ptr<StationFXStore> m_stationFX;
     std::unique_ptr<StationIDProductionStore> m_stationIDProduction;

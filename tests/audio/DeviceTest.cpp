@@ -140,7 +140,9 @@ TEST(AudioDevicesTest, ListsTheSinksAndSourcesOfTheServer)
     EXPECT_TRUE(AudioDevices::isInput(monitor->id));
     EXPECT_FALSE(AudioDevices::isInput(station->id));
     EXPECT_EQ(AudioDevices::defaultOutputDevice(), station->id) << "the first sink is the server's default";
-    EXPECT_EQ(AudioDevices::defaultInputDevice(), monitor->id);
+    const auto micfeed = findByUid(inputs, "micfeed.monitor");
+    ASSERT_TRUE(micfeed);
+    EXPECT_EQ(AudioDevices::defaultInputDevice(), micfeed->id) << "the fixture's microphone";
 }
 
 TEST(AudioDevicesTest, CombineSinkListsItsMembersInOrder)

@@ -12,7 +12,8 @@ quorvane_add_service(keyring_locked
     ENV "DBUS_SESSION_BUS_ADDRESS=unix:path=@DIR@/bus")
 
 # pulse: a private PulseAudio server with the null sinks "station" and "phones", for the
-# real device path of the audio layer and the engine.
+# real device path of the audio layer and the engine, and "micfeed", whose monitor is the
+# default source: the microphone of the recorder and the live voice.
 quorvane_add_service(pulse
     SCRIPT ${CMAKE_CURRENT_LIST_DIR}/pulse/pulse.sh
     ENV "PULSE_SERVER=unix:@DIR@/native" "PULSE_RUNTIME_PATH=@DIR@/run")

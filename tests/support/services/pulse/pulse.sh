@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The sound-server service of the tests: a private PulseAudio server with two null sinks,
-# "station" and "phones", everything inside DIR.
+# The sound-server service of the tests: a private PulseAudio server with three null sinks,
+# "station", "phones" and "micfeed", everything inside DIR. The default source is
+# "micfeed.monitor": what a test plays to "micfeed" is what the station hears as its microphone.
 #   pulse.sh start DIR   starts it, waits until it answers, and writes its PID to DIR/pulse.pid
 #   pulse.sh stop DIR    stops it
 # The tests reach it through PULSE_SERVER=unix:DIR/native. A null sink's monitor source
@@ -42,12 +43,14 @@ start() {
         --load="module-native-protocol-unix socket=$dir/native auth-anonymous=1" \
         --load="module-null-sink sink_name=station rate=48000 sink_properties=device.description=Station" \
         --load="module-null-sink sink_name=phones rate=48000 sink_properties=device.description=Phones" \
+        --load="module-null-sink sink_name=micfeed rate=44100 sink_properties=device.description=Micfeed" \
         </dev/null >"$dir/pulse.log" 2>&1 &
     echo $! >"$dir/pulse.pid"
 
     local deadline=$((SECONDS + timeout_s))
     while [ $SECONDS -lt $deadline ]; do
         if service_env pactl info >/dev/null 2>&1; then
+            service_env pactl set-default-source micfeed.monitor
             echo "pulse service: PulseAudio ready on unix:$dir/native"
             return 0
         fi

@@ -1,0 +1,255 @@
+#include "core/Clock.h"
+#include "voice/MicRecorder.h"
+
+#include "support/TempStation.h"
+#include "support/TestSignals.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace quorvane;
+namespace sig = test::signals;
+
+namespace {
+
+constexpr int kRate = 44100;
+
+// The fixture's "micfeed" sink, whose monitor is the default source: to the recorder it is
+// the presenter's microphone. It carries exact zeros all the time, as a real input delivers
+// blocks all the time (an idle null sink would hand its monitor only the odd late burst),
+// and plays what a test gives it on top.
+class MicFeed {
+public:
+    explicit MicFeed(test::TempStation& station) : m_station(station)
+    {
+        m_zeros.start("pacat", {"--playback", "--raw", "--device=micfeed", "--format=float32le",
+                                "--rate=44100", "--channels=1", "--latency-msec=20", "/dev/zero"});
+        EXPECT_TRUE(m_zeros.waitForStarted(5000));
+    }
+    ~MicFeed()
+    {
+        m_player.kill();
+        m_player.waitForFinished(5000);
+        m_zeros.kill();
+        m_zeros.waitForFinished(5000);
+    }
+
+    void play(const test::Samples& samples)
+    {
+        const QString wav = m_station.path(QString("feed-%1.wav").arg(m_count++));
+        ASSERT_TRUE(test::writeWav(wav, {samples}, kRate, true));
+        m_player.start("paplay", {"--device=micfeed", wav});
+        ASSERT_TRUE(m_player.waitForStarted(5000));
+    }
+    /// Runs the event loop (the recorder's meter) until the sound has been played.
+    bool waitUntilPlayed()
+    {
+        return QTest::qWaitFor([&] { return m_player.state() == QProcess::NotRunning; }, 20000) &&
+               m_player.exitCode() == 0;
+    }
+
+private:
+    test::TempStation& m_station;
+    QProcess m_zeros;
+    QProcess m_player;
+    int m_count = 0;
+};
+
+// White noise at a fixed peak, from a fixed seed.
+test::Samples noise(double seconds, float peak)
+{
+    test::Samples s(size_t(seconds * kRate));
+    uint32_t state = 99;
+    for (float& v : s) {
+        state = state * 1664525u + 1013904223u;
+        v = peak * (float(state >> 8) / float(1 << 24) * 2 - 1);
+    }
+    return s;
+}
+
+QString probe(const QString& path)
+{
+    QProcess ffprobe;
+    ffprobe.start("ffprobe",
+                  {"-v", "error", "-show_entries", "stream=codec_name,channels,sample_rate:format=duration",
+                   "-of", "default=nw=1", path});
+    ffprobe.waitForFinished(10000);
+    return QString::fromUtf8(ffprobe.readAllStandardOutput());
+}
+
+double probedDuration(const QString& probed)
+{
+    const auto match = QRegularExpression("duration=([0-9.]+)").match(probed);
+    return match.hasMatch() ? match.captured(1).toDouble() : -1;
+}
+
+} // namespace
+
+TEST(MicRecorder, MeterScaleRunsFromMinusSixtyToFullScale)
+{
+    const std::pair<float, float> cases[] = {{-30, 0.5f}, {-70, 0}, {-60, 0}, {0, 1}, {3, 1}, {NAN, 0}};
+    for (const auto& [dB, value] : cases) {
+        SCOPED_TRACE(dB);
+        EXPECT_FLOAT_EQ(MicRecorder::meterValue(dB), value);
+    }
+}
+
+TEST(MicRecorder, AToneBecomesAMonoAacTakeOfItsLength)
+{
+    test::TempStation station;
+    MicFeed feed(station);
+    MicRecorder recorder;
+    EXPECT_EQ(recorder.inputName(), "Monitor of Micfeed");
+    EXPECT_EQ(recorder.status(), "Press Monitor to check the microphone.");
+
+    recorder.startRecording();
+    ASSERT_EQ(recorder.mode(), MicRecorder::Mode::recording) << recorder.status().toStdString();
+    EXPECT_EQ(recorder.status(), "Recording from Monitor of Micfeed — speak now.");
+    feed.play(sig::sine(1000, 2.0, kRate, -12));
+    ASSERT_TRUE(feed.waitUntilPlayed());
+    EXPECT_GT(recorder.peakHold(), 0.75f) << "a -12 dBFS peak reads 0.8";
+    const auto take = recorder.stopRecording();
+
+    ASSERT_TRUE(take) << recorder.status().toStdString();
+    EXPECT_EQ(recorder.finished(), take);
+    EXPECT_EQ(recorder.mode(), MicRecorder::Mode::idle);
+    EXPECT_EQ(recorder.level(), 0);
+    EXPECT_EQ(QFileInfo(*take).absolutePath(), station.appFolder() + "/Recordings");
+    EXPECT_TRUE(QRegularExpression(R"(^Recording \d{4}-\d\d-\d\d \d\d-\d\d-\d\d\.m4a$)")
+                    .match(QFileInfo(*take).fileName())
+                    .hasMatch())
+        << QFileInfo(*take).fileName().toStdString();
+    EXPECT_EQ(recorder.status(),
+              QString::asprintf("Recorded %.0f s. Preview it, then save.", recorder.seconds()));
+
+    const QString probed = probe(*take);
+    EXPECT_TRUE(probed.contains("codec_name=aac")) << probed.toStdString();
+    EXPECT_TRUE(probed.contains("channels=1")) << probed.toStdString();
+    EXPECT_TRUE(probed.contains("sample_rate=44100")) << probed.toStdString();
+    // The whole tone, and no more than the take's time (the fixture's monitor starts late).
+    EXPECT_GT(probedDuration(probed), 1.95);
+    EXPECT_LT(probedDuration(probed), recorder.seconds() + 0.1);
+
+    recorder.discard();
+    EXPECT_FALSE(QFile::exists(*take));
+    EXPECT_FALSE(recorder.finished());
+    EXPECT_EQ(recorder.status(), "Discarded.");
+}
+
+TEST(MicRecorder, JudgesEachTakeWhenItStops)
+{
+    test::TempStation station;
+    MicFeed feed(station);
+    MicRecorder recorder;
+    struct Case {
+        const char* name;
+        std::function<void(const QString& path)> during;
+        bool kept;
+        QString status;
+    };
+    const std::vector<Case> cases = {
+        {"no file", [](const QString& path) { QFile::remove(path); }, false,
+         "Nothing was saved — the recorder produced no file."},
+        {"next to nothing", [](const QString&) {}, false,
+         "Nothing was recorded. The microphone produced no sound — press Monitor and check the meter moves "
+         "when you speak."},
+        {"large but silent",
+         [&](const QString&) {
+             feed.play(noise(2.0, 0.0005f)); // about -66 dBFS
+             ASSERT_TRUE(feed.waitUntilPlayed());
+         },
+         true, "Saved, but it looks silent — check the meter with Monitor before the next take."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        recorder.setFinished(std::nullopt);
+        recorder.startRecording();
+        ASSERT_EQ(recorder.mode(), MicRecorder::Mode::recording);
+        const QStringList files = QDir(MicRecorder::folder()).entryList({"*.m4a"}, QDir::Files, QDir::Time);
+        ASSERT_FALSE(files.isEmpty());
+        const QString path = QDir(MicRecorder::folder()).filePath(files.first());
+        c.during(path);
+        const auto take = recorder.stopRecording();
+        EXPECT_EQ(take.has_value(), c.kept);
+        EXPECT_EQ(recorder.finished().has_value(), c.kept);
+        EXPECT_EQ(QFile::exists(path), c.kept);
+        EXPECT_EQ(recorder.status(), c.status);
+        EXPECT_FALSE(recorder.stopRecording()) << "nothing runs any more";
+    }
+}
+
+TEST(MicRecorder, WarnsOnceAboutPureDigitalSilenceAfterTwoSeconds)
+{
+    test::TempStation station;
+    MicFeed feed(station);
+    MicRecorder recorder;
+    const QString warning =
+        "Pure silence from Monitor of Micfeed — check that the input isn't muted in the sound settings.";
+    int warnings = 0;
+    double warnedAt = -1;
+    QString last;
+    QObject::connect(&recorder, &MicRecorder::changed, [&] {
+        if (recorder.status() == warning && last != warning) {
+            ++warnings;
+            warnedAt = recorder.seconds();
+        }
+        last = recorder.status();
+    });
+    // Nothing but the feed's zeros: the input delivers exact digital silence.
+    recorder.startRecording();
+    ASSERT_EQ(recorder.mode(), MicRecorder::Mode::recording);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.seconds() > 3.0; }, 10000));
+    EXPECT_EQ(warnings, 1);
+    EXPECT_GT(warnedAt, 2.0);
+    EXPECT_LT(warnedAt, 2.4) << "at the first meter update past 2 s";
+    EXPECT_EQ(recorder.status(), warning) << "the take goes on";
+    EXPECT_EQ(recorder.mode(), MicRecorder::Mode::recording);
+    recorder.stopRecording();
+}
+
+TEST(MicRecorder, TwoTakesBegunInOneSecondKeepBoth)
+{
+    test::TempStation station;
+    MicFeed feed(station);
+    SimulatedClock clock(fromDateTime(QDateTime(QDate(2025, 3, 7), QTime(14, 5, 9))));
+    MicRecorder recorder;
+
+    recorder.startRecording();
+    feed.play(sig::sine(800, 1.0, kRate, -12));
+    ASSERT_TRUE(feed.waitUntilPlayed());
+    const auto first = recorder.stopRecording();
+    ASSERT_TRUE(first) << recorder.status().toStdString();
+    EXPECT_EQ(QFileInfo(*first).fileName(), "Recording 2025-03-07 14-05-09.m4a");
+
+    // The same second again: the new take gets a name of its own, and judging it (too small)
+    // deletes only itself.
+    recorder.startRecording();
+    const QString second = MicRecorder::folder() + "/Recording 2025-03-07 14-05-09 2.m4a";
+    EXPECT_TRUE(QFile::exists(second));
+    EXPECT_FALSE(recorder.stopRecording());
+    EXPECT_FALSE(QFile::exists(second));
+    EXPECT_TRUE(QFile::exists(*first));
+    EXPECT_EQ(recorder.finished(), first) << "the earlier good take is still the finished one";
+}
+
+TEST(MicRecorder, DiscardDeletesOnlyInsideTheRecordingsFolder)
+{
+    test::TempStation station;
+    MicRecorder recorder;
+    const QString foreign = station.path("Music/keep.m4a");
+    QFile file(foreign);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("mine");
+    file.close();
+    recorder.setFinished(foreign);
+    recorder.discard();
+    EXPECT_TRUE(QFile::exists(foreign));
+    EXPECT_FALSE(recorder.finished());
+}
