@@ -16,6 +16,7 @@
 #include "playout/StationFXStore.h"
 #include "voice/MicRecorder.h"
 #include "voice/StationIDProductionStore.h"
+#include "voice/TakeFinisher.h"
 #include "voice/VoiceFXStore.h"
 #include "streaming/StreamingHub.h"
 #include "scheduling/TimedEventStore.h"
@@ -54,6 +55,7 @@ AppState::AppState()
     m_recorder =
         std::make_unique<MicRecorder>([engine]() -> audio::PulseContext& { return engine->soundServer(); });
     m_voiceFX = std::make_unique<VoiceFXStore>();
+    m_takeFinisher = std::make_unique<TakeFinisher>();
     // The stores of the later start-up steps go in above this one; the saved station
     // effects are applied here, before anything has played.
     m_stationFX = std::make_unique<StationFXStore>(m_engine->stationFX());

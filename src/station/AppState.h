@@ -16,6 +16,7 @@ class NowPlayingCenter;
 class PlayoutEngine;
 class PlayoutEngineLink;
 class StreamingHub;
+class TakeFinisher;
 class StationFXStore;
 class StationIDProductionStore;
 class TimedEventStore;
@@ -47,6 +48,7 @@ public:
     AutoStart& autoStart() const { return *m_autoStart; }
     MicRecorder& recorder() const { return *m_recorder; }
     VoiceFXStore& voiceFX() const { return *m_voiceFX; }
+    TakeFinisher& takeFinisher() const { return *m_takeFinisher; }
     StationFXStore& stationFX() const { return *m_stationFX; }
     StationIDProductionStore& stationIDProduction() const { return *m_stationIDProduction; }
 
@@ -70,6 +72,7 @@ private:
     std::unique_ptr<AutoStart> m_autoStart;
     std::unique_ptr<MicRecorder> m_recorder;
     std::unique_ptr<VoiceFXStore> m_voiceFX;
+    std::unique_ptr<TakeFinisher> m_takeFinisher;
     std::unique_ptr<StationFXStore> m_stationFX;
     std::unique_ptr<StationIDProductionStore> m_stationIDProduction;
 };
