@@ -29,11 +29,15 @@ int main(int argc, char** argv)
     const fs::path root = argv[1];
     unsigned jobs = std::max(1u, std::min(4u, std::thread::hardware_concurrency()));
     std::vector<std::string> only;
-    for (int i = 2; i + 1 < argc; i += 2) {
+    for (int i = 2; i < argc; i += 2) {
         const std::string option = argv[i];
+        if (i + 1 == argc || (option != "--jobs" && option != "--only")) {
+            std::fprintf(stderr, "demogen: unknown or incomplete option %s\n", option.c_str());
+            return 2;
+        }
         if (option == "--jobs")
             jobs = unsigned(std::max(1, std::atoi(argv[i + 1])));
-        else if (option == "--only")
+        else
             only.push_back(argv[i + 1]);
     }
 
