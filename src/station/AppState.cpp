@@ -22,6 +22,7 @@
 #include "scheduling/TimedEventStore.h"
 #include "core/UserDefaults.h"
 #include "library/WatchedFolderStore.h"
+#include "station/StatusLog.h"
 
 #include <QPointer>
 
@@ -77,6 +78,7 @@ AppState::AppState()
         if (dj)
             dj->rebuildAutoQueue(false);
     });
+    m_statusLog = std::make_unique<StatusLog>(*m_engine, *m_watchedFolders, *m_streaming);
 }
 
 AppState::~AppState() = default;

@@ -19,6 +19,7 @@ class StreamingHub;
 class TakeFinisher;
 class StationFXStore;
 class StationIDProductionStore;
+class StatusLog;
 class TimedEventStore;
 class VoiceFXStore;
 class WatchedFolderStore;
@@ -75,6 +76,8 @@ private:
     std::unique_ptr<TakeFinisher> m_takeFinisher;
     std::unique_ptr<StationFXStore> m_stationFX;
     std::unique_ptr<StationIDProductionStore> m_stationIDProduction;
+    /// Writes the stores' status texts to standard error; goes first, before the stores.
+    std::unique_ptr<StatusLog> m_statusLog;
 };
 
 } // namespace quorvane
