@@ -206,6 +206,32 @@ TEST(PulseDeviceTest, ToneOnStationComesBackAtItsLevelWhilePhonesPlaysItsOwn)
         << "the graphs themselves played no silence";
 }
 
+TEST(PulseDeviceTest, StreamsNameThemselvesForWhatTheyCarry)
+{
+    // A desktop mixer lists each stream by these names and keeps their volumes apart.
+    PulseContext context;
+    ASSERT_TRUE(context.isConnected());
+    ToneGraph tone(440, -20.0);
+    PulseOutput out(tone.graph, context, "phones");
+    PulseInput in(context, "station.monitor", 48000, 2);
+    std::string error;
+    ASSERT_TRUE(out.start(&error)) << error;
+    ASSERT_TRUE(in.start(&error)) << error;
+    const QString playing = pactl({"list", "sink-inputs"});
+    const QString recording = pactl({"list", "source-outputs"});
+    out.stop();
+    in.stop();
+    for (const QString& listed : {playing, recording}) {
+        EXPECT_TRUE(listed.contains("application.name = \"Quorvane\"")) << listed.toStdString();
+        EXPECT_TRUE(listed.contains("application.id = \"org.quorvane.Quorvane\""));
+        EXPECT_TRUE(listed.contains("application.icon_name = \"org.quorvane.Quorvane\""));
+    }
+    EXPECT_TRUE(playing.contains("media.name = \"Station output\"")) << playing.toStdString();
+    EXPECT_TRUE(playing.contains("media.role = \"music\""));
+    EXPECT_TRUE(recording.contains("media.name = \"Microphone\"")) << recording.toStdString();
+    EXPECT_TRUE(recording.contains("media.role = \"production\""));
+}
+
 TEST(PulseDeviceTest, UnloadingASinkRaisesTheChangeEventAndFailsItsOutput)
 {
     PulseContext context;

@@ -9,6 +9,16 @@
 namespace quorvane::audio {
 
 namespace {
+// How the server and a desktop mixer name this program: beside each of its streams, and
+// with the icon the desktop file installs.
+pa_proplist* applicationProperties()
+{
+    pa_proplist* properties = pa_proplist_new();
+    pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, "Quorvane");
+    pa_proplist_sets(properties, PA_PROP_APPLICATION_ID, "org.quorvane.Quorvane");
+    pa_proplist_sets(properties, PA_PROP_APPLICATION_ICON_NAME, "org.quorvane.Quorvane");
+    return properties;
+}
 const char* const kNoServer = "No sound server is running — the station plays on the null output.";
 } // namespace
 
@@ -37,7 +47,9 @@ void PulseContext::connectToServer()
     m_loop = pa_threaded_mainloop_new();
     if (!m_loop)
         return;
-    m_context = pa_context_new(pa_threaded_mainloop_get_api(m_loop), "Quorvane");
+    pa_proplist* properties = applicationProperties();
+    m_context = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(m_loop), "Quorvane", properties);
+    pa_proplist_free(properties);
     if (!m_context) {
         pa_threaded_mainloop_free(m_loop);
         m_loop = nullptr;
@@ -160,13 +172,17 @@ void PulseContext::signal()
     pa_threaded_mainloop_signal(m_loop, 0);
 }
 
-pa_stream* PulseContext::newFloatStream(const char* name, int rate, int channels, const char* what,
-                                        std::string* error)
+pa_stream* PulseContext::newFloatStream(const StreamIdentity& identity, int rate, int channels,
+                                        const char* what, std::string* error)
 {
     pa_sample_spec format{PA_SAMPLE_FLOAT32NE, uint32_t(rate), uint8_t(channels)};
     pa_channel_map map;
     pa_channel_map_init_auto(&map, format.channels, PA_CHANNEL_MAP_DEFAULT);
-    pa_stream* stream = pa_stream_new(m_context, name, &format, &map);
+    pa_proplist* properties = applicationProperties();
+    pa_proplist_sets(properties, PA_PROP_MEDIA_NAME, identity.name);
+    pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, identity.role);
+    pa_stream* stream = pa_stream_new_with_proplist(m_context, identity.name, &format, &map, properties);
+    pa_proplist_free(properties);
     if (!stream && error)
         *error = std::string("The audio system refused the ") + what +
                  " stream: " + pa_strerror(pa_context_errno(m_context));

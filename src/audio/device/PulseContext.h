@@ -12,6 +12,18 @@ struct pa_stream;
 
 namespace quorvane::audio {
 
+/// What a sound-server stream carries, in the words a desktop mixer shows beside its
+/// volume: a name for people ("Station output") and a media role, so the mixer tells the
+/// streams apart and keeps each one's volume and device apart from the others'.
+struct StreamIdentity {
+    const char* name;
+    /// A sound-server media role: "music", "production", "phone", ...
+    const char* role;
+
+    static StreamIdentity stationOutput() { return {"Station output", "music"}; }
+    static StreamIdentity microphone() { return {"Microphone", "production"}; }
+};
+
 /// The one connection to the sound server for the streams of this process: a threaded main
 /// loop on which every playback and record stream runs, and the server's change events
 /// (a sink or source came, went or changed, the default device changed, the server went
@@ -56,9 +68,11 @@ public:
     void wait();
     /// From a callback of the main loop: wakes wait().
     void signal();
-    /// With the lock held: a new float32 stream named `name` for `rate` and `channels`, or
-    /// null with "The audio system refused the <what> stream: …" in *error.
-    pa_stream* newFloatStream(const char* name, int rate, int channels, const char* what, std::string* error);
+    /// With the lock held: a new float32 stream for `rate` and `channels` that names itself
+    /// by `identity` and as this application (its name, id and icon), or null with "The
+    /// audio system refused the <what> stream: …" in *error.
+    pa_stream* newFloatStream(const StreamIdentity& identity, int rate, int channels, const char* what,
+                              std::string* error);
     /// With the lock held: waits until a stream that is connecting is ready; false when it
     /// failed or was terminated. The stream's state callback must call signal().
     bool waitForStream(pa_stream* stream);

@@ -15,8 +15,9 @@ constexpr uint32_t kFragmentFrames = 256;
 constexpr size_t kScratchFrames = 16384;
 } // namespace
 
-PulseInput::PulseInput(PulseContext& context, std::string sourceName, double sampleRate, int channels)
-    : m_context(context), m_sourceName(std::move(sourceName)), m_rate(sampleRate > 0 ? sampleRate : 48000),
+PulseInput::PulseInput(PulseContext& context, std::string sourceName, double sampleRate, int channels,
+                       StreamIdentity identity)
+    : m_context(context), m_sourceName(std::move(sourceName)), m_identity(identity), m_rate(sampleRate > 0 ? sampleRate : 48000),
       m_channels(std::clamp(channels, 1, 8)), m_scratch(kScratchFrames * size_t(m_channels))
 {}
 
@@ -47,7 +48,7 @@ bool PulseInput::start(std::string* error)
         return false;
     }
     PulseContext::Lock lock(m_context);
-    m_stream = m_context.newFloatStream("Quorvane input", m_rate, m_channels, "input", error);
+    m_stream = m_context.newFloatStream(m_identity, m_rate, m_channels, "input", error);
     if (!m_stream)
         return false;
     pa_buffer_attr attr{};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/device/PulseContext.h"
 #include "audio/rt/SampleRing.h"
 
 #include <functional>
@@ -11,8 +12,6 @@ struct pa_stream;
 
 namespace quorvane::audio {
 
-class PulseContext;
-
 /// Records one source of the sound server (a microphone, or a sink's monitor) with low
 /// latency, as float frames at a chosen rate and channel count, and writes every block into
 /// its rings; each ring has one reader, for example a SourceNode in a graph. The writer never
@@ -23,8 +22,10 @@ class PulseContext;
 /// not block.
 class PulseInput {
 public:
-    /// `sourceName` is the device's UID; empty means the server's default source.
-    PulseInput(PulseContext& context, std::string sourceName, double sampleRate, int channels);
+    /// `sourceName` is the device's UID; empty means the server's default source. `identity`
+    /// is how the stream names itself to the desktop's mixer.
+    PulseInput(PulseContext& context, std::string sourceName, double sampleRate, int channels,
+               StreamIdentity identity = StreamIdentity::microphone());
     ~PulseInput();
     PulseInput(const PulseInput&) = delete;
     PulseInput& operator=(const PulseInput&) = delete;
@@ -48,6 +49,7 @@ private:
 
     PulseContext& m_context;
     const std::string m_sourceName;
+    const StreamIdentity m_identity;
     const double m_rate;
     const int m_channels;
     std::vector<std::shared_ptr<SampleRing>> m_rings;

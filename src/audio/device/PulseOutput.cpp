@@ -15,8 +15,8 @@ namespace {
 constexpr uint32_t kRequestFrames = 256;
 } // namespace
 
-PulseOutput::PulseOutput(Graph& graph, PulseContext& context, std::string sinkName)
-    : Output(graph), m_context(context), m_sinkName(std::move(sinkName)),
+PulseOutput::PulseOutput(Graph& graph, PulseContext& context, std::string sinkName, StreamIdentity identity)
+    : Output(graph), m_context(context), m_sinkName(std::move(sinkName)), m_identity(identity),
       m_self(std::make_shared<PulseOutput*>(this))
 {}
 
@@ -35,7 +35,7 @@ bool PulseOutput::start(std::string* error)
         return false;
     }
     PulseContext::Lock lock(m_context);
-    m_stream = m_context.newFloatStream("Quorvane output", graph().sampleRate(), graph().channels(), "output",
+    m_stream = m_context.newFloatStream(m_identity, graph().sampleRate(), graph().channels(), "output",
                                         error);
     if (!m_stream)
         return false;
@@ -66,11 +66,12 @@ bool PulseOutput::start(std::string* error)
 }
 
 std::unique_ptr<Output> PulseOutput::openWithFallback(Graph& graph, PulseContext* context,
-                                                      const std::string& sinkName, std::string* status)
+                                                      const std::string& sinkName, std::string* status,
+                                                      StreamIdentity identity)
 {
     std::string reason = "No sound server is running";
     if (context && context->isConnected()) {
-        auto pulse = std::make_unique<PulseOutput>(graph, *context, sinkName);
+        auto pulse = std::make_unique<PulseOutput>(graph, *context, sinkName, identity);
         if (pulse->start(&reason)) {
             if (status)
                 status->clear();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/device/Output.h"
+#include "audio/device/PulseContext.h"
 
 #include <memory>
 #include <string>
@@ -8,8 +9,6 @@
 struct pa_stream;
 
 namespace quorvane::audio {
-
-class PulseContext;
 
 /// Plays a graph on one sink of the sound server: a playback stream at the graph's rate and
 /// channel count with low latency (about 256 frames asked for per request). The stream is
@@ -20,8 +19,10 @@ class PulseContext;
 /// Thread contract: main thread. The graph is rendered on the context's main-loop thread.
 class PulseOutput final : public Output {
 public:
-    /// `sinkName` is the device's UID; empty means the server's default sink.
-    PulseOutput(Graph& graph, PulseContext& context, std::string sinkName);
+    /// `sinkName` is the device's UID; empty means the server's default sink. `identity` is
+    /// how the stream names itself to the desktop's mixer.
+    PulseOutput(Graph& graph, PulseContext& context, std::string sinkName,
+                StreamIdentity identity = StreamIdentity::stationOutput());
     ~PulseOutput() override;
 
     bool start(std::string* error = nullptr) override;
@@ -37,7 +38,8 @@ public:
     /// why (empty when the sink plays). `context` may be null (no server wanted).
     static std::unique_ptr<Output> openWithFallback(Graph& graph, PulseContext* context,
                                                     const std::string& sinkName,
-                                                    std::string* status = nullptr);
+                                                    std::string* status = nullptr,
+                                                    StreamIdentity identity = StreamIdentity::stationOutput());
 
 private:
     static void onWrite(pa_stream* stream, size_t bytes, void* self);
@@ -45,6 +47,7 @@ private:
 
     PulseContext& m_context;
     const std::string m_sinkName;
+    const StreamIdentity m_identity;
     pa_stream* m_stream = nullptr;
     int m_lastError = 0;
     bool m_ready = false; // under the main loop's lock: start() has finished
