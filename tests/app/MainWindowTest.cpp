@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QLabel>
 
 using namespace quorvane;
@@ -21,4 +22,14 @@ TEST(MainWindow, TheStatusLineFollowsTheEngine)
     EXPECT_EQ(line->text(), "Dead air detected — skipped to next track");
     state.engine().setStatus("");
     EXPECT_EQ(line->text(), "");
+}
+
+TEST(MainWindow, ShowsTheProgramsOwnIcon)
+{
+    test::TempStation station;
+    AppState state;
+    MainWindow window(state);
+    ASSERT_FALSE(window.windowIcon().isNull());
+    const QImage icon = window.windowIcon().pixmap(64, 64).toImage();
+    EXPECT_EQ(icon.pixelColor(32, 32), QColor(0xe5, 0x48, 0x4d)) << "the on-air dot at its centre";
 }
