@@ -2,6 +2,7 @@
 #include "core/UserDefaults.h"
 #include "voice/StationIDProducer.h"
 #include "voice/StationIDProductionStore.h"
+#include "voice/VoiceFX.h"
 
 #include "support/TempStation.h"
 #include "support/TestSignals.h"
@@ -231,6 +232,27 @@ TEST(StationIDProducer, AMovedBedNamesItselfAndWritesNothing)
         EXPECT_STREQ(e.what(), "Couldn't read “Morning Bed” — the file may have moved.");
     }
     EXPECT_FALSE(QFile::exists(station.path(".local/share/Quorvane/Recordings/voice ID.m4a")));
+}
+
+TEST(StationIDProducer, NegativeTimingsCountAsNoneAndAnEndlessOneFailsPlainly)
+{
+    test::TempStation station;
+    const Files files{station};
+    const QString voice = files.write("voice", {tone(1.0)});
+    StationIDProduction p = recipe();
+    p.bed = files.element("bed", {tone(5, 2000, 0.5), tone(5, 2000, 0.5)});
+    p.bedLeadIn = -2;
+    p.bedTail = -1;
+    const Written w = readStereo(StationIDProducer::produce(voice, p));
+    EXPECT_NEAR(double(w.left.size()) / kRate, 1.0, 0.01) << "bed and voice together, for the voice's second";
+
+    p.bedTail = 1e12; // more samples than any timeline can hold
+    try {
+        StationIDProducer::produce(voice, p);
+        FAIL() << "no error";
+    } catch (const VoiceFX::Failure& failure) {
+        EXPECT_STREQ(failure.what(), "Processing failed while rendering.");
+    }
 }
 
 TEST(StationIDProductionStore, KeepsTheRecipeAndFallsBackToTheDefaultWhole)
