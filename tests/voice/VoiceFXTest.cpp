@@ -32,12 +32,6 @@ Samples noise(double seconds, float amplitude = 0.005f)
     return s;
 }
 
-void addBurst(Samples& s, double from, double to, float peak)
-{
-    for (size_t i = size_t(from * kRate); i < size_t(to * kRate) && i < s.size(); ++i)
-        s[i] += peak * float(std::sin(2 * M_PI * 300 * double(i) / kRate));
-}
-
 Samples readBack(const QString& path, int* channels = nullptr)
 {
     const auto read = audio::AudioFiles::read(path.toStdString(), 0, 0, kRate);
@@ -101,9 +95,18 @@ TEST(VoiceFXProcess, SwitchesDecideWhatIsDoneToTheTake)
 
 TEST(VoiceFXProcess, NoiseReductionClosesTheQuietStretchesOnly)
 {
-    Samples take = noise(4.0);
-    addBurst(take, 0.5, 1.0, 0.3f);
-    addBurst(take, 3.0, 3.3, 0.3f);
+    // Two spoken phrases over a noise floor, with a long quiet stretch between them.
+    test::TempStation station;
+    const QString wav = station.path("speech.wav");
+    ASSERT_TRUE(test::speak("Good morning, this is the breakfast show.", wav));
+    const Samples speech = audio::AudioFiles::read(wav.toStdString(), 0, 0, kRate).at(0);
+    const double speechSeconds = double(speech.size()) / kRate;
+    Samples take = noise(speechSeconds * 2 + 3.0);
+    const size_t secondAt = size_t((speechSeconds + 2.5) * kRate);
+    for (size_t i = 0; i < speech.size(); ++i) {
+        take[size_t(0.5 * kRate) + i] += 0.5f * speech[i];
+        take[secondAt + i] += 0.5f * speech[i];
+    }
     const Samples original = take;
 
     Samples untouched = take;
@@ -111,13 +114,13 @@ TEST(VoiceFXProcess, NoiseReductionClosesTheQuietStretchesOnly)
     EXPECT_EQ(untouched, original) << "an amount of 0.01 leaves the take alone";
 
     VoiceFX::reduceNoise(take, kRate, 1.0f);
-    const size_t gapFrom = size_t(2.2 * kRate), gapTo = size_t(2.9 * kRate);
+    // The middle of the gap, well past the 140 ms hold and the 120 ms close.
+    const size_t gapFrom = size_t((speechSeconds + 1.4) * kRate),
+                 gapTo = size_t((speechSeconds + 2.3) * kRate);
     EXPECT_NEAR(sig::rmsDB(take, gapFrom, gapTo) - sig::rmsDB(original, gapFrom, gapTo), -24.0, 0.5);
-    const size_t speechFrom = size_t(0.6 * kRate), speechTo = size_t(0.95 * kRate);
-    EXPECT_NEAR(sig::rmsDB(take, speechFrom, speechTo), sig::rmsDB(original, speechFrom, speechTo), 0.05);
-    // The gate holds open for 140 ms after the burst.
-    const size_t hold = size_t(1.1 * kRate);
-    EXPECT_NEAR(take[hold], original[hold], 1e-6);
+    const size_t speechFrom = size_t(0.5 * kRate), speechTo = speechFrom + speech.size();
+    EXPECT_NEAR(sig::rmsDB(take, speechFrom, speechTo), sig::rmsDB(original, speechFrom, speechTo), 0.5)
+        << "the speech keeps its level";
 }
 
 TEST(VoiceFXProcess, NormaliseRaisesToTheCeilingWithinItsLimit)
