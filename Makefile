@@ -48,18 +48,22 @@ bench: deps-test
 	cmake --build --preset release -j $(JOBS)
 	./build-release/bench/run-all.sh
 
+# The sanitizer builds take the compiler from CXX (`make check-asan CXX=clang++`); each
+# compiler gets a build folder of its own, as a CMake cache holds one compiler.
+SANITIZE_SUFFIX := $(if $(filter clang%,$(notdir $(CXX))),-clang)
+
 check-asan: deps-test
-	cmake --preset asan
-	cmake --build --preset asan -j $(JOBS)
-	ctest --preset asan -j $(JOBS)
+	cmake --preset asan -B build-asan$(SANITIZE_SUFFIX) -DCMAKE_CXX_COMPILER=$(CXX)
+	cmake --build build-asan$(SANITIZE_SUFFIX) -j $(JOBS)
+	ctest --preset asan --test-dir build-asan$(SANITIZE_SUFFIX) -j $(JOBS)
 
 check-tsan: deps-test
-	cmake --preset tsan
-	cmake --build --preset tsan -j $(JOBS)
-	ctest --preset tsan -j $(JOBS)
+	cmake --preset tsan -B build-tsan$(SANITIZE_SUFFIX) -DCMAKE_CXX_COMPILER=$(CXX)
+	cmake --build build-tsan$(SANITIZE_SUFFIX) -j $(JOBS)
+	ctest --preset tsan --test-dir build-tsan$(SANITIZE_SUFFIX) -j $(JOBS)
 
 screenshots: build
 	QUORVANE_SCREENSHOTS=$(CURDIR)/build/screenshots ctest --preset default -L screens
 
 clean:
-	rm -rf build build-release build-asan build-tsan
+	rm -rf build build-release build-asan build-tsan build-asan-clang build-tsan-clang

@@ -106,8 +106,8 @@ bool CartBank::attachFile(int slot, const QString& path)
         return false;
     if (!pad.node) {
         // A pad's node stays on the cart bus for the life of the bank and is reused.
-        pad.node = m_host.graph().add<audio::PlayerNode>();
-        m_host.graph().connect(pad.node, m_host.cartBus());
+        pad.node = m_host.stationBuses().graph().add<audio::PlayerNode>();
+        m_host.stationBuses().graph().connect(pad.node, m_host.stationBuses().cartBus());
     }
     pad.hasFile = pad.node->load(path.toStdString());
     return pad.hasFile;

@@ -55,7 +55,7 @@ void CartBank::trigger(int slot)
     pad.node->play();
     setPlaying(slot, true);
 
-    const double rate = m_host.graph().sampleRate();
+    const double rate = m_host.stationBuses().graph().sampleRate();
     const double length = rate > 0 ? double(pad.node->estimatedFrames()) / rate : 0;
     if (m_nowPlaying)
         m_nowPlaying->cartStarted(slot, displayName(slot), length);
@@ -146,7 +146,7 @@ void CartBank::releaseMusic(int slot)
         break;
     case CartOptions::Over::sidechain:
         m_host.setCartSidechain(false);
-        m_host.programDucker().sidechainOn = m_host.micSidechain;
+        m_host.programDucker().sidechainOn = m_host.micSidechain();
         if (!m_host.programDucker().sidechainOn)
             m_host.resetSidechainKey();
         break;

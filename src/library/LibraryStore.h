@@ -37,8 +37,6 @@ public:
     explicit LibraryStore(Database& db, QObject* parent = nullptr);
     ~LibraryStore() override;
 
-    Database& db() const { return m_db; }
-
     /// Every category in name order (case-insensitive), plus those ensurePath added since.
     const std::vector<LibraryCategory>& categories() const { return m_categories; }
     /// The category forest built from categories().

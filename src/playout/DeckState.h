@@ -9,7 +9,8 @@
 namespace quorvane {
 
 /// What one deck shows: the track last started on it (kept after it stops), whether it plays
-/// and is on air, and how far it is. The engine writes only values that changed. Main thread.
+/// and is on air, and how far it is. Read-only to everyone but the engine, which writes only
+/// values that changed. Main thread.
 class DeckState : public QObject {
     Q_OBJECT
 public:
@@ -24,6 +25,12 @@ public:
     double length() const { return m_length; }
     /// Position in the whole file, 0…1.
     double progress() const { return m_progress; }
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    friend class PlayoutEngine;
 
     void setTrack(const std::optional<Track>& t)
     {
@@ -56,10 +63,6 @@ public:
         Q_EMIT changed();
     }
 
-Q_SIGNALS:
-    void changed();
-
-private:
     std::optional<Track> m_track;
     bool m_isPlaying = false;
     bool m_isOnAir = false;

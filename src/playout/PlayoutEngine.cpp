@@ -26,7 +26,8 @@ using PlayoutRules::Ramp;
 using PlayoutRules::RampKind;
 
 namespace {
-const QString kOutputKey = QStringLiteral("stationOutputUID");
+/// A duck item lowers the song on air over this long.
+constexpr double kDuckRampSeconds = 0.4;
 
 PlayoutEngine::Options defaultOptions()
 {
@@ -321,7 +322,9 @@ void PlayoutEngine::runRamps(Date t)
         if (r.progress(t) >= 1)
             finished.emplace_back(r.deck, r.kind);
     }
-    for (const auto& [deck, kind] : finished) {
+    for (const auto& entry : finished) {
+        const int deck = entry.first;
+        const RampKind kind = entry.second;
         if (kind == RampKind::fadeOut)
             stopDeck(deck);
         std::erase_if(m_ramps, [deck, kind](const Ramp& r) { return r.deck == deck && r.kind == kind; });
@@ -391,7 +394,8 @@ bool PlayoutEngine::startTrack(const Track& track, const Transition& transition)
     case Transition::Kind::duck:
         if (oldPlaying) {
             const float level = PlayoutRules::duckLevel(UserDefaults::standard().doubleValue("duckLevel", 0));
-            m_ramps.push_back({oldIndex, RampKind::duck, oldDeck.player()->volume(), level, t, 0.4});
+            m_ramps.push_back(
+                {oldIndex, RampKind::duck, oldDeck.player()->volume(), level, t, kDuckRampSeconds});
             m_underDeck = oldIndex;
         }
         break;
@@ -433,8 +437,8 @@ bool PlayoutEngine::startTrack(const Track& track, const Transition& transition)
     setStatus(QString());
     m_live->setTimes(0, std::max(0.0, newDeck.segmentLength()));
 
-    if (onTrackStarted)
-        onTrackStarted(track);
+    if (m_hooks.onTrackStarted)
+        m_hooks.onTrackStarted(track);
     return true;
 }
 

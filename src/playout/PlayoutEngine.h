@@ -5,8 +5,10 @@
 #include "playout/MasterMeterState.h"
 #include "playout/MixerState.h"
 #include "core/Models.h"
+#include "playout/PlayoutHooks.h"
 #include "playout/PlayoutRules.h"
 #include "playout/ProgramDucker.h"
+#include "playout/StationBuses.h"
 #include "playout/StationFXChain.h"
 #include "audio/graph/Tap.h"
 
@@ -98,21 +100,18 @@ public:
     MasterMeterState& master() { return *m_master; }
     StationFXChain& stationFX() { return m_stationFX; }
     ProgramDucker& programDucker() { return m_ducker; }
-    audio::Graph& graph() { return *m_graph; }
-    audio::MixerNode* cartBus() const { return m_cartBus; }
-    audio::MixerNode* micBus() const { return m_micBus; }
+    /// The graph and buses the carts and the live microphone add their nodes to.
+    StationBuses& stationBuses() { return m_buses; }
     /// The process's one connection to the sound server, made on first use; the take recorder
     /// records through it too.
     audio::PulseContext& soundServer();
     /// The graph's sample rate; any thread.
     double outputSampleRate() const { return m_outputRate.load(std::memory_order_relaxed); }
 
-    // ---- Auto DJ hooks, each set once at start-up and holding the Auto DJ weakly
-    std::function<std::optional<std::pair<Track, Transition>>()> nextItemProvider;
-    std::function<std::optional<Transition>()> peekTransition;
-    std::function<void(const Track&)> onTrackStarted;
-    std::function<void(const Track&)> onSongResumed;
-    std::function<void(Date)> onTick;
+    // ---- Auto DJ hooks, set together at start-up and holding the Auto DJ weakly
+    /// Replaces all five hooks; whatever was held before is released.
+    void setHooks(PlayoutHooks hooks) { m_hooks = std::move(hooks); }
+    const PlayoutHooks& hooks() const { return m_hooks; }
 
     // ---- transport
     /// Starts the audio output when it is not running; a failure goes to the status line and
@@ -138,7 +137,8 @@ public:
 
     // ---- ducking: the carts and the live microphone write these
     /// The live microphone keys the programme side-chain.
-    bool micSidechain = false;
+    void setMicSidechain(bool on) { m_micSidechain = on; }
+    bool micSidechain() const { return m_micSidechain; }
     /// The cart bus keys the programme side-chain (read by the cart bus tap).
     void setCartSidechain(bool on) { m_cartSidechain.store(on, std::memory_order_relaxed); }
     bool cartSidechain() const { return m_cartSidechain.load(std::memory_order_relaxed); }
@@ -194,6 +194,7 @@ Q_SIGNALS:
     void outputDeviceChanged();
 
 private:
+    friend class StationBuses;
     struct MicRing;
     struct SubscriberMap;
 
@@ -216,6 +217,8 @@ private:
     void stepProgramDucker(Date now);
     bool tryNextItems(bool withCut);
     void resumeUnderDeck(int u);
+    /// The deck on air is paused under a pausing cart.
+    bool onAirDeckPaused() const;
     std::optional<Track> snapshotForRestart(bool useShownElapsed) const;
     void stopAllDecks();
     /// A fresh output on the air device; false when it won't start (the graph then still
@@ -236,6 +239,9 @@ private:
     float onAirDeckGain() const;
 
     Options m_options;
+    PlayoutHooks m_hooks;
+    StationBuses m_buses{*this};
+    bool m_micSidechain = false;
     std::unique_ptr<audio::PulseContext> m_pulse;
     std::unique_ptr<audio::Graph> m_graph;
     std::unique_ptr<audio::Output> m_output;

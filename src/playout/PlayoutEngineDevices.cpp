@@ -15,10 +15,6 @@
 
 namespace quorvane {
 
-namespace {
-const QString kOutputKey = QStringLiteral("stationOutputUID");
-}
-
 std::optional<Track> PlayoutEngine::snapshotForRestart(bool useShownElapsed) const
 {
     const Deck& deck = *m_decks[size_t(m_activeIndex)];
@@ -31,6 +27,11 @@ std::optional<Track> PlayoutEngine::snapshotForRestart(bool useShownElapsed) con
     // A song with under a second left comes back a second before its end.
     copy.cueIn = std::min(std::max(0.0, p), std::max(0.0, deck.endTime() - 1));
     return copy;
+}
+
+bool PlayoutEngine::onAirDeckPaused() const
+{
+    return std::find(m_pausedDecks.begin(), m_pausedDecks.end(), m_activeIndex) != m_pausedDecks.end();
 }
 
 void PlayoutEngine::stopAllDecks()
@@ -79,8 +80,7 @@ bool PlayoutEngine::resumeAfterRestart(const Track& snapshot, bool wasPaused)
 void PlayoutEngine::setOutputDevice(const QString& device, bool remember)
 {
     const std::optional<Track> snapshot = snapshotForRestart(false);
-    const bool wasPaused = snapshot && std::find(m_pausedDecks.begin(), m_pausedDecks.end(), m_activeIndex) !=
-                                           m_pausedDecks.end();
+    const bool wasPaused = snapshot && onAirDeckPaused();
     stopAllDecks();
     m_pausedDecks.clear();
     stopOutput();
@@ -146,8 +146,7 @@ void PlayoutEngine::handleConfigurationChange()
         return;
     }
     const std::optional<Track> snapshot = snapshotForRestart(true);
-    const bool wasPaused = snapshot && std::find(m_pausedDecks.begin(), m_pausedDecks.end(), m_activeIndex) !=
-                                           m_pausedDecks.end();
+    const bool wasPaused = snapshot && onAirDeckPaused();
     stopAllDecks();
     m_pausedDecks.clear();
     if (!restartOutput(&error)) {

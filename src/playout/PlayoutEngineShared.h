@@ -22,6 +22,9 @@ class Output;
 /// The live voice kept for the stream while the presenter does not hear it on the station
 /// output: the microphone tap writes it, the meter tap mixes it into the stream's blocks.
 /// Everything is guarded by `lock`, held for one block's copy.
+/// Where the chosen station output is remembered.
+inline const QString kOutputKey = QStringLiteral("stationOutputUID");
+
 struct PlayoutEngine::MicRing {
     std::mutex lock;
     bool monitorOff = false;

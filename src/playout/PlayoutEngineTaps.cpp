@@ -14,6 +14,12 @@
 namespace quorvane {
 
 namespace {
+/// The silence threshold is read from the settings twice a second.
+constexpr double kThresholdRefreshSeconds = 0.5;
+/// The live level publishes about 15 times a second and falls by at most 15 % each time.
+constexpr double kLevelPublishSeconds = 0.066;
+constexpr float kLevelFall = 0.85f;
+
 float peakOf(const float* samples, int frames)
 {
     float peak = 0;
@@ -259,7 +265,7 @@ float PlayoutEngine::onAirDeckGain() const
 void PlayoutEngine::handleLevel(float level)
 {
     const Date t = now();
-    if (t - m_thresholdRefresh >= 0.5) {
+    if (t - m_thresholdRefresh >= kThresholdRefreshSeconds) {
         m_thresholdRefresh = t;
         const double db = UserDefaults::standard().doubleValue(QStringLiteral("silenceThresholdDB"), 0);
         m_silenceThreshold = float(std::pow(10.0, db / 20));
@@ -271,10 +277,10 @@ void PlayoutEngine::handleLevel(float level)
     }
 
     m_meterPeak = std::max(m_meterPeak, level);
-    if (t - m_lastMeterPublish >= 0.066) {
+    if (t - m_lastMeterPublish >= kLevelPublishSeconds) {
         m_lastMeterPublish = t;
-        const float current = m_live->level();
-        m_live->setLevel(m_meterPeak > 0.85f * current ? m_meterPeak : 0.85f * current);
+        const float fallen = kLevelFall * m_live->level();
+        m_live->setLevel(m_meterPeak > fallen ? m_meterPeak : fallen);
         m_meterPeak = 0;
     }
 }

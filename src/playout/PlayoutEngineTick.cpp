@@ -24,6 +24,20 @@ constexpr double kUnderReturnMinimum = 3;
 constexpr double kResumeRampSeconds = 0.6;
 constexpr double kAdvanceMargin = 0.02;
 constexpr double kRetrySeconds = 1;
+/// The mixer's meters publish every second tick (15 Hz), the deck displays every third (10 Hz).
+constexpr int kMixerMeterTicks = 2;
+constexpr int kDeckStateTicks = 3;
+/// The on-air times shown are refreshed ten times a second.
+constexpr double kTimesPublishSeconds = 0.1;
+/// Per tick, the deck side-chain follows a rising key at once (0.6 of the way) and lets go
+/// with a time constant of half a second at 30 Hz: 1 - e^(-1/15).
+constexpr float kKeyAttack = 0.6f;
+constexpr float kKeyRelease = 0.064493f;
+/// Below this amount an unkeyed side-chain has let go of the deck.
+constexpr float kKeyReleased = 0.01f;
+/// A deck display changes only by more than these steps (seconds, share of the file).
+constexpr double kElapsedStep = 0.05;
+constexpr double kProgressStep = 0.0008;
 } // namespace
 
 void PlayoutEngine::tick()
@@ -31,7 +45,7 @@ void PlayoutEngine::tick()
     const Date t = now();
 
     ++m_mixerTick;
-    if (m_mixerTick % 2 == 0) {
+    if (m_mixerTick % kMixerMeterTicks == 0) {
         std::array<float, 4> peaks;
         {
             std::lock_guard lock(m_peakLock);
@@ -41,7 +55,7 @@ void PlayoutEngine::tick()
         const float levels[5] = {peaks[0], peaks[1], peaks[2], peaks[3], m_live->level()};
         m_mixer->publish(levels, 5);
     }
-    if (m_mixerTick % 3 == 0) {
+    if (m_mixerTick % kDeckStateTicks == 0) {
         updateDeckStates();
         if (!isRunning())
             m_master->feed(0, 0);
@@ -62,8 +76,8 @@ void PlayoutEngine::tick()
             stopDeck(i);
     }
 
-    if (onTick)
-        onTick(t);
+    if (m_hooks.onTick)
+        m_hooks.onTick(t);
 
     if (!m_isPlaying || !m_decks[size_t(m_activeIndex)]->isPlaying)
         return;
@@ -72,7 +86,7 @@ void PlayoutEngine::tick()
     const double pos = deck.position();
     const double remaining = std::max(0.0, deck.endTime() - pos);
 
-    if (t - m_lastUIPublish >= 0.1) {
+    if (t - m_lastUIPublish >= kTimesPublishSeconds) {
         m_lastUIPublish = t;
         m_live->setTimes(std::max(0.0, pos - deck.startOffset()), remaining);
     }
@@ -92,7 +106,7 @@ void PlayoutEngine::tick()
     if (hasFadeOut())
         return;
 
-    std::optional<Transition> coming = peekTransition ? peekTransition() : std::nullopt;
+    std::optional<Transition> coming = m_hooks.peekTransition ? m_hooks.peekTransition() : std::nullopt;
     const double lead = leadTime(d, coming.value_or(Transition::crossfade()));
     if (m_mode == Mode::automatic && remaining <= lead + kAdvanceMargin && t >= m_retryAfter) {
         if (!tryNextItems(false))
@@ -123,9 +137,9 @@ void PlayoutEngine::tick()
 bool PlayoutEngine::tryNextItems(bool withCut)
 {
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        if (!nextItemProvider)
+        if (!m_hooks.nextItemProvider)
             return false;
-        const auto item = nextItemProvider();
+        const auto item = m_hooks.nextItemProvider();
         if (!item)
             return false;
         if (startTrack(item->first, withCut ? Transition::cut() : item->second))
@@ -146,8 +160,8 @@ void PlayoutEngine::resumeUnderDeck(int u)
     m_activeIndex = u;
     if (const auto& track = m_decks[size_t(u)]->track()) {
         setNowPlaying(*track);
-        if (onSongResumed)
-            onSongResumed(*track);
+        if (m_hooks.onSongResumed)
+            m_hooks.onSongResumed(*track);
     }
 }
 
@@ -165,14 +179,14 @@ void PlayoutEngine::updateDeckStates()
             continue;
         const double pos = deck.position();
         const double elapsed = std::max(0.0, pos - deck.startOffset());
-        if (std::abs(elapsed - state.elapsed()) > 0.05)
+        if (std::abs(elapsed - state.elapsed()) > kElapsedStep)
             state.setElapsed(elapsed);
         const double length = std::max(0.0, deck.segmentLength());
         if (length != state.length())
             state.setLength(length);
         const double duration = deck.track()->duration;
         const double progress = duration > 0 ? std::min(1.0, pos / duration) : 0;
-        if (std::abs(progress - state.progress()) > 0.0008)
+        if (std::abs(progress - state.progress()) > kProgressStep)
             state.setProgress(progress);
     }
 }
@@ -214,14 +228,14 @@ void PlayoutEngine::updateDeckSidechain()
     const int keyIndex = m_scKeyIndex.load(std::memory_order_relaxed);
     const bool keyActive = keyIndex >= 0 && m_decks[size_t(keyIndex)]->isPlaying;
     const float k = keyActive ? std::clamp(PlayoutRules::keyLevel(keyPeak), 0.0f, 1.0f) : 0.0f;
-    m_scAmount += (k - m_scAmount) * (k > m_scAmount ? 0.6f : 0.064493f);
+    m_scAmount += (k - m_scAmount) * (k > m_scAmount ? kKeyAttack : kKeyRelease);
 
     const float level = PlayoutRules::duckLevel(UserDefaults::standard().doubleValue("duckLevel", 0));
     const int ducked = *m_scDucked;
     Deck& deck = *m_decks[size_t(ducked)];
     if (deck.isPlaying && !hasRamp(ducked))
         deck.player()->setVolume(1 - (1 - level) * m_scAmount);
-    if (!deck.isPlaying || (!keyActive && m_scAmount < 0.01f))
+    if (!deck.isPlaying || (!keyActive && m_scAmount < kKeyReleased))
         endDeckSidechain();
 }
 

@@ -6,16 +6,13 @@ namespace quorvane {
 
 void PlayoutEngineLink::installHooks(PlayoutHooks hooks)
 {
-    m_engine.nextItemProvider = std::move(hooks.nextItemProvider);
-    m_engine.peekTransition = std::move(hooks.peekTransition);
-    m_engine.onTrackStarted = std::move(hooks.onTrackStarted);
-    m_engine.onTick = std::move(hooks.onTick);
-    m_engine.onSongResumed = std::move(hooks.onSongResumed);
+    m_engine.setHooks(std::move(hooks));
 }
 
 std::optional<std::pair<Track, Transition>> PlayoutEngineLink::nextItem()
 {
-    return m_engine.nextItemProvider ? m_engine.nextItemProvider() : std::nullopt;
+    const auto& provider = m_engine.hooks().nextItemProvider;
+    return provider ? provider() : std::nullopt;
 }
 
 bool PlayoutEngineLink::isAuto() const

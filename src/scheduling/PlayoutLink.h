@@ -1,26 +1,14 @@
 #pragma once
 
 #include "core/Models.h"
+#include "playout/PlayoutHooks.h"
 
 #include <QString>
 
-#include <functional>
 #include <optional>
 #include <utility>
 
 namespace quorvane {
-
-/// The five hooks through which the Auto DJ drives the playout engine. The engine calls them
-/// synchronously on the main thread: the next item and the coming transition while it decides
-/// to advance, the started track from inside every successful start, the tick every 1/30 s,
-/// and the resumed song when a song that waited under an item takes the air again.
-struct PlayoutHooks {
-    std::function<std::optional<std::pair<Track, Transition>>()> nextItemProvider;
-    std::function<std::optional<Transition>()> peekTransition;
-    std::function<void(const Track&)> onTrackStarted;
-    std::function<void(Date)> onTick;
-    std::function<void(const Track&)> onSongResumed;
-};
 
 /// What the Auto DJ reads and drives of the playout engine, and nothing more: its mode, what
 /// is on air, the status line, starting tracks and the resumable copy of the song on air.

@@ -35,8 +35,6 @@ public:
     AppState(const AppState&) = delete;
     AppState& operator=(const AppState&) = delete;
 
-    /// The station database, shared by the stores; not handed to the views.
-    Database& db() const { return *m_db; }
     LibraryStore& library() const { return *m_library; }
     ClockStore& clocks() const { return *m_clocks; }
     TimedEventStore& events() const { return *m_events; }
@@ -54,6 +52,10 @@ public:
     StationIDProductionStore& stationIDProduction() const { return *m_stationIDProduction; }
 
 private:
+    /// The tests' way to the database the stores share; the views never get it.
+    friend struct AppStateTestAccess;
+    Database& db() const { return *m_db; }
+
     // The stores, declared in the order they are built, so they are destroyed in reverse
     // and each goes before those it was given.
     std::unique_ptr<Database> m_db;

@@ -95,7 +95,7 @@ TEST_F(Playback, SidechainPadKeysTheDuckerAndHandsItBackToTheMicrophone)
     bank->setOptions({0, Over::sidechain, 0.3f}, 0);
     for (const bool talkover : {true, false}) {
         SCOPED_TRACE(talkover);
-        engine->micSidechain = talkover;
+        engine->setMicSidechain(talkover);
         ducker.sidechainOn = talkover;
         bank->trigger(0);
         EXPECT_TRUE(engine->cartSidechain());

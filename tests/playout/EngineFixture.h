@@ -40,6 +40,14 @@ protected:
         return std::make_unique<PlayoutEngine>(std::move(options));
     }
 
+    /// Changes some of the engine's hooks and keeps the others.
+    template <typename F> void editHooks(F edit)
+    {
+        PlayoutHooks hooks = engine->hooks();
+        edit(hooks);
+        engine->setHooks(std::move(hooks));
+    }
+
     /// Runs `n` ticks; returns the frames they rendered, one list per channel.
     std::vector<Samples> run(int n = 1)
     {

@@ -35,10 +35,12 @@ public:
 TEST_F(EngineTest, ManualItemPlaysToItsEndAndNothingElseStarts)
 {
     int asked = 0;
-    engine->nextItemProvider = [&]() -> std::optional<std::pair<Track, Transition>> {
-        ++asked;
-        return std::nullopt;
-    };
+    editHooks([&](PlayoutHooks& h) {
+        h.nextItemProvider = [&]() -> std::optional<std::pair<Track, Transition>> {
+            ++asked;
+            return std::nullopt;
+        };
+    });
     const Track a = levelTrack("A", 1.0, 0.5f, 0.5f);
     ASSERT_TRUE(engine->startTrack(a, Transition::cut()));
     EXPECT_EQ(engine->nowPlaying(), a);
@@ -111,7 +113,7 @@ TEST_F(EngineTest, AnOutputThatWontStartLeavesTheStationAsItWas)
 {
     engine = makeEngine([](audio::Graph& g, const QString&) { return std::make_unique<RefusingOutput>(g); });
     int started = 0;
-    engine->onTrackStarted = [&](const Track&) { ++started; };
+    editHooks([&](PlayoutHooks& h) { h.onTrackStarted = [&](const Track&) { ++started; }; });
     EXPECT_FALSE(engine->startTrack(levelTrack("A", 2, 0.5f, 0.5f), Transition::cut()));
     EXPECT_EQ(engine->status(), "Audio engine failed: no sound server");
     EXPECT_FALSE(engine->isPlaying());
@@ -178,16 +180,18 @@ TEST_F(EngineTest, AutoAdvanceStartsAtTheLeadTimeAndRetries)
         SCOPED_TRACE(c.seconds);
         std::optional<double> startedWithRemaining;
         int ticks = 0;
-        engine->peekTransition = [] { return Transition::crossfade(5); };
-        engine->onTick = [&](Date) { ++ticks; };
-        engine->nextItemProvider = [&]() -> std::optional<std::pair<Track, Transition>> {
-            // Each tick follows one tick of rendered frames.
-            startedWithRemaining = c.seconds - ticks / 30.0;
-            return std::nullopt;
-        };
+        editHooks([&](PlayoutHooks& h) { h.peekTransition = [] { return Transition::crossfade(5); }; });
+        editHooks([&](PlayoutHooks& h) { h.onTick = [&](Date) { ++ticks; }; });
+        editHooks([&](PlayoutHooks& h) {
+            h.nextItemProvider = [&]() -> std::optional<std::pair<Track, Transition>> {
+                // Each tick follows one tick of rendered frames.
+                startedWithRemaining = c.seconds - ticks / 30.0;
+                return std::nullopt;
+            };
+        });
         ASSERT_TRUE(engine->startTrack(levelTrack("song", c.seconds, 0.5f, 0.5f), Transition::cut()));
         ASSERT_TRUE(runUntil([&] { return startedWithRemaining.has_value(); }, int(c.seconds * 30) + 10));
-        engine->onTick = nullptr;
+        editHooks([&](PlayoutHooks& h) { h.onTick = nullptr; });
         EXPECT_LE(*startedWithRemaining, c.lead + 0.02 + 1e-6);
         EXPECT_GT(*startedWithRemaining, c.lead + 0.02 - 0.1);
         engine->stop(0);
@@ -198,11 +202,13 @@ TEST_F(EngineTest, AutoAdvanceStartsAtTheLeadTimeAndRetries)
     std::vector<Date> askedAt;
     Track bad = levelTrack("bad", 1, 0, 0);
     bad.path = station.path("nothing-here.wav");
-    engine->nextItemProvider = [&]() -> std::optional<std::pair<Track, Transition>> {
-        if (calls++ % 5 == 0)
-            askedAt.push_back(clock.now());
-        return std::make_pair(bad, Transition::crossfade());
-    };
+    editHooks([&](PlayoutHooks& h) {
+        h.nextItemProvider = [&]() -> std::optional<std::pair<Track, Transition>> {
+            if (calls++ % 5 == 0)
+                askedAt.push_back(clock.now());
+            return std::make_pair(bad, Transition::crossfade());
+        };
+    });
     ASSERT_TRUE(engine->startTrack(levelTrack("long", 8, 0.5f, 0.5f), Transition::cut()));
     run(int(6.5 * 30));
     ASSERT_GE(askedAt.size(), 2u);
@@ -211,10 +217,12 @@ TEST_F(EngineTest, AutoAdvanceStartsAtTheLeadTimeAndRetries)
 
     // An empty queue is asked once a second, and the item still ends normally.
     askedAt.clear();
-    engine->nextItemProvider = [&]() -> std::optional<std::pair<Track, Transition>> {
-        askedAt.push_back(clock.now());
-        return std::nullopt;
-    };
+    editHooks([&](PlayoutHooks& h) {
+        h.nextItemProvider = [&]() -> std::optional<std::pair<Track, Transition>> {
+            askedAt.push_back(clock.now());
+            return std::nullopt;
+        };
+    });
     ASSERT_TRUE(runUntil([&] { return !engine->isPlaying(); }, 200));
     ASSERT_GE(askedAt.size(), 2u);
     EXPECT_NEAR(askedAt[1] - askedAt[0], 1.0, 1.0 / 30 + 1e-6);
@@ -224,7 +232,8 @@ TEST_F(EngineTest, SongUnderADuckItemComesBackWhenTheItemEnds)
 {
     UserDefaults::standard().setValue("duckLevel", 0.25);
     std::vector<QString> resumed;
-    engine->onSongResumed = [&](const Track& t) { resumed.push_back(t.title); };
+    editHooks(
+        [&](PlayoutHooks& h) { h.onSongResumed = [&](const Track& t) { resumed.push_back(t.title); }; });
     const Track song = levelTrack("Song", 40, 0.5f, 0);
     ASSERT_TRUE(engine->startTrack(song, Transition::cut()));
     run(3);
@@ -295,12 +304,14 @@ TEST_F(EngineTest, DeadAirTable)
         engine->mixer().setGain(MixerChannel::deckA, c.faderDB);
         engine->mixer().setGain(MixerChannel::deckB, c.faderDB);
         std::vector<Transition::Kind> kinds;
-        engine->peekTransition = [] { return Transition::cut(); };
-        engine->nextItemProvider = [&]() -> std::optional<std::pair<Track, Transition>> {
-            if (!c.nextAvailable)
-                return std::nullopt;
-            return std::make_pair(levelTrack("Next", 20, 0.5f, 0.5f), Transition::crossfade(5));
-        };
+        editHooks([&](PlayoutHooks& h) { h.peekTransition = [] { return Transition::cut(); }; });
+        editHooks([&](PlayoutHooks& h) {
+            h.nextItemProvider = [&]() -> std::optional<std::pair<Track, Transition>> {
+                if (!c.nextAvailable)
+                    return std::nullopt;
+                return std::make_pair(levelTrack("Next", 20, 0.5f, 0.5f), Transition::crossfade(5));
+            };
+        });
         ASSERT_TRUE(engine->startTrack(levelTrack("Silent", 20, 0, 0), Transition::cut()));
         run(int(2.5 * 30));
         EXPECT_EQ(engine->deadAir(), c.flagged);
@@ -378,7 +389,7 @@ TEST_F(EngineTest, ResumeSnapshotNeedsTheMinimumRemaining)
 TEST_F(EngineTest, DeviceSwitchResumesAtThePosition)
 {
     std::vector<Track> started;
-    engine->onTrackStarted = [&](const Track& t) { started.push_back(t); };
+    editHooks([&](PlayoutHooks& h) { h.onTrackStarted = [&](const Track& t) { started.push_back(t); }; });
     ASSERT_TRUE(engine->startTrack(levelTrack("A", 20, 0.5f, 0.5f), Transition::cut()));
     run(90); // 3 s in
     engine->routeAir(QString());
@@ -459,8 +470,8 @@ TEST_F(EngineTest, TheStreamCarriesTheVoiceTheStationDoesNotPlay)
     auto ring = std::make_shared<audio::SampleRing>(1, 1 << 20);
     const std::vector<float> voice(1 << 19, 0.2f);
     ring->write(voice.data(), int64_t(voice.size()));
-    audio::Node* mic = engine->graph().add<audio::SourceNode>(ring);
-    engine->graph().connect(mic, engine->micBus());
+    audio::Node* mic = engine->stationBuses().graph().add<audio::SourceNode>(ring);
+    engine->stationBuses().graph().connect(mic, engine->stationBuses().micBus());
     engine->mixer().setGain(MixerChannel::master, -6);
 
     std::mutex lock;

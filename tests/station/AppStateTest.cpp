@@ -22,11 +22,17 @@
 
 using namespace quorvane;
 
+namespace quorvane {
+struct AppStateTestAccess {
+    static Database& db(const AppState& state) { return state.db(); }
+};
+} // namespace quorvane
+
 TEST(AppState, MigratesRegistersTheDefaultsAndOpensTheDatabase)
 {
     test::TempStation station;
     AppState state;
-    EXPECT_TRUE(state.db().isOpen());
+    EXPECT_TRUE(AppStateTestAccess::db(state).isOpen());
     EXPECT_TRUE(QFile::exists(station.appFolder() + "/radio.sqlite"));
     EXPECT_EQ(AppPaths::databasePath(), station.appFolder() + "/radio.sqlite");
 
@@ -60,7 +66,7 @@ TEST(AppState, TheAutoDJFollowsTheLibraryAndTheClocks)
 {
     test::TempStation station;
     AppState state;
-    ASSERT_TRUE(state.engine().nextItemProvider && state.engine().onTick)
+    ASSERT_TRUE(state.engine().hooks().nextItemProvider && state.engine().hooks().onTick)
         << "the Auto DJ installed its hooks";
 
     std::vector<Track> tracks;

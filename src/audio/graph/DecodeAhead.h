@@ -42,8 +42,6 @@ public:
     /// Audio thread: every frame of the segment has been read (or the source ended early or
     /// failed, or the reader was stopped), so an empty ring means the end, not an underrun.
     bool finished() const { return m_finished.load(std::memory_order_acquire); }
-    /// The source failed while reading ahead.
-    bool failed() const { return m_failed.load(std::memory_order_acquire); }
 
 private:
     void run();
