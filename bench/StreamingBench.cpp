@@ -1,7 +1,11 @@
 // Streaming: the AAC encoding cost per engine buffer for 1, 4 and 8 servers against the
-// ffmpeg command line on the same PCM, the export server under wrk, and the reconnect time
-// after an Icecast restart. All on loopback.
+// ffmpeg command line on the same PCM, the export server under wrk, the reconnect time
+// after an Icecast restart, and the threads of a station streaming to four servers. All on
+// loopback.
+#include "audio/device/NullOutput.h"
+#include "playout/PlayoutEngine.h"
 #include "streaming/AACEncoder.h"
+#include "streaming/EngineFeed.h"
 #include "streaming/IcecastClient.h"
 #include "streaming/StaticServer.h"
 #include "streaming/StationFeed.h"
@@ -25,6 +29,8 @@
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include <dirent.h>
 
 using namespace quorvane;
 
@@ -299,4 +305,60 @@ BENCHMARK(BM_ReconnectAfterIcecastRestart)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);
+int threadCount()
+{
+    int n = 0;
+    if (DIR* dir = opendir("/proc/self/task")) {
+        while (dirent* entry = readdir(dir))
+            n += entry->d_name[0] != '.';
+        closedir(dir);
+    }
+    return n;
+}
+
+/// The station engine on the null output streaming to four mounts of one server: the
+/// process's threads once all four are live.
+void BM_StationThreadsWithFourStreams(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    if (!icecast("start", dir.path())) {
+        state.SkipWithError("icecast2 could not start");
+        return;
+    }
+    QFile env(dir.filePath("service.env"));
+    env.open(QIODevice::ReadOnly);
+    const int port =
+        QRegularExpression("(?m)^port=(\\d+)").match(QString::fromUtf8(env.readAll())).captured(1).toInt();
+    const int before = threadCount();
+    int threads = 0;
+    for (auto _ : state) {
+        PlayoutEngine::Options options;
+        options.startTimer = false;
+        options.makeOutput = [](audio::Graph& g, const QString&) {
+            return std::unique_ptr<audio::Output>(std::make_unique<audio::NullOutput>(g));
+        };
+        PlayoutEngine engine(std::move(options));
+        EngineFeed feed(engine);
+        std::vector<std::unique_ptr<IcecastClient>> clients;
+        int lives = 0;
+        for (int i = 0; i < 4; ++i) {
+            AudioServer server;
+            server.port = port;
+            server.mount = QStringLiteral("/threads%1").arg(i);
+            clients.push_back(std::make_unique<IcecastClient>(server, "hackme", feed));
+            clients.back()->onState = [&](const LinkState& s) { lives += s.kind == LinkState::Kind::live; };
+            clients.back()->start();
+        }
+        pumpUntil([&] { return lives == 4; }, 20000);
+        // Let every encoder see PCM, so any thread made on first use is counted.
+        pumpUntil([] { return false; }, 500);
+        threads = threadCount() - before;
+        for (auto& client : clients)
+            client->stop();
+        clients.clear();
+    }
+    icecast("stop", dir.path());
+    state.counters["station_threads"] = threads;
+}
+BENCHMARK(BM_StationThreadsWithFourStreams)->Iterations(1)->Unit(benchmark::kSecond);
 } // namespace
