@@ -11,6 +11,7 @@
 #include "audio/device/OfflineOutput.h"
 #include "audio/device/PulseContext.h"
 #include "audio/device/PulseOutput.h"
+#include "audio/device/SoundServer.h"
 #include "audio/graph/Graph.h"
 #include "audio/graph/MixerNode.h"
 #include "audio/graph/PlayerNode.h"
@@ -191,6 +192,15 @@ bool PlayoutEngine::isRunning() const
     return m_output && m_output->isRunning();
 }
 
+audio::SoundServer& PlayoutEngine::soundServer()
+{
+    if (m_options.soundServer)
+        return *m_options.soundServer;
+    if (!m_ownSoundServer)
+        m_ownSoundServer = std::make_unique<audio::SoundServer>();
+    return *m_ownSoundServer;
+}
+
 std::unique_ptr<audio::Output> PlayoutEngine::openOutput(const QString& device, bool fallBack, QString* error,
                                                          int* code, QString* note)
 {
@@ -203,24 +213,20 @@ std::unique_ptr<audio::Output> PlayoutEngine::openOutput(const QString& device, 
             *error = QString::fromStdString(why);
         return nullptr;
     }
-    if (!m_pulse)
-        m_pulse = std::make_unique<audio::PulseContext>();
-    else if (!m_pulse->isConnected())
-        m_pulse->reconnect();
+    audio::PulseContext& pulse = soundServer().connection();
     if (fallBack) {
         std::string status;
-        auto output =
-            audio::PulseOutput::openWithFallback(*m_graph, m_pulse.get(), device.toStdString(), &status);
+        auto output = audio::PulseOutput::openWithFallback(*m_graph, &pulse, device.toStdString(), &status);
         if (note)
             *note = QString::fromStdString(status);
         return output;
     }
-    if (!m_pulse->isConnected()) {
+    if (!pulse.isConnected()) {
         if (error)
-            *error = m_pulse->status();
+            *error = pulse.status();
         return nullptr;
     }
-    auto output = std::make_unique<audio::PulseOutput>(*m_graph, *m_pulse, device.toStdString());
+    auto output = std::make_unique<audio::PulseOutput>(*m_graph, pulse, device.toStdString());
     if (output->start(&why))
         return output;
     if (error)
@@ -228,13 +234,6 @@ std::unique_ptr<audio::Output> PlayoutEngine::openOutput(const QString& device, 
     if (code)
         *code = output->lastError();
     return nullptr;
-}
-
-audio::PulseContext& PlayoutEngine::soundServer()
-{
-    if (!m_pulse)
-        m_pulse = std::make_unique<audio::PulseContext>();
-    return *m_pulse;
 }
 
 void PlayoutEngine::adoptOutput(std::unique_ptr<audio::Output> output)

@@ -34,7 +34,7 @@ class Equalizer;
 class Graph;
 class MixerNode;
 class Output;
-class PulseContext;
+class SoundServer;
 } // namespace audio
 
 class Deck;
@@ -72,6 +72,10 @@ public:
         /// Null: the sound server's sinks, and the null output when there is no server or the
         /// sink won't play. Tests and offline jobs bring their own.
         OutputFactory makeOutput;
+        /// The process's connection to the sound server, which the station root makes and
+        /// shares with every graph; null: the engine makes one of its own when it first needs
+        /// sound (an engine outside a station).
+        audio::SoundServer* soundServer = nullptr;
         /// Tests leave the timer off and call tick() by hand.
         bool startTimer = true;
         double sampleRate = 48000;
@@ -102,9 +106,6 @@ public:
     ProgramDucker& programDucker() { return m_ducker; }
     /// The graph and buses the carts and the live microphone add their nodes to.
     StationBuses& stationBuses() { return m_buses; }
-    /// The process's one connection to the sound server, made on first use; the take recorder
-    /// records through it too.
-    audio::PulseContext& soundServer();
     /// The graph's sample rate; any thread.
     double outputSampleRate() const { return m_outputRate.load(std::memory_order_relaxed); }
 
@@ -235,6 +236,7 @@ private:
     void onBusBlock(int bus, const PcmBuffer& block);
     void onMicBlock(const PcmBuffer& block);
     void onProgramBlock(const PcmBuffer& block);
+    audio::SoundServer& soundServer();
     double crossfadeDefault() const;
     float onAirDeckGain() const;
 
@@ -242,7 +244,7 @@ private:
     PlayoutHooks m_hooks;
     StationBuses m_buses{*this};
     bool m_micSidechain = false;
-    std::unique_ptr<audio::PulseContext> m_pulse;
+    std::unique_ptr<audio::SoundServer> m_ownSoundServer;
     std::unique_ptr<audio::Graph> m_graph;
     std::unique_ptr<audio::Output> m_output;
     std::atomic<double> m_outputRate{48000};

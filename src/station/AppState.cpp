@@ -1,5 +1,6 @@
 #include "station/AppState.h"
 
+#include "audio/device/SoundServer.h"
 #include "core/AppPaths.h"
 #include "scheduling/AutoDJ.h"
 #include "streaming/AutoStart.h"
@@ -39,7 +40,11 @@ AppState::AppState()
     m_clocks = std::make_unique<ClockStore>(*m_db);
     m_events = std::make_unique<TimedEventStore>(*m_db);
     m_watchedFolders = std::make_unique<WatchedFolderStore>(*m_db, *m_library);
-    m_engine = std::make_unique<PlayoutEngine>();
+    // Made empty: the connection itself waits until something first needs sound.
+    m_soundServer = std::make_unique<audio::SoundServer>();
+    PlayoutEngine::Options engineOptions;
+    engineOptions.soundServer = m_soundServer.get();
+    m_engine = std::make_unique<PlayoutEngine>(std::move(engineOptions));
     m_nowPlaying = std::make_unique<NowPlayingCenter>();
     // The Auto DJ builds its planner (cold-start grace 30 s) and installs the engine's hooks.
     m_engineLink = std::make_unique<PlayoutEngineLink>(*m_engine);
@@ -50,11 +55,10 @@ AppState::AppState()
     m_engineFeed = std::make_unique<EngineFeed>(*m_engine);
     m_streaming = std::make_unique<StreamingHub>(*m_engineFeed, *m_nowPlaying);
     m_autoStart = std::make_unique<AutoStart>(*m_dj, *m_streaming);
-    // The recorder records through the engine's connection to the sound server, made when
-    // the first take starts.
-    PlayoutEngine* engine = m_engine.get();
-    m_recorder =
-        std::make_unique<MicRecorder>([engine]() -> audio::PulseContext& { return engine->soundServer(); });
+    // The recorder records through the station's connection to the sound server, made when
+    // the first take starts (if nothing needed sound before).
+    m_recorder = std::make_unique<MicRecorder>(
+        [sound = m_soundServer.get()]() -> audio::PulseContext& { return sound->connection(); });
     m_voiceFX = std::make_unique<VoiceFXStore>();
     m_takeFinisher = std::make_unique<TakeFinisher>();
     // The stores of the later start-up steps go in above this one; the saved station

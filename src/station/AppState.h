@@ -4,6 +4,10 @@
 
 namespace quorvane {
 
+namespace audio {
+class SoundServer;
+}
+
 class AutoDJ;
 class AutoStart;
 class CartBank;
@@ -39,6 +43,8 @@ public:
     ClockStore& clocks() const { return *m_clocks; }
     TimedEventStore& events() const { return *m_events; }
     WatchedFolderStore& watchedFolders() const { return *m_watchedFolders; }
+    /// The one connection to the sound server, for every graph that plays or records.
+    audio::SoundServer& soundServer() const { return *m_soundServer; }
     PlayoutEngine& engine() const { return *m_engine; }
     NowPlayingCenter& nowPlaying() const { return *m_nowPlaying; }
     AutoDJ& dj() const { return *m_dj; }
@@ -63,6 +69,7 @@ private:
     std::unique_ptr<ClockStore> m_clocks;
     std::unique_ptr<TimedEventStore> m_events;
     std::unique_ptr<WatchedFolderStore> m_watchedFolders;
+    std::unique_ptr<audio::SoundServer> m_soundServer;
     std::unique_ptr<PlayoutEngine> m_engine;
     std::unique_ptr<NowPlayingCenter> m_nowPlaying;
     /// What the Auto DJ drives of the engine; it goes after the Auto DJ, before the engine.

@@ -7,6 +7,7 @@
 #include "audio/device/PulseContext.h"
 #include "audio/device/PulseInput.h"
 #include "audio/device/PulseOutput.h"
+#include "audio/device/SoundServer.h"
 #include "audio/graph/Graph.h"
 #include "audio/graph/PlayerNode.h"
 #include "audio/rt/RtAllocGuard.h"
@@ -257,6 +258,39 @@ TEST(PulseDeviceTest, UnloadingASinkRaisesTheChangeEventAndFailsItsOutput)
     EXPECT_NE(failure.find("goes_away"), std::string::npos) << failure;
     EXPECT_FALSE(out.isRunning());
     EXPECT_FALSE(AudioDevices::outputDevice("goes_away"));
+}
+
+TEST(PulseDeviceTest, OneConnectionServesTwoGraphsAndBothSeeTheirSinkVanish)
+{
+    SoundServer sound;
+    EXPECT_FALSE(sound.isMade()) << "nothing connects before sound is needed";
+    QSignalSpy changed(&sound, &SoundServer::devicesChanged);
+    PulseContext& context = sound.connection();
+    ASSERT_TRUE(context.isConnected()) << context.status().toStdString();
+    const QString module = pactl({"load-module", "module-null-sink", "sink_name=shared_goes", "rate=48000"});
+    ASSERT_FALSE(module.isEmpty());
+    ASSERT_TRUE(changed.wait(5000)) << "the change reaches the users through the one place";
+
+    // The station and the headphones, each its own graph, on the one connection.
+    Graph station, phones;
+    PulseOutput onStation(station, sound.connection(), "shared_goes");
+    PulseOutput onPhones(phones, sound.connection(), "shared_goes");
+    EXPECT_EQ(&sound.connection(), &context) << "every later user gets the same connection";
+    std::string stationFailure, phonesFailure;
+    onStation.setFailureHandler([&](const std::string& m) { stationFailure = m; });
+    onPhones.setFailureHandler([&](const std::string& m) { phonesFailure = m; });
+    std::string error;
+    ASSERT_TRUE(onStation.start(&error)) << error;
+    ASSERT_TRUE(onPhones.start(&error)) << error;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return station.framesRendered() > 0 && phones.framesRendered() > 0; }, 5000));
+
+    changed.clear();
+    pactl({"unload-module", module});
+    EXPECT_TRUE(changed.wait(5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !stationFailure.empty() && !phonesFailure.empty(); }, 5000))
+        << "both graphs learn that their sink is gone";
+    EXPECT_FALSE(onStation.isRunning());
+    EXPECT_FALSE(onPhones.isRunning());
 }
 
 TEST(PulseDeviceTest, MissingSinkOrServerFallsBackToTheNullOutput)
