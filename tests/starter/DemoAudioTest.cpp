@@ -23,7 +23,10 @@ namespace {
 constexpr int kRate = 44100;
 const QString kDemo = QStringLiteral(QUORVANE_DEMO_AUDIO);
 
-QString demoFile(const QString& relative) { return kDemo + "/" + relative; }
+QString demoFile(const QString& relative)
+{
+    return kDemo + "/" + relative;
+}
 
 /// A decoded file, read once for the whole run.
 const audio::ChannelSamples& decoded(const QString& path)
@@ -35,7 +38,10 @@ const audio::ChannelSamples& decoded(const QString& path)
     return it->second;
 }
 
-double seconds(const audio::ChannelSamples& s) { return s.empty() ? 0 : double(s[0].size()) / kRate; }
+double seconds(const audio::ChannelSamples& s)
+{
+    return s.empty() ? 0 : double(s[0].size()) / kRate;
+}
 
 double peakDB(const audio::ChannelSamples& s)
 {
@@ -98,12 +104,9 @@ TEST(DemoAudio, LengthsAndLevelsOfEveryFile)
     };
     // The first range whose prefix the file's path starts with applies.
     const Range ranges[] = {
-        {"Music/", 240, 300, -1},
-        {"Jingles/Jingle - Bright", 2, 3, -1},
-        {"Jingles/", 3, 8, -1},
-        {"Sweepers/Sweeper - Rise", 2.3, 2.7, -1},
-        {"Sweepers/", 1.5, 5, -1},
-        {"Beds/", 16, 30, -3},
+        {"Music/", 240, 300, -1},  {"Jingles/Jingle - Bright", 2, 3, -1},
+        {"Jingles/", 3, 8, -1},    {"Sweepers/Sweeper - Rise", 2.3, 2.7, -1},
+        {"Sweepers/", 1.5, 5, -1}, {"Beds/", 16, 30, -3},
     };
     int checked = 0;
     for (const QString folder : {"Music", "Jingles", "Sweepers", "Beds"})
@@ -178,7 +181,8 @@ TEST(DemoAudio, AnotherRunOfTheGeneratorMakesTheSameSound)
 {
     test::TempStation station;
     const QString out = station.path("again");
-    const QStringList files = {"Jingles/Jingle - Bright.m4a", "Beds/Station ID Bed.m4a", "Music/Demo Song 3.m4a"};
+    const QStringList files = {"Jingles/Jingle - Bright.m4a", "Beds/Station ID Bed.m4a",
+                               "Music/Demo Song 3.m4a"};
     QStringList args = {out};
     for (const QString& f : files)
         args << "--only" << f;

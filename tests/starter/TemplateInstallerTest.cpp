@@ -34,14 +34,16 @@ struct Station {
     const HourClock* named(const QString& name) const
     {
         const auto& list = clocks.clocks();
-        const auto it = std::find_if(list.begin(), list.end(), [&](const HourClock& c) { return c.name == name; });
+        const auto it =
+            std::find_if(list.begin(), list.end(), [&](const HourClock& c) { return c.name == name; });
         return it == list.end() ? nullptr : &*it;
     }
 };
 
 /// The categories both templates name, as paths.
-const QStringList kTemplateCategories = {"Jingles",     "Jingles › Sweepers", "Music",      "Music › Current",
-                                         "Music › Library", "Programs",       "Show Intros", "Station IDs"};
+const QStringList kTemplateCategories = {"Jingles",         "Jingles › Sweepers", "Music",
+                                         "Music › Current", "Music › Library",    "Programs",
+                                         "Show Intros",     "Station IDs"};
 
 bool hasAll(const QStringList& paths, const QStringList& wanted)
 {
@@ -136,7 +138,8 @@ TEST(TemplateInstaller, SlotsFollowTheTemplates)
     ClockStore stored(s.db);
     for (const auto& [name, rows] : templates) {
         const auto& list = stored.clocks();
-        const auto clock = std::find_if(list.begin(), list.end(), [&](const HourClock& c) { return c.name == name; });
+        const auto clock =
+            std::find_if(list.begin(), list.end(), [&](const HourClock& c) { return c.name == name; });
         ASSERT_NE(clock, list.end()) << name.toStdString();
         ASSERT_EQ(clock->slots.size(), rows.size()) << name.toStdString();
         for (size_t i = 0; i < rows.size(); ++i) {
@@ -201,14 +204,15 @@ TEST(TemplateInstaller, ARefusedRowLeavesThatClockWithoutAnID)
     };
     const Case cases[] = {
         {"the show hour's clock row",
-         "CREATE TRIGGER refuse BEFORE INSERT ON clocks WHEN NEW.name='Show Hour' BEGIN SELECT RAISE(ABORT, 'no'); END",
+         "CREATE TRIGGER refuse BEFORE INSERT ON clocks WHEN NEW.name='Show Hour' BEGIN SELECT RAISE(ABORT, "
+         "'no'); END",
          true, false},
         {"a category only the show hour names",
          "CREATE TRIGGER refuse BEFORE INSERT ON categories WHEN NEW.name='Programs' "
          "BEGIN SELECT RAISE(ABORT, 'no'); END",
          true, false},
-        {"every clock row", "CREATE TRIGGER refuse BEFORE INSERT ON clocks BEGIN SELECT RAISE(ABORT, 'no'); END",
-         false, false},
+        {"every clock row",
+         "CREATE TRIGGER refuse BEFORE INSERT ON clocks BEGIN SELECT RAISE(ABORT, 'no'); END", false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -27,13 +27,13 @@ Stereo stationIDBed()
             const int64_t at = pass * loop + b * bar;
             const int degree = chords[b % 4];
             for (int i = 0; i < 3; ++i) {
-                const Mono pad = voice::additive(midiHz(root + scaleStep(false, degree + 2 * i)), double(bar) / kRate,
-                                                 harmonics, {0.5, 0.5, 0.85, 0.9}, 12);
+                const Mono pad = voice::additive(midiHz(root + scaleStep(false, degree + 2 * i)),
+                                                 double(bar) / kRate, harmonics, {0.5, 0.5, 0.85, 0.9}, 12);
                 dry.mix(pad, at, 0.12f, -0.4f + 0.4f * float(i));
                 send.mix(pad, at, 0.2f, -0.4f + 0.4f * float(i));
             }
-            const Mono bass = voice::additive(midiHz(root - 12 + scaleStep(false, degree)), double(bar) / kRate,
-                                              {1, 0.3f}, {0.3, 0.4, 0.8, 0.6});
+            const Mono bass = voice::additive(midiHz(root - 12 + scaleStep(false, degree)),
+                                              double(bar) / kRate, {1, 0.3f}, {0.3, 0.4, 0.8, 0.6});
             dry.mix(bass, at, 0.18f);
             for (int k = 0; k < 4; ++k) {
                 dry.mix(kick, at + k * beat, 0.22f);

@@ -24,13 +24,17 @@ const std::vector<DemoFile>& demoCatalog()
         std::vector<DemoFile> list;
         for (size_t i = 0; i < songStyles().size(); ++i) {
             const std::string n = std::to_string(i + 1);
-            list.push_back({"Music", "Demo Song " + n + ".m4a", {"Demo Song " + n, "Demo Artist " + n, "Demo Album " + n},
-                            -1, [i] { return renderSong(songStyles()[i]); }, masterSong});
+            list.push_back({"Music",
+                            "Demo Song " + n + ".m4a",
+                            {"Demo Song " + n, "Demo Artist " + n, "Demo Album " + n},
+                            -1,
+                            [i] { return renderSong(songStyles()[i]); },
+                            masterSong});
         }
         const auto imaging = [](const std::string& folder, const std::string& title, Stereo (*make)(),
                                 double peak = -1) {
-            return DemoFile{folder, title + ".m4a", {title, "Demo Radio", "Demo Radio Imaging"}, peak, make,
-                            mastering::peakTo};
+            return DemoFile{folder, title + ".m4a", {title, "Demo Radio", "Demo Radio Imaging"},
+                            peak,   make,           mastering::peakTo};
         };
         list.push_back(imaging("Jingles", "Jingle - Bright", pieces::jingleBright));
         list.push_back(imaging("Jingles", "Jingle - Horizon", pieces::jingleHorizon));

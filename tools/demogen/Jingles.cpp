@@ -39,8 +39,8 @@ Stereo jingleBright()
     }
     // The chord under the top note.
     for (const int degree : {0, 2, 4, 7}) {
-        const Mono pad = voice::additive(midiHz(root - 12 + scaleStep(false, degree)), 1.0, {1, 0.5f, 0.3f, 0.2f, 0.1f},
-                                         {0.01, 0.3, 0.6, 0.8}, 10);
+        const Mono pad = voice::additive(midiHz(root - 12 + scaleStep(false, degree)), 1.0,
+                                         {1, 0.5f, 0.3f, 0.2f, 0.1f}, {0.01, 0.3, 0.6, 0.8}, 10);
         dry.mix(pad, framesOf(0.54), 0.12f);
         send.mix(pad, framesOf(0.54), 0.2f);
     }
@@ -60,8 +60,8 @@ Stereo jingleHorizon()
     }
     const int line[] = {0, 1, 2, 4, 5, 7};
     for (int i = 0; i < 6; ++i) {
-        const Mono note = voice::additive(midiHz(root + 12 + scaleStep(false, line[i])), 0.35, {1, 0.3f, 0.15f},
-                                          {0.02, 0.1, 0.8, 0.3}, 0, 5, 10);
+        const Mono note = voice::additive(midiHz(root + 12 + scaleStep(false, line[i])), 0.35,
+                                          {1, 0.3f, 0.15f}, {0.02, 0.1, 0.8, 0.3}, 0, 5, 10);
         dry.mix(note, framesOf(0.5 + 0.4 * i), 0.22f, 0.2f);
         send.mix(note, framesOf(0.5 + 0.4 * i), 0.3f, 0.2f);
     }
@@ -69,7 +69,8 @@ Stereo jingleHorizon()
     dry.mix(voice::kick(), hit, 0.8f);
     dry.mix(voice::crash(77, 2.0), hit, 0.25f, 0.2f);
     for (const int degree : {0, 2, 4, 7}) {
-        const Mono stab = voice::fm(midiHz(root + scaleStep(false, degree)), 0.6, 1, 2.0, 0.3, {0.005, 0.3, 0.5, 1.2});
+        const Mono stab =
+            voice::fm(midiHz(root + scaleStep(false, degree)), 0.6, 1, 2.0, 0.3, {0.005, 0.3, 0.5, 1.2});
         dry.mix(stab, hit, 0.16f);
         send.mix(stab, hit, 0.25f);
     }
@@ -94,7 +95,8 @@ Stereo jinglePulse()
         if (step % 4 == 2) {
             const int degree = (step / 8) % 2 ? 4 : 0;
             for (int i = 0; i < 3; ++i) {
-                const Mono stab = voice::pluck(midiHz(root + 24 + scaleStep(false, degree + 2 * i)), 0.5, 0.6, 93 + uint64_t(i));
+                const Mono stab = voice::pluck(midiHz(root + 24 + scaleStep(false, degree + 2 * i)), 0.5, 0.6,
+                                               93 + uint64_t(i));
                 dry.mix(stab, at, 0.12f, i - 1.0f);
                 send.mix(stab, at, 0.2f, i - 1.0f);
             }
@@ -104,7 +106,8 @@ Stereo jinglePulse()
     dry.mix(kick, hit, 0.9f);
     dry.mix(voice::crash(94, 1.0), hit, 0.22f);
     for (const int degree : {0, 4, 7, 9}) {
-        const Mono chord = voice::fm(midiHz(root + 12 + scaleStep(false, degree)), 0.4, 1, 1.6, 0.2, {0.005, 0.2, 0.5, 0.6});
+        const Mono chord =
+            voice::fm(midiHz(root + 12 + scaleStep(false, degree)), 0.4, 1, 1.6, 0.2, {0.005, 0.2, 0.5, 0.6});
         dry.mix(chord, hit, 0.15f);
         send.mix(chord, hit, 0.25f);
     }
@@ -119,7 +122,8 @@ Stereo jingleNight()
     const int arpeggio[] = {0, 2, 4, 7, 4, 2, 5, 7, 9, 11, 9, 7};
     for (int i = 0; i < 12; ++i) {
         const int64_t at = framesOf(0.35 * i);
-        const Mono string = voice::pluck(midiHz(root + scaleStep(true, arpeggio[i])), 2.2, 0.5, 300 + uint64_t(i));
+        const Mono string =
+            voice::pluck(midiHz(root + scaleStep(true, arpeggio[i])), 2.2, 0.5, 300 + uint64_t(i));
         dry.mix(string, at, 0.3f, i % 2 ? 0.4f : -0.4f);
         send.mix(string, at, 0.45f, i % 2 ? 0.4f : -0.4f);
     }

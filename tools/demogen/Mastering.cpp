@@ -60,7 +60,8 @@ Stereo limited(const Stereo& piece, float drive, float ceiling)
     const int64_t n = piece.frames();
     std::vector<float> gain(static_cast<size_t>(n));
     for (int64_t i = 0; i < n; ++i) {
-        const float level = drive * std::max(std::fabs(piece.left[size_t(i)]), std::fabs(piece.right[size_t(i)]));
+        const float level =
+            drive * std::max(std::fabs(piece.left[size_t(i)]), std::fabs(piece.right[size_t(i)]));
         gain[size_t(i)] = level > ceiling ? ceiling / level : 1.0f;
     }
     const float attack = 1.0f / float(framesOf(0.003));
@@ -68,7 +69,8 @@ Stereo limited(const Stereo& piece, float drive, float ceiling)
         gain[size_t(i)] = std::min(gain[size_t(i)], gain[size_t(i + 1)] + attack);
     const float release = float(1 - std::exp(-1.0 / (0.08 * kRate)));
     for (int64_t i = 1; i < n; ++i)
-        gain[size_t(i)] = std::min(gain[size_t(i)], gain[size_t(i - 1)] + (1 - gain[size_t(i - 1)]) * release);
+        gain[size_t(i)] =
+            std::min(gain[size_t(i)], gain[size_t(i - 1)] + (1 - gain[size_t(i - 1)]) * release);
     Stereo out(n);
     for (int64_t i = 0; i < n; ++i) {
         out.left[size_t(i)] = piece.left[size_t(i)] * drive * gain[size_t(i)];

@@ -15,7 +15,17 @@ const std::vector<SongStyle>& songStyles()
     // Keys, tempos, grooves and instruments all differ, so that six songs in a row sound
     // like six songs; lengths differ too, so the planner has something to fit.
     static const std::vector<SongStyle> styles = {
-        {101, 118, 40, false, {0, 4, 5, 3}, {3, 4, 0, 5}, Lead::fmBell, Groove::fourOnTheFloor, 0.8, 1.6, 262},
+        {101,
+         118,
+         40,
+         false,
+         {0, 4, 5, 3},
+         {3, 4, 0, 5},
+         Lead::fmBell,
+         Groove::fourOnTheFloor,
+         0.8,
+         1.6,
+         262},
         {202, 94, 45, true, {0, 5, 2, 6}, {5, 6, 0, 0}, Lead::flute, Groove::halfTime, 0.4, 2.4, 276},
         {303, 126, 38, false, {0, 3, 4, 4}, {5, 3, 0, 4}, Lead::squareish, Groove::backbeat, 0.9, 1.2, 248},
         {404, 86, 42, true, {0, 6, 5, 4}, {2, 5, 6, 0}, Lead::pluck, Groove::shuffle, 0.3, 2.8, 284},
@@ -66,7 +76,8 @@ public:
             const bool sectionStart = i == 0 || bars[i] != bars[i - 1];
             playBar(int(i), bars[i], sectionStart, i + 1 == bars.size());
         }
-        m_dry.mix(mastering::reverb(m_send, audio::ReverbFactoryPreset::mediumHall, m_style.roomSeconds), 0, 0.4f);
+        m_dry.mix(mastering::reverb(m_send, audio::ReverbFactoryPreset::mediumHall, m_style.roomSeconds), 0,
+                  0.4f);
 
         Stereo song(framesOf(kSongLeadIn) + body + framesOf(kSongTail));
         song.mix(m_dry, framesOf(kSongLeadIn));
@@ -82,7 +93,7 @@ private:
         const double barSeconds = double(m_bar) / kRate;
         const int total = std::max(24, int(std::lround(m_style.seconds / barSeconds / 8)) * 8);
         std::vector<Part> bars(8, Part::intro);
-        const std::pair<Part, int> cycle[] = {{Part::verse, 16}, {Part::chorus, 16}, {Part::verse, 16},
+        const std::pair<Part, int> cycle[] = {{Part::verse, 16},  {Part::chorus, 16}, {Part::verse, 16},
                                               {Part::chorus, 16}, {Part::bridge, 8},  {Part::chorus, 16},
                                               {Part::verse, 8},   {Part::chorus, 16}};
         for (size_t i = 0; int(bars.size()) < total - 8; ++i) {
@@ -113,11 +124,15 @@ private:
 
     int chordDegree(Part part, int bar) const
     {
-        const std::vector<int>& chords = part == Part::chorus || part == Part::outro ? m_style.chorus : m_style.verse;
+        const std::vector<int>& chords =
+            part == Part::chorus || part == Part::outro ? m_style.chorus : m_style.verse;
         return chords[size_t(bar) % chords.size()];
     }
 
-    int note(int degree, int octave) const { return m_style.keyRoot + 12 * octave + scaleStep(m_style.minor, degree); }
+    int note(int degree, int octave) const
+    {
+        return m_style.keyRoot + 12 * octave + scaleStep(m_style.minor, degree);
+    }
 
     template <typename Make> const Mono& cached(int instrument, int pitch, int64_t length, Make make)
     {
@@ -155,8 +170,8 @@ private:
             case Lead::fmBell:
                 return voice::fm(hz, held, 3.5, 2.6, 0.12, {0.002, 0.5, 0.25, 0.5});
             case Lead::squareish:
-                return voice::additive(hz, held, {1, 0, 0.33f, 0, 0.2f, 0, 0.14f, 0, 0.11f}, {0.01, 0.1, 0.8, 0.15},
-                                       6, 5, 12);
+                return voice::additive(hz, held, {1, 0, 0.33f, 0, 0.2f, 0, 0.14f, 0, 0.11f},
+                                       {0.01, 0.1, 0.8, 0.15}, 6, 5, 12);
             case Lead::pluck:
                 return voice::pluck(hz, held + 0.8, 0.75, m_style.seed * 17 + uint64_t(pitch));
             case Lead::brass:
@@ -164,7 +179,8 @@ private:
             case Lead::flute:
                 return voice::additive(hz, held, {1, 0.25f, 0.1f, 0.05f}, {0.06, 0.1, 0.85, 0.2}, 0, 5.5, 16);
             case Lead::organ:
-                return voice::additive(hz, held, {1, 0.9f, 0, 0.6f, 0, 0.35f, 0, 0.25f}, {0.005, 0.05, 0.9, 0.08});
+                return voice::additive(hz, held, {1, 0.9f, 0, 0.6f, 0, 0.35f, 0, 0.25f},
+                                       {0.005, 0.05, 0.9, 0.08});
             }
             return {};
         });
@@ -172,7 +188,9 @@ private:
 
     const Mono& stabNote(int pitch)
     {
-        return cached(3, pitch, 0, [&] { return voice::pluck(midiHz(pitch), 0.9, 0.55, m_style.seed * 7 + uint64_t(pitch)); });
+        return cached(3, pitch, 0, [&] {
+            return voice::pluck(midiHz(pitch), 0.9, 0.55, m_style.seed * 7 + uint64_t(pitch));
+        });
     }
 
     void both(const Mono& sound, int64_t at, float gain, float pan, float send)
@@ -200,11 +218,13 @@ private:
         const float padGain = part == Part::chorus ? 0.14f : part == Part::bridge ? 0.16f : 0.11f;
         const float pans[] = {-0.4f, 0.0f, 0.4f};
         for (int i = 0; i < 3; ++i)
-            both(padNote(note(degree + 2 * i, 2), last ? barSeconds * 0.98 : barSeconds), at, padGain, pans[i], 0.6f);
+            both(padNote(note(degree + 2 * i, 2), last ? barSeconds * 0.98 : barSeconds), at, padGain,
+                 pans[i], 0.6f);
 
         if (part != Part::intro || bar >= 4)
             playBass(bar, part, degree);
-        if (part == Part::verse || part == Part::chorus || part == Part::outro || (part == Part::intro && bar >= 4))
+        if (part == Part::verse || part == Part::chorus || part == Part::outro ||
+            (part == Part::intro && bar >= 4))
             playStabs(bar, degree, part == Part::chorus ? 0.13f : 0.1f);
         playDrums(bar, part, sectionStart);
 
@@ -235,7 +255,9 @@ private:
         // Eighths on the root with a jump to the octave or the fifth on the off-beats.
         for (int step = 0; step < 16; step += 2) {
             const bool off = step % 4 == 2;
-            const int pitch = off && m_style.groove != Groove::halfTime ? (step == 6 || step == 14 ? root + 12 : root + 7) : root;
+            const int pitch = off && m_style.groove != Groove::halfTime
+                                  ? (step == 6 || step == 14 ? root + 12 : root + 7)
+                                  : root;
             both(bassNote(pitch, beatSeconds * 0.45), stepFrame(bar, step), off ? 0.38f : 0.5f, 0, 0);
         }
     }
@@ -245,7 +267,8 @@ private:
         // An arpeggio of the chord on the off-beat eighths, back and forth across the stereo.
         int i = 0;
         for (int step = 2; step < 16; step += 4, ++i)
-            both(stabNote(note(degree + 2 * (i % 3), 2)), stepFrame(bar, step), gain, i % 2 ? 0.55f : -0.55f, 0.5f);
+            both(stabNote(note(degree + 2 * (i % 3), 2)), stepFrame(bar, step), gain, i % 2 ? 0.55f : -0.55f,
+                 0.5f);
     }
 
     void playDrums(int bar, Part part, bool sectionStart)

@@ -16,9 +16,9 @@ enum class Groove { fourOnTheFloor, backbeat, halfTime, shuffle };
 struct SongStyle {
     uint64_t seed;
     double bpm;
-    int keyRoot;   // MIDI note of the key's tonic, in the bass octave
+    int keyRoot; // MIDI note of the key's tonic, in the bass octave
     bool minor;
-    std::vector<int> verse;  // scale degrees (0 = tonic), one chord a bar, repeated
+    std::vector<int> verse; // scale degrees (0 = tonic), one chord a bar, repeated
     std::vector<int> chorus;
     Lead lead;
     Groove groove;

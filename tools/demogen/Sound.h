@@ -48,8 +48,17 @@ private:
     uint64_t m_state;
 };
 
-inline double midiHz(double note) { return 440.0 * std::pow(2.0, (note - 69) / 12.0); }
-inline float dbGain(double db) { return float(std::pow(10.0, db / 20.0)); }
-inline int64_t framesOf(double seconds) { return int64_t(std::llround(seconds * kRate)); }
+inline double midiHz(double note)
+{
+    return 440.0 * std::pow(2.0, (note - 69) / 12.0);
+}
+inline float dbGain(double db)
+{
+    return float(std::pow(10.0, db / 20.0));
+}
+inline int64_t framesOf(double seconds)
+{
+    return int64_t(std::llround(seconds * kRate));
+}
 
 } // namespace quorvane::demo

@@ -72,7 +72,8 @@ Mono additive(double hz, double held, const std::vector<float>& harmonics, const
         if (f * spread >= kRate * 0.45)
             break;
         norm += std::fabs(harmonics[h]);
-        for (const double detune : detuneCents > 0 ? std::vector<double>{spread, 1 / spread} : std::vector<double>{1}) {
+        for (const double detune :
+             detuneCents > 0 ? std::vector<double>{spread, 1 / spread} : std::vector<double>{1}) {
             const float amp = harmonics[h] / (detuneCents > 0 ? 2.0f : 1.0f);
             double phase = 0.13 * double(h); // partials start apart, so the onset is not a spike
             const double step = f * detune / kRate;
@@ -252,8 +253,10 @@ Mono noiseSweep(double seconds, double fromHz, double toHz, uint64_t seed, doubl
         const int block = int(std::min<int64_t>(64, n - at));
         const double x = double(at) / double(n);
         const double hz = fromHz * std::pow(toHz / fromHz, x);
-        low.process(out.data() + at, block, BiquadCoefficients::make(FilterType::lowPass, kRate, hz * 1.6, 1, 0));
-        high.process(out.data() + at, block, BiquadCoefficients::make(FilterType::highPass, kRate, hz * 0.6, 1, 0));
+        low.process(out.data() + at, block,
+                    BiquadCoefficients::make(FilterType::lowPass, kRate, hz * 1.6, 1, 0));
+        high.process(out.data() + at, block,
+                     BiquadCoefficients::make(FilterType::highPass, kRate, hz * 0.6, 1, 0));
     }
     for (int64_t i = 0; i < n; ++i)
         out[size_t(i)] *= float(swell(double(i) / double(n), peakAt));

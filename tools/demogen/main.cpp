@@ -55,7 +55,8 @@ int main(int argc, char** argv)
             fs::remove_all(root / folder, ec);
         fs::create_directories(root / folder, ec);
         if (ec) {
-            std::fprintf(stderr, "demogen: cannot make %s: %s\n", (root / folder).c_str(), ec.message().c_str());
+            std::fprintf(stderr, "demogen: cannot make %s: %s\n", (root / folder).c_str(),
+                         ec.message().c_str());
             return 1;
         }
     }
@@ -87,6 +88,7 @@ int main(int argc, char** argv)
     for (const DemoFile* file : todo)
         bytes += fs::file_size(root / file->relativePath(), ec);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::printf("demogen: %zu files, %.1f MB in %.1f s (%u jobs)\n", todo.size(), double(bytes) / 1e6, seconds, jobs);
+    std::printf("demogen: %zu files, %.1f MB in %.1f s (%u jobs)\n", todo.size(), double(bytes) / 1e6,
+                seconds, jobs);
     return 0;
 }
