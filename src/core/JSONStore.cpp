@@ -54,11 +54,21 @@ std::optional<QJsonValue> load(const QString& name)
     if (!f.open(QIODevice::ReadOnly))
         return std::nullopt;
     const QJsonDocument doc = QJsonDocument::fromJson(f.readAll());
+    f.close();
     if (doc.isObject())
         return QJsonValue(doc.object());
     if (doc.isArray())
         return QJsonValue(doc.array());
+    keepAside(f.fileName());
     return std::nullopt;
+}
+
+QString keepAside(const QString& path)
+{
+    QString aside = path + ".unreadable";
+    for (int n = 2; QFile::exists(aside); ++n)
+        aside = path + ".unreadable." + QString::number(n);
+    return QFile::rename(path, aside) ? aside : QString();
 }
 
 } // namespace quorvane::JSONStore

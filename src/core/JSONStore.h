@@ -17,7 +17,13 @@ QString url(const QString& name);
 /// that cannot be written, leaves the old file as it was and returns false.
 bool save(const QJsonValue& value, const QString& name);
 /// The stored object or array, or nothing when the file is missing, unreadable or not JSON.
+/// A file that is there but not JSON is kept aside (see keepAside) before a save replaces it.
 std::optional<QJsonValue> load(const QString& name);
+/// Moves a settings file that can't be read out of the way, so that the next save does not
+/// overwrite what the user may still want: to `path` + ".unreadable", or when that is taken
+/// by an earlier one, ".unreadable.2", ".3" and so on; every copy is kept. The new name, or
+/// empty when the file could not be moved.
+QString keepAside(const QString& path);
 /// True when `value` holds a NaN or an infinity anywhere inside.
 bool containsNonFinite(const QJsonValue& value);
 } // namespace JSONStore

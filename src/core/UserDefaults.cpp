@@ -1,6 +1,7 @@
 #include "core/UserDefaults.h"
 
 #include "core/AppPaths.h"
+#include "core/JSONStore.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -34,8 +35,7 @@ UserDefaults::UserDefaults(QString filePath) : m_path(std::move(filePath))
         return;
     }
     // An unreadable file is kept aside rather than overwritten at the next change.
-    QFile::remove(m_path + ".unreadable");
-    QFile::rename(m_path, m_path + ".unreadable");
+    JSONStore::keepAside(m_path);
 }
 
 UserDefaults& UserDefaults::standard()

@@ -66,6 +66,18 @@ TEST(UserDefaults, AnUnreadableFileGivesEmptyDefaultsAndIsKeptAside)
     auto& d = UserDefaults::standard();
     EXPECT_FALSE(d.hasUserValue("anything"));
     EXPECT_TRUE(QFile::exists(path + ".unreadable"));
+
+    // A second unreadable file is kept beside the first, never in its place.
+    UserDefaults::resetStandard();
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("{ second");
+    f.close();
+    EXPECT_FALSE(UserDefaults::standard().hasUserValue("anything"));
+    for (const auto& [name, content] : {std::pair{".unreadable", "{ not json"}, std::pair{".unreadable.2", "{ second"}}) {
+        QFile kept(path + name);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly)) << name;
+        EXPECT_EQ(kept.readAll(), QByteArray(content)) << name;
+    }
 }
 
 TEST(UserDefaults, AnnouncesEachChangeOnTheMainThreadAtOnce)
@@ -138,6 +150,11 @@ TEST(JSONStore, CorruptOrMissingFilesGiveNothingAndNaNIsRefused)
     f.write("[1, 2");
     f.close();
     EXPECT_FALSE(JSONStore::load("streaming"));
+    // Kept aside before a save writes a new one.
+    ASSERT_TRUE(JSONStore::save(QJsonObject{{"servers", QJsonArray{}}}, "streaming"));
+    QFile kept(JSONStore::url("streaming") + ".unreadable");
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("[1, 2"));
 
     ASSERT_TRUE(JSONStore::save(QJsonObject{{"gain", 1.0}}, "stationFX"));
     EXPECT_FALSE(JSONStore::save(QJsonObject{{"gain", QJsonArray{1.0, std::nan("")}}}, "stationFX"));
