@@ -1,7 +1,9 @@
-// The playout engine's costs: one tick with everything running, one render block with the
-// stream subscribers attached, and the time from startTrack to the first audible frame.
+// The playout engine's costs: one tick with everything running, one render block with and
+// without eight stream subscribers, the tap worker's fan-out per meter block, and the time
+// from startTrack to the first audible frame.
 
 #include "core/Clock.h"
+#include "playout/PcmFanOut.h"
 #include "playout/PlayoutEngine.h"
 #include "core/StationDefaults.h"
 #include "support/TempStation.h"
@@ -17,6 +19,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <chrono>
 #include <cmath>
 
@@ -97,8 +101,10 @@ void BM_RenderBlock(benchmark::State& state)
     const int subscribers = int(state.range(0));
     // Each subscriber copies its block, as an encoder copies into its own ring.
     std::vector<std::vector<float>> sinks(size_t(subscribers), std::vector<float>(2 * 2048));
+    std::vector<QUuid> tokens;
     for (int i = 0; i < subscribers; ++i) {
-        s.engine->addPcmSubscriber(QUuid::createUuid(), [&sinks, i](const PlayoutEngine::PcmBuffer& b) {
+        tokens.push_back(QUuid::createUuid());
+        s.engine->addPcmSubscriber(tokens.back(), [&sinks, i](const PlayoutEngine::PcmBuffer& b) {
             for (int c = 0; c < std::min(2, b.channelCount); ++c)
                 std::copy_n(b.channels[c], b.frames, sinks[size_t(i)].data() + c * 2048);
         });
@@ -106,10 +112,39 @@ void BM_RenderBlock(benchmark::State& state)
     const int block = 256;
     for (auto _ : state)
         benchmark::DoNotOptimize(s.engine->renderOffline(block));
+    // Each subscriber runs on its own thread: it ends before the sinks it writes go.
+    for (const QUuid& token : tokens)
+        s.engine->removePcmSubscriber(token);
     // The real time one block lasts, to read the render time against.
     state.counters["block_us"] = 1e6 * block / kRate;
 }
-BENCHMARK(BM_RenderBlock)->Arg(0)->Arg(4)->Arg(16)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RenderBlock)->Arg(0)->Arg(8)->Unit(benchmark::kMicrosecond);
+
+/// The tap worker's share of the stream fan-out: one meter block handed to `range` stream
+/// subscribers, each of which copies it into its own ring (their encoding runs elsewhere).
+void BM_FanOutPerMeterBlock(benchmark::State& state)
+{
+    constexpr int kFrames = PlayoutEngine::kMeterTapFrames;
+    PcmFanOut fanOut(2, kFrames, 65536);
+    std::atomic<int64_t> seen = 0;
+    for (int i = 0; i < int(state.range(0)); ++i)
+        fanOut.add(QUuid::createUuid(), [&seen](const PcmFanOut::Block& b) { seen += b.frames; });
+    std::vector<float> left(kFrames, 0.25f), right(kFrames, -0.25f);
+    const float* channels[2] = {left.data(), right.data()};
+    int64_t first = 0;
+    for (auto _ : state) {
+        fanOut.deliver({channels, 2, kFrames, double(kRate), first});
+        first += kFrames;
+        // Paced like the real tap, so the subscribers keep up and nothing is dropped.
+        state.PauseTiming();
+        while (seen < first * state.range(0) && fanOut.droppedFrames() == 0)
+            std::this_thread::yield();
+        state.ResumeTiming();
+    }
+    state.counters["block_us"] = 1e6 * kFrames / kRate;
+    state.counters["dropped"] = double(fanOut.droppedFrames());
+}
+BENCHMARK(BM_FanOutPerMeterBlock)->Arg(0)->Arg(8)->Unit(benchmark::kMicrosecond);
 
 /// Two-hour files of a tone in each format, made once with ffmpeg in the build folder.
 QString longFile(const QString& extension)

@@ -2,7 +2,9 @@
 
 #include "core/Clock.h"
 #include "playout/Deck.h"
+#include "playout/PcmFanOut.h"
 #include "playout/PlayoutEngineShared.h"
+#include "playout/StreamVoice.h"
 #include "core/UserDefaults.h"
 #include "audio/device/AudioDevices.h"
 #include "audio/device/NullOutput.h"
@@ -29,6 +31,8 @@ using PlayoutRules::RampKind;
 namespace {
 /// A duck item lowers the song on air over this long.
 constexpr double kDuckRampSeconds = 0.4;
+constexpr int64_t kStreamRingFrames = 65536;
+constexpr int64_t kProgramRingFrames = 16384;
 
 PlayoutEngine::Options defaultOptions()
 {
@@ -39,11 +43,15 @@ PlayoutEngine::Options defaultOptions()
 PlayoutEngine::PlayoutEngine() : PlayoutEngine(defaultOptions()) {}
 
 PlayoutEngine::PlayoutEngine(Options options, QObject* parent)
-    : QObject(parent), m_options(std::move(options)), m_micRing(std::make_unique<MicRing>()),
-      m_pcmSubscribers(std::make_unique<SubscriberMap>()),
-      m_programSubscribers(std::make_unique<SubscriberMap>())
+    : QObject(parent), m_options(std::move(options))
 {
     m_graph = std::make_unique<audio::Graph>(m_options.sampleRate, 2, 256);
+    m_streamVoice = std::make_unique<StreamVoice>(m_graph->channels(), kMeterTapFrames);
+    // Each stream encoder may fall over a second behind before it loses audio; the
+    // headphones, which want it at once, a third of a second.
+    m_pcmSubscribers = std::make_unique<PcmFanOut>(m_graph->channels(), kMeterTapFrames, kStreamRingFrames);
+    m_programSubscribers =
+        std::make_unique<PcmFanOut>(m_graph->channels(), kProgramTapFrames, kProgramRingFrames);
     m_outputRate.store(m_graph->sampleRate(), std::memory_order_relaxed);
     m_lastAudible = now();
 
@@ -147,8 +155,7 @@ void PlayoutEngine::applyMixer()
     m_micBus->setVolume(m_mixer->linear(MixerChannel::mic));
     const float master = m_mixer->linear(MixerChannel::master);
     m_graph->mainMixer()->setVolume(master);
-    std::lock_guard lock(m_micRing->lock);
-    m_micRing->masterLinear = master;
+    m_streamVoice->setMasterGain(master);
 }
 
 // ---- published state

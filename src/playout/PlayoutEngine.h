@@ -38,6 +38,8 @@ class SoundServer;
 } // namespace audio
 
 class Deck;
+class PcmFanOut;
+class StreamVoice;
 
 /// The one object that makes sound on the station output. It owns the station graph: two
 /// decks into a programme mixer, the voice-band side-chain EQ, a post mix where the cart bus
@@ -45,9 +47,10 @@ class Deck;
 /// main thread drives everything that plays: ramps, deck ends, auto advance through the Auto
 /// DJ's hooks, dead air, the duckers and the published state.
 ///
-/// Thread contract: everything is main-thread only, except the PCM subscriber maps, the
+/// Thread contract: everything is main-thread only, except the PCM subscriber lists, the
 /// side-chain key and the output rate, each named as callable from any thread. Tap work runs
-/// on the taps' worker threads and touches only fields behind its own short locks.
+/// on the graph's tap worker and touches only fields behind its own short locks; each PCM
+/// subscriber runs on a thread of its own.
 class PlayoutEngine : public QObject {
     Q_OBJECT
 public:
@@ -61,7 +64,8 @@ public:
 
     /// One block of PCM handed to a subscriber, planar float; valid only during the call.
     using PcmBuffer = audio::Tap::Block;
-    /// Runs on an audio tap thread; must be quick and never block.
+    /// Runs on the subscriber's own thread, fed from the tap through a ring of its own; a
+    /// subscriber that falls behind loses audio, never the meters'.
     using PcmCallback = std::function<void(const PcmBuffer&)>;
 
     /// Makes the output that clocks the graph for a device (its sound-server name; empty =
@@ -183,7 +187,8 @@ public:
     void handleLevel(float level);
 
     /// With an offline output (tests, offline jobs): renders `frames` frames, delivers every
-    /// complete tap block and returns the frames, one list per channel. Empty otherwise.
+    /// complete tap block to the engine's own taps (the PCM subscribers get theirs on their
+    /// own threads) and returns the frames, one list per channel. Empty otherwise.
     std::vector<std::vector<float>> renderOffline(int64_t frames);
 
 Q_SIGNALS:
@@ -196,8 +201,6 @@ Q_SIGNALS:
 
 private:
     friend class StationBuses;
-    struct MicRing;
-    struct SubscriberMap;
 
     void buildGraph();
     void installTaps();
@@ -305,9 +308,9 @@ private:
     std::optional<int> m_underDeck;
     std::vector<int> m_pausedDecks;
 
-    std::unique_ptr<MicRing> m_micRing;
-    std::unique_ptr<SubscriberMap> m_pcmSubscribers;
-    std::unique_ptr<SubscriberMap> m_programSubscribers;
+    std::unique_ptr<StreamVoice> m_streamVoice;
+    std::unique_ptr<PcmFanOut> m_pcmSubscribers;
+    std::unique_ptr<PcmFanOut> m_programSubscribers;
     std::vector<audio::Tap*> m_taps;
 };
 

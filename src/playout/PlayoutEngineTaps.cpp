@@ -3,7 +3,8 @@
 #include "playout/PlayoutEngine.h"
 
 #include "core/Clock.h"
-#include "playout/PlayoutEngineShared.h"
+#include "playout/PcmFanOut.h"
+#include "playout/StreamVoice.h"
 #include "core/UserDefaults.h"
 #include "audio/graph/Graph.h"
 #include "audio/graph/MixerNode.h"
@@ -37,52 +38,14 @@ float peakOf(const PlayoutEngine::PcmBuffer& block)
 }
 } // namespace
 
+static_assert(PlayoutEngine::kMicRingFrames == StreamVoice::kRingFrames);
+
 int64_t PlayoutEngine::streamVoiceMaxLag(double sampleRate, int64_t blockFrames)
 {
-    const int64_t quarter = int64_t(sampleRate * 0.25) + blockFrames;
-    return std::max<int64_t>(0, std::min(quarter, PlayoutEngine::kMicRingFrames - blockFrames));
+    return StreamVoice::maxLag(sampleRate, blockFrames);
 }
 
-// ---- subscriber maps
-
-void PlayoutEngine::SubscriberMap::add(const QUuid& token, PcmCallback callback)
-{
-    std::lock_guard guard(lock);
-    entries[token] = std::move(callback);
-    rebuild();
-}
-
-void PlayoutEngine::SubscriberMap::remove(const QUuid& token)
-{
-    std::lock_guard guard(lock);
-    entries.erase(token);
-    rebuild();
-}
-
-bool PlayoutEngine::SubscriberMap::empty()
-{
-    std::lock_guard guard(lock);
-    return entries.empty();
-}
-
-void PlayoutEngine::SubscriberMap::rebuild()
-{
-    auto list = std::make_shared<std::vector<PcmCallback>>();
-    for (const auto& [token, callback] : entries)
-        list->push_back(callback);
-    current = std::move(list);
-}
-
-void PlayoutEngine::SubscriberMap::deliver(const PcmBuffer& buffer)
-{
-    std::shared_ptr<const std::vector<PcmCallback>> list;
-    {
-        std::lock_guard guard(lock);
-        list = current;
-    }
-    for (const PcmCallback& callback : *list)
-        callback(buffer);
-}
+// ---- PCM fan-out
 
 void PlayoutEngine::addPcmSubscriber(const QUuid& token, PcmCallback callback)
 {
@@ -129,10 +92,7 @@ void PlayoutEngine::setMicMonitor(bool monitored)
 {
     m_micMonitor = monitored;
     m_micSend->setVolume(monitored ? 1.0f : 0.0f);
-    std::lock_guard lock(m_micRing->lock);
-    m_micRing->monitorOff = !monitored;
-    // Voice from before the switch is never mixed in.
-    m_micRing->read = m_micRing->write;
+    m_streamVoice->setMonitored(monitored);
 }
 
 // ---- taps
@@ -157,33 +117,7 @@ void PlayoutEngine::onMeterBlock(const PcmBuffer& block)
 {
     if (block.frames < 1 || block.channelCount < 1)
         return;
-    PcmBuffer out = block;
-    {
-        MicRing& mic = *m_micRing;
-        std::lock_guard lock(mic.lock);
-        if (mic.monitorOff && mic.rate == block.sampleRate && mic.read < mic.write &&
-            block.frames <= mic.mixed.capacity() && block.channelCount <= mic.mixed.channels()) {
-            const int64_t n = block.frames;
-            const int64_t maxLag = streamVoiceMaxLag(block.sampleRate, n);
-            int64_t available = mic.write - mic.read;
-            if (available > maxLag) {
-                mic.read = mic.write - maxLag;
-                available = maxLag;
-            }
-            const int64_t count = std::min(available, n);
-            if (count > 0) {
-                for (int c = 0; c < block.channelCount; ++c) {
-                    float* dst = mic.mixed.channel(c);
-                    std::copy_n(block.channels[c], n, dst);
-                    const std::vector<float>& voice = mic.ring[std::min(c, 1)];
-                    for (int64_t j = 0; j < count; ++j)
-                        dst[j] += voice[size_t((mic.read + j) % kMicRingFrames)] * mic.masterLinear;
-                }
-                mic.read += count;
-                out.channels = mic.mixed.data();
-            }
-        }
-    }
+    const PcmBuffer out = m_streamVoice->mixInto(block);
 
     float level = 0;
     float left = 0;
@@ -228,30 +162,12 @@ void PlayoutEngine::onBusBlock(int bus, const PcmBuffer& block)
 
 void PlayoutEngine::onMicBlock(const PcmBuffer& block)
 {
-    if (block.frames < 1 || block.channelCount < 1)
-        return;
-    MicRing& mic = *m_micRing;
-    std::lock_guard lock(mic.lock);
-    if (!mic.monitorOff)
-        return;
-    if (mic.rate != block.sampleRate) {
-        mic.rate = block.sampleRate;
-        mic.read = mic.write;
-    }
-    const float* left = block.channels[0];
-    const float* right = block.channels[std::min(1, block.channelCount - 1)];
-    for (int j = 0; j < block.frames; ++j) {
-        const size_t index = size_t((mic.write + j) % kMicRingFrames);
-        mic.ring[0][index] = left[j];
-        mic.ring[1][index] = right[j];
-    }
-    mic.write += block.frames;
+    m_streamVoice->write(block);
 }
 
 void PlayoutEngine::onProgramBlock(const PcmBuffer& block)
 {
-    if (block.frames >= 1)
-        m_programSubscribers->deliver(block);
+    m_programSubscribers->deliver(block);
 }
 
 // ---- level handler (main thread)

@@ -8,8 +8,11 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <atomic>
+#include <chrono>
 #include <mutex>
 #include <set>
+#include <thread>
 
 #include <cmath>
 
@@ -448,8 +451,8 @@ TEST_F(EngineTest, DeviceChangeUnderAPausingCartKeepsTheMusicPaused)
 
 TEST_F(EngineTest, StreamsKeepTheGraphRunningAcrossADeviceChange)
 {
-    int blocks = 0;
-    int frames = 0;
+    std::atomic<int> blocks = 0;
+    std::atomic<int> frames = 0;
     const QUuid token = QUuid::createUuid();
     engine->addPcmSubscriber(token, [&](const PlayoutEngine::PcmBuffer& b) {
         ++blocks;
@@ -459,7 +462,8 @@ TEST_F(EngineTest, StreamsKeepTheGraphRunningAcrossADeviceChange)
     engine->handleConfigurationChange();
     EXPECT_TRUE(engine->isRunning());
     run(10);
-    EXPECT_GT(blocks, 0);
+    // Subscribers run on their own threads, a moment after the render.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return blocks > 0; }, 5000));
     EXPECT_EQ(frames, PlayoutEngine::kMeterTapFrames);
     engine->removePcmSubscriber(token);
 }
@@ -478,12 +482,14 @@ TEST_F(EngineTest, TheStreamCarriesTheVoiceTheStationDoesNotPlay)
     float streamLevel = -1;
     int64_t streamFrames = 0;
     int programFrames = 0;
-    engine->addPcmSubscriber(QUuid::createUuid(), [&](const PlayoutEngine::PcmBuffer& b) {
+    const QUuid streamToken = QUuid::createUuid();
+    engine->addPcmSubscriber(streamToken, [&](const PlayoutEngine::PcmBuffer& b) {
         std::lock_guard guard(lock);
         streamLevel = b.channels[0][b.frames - 1];
         streamFrames += b.frames;
     });
-    engine->addProgramSubscriber(QUuid::createUuid(), [&](const PlayoutEngine::PcmBuffer& b) {
+    const QUuid programToken = QUuid::createUuid();
+    engine->addProgramSubscriber(programToken, [&](const PlayoutEngine::PcmBuffer& b) {
         std::lock_guard guard(lock);
         programFrames = b.frames;
     });
@@ -518,6 +524,39 @@ TEST_F(EngineTest, TheStreamCarriesTheVoiceTheStationDoesNotPlay)
     // the stream's: it is mixed into a later block, so render on until one carries it.
     EXPECT_TRUE(runUntil([&] { return streamCarriesTheVoice(renderedBefore); }, 150))
         << "the stream still carries it, at the master's gain";
+    // The subscribers' threads read this test's locals: they end before the locals do.
+    engine->removePcmSubscriber(streamToken);
+    engine->removeProgramSubscriber(programToken);
+}
+
+TEST_F(EngineTest, AHeldEncoderDelaysNeitherTheMetersNorTheDeadAirWatch)
+{
+    UserDefaults::standard().setValue("deadAirSeconds", 2.0);
+    // A stream encoder that hangs on its first block until the test lets it go (or, should
+    // it hold up the render, for long enough to show that).
+    std::atomic<bool> release = false;
+    std::atomic<bool> firstReturned = false;
+    std::atomic<int> calls = 0;
+    const QUuid token = QUuid::createUuid();
+    engine->addPcmSubscriber(token, [&](const PlayoutEngine::PcmBuffer&) {
+        if (calls++ > 0)
+            return;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        while (!release && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        firstReturned = true;
+    });
+    ASSERT_TRUE(engine->startTrack(levelTrack("A", 20, 0.5f, 0.25f), Transition::cut()));
+    run(4 * 30);
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return calls > 0; }, 5000)) << "the encoder got its block";
+    EXPECT_FALSE(firstReturned) << "four seconds rendered while the encoder held its first block";
+    EXPECT_NEAR(engine->master().db()[0], 20 * std::log10(0.5), 0.1) << "the meters follow the output";
+    EXPECT_NEAR(engine->master().db()[1], 20 * std::log10(0.25), 0.1);
+    EXPECT_NEAR(engine->live().level(), 0.5, 0.01);
+    EXPECT_FALSE(engine->deadAir()) << "the silence watch heard the song past its two-second limit";
+    release = true;
+    engine->removePcmSubscriber(token);
 }
 
 TEST_F(EngineTest, RenderingACrossfadeAllocatesNothing)

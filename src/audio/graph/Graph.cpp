@@ -3,6 +3,8 @@
 #include "audio/rt/RtAllocGuard.h"
 
 #include <algorithm>
+#include <mutex>
+#include <thread>
 
 namespace quorvane::audio {
 
@@ -22,6 +24,36 @@ struct Graph::Wiring {
     std::vector<std::shared_ptr<Tap>> tapOwners;
 };
 
+/// The one thread that delivers the blocks of every tap of the graph. It drains the taps of
+/// the latest wiring the main thread published to it; a tap that leaves the graph is kept
+/// alive by that list until the worker is done with it.
+struct Graph::TapWorker {
+    Wakeup wake;
+    std::atomic<bool> quit{false};
+    std::mutex lock;
+    std::shared_ptr<const std::vector<std::shared_ptr<Tap>>> taps =
+        std::make_shared<std::vector<std::shared_ptr<Tap>>>();
+    std::thread thread;
+
+    void run()
+    {
+        while (!quit.load()) {
+            // The timeout only bounds how late a missed wake-up can be noticed.
+            wake.wait(std::chrono::milliseconds(100));
+            std::shared_ptr<const std::vector<std::shared_ptr<Tap>>> current;
+            {
+                std::lock_guard guard(lock);
+                current = taps;
+            }
+            for (const auto& tap : *current) {
+                if (quit.load())
+                    break;
+                tap->drain();
+            }
+        }
+    }
+};
+
 Graph::Graph(double sampleRate, int channels, int blockFrames)
     : m_rate(sampleRate > 0 ? sampleRate : 48000), m_channels(std::max(1, channels)),
       m_blockFrames(std::max(1, blockFrames))
@@ -31,6 +63,7 @@ Graph::Graph(double sampleRate, int channels, int blockFrames)
 
 Graph::~Graph()
 {
+    stopTapWorker();
     collect();
     delete m_pending.exchange(nullptr);
     delete m_current;
@@ -115,11 +148,24 @@ std::vector<Node*> Graph::inputsOf(Node* node) const
     return e ? e->inputs : std::vector<Node*>{};
 }
 
+void Graph::stopTapWorker()
+{
+    if (!m_tapWorker)
+        return;
+    m_tapWorker->quit.store(true);
+    m_tapWorker->wake.notify();
+    m_tapWorker->thread.join();
+}
+
 Tap* Graph::installTap(Node* node, int blockFrames)
 {
     if (!find(node))
         return nullptr;
-    std::shared_ptr<Tap> tap(new Tap(m_rate, m_channels, blockFrames, m_blockFrames));
+    if (!m_tapWorker) {
+        m_tapWorker = std::make_unique<TapWorker>();
+        m_tapWorker->thread = std::thread([worker = m_tapWorker.get()] { worker->run(); });
+    }
+    std::shared_ptr<Tap> tap(new Tap(m_rate, m_channels, blockFrames, m_blockFrames, m_tapWorker->wake));
     Tap* raw = tap.get();
     m_taps.push_back({std::move(tap), node});
     commit();
@@ -171,6 +217,13 @@ void Graph::commit()
         wiring->nodes.push_back(e.node);
     for (const TapEntry& t : m_taps)
         wiring->tapOwners.push_back(t.tap);
+    if (m_tapWorker) {
+        auto taps = std::make_shared<std::vector<std::shared_ptr<Tap>>>();
+        for (const TapEntry& t : m_taps)
+            taps->push_back(t.tap);
+        std::lock_guard guard(m_tapWorker->lock);
+        m_tapWorker->taps = std::move(taps);
+    }
     // A wiring still pending was never seen by the render thread: it can go right away.
     delete m_pending.exchange(wiring.release(), std::memory_order_acq_rel);
 }

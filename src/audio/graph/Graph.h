@@ -89,6 +89,7 @@ private:
         Node* node;
     };
     struct Wiring;
+    struct TapWorker;
 
     void attach(std::shared_ptr<Node> node);
     Entry* find(Node* node);
@@ -97,6 +98,7 @@ private:
     void commit();
     void collect();
     void renderBlock();
+    void stopTapWorker();
 
     const double m_rate;
     const int m_channels;
@@ -106,6 +108,8 @@ private:
     // Main-thread model of the wiring.
     std::vector<Entry> m_entries;
     std::vector<TapEntry> m_taps;
+    /// Made with the first tap; delivers every tap's blocks on one thread.
+    std::unique_ptr<TapWorker> m_tapWorker;
 
     // Hand-over to and from the render thread.
     std::atomic<Wiring*> m_pending{nullptr};

@@ -4,23 +4,15 @@
 
 namespace quorvane::audio {
 
-Tap::Tap(double sampleRate, int channels, int blockFrames, int renderBlockFrames)
+Tap::Tap(double sampleRate, int channels, int blockFrames, int renderBlockFrames, Wakeup& wake)
     // Half a second (and never less than a few tap blocks) lets subscribers be slow for a
     // moment without losing audio.
     : m_rate(sampleRate),
       m_ring(channels, std::max<int64_t>({int64_t(sampleRate / 2), 4 * int64_t(blockFrames),
                                           4 * int64_t(renderBlockFrames)})),
-      m_block(channels, std::max(1, blockFrames)), m_subscribers(std::make_shared<Subscribers>())
-{
-    m_worker = std::thread([this] { run(); });
-}
-
-Tap::~Tap()
-{
-    m_quit.store(true);
-    m_wake.notify();
-    m_worker.join();
-}
+      m_block(channels, std::max(1, blockFrames)), m_subscribers(std::make_shared<Subscribers>()),
+      m_wake(wake)
+{}
 
 uint64_t Tap::subscribe(Callback callback)
 {
@@ -64,16 +56,6 @@ void Tap::drain()
         for (const auto& entry : *subscribers)
             entry.second(block);
         m_delivered += n;
-    }
-}
-
-void Tap::run()
-{
-    while (!m_quit.load()) {
-        // The timeout only bounds how late a missed wake-up can be noticed.
-        m_wake.wait(std::chrono::milliseconds(100));
-        if (!m_quit.load())
-            drain();
     }
 }
 

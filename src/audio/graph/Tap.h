@@ -9,17 +9,18 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <utility>
 #include <vector>
 
 namespace quorvane::audio {
 
 /// Listens to one node's output. The render thread copies every block the node renders into
-/// a ring; the tap's own worker thread cuts the ring into blocks of the asked size (2048,
-/// 1024, 512 frames …) and hands each to the subscribers. A subscriber therefore runs on the
-/// tap's thread, never on the render thread, and may take short locks of its own; it must not
-/// block for long, or the ring overflows and frames are dropped (and counted).
+/// a ring; the graph's tap worker (one thread per graph, shared by all its taps) cuts the
+/// ring into blocks of the asked size (2048, 1024, 512 frames …) and hands each to the
+/// subscribers. A subscriber therefore runs on the tap worker, never on the render thread,
+/// and may take short locks of its own; it must not block for long, or it holds up every
+/// tap of the graph and their rings overflow (dropped frames are counted). Slow work (an
+/// encoder) copies the block into a ring of its own and does the work on its own thread.
 ///
 /// Made by Graph::installTap and owned by the graph.
 /// Thread contract: subscribe/unsubscribe from any thread, even from inside a callback (a
@@ -38,7 +39,7 @@ public:
     };
     using Callback = std::function<void(const Block&)>;
 
-    ~Tap();
+    ~Tap() = default;
     Tap(const Tap&) = delete;
     Tap& operator=(const Tap&) = delete;
 
@@ -57,10 +58,10 @@ public:
 
 private:
     friend class Graph;
-    Tap(double sampleRate, int channels, int blockFrames, int renderBlockFrames);
+    /// `wake` is the graph's tap worker's, notified when a block is ready.
+    Tap(double sampleRate, int channels, int blockFrames, int renderBlockFrames, Wakeup& wake);
     /// Audio thread, wait-free.
     void capture(const AudioBuffer& buffer, int frames);
-    void run();
 
     using Subscribers = std::vector<std::pair<uint64_t, Callback>>;
 
@@ -73,9 +74,7 @@ private:
     std::mutex m_subscribersLock;
     std::shared_ptr<const Subscribers> m_subscribers;
     uint64_t m_nextToken = 1;
-    Wakeup m_wake;
-    std::atomic<bool> m_quit{false};
-    std::thread m_worker;
+    Wakeup& m_wake;
 };
 
 } // namespace quorvane::audio
