@@ -253,3 +253,19 @@ TEST(MicRecorder, DiscardDeletesOnlyInsideTheRecordingsFolder)
     EXPECT_TRUE(QFile::exists(foreign));
     EXPECT_FALSE(recorder.finished());
 }
+
+TEST(MicRecorder, WithoutASoundServerNoTakeStartsAndNoFileIsLeft)
+{
+    test::TempStation station;
+    const QByteArray saved = qgetenv("PULSE_SERVER");
+    qputenv("PULSE_SERVER", "unix:/nonexistent/quorvane-no-server");
+    MicRecorder recorder;
+    EXPECT_EQ(recorder.inputName(), "No input device");
+    recorder.startRecording();
+    qputenv("PULSE_SERVER", saved);
+    EXPECT_EQ(recorder.mode(), MicRecorder::Mode::idle);
+    EXPECT_EQ(recorder.status(),
+              "The microphone refused to start. Check it is selected in the sound settings.");
+    EXPECT_TRUE(QDir(MicRecorder::folder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_FALSE(recorder.stopRecording());
+}
