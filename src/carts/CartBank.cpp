@@ -146,7 +146,7 @@ void CartBank::clear(int slot)
 {
     stopCart(slot);
     m_pads[size_t(slot)].hasFile = false;
-    m_carts[size_t(slot)] = Cart{slot};
+    m_carts[size_t(slot)] = Cart{slot, {}, {}, 0, false};
     m_db.exec("DELETE FROM carts WHERE slot=?", {int64_t(slot)});
     Q_EMIT cartChanged(slot);
 }

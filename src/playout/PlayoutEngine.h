@@ -101,6 +101,8 @@ public:
     void setStatus(const QString& text);
     /// The chosen station output device (its sound-server name); empty = the default.
     const QString& outputDevice() const { return m_outputDevice; }
+    /// The sink the station plays to now (its sound-server name); empty = the server's default.
+    const QString& airDevice() const { return m_airDevice; }
 
     MixerState& mixer() { return *m_mixer; }
     DeckState& deckState(int index) { return *m_deckStates[size_t(index)]; }

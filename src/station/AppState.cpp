@@ -5,6 +5,8 @@
 #include "scheduling/AutoDJ.h"
 #include "streaming/AutoStart.h"
 #include "carts/CartBank.h"
+#include "carts/CartTimerStore.h"
+#include "carts/CuePlayer.h"
 #include "core/Brand.h"
 #include "scheduling/ClockStore.h"
 #include "core/Database.h"
@@ -60,7 +62,10 @@ AppState::AppState()
     m_recorder = std::make_unique<MicRecorder>(
         [sound = m_soundServer.get()]() -> audio::PulseContext& { return sound->connection(); });
     m_voiceFX = std::make_unique<VoiceFXStore>();
+    // The cart timers' 1 s check starts here and runs for the life of the station.
+    m_cartTimers = std::make_unique<CartTimerStore>(*m_carts, *m_engine);
     m_takeFinisher = std::make_unique<TakeFinisher>();
+    m_cuePlayer = std::make_unique<CuePlayer>(*m_engine);
     // The stores of the later start-up steps go in above this one; the saved station
     // effects are applied here, before anything has played.
     m_stationFX = std::make_unique<StationFXStore>(m_engine->stationFX());

@@ -11,6 +11,8 @@ class SoundServer;
 class AutoDJ;
 class AutoStart;
 class CartBank;
+class CartTimerStore;
+class CuePlayer;
 class EngineFeed;
 class ClockStore;
 class Database;
@@ -49,6 +51,8 @@ public:
     NowPlayingCenter& nowPlaying() const { return *m_nowPlaying; }
     AutoDJ& dj() const { return *m_dj; }
     CartBank& carts() const { return *m_carts; }
+    CartTimerStore& cartTimers() const { return *m_cartTimers; }
+    CuePlayer& cuePlayer() const { return *m_cuePlayer; }
     StreamingHub& streaming() const { return *m_streaming; }
     AutoStart& autoStart() const { return *m_autoStart; }
     MicRecorder& recorder() const { return *m_recorder; }
@@ -82,7 +86,9 @@ private:
     std::unique_ptr<AutoStart> m_autoStart;
     std::unique_ptr<MicRecorder> m_recorder;
     std::unique_ptr<VoiceFXStore> m_voiceFX;
+    std::unique_ptr<CartTimerStore> m_cartTimers;
     std::unique_ptr<TakeFinisher> m_takeFinisher;
+    std::unique_ptr<CuePlayer> m_cuePlayer;
     std::unique_ptr<StationFXStore> m_stationFX;
     std::unique_ptr<StationIDProductionStore> m_stationIDProduction;
     /// Writes the stores' status texts to standard error; goes first, before the stores.

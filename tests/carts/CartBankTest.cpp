@@ -88,7 +88,7 @@ TEST_F(Bank, ChangesSurviveANewBank)
     EXPECT_EQ(bank->cart(4), (Cart{4, "Station Intro.v2", intro, 0, false}));
     EXPECT_EQ(bank->cart(7), (Cart{7, "", "", 2, false}));
     EXPECT_EQ(bank->cart(8).color, 0);
-    EXPECT_EQ(bank->cart(9), (Cart{9}));
+    EXPECT_EQ(bank->cart(9), (Cart{9, "", "", 0, false}));
     EXPECT_EQ(bank->options(9).over, CartOptions::Over::pause) << "a cleared pad keeps its options";
 }
 

@@ -1,0 +1,142 @@
+#include "carts/CuePlayer.h"
+
+#include "audio/device/AudioDevices.h"
+#include "audio/device/PulseContext.h"
+#include "audio/device/PulseOutput.h"
+#include "audio/graph/Graph.h"
+#include "audio/graph/PlayerNode.h"
+#include "carts/PrivateOutput.h"
+#include "playout/PlayoutEngine.h"
+
+#include <limits>
+
+namespace quorvane {
+
+namespace {
+constexpr int kEndCheckMs = 1000 / 30;
+constexpr double kRate = 48000;
+} // namespace
+
+CuePlayer::CuePlayer(PlayoutEngine& playout, QObject* parent) : QObject(parent), m_playout(playout)
+{
+    m_endCheck.setInterval(kEndCheckMs);
+    connect(&m_endCheck, &QTimer::timeout, this, &CuePlayer::checkEnd);
+}
+
+CuePlayer::~CuePlayer()
+{
+    stop();
+}
+
+void CuePlayer::setStatus(const QString& text)
+{
+    m_status = text;
+    Q_EMIT statusChanged();
+}
+
+std::optional<uint32_t> CuePlayer::cueDevice()
+{
+    namespace devices = audio::AudioDevices;
+    // The sink the station plays to now; the server's default when it follows the default.
+    const QString air = m_playout.airDevice();
+    const std::optional<uint32_t> program =
+        air.isEmpty() ? devices::defaultOutputDevice() : devices::outputDevice(air.toStdString());
+    // Candidates in order of preference: the headphone part of a split output and the voice
+    // monitor's output join here once those outputs exist; then the system default.
+    const auto chosen =
+        PrivateOutput::choose({devices::defaultOutputDevice()}, program, PrivateOutput::serverDevices());
+    if (!chosen)
+        setStatus(
+            "No private output: your headphones are also the on-air output. Pick a monitor output in Studio "
+            "(next to the Monitor button) or use a combined output of a virtual sink and your headphones.");
+    return chosen;
+}
+
+void CuePlayer::play(const QString& path)
+{
+    stop();
+    const auto device = cueDevice();
+    if (!device)
+        return;
+    const auto uid = audio::AudioDevices::uid(*device);
+    auto graph = std::make_unique<audio::Graph>(kRate, 2);
+    auto* player = graph->add<audio::PlayerNode>();
+    graph->connect(player, graph->mainMixer());
+    if (!player->load(path.toStdString())) {
+        setStatus("Can't read that audio file.");
+        return;
+    }
+    if (!m_pulse)
+        m_pulse = std::make_unique<audio::PulseContext>();
+    std::string error;
+    if (!uid || !m_pulse->isConnected()) {
+        setStatus("Audition couldn't start: " + (m_pulse->isConnected()
+                                                     ? QStringLiteral("the output device went away.")
+                                                     : m_pulse->status()));
+        return;
+    }
+    // Pinned to the private sink: when it will not play, nothing plays, rather than private
+    // audio reaching some other device.
+    auto output = std::make_unique<audio::PulseOutput>(*graph, *m_pulse, *uid);
+    if (!player->schedule(0, std::numeric_limits<int64_t>::max(), &error)) {
+        setStatus("Can't read that audio file.");
+        return;
+    }
+    player->play();
+    if (!output->start(&error)) {
+        setStatus("Audition couldn't start: " + QString::fromStdString(error));
+        return;
+    }
+    // The sink went away: the audition ends, after the output's own call has returned, and
+    // only when it is still this one.
+    const int generation = ++m_generation;
+    output->setFailureHandler([this, generation](const std::string&) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation] {
+                if (generation == m_generation)
+                    stop();
+            },
+            Qt::QueuedConnection);
+    });
+    m_graph = std::move(graph);
+    m_player = player;
+    m_output = std::move(output);
+    m_playingPath = path;
+    m_endCheck.start();
+    const auto name = audio::AudioDevices::deviceName(*device);
+    setStatus("Auditioning on " + (name ? QString::fromStdString(*name) : QStringLiteral("your headphones")) +
+              " — not on air.");
+    Q_EMIT playingPathChanged();
+}
+
+void CuePlayer::stop()
+{
+    ++m_generation;
+    m_endCheck.stop();
+    if (m_output)
+        m_output->stop();
+    m_output.reset();
+    m_player = nullptr;
+    m_graph.reset();
+    if (m_playingPath) {
+        m_playingPath.reset();
+        Q_EMIT playingPathChanged();
+    }
+}
+
+void CuePlayer::toggle(const QString& path)
+{
+    if (isPlaying(path))
+        stop();
+    else
+        play(path);
+}
+
+void CuePlayer::checkEnd()
+{
+    if (m_player && m_player->segmentFinished())
+        stop();
+}
+
+} // namespace quorvane
