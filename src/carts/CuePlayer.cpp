@@ -66,18 +66,16 @@ void CuePlayer::play(const QString& path)
         setStatus("Can't read that audio file.");
         return;
     }
-    if (!m_pulse)
-        m_pulse = std::make_unique<audio::PulseContext>();
+    audio::PulseContext& server = m_playout.soundServer();
     std::string error;
-    if (!uid || !m_pulse->isConnected()) {
-        setStatus("Audition couldn't start: " + (m_pulse->isConnected()
-                                                     ? QStringLiteral("the output device went away.")
-                                                     : m_pulse->status()));
+    if (!uid || !server.isConnected()) {
+        setStatus("Audition couldn't start: " +
+                  (server.isConnected() ? QStringLiteral("the output device went away.") : server.status()));
         return;
     }
     // Pinned to the private sink: when it will not play, nothing plays, rather than private
     // audio reaching some other device.
-    auto output = std::make_unique<audio::PulseOutput>(*graph, *m_pulse, *uid);
+    auto output = std::make_unique<audio::PulseOutput>(*graph, server, *uid);
     if (!player->schedule(0, std::numeric_limits<int64_t>::max(), &error)) {
         setStatus("Can't read that audio file.");
         return;

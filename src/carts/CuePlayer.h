@@ -13,7 +13,6 @@ namespace quorvane {
 namespace audio {
 class Graph;
 class PlayerNode;
-class PulseContext;
 class PulseOutput;
 } // namespace audio
 
@@ -57,7 +56,6 @@ private:
     PlayoutEngine& m_playout;
     std::optional<QString> m_playingPath;
     QString m_status;
-    std::unique_ptr<audio::PulseContext> m_pulse;
     std::unique_ptr<audio::Graph> m_graph;
     audio::PlayerNode* m_player = nullptr;
     std::unique_ptr<audio::PulseOutput> m_output;
