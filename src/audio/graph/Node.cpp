@@ -39,8 +39,10 @@ void Node::renderBlock(std::span<Node* const> inputs, int frames)
         m_rendered = true;
     }
     const float start = m_appliedVolume;
-    if (start == 1.0f && target == 1.0f)
+    if ((start == 1.0f && target == 1.0f) || m_silent) {
+        m_appliedVolume = target;
         return;
+    }
     const float step = frames > 0 ? (target - start) / float(frames) : 0.0f;
     for (int c = 0; c < m_output.channels(); ++c) {
         float* p = m_output.channel(c);

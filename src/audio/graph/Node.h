@@ -40,6 +40,8 @@ public:
 
     /// The block rendered last (render thread, or any thread while nothing renders).
     const AudioBuffer& output() const { return m_output; }
+    /// Render thread: the block rendered last is all zeros, so a mixer may skip it.
+    bool outputSilent() const { return m_silent; }
 
     double sampleRate() const { return m_rate; }
     int channels() const { return m_output.channels(); }
@@ -72,6 +74,8 @@ protected:
     virtual void process(std::span<Node* const> inputs, int frames) = 0;
 
     AudioBuffer& outputBuffer() { return m_output; }
+    /// Audio thread: process() says whether the block it rendered is all zeros.
+    void setOutputSilent(bool silent) { m_silent = silent; }
 
 private:
     friend class Graph;
@@ -84,6 +88,7 @@ private:
     std::atomic<bool> m_jump{false};
     float m_appliedVolume = 1.0f; // render thread only
     bool m_rendered = false;      // render thread only
+    bool m_silent = false;        // render thread only
 };
 
 } // namespace quorvane::audio

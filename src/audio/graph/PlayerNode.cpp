@@ -178,9 +178,14 @@ void PlayerNode::process(std::span<Node* const>, int frames)
 
     AudioBuffer& out = outputBuffer();
     if (!m_renderPlaying) {
-        out.clear(frames);
+        // An idle player (a cart pad waiting to be fired) costs one clear, then nothing: its
+        // buffer stays zero and mixers skip it.
+        if (!outputSilent())
+            out.clear(out.capacity());
+        setOutputSilent(true);
         return;
     }
+    setOutputSilent(false);
     int64_t got = 0;
     if (m_current) {
         if (renderingOffline())
