@@ -3,6 +3,7 @@
 #include "audio/device/AudioDevices.h"
 #include "audio/device/PulseContext.h"
 #include "audio/device/PulseOutput.h"
+#include "audio/device/SoundServer.h"
 #include "audio/graph/Graph.h"
 #include "audio/graph/PlayerNode.h"
 #include "carts/PrivateOutput.h"
@@ -17,7 +18,8 @@ constexpr int kEndCheckMs = 1000 / 30;
 constexpr double kRate = 48000;
 } // namespace
 
-CuePlayer::CuePlayer(PlayoutEngine& playout, QObject* parent) : QObject(parent), m_playout(playout)
+CuePlayer::CuePlayer(PlayoutEngine& playout, audio::SoundServer& sound, QObject* parent)
+    : QObject(parent), m_playout(playout), m_sound(sound)
 {
     m_endCheck.setInterval(kEndCheckMs);
     connect(&m_endCheck, &QTimer::timeout, this, &CuePlayer::checkEnd);
@@ -66,7 +68,7 @@ void CuePlayer::play(const QString& path)
         setStatus("Can't read that audio file.");
         return;
     }
-    audio::PulseContext& server = m_playout.soundServer();
+    audio::PulseContext& server = m_sound.connection();
     std::string error;
     if (!uid || !server.isConnected()) {
         setStatus("Audition couldn't start: " +

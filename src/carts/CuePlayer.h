@@ -14,6 +14,7 @@ namespace audio {
 class Graph;
 class PlayerNode;
 class PulseOutput;
+class SoundServer;
 } // namespace audio
 
 class PlayoutEngine;
@@ -25,7 +26,8 @@ class PlayoutEngine;
 class CuePlayer : public QObject {
     Q_OBJECT
 public:
-    explicit CuePlayer(PlayoutEngine& playout, QObject* parent = nullptr);
+    /// Plays through the station's one connection to the sound server.
+    CuePlayer(PlayoutEngine& playout, audio::SoundServer& sound, QObject* parent = nullptr);
     ~CuePlayer() override;
 
     /// The file being auditioned; none while idle.
@@ -54,6 +56,7 @@ private:
     void setStatus(const QString& text);
 
     PlayoutEngine& m_playout;
+    audio::SoundServer& m_sound;
     std::optional<QString> m_playingPath;
     QString m_status;
     std::unique_ptr<audio::Graph> m_graph;

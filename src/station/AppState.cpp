@@ -65,7 +65,7 @@ AppState::AppState()
     // The cart timers' 1 s check starts here and runs for the life of the station.
     m_cartTimers = std::make_unique<CartTimerStore>(*m_carts, *m_engine);
     m_takeFinisher = std::make_unique<TakeFinisher>();
-    m_cuePlayer = std::make_unique<CuePlayer>(*m_engine);
+    m_cuePlayer = std::make_unique<CuePlayer>(*m_engine, *m_soundServer);
     // The stores of the later start-up steps go in above this one; the saved station
     // effects are applied here, before anything has played.
     m_stationFX = std::make_unique<StationFXStore>(m_engine->stationFX());

@@ -3,6 +3,7 @@
 // headphones while a test needs one.
 #include "carts/CuePlayer.h"
 
+#include "audio/device/SoundServer.h"
 #include "playout/EngineFixture.h"
 
 #include <QProcess>
@@ -25,7 +26,7 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        player = std::make_unique<CuePlayer>(*engine);
+        player = std::make_unique<CuePlayer>(*engine, sound);
     }
     void TearDown() override
     {
@@ -66,6 +67,7 @@ protected:
         return path;
     }
 
+    audio::SoundServer sound;
     std::unique_ptr<CuePlayer> player;
     QString headsetModule;
 };
