@@ -10,6 +10,7 @@
 #include "support/TestSignals.h"
 #include "core/UserDefaults.h"
 #include "audio/device/OfflineOutput.h"
+#include "audio/graph/Graph.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -119,6 +120,29 @@ void BM_RenderBlock(benchmark::State& state)
     state.counters["block_us"] = 1e6 * block / kRate;
 }
 BENCHMARK(BM_RenderBlock)->Arg(0)->Arg(8)->Unit(benchmark::kMicrosecond);
+
+/// The render thread's own cost, as with a device: the graph renders one block and its tap
+/// worker delivers in the background, with `range` stream subscribers or none.
+void BM_RenderThreadBlock(benchmark::State& state)
+{
+    BusyStation s;
+    std::vector<QUuid> tokens;
+    std::atomic<int64_t> seen = 0;
+    for (int i = 0; i < int(state.range(0)); ++i) {
+        tokens.push_back(QUuid::createUuid());
+        s.engine->addPcmSubscriber(tokens.back(),
+                                   [&seen](const PlayoutEngine::PcmBuffer& b) { seen += b.frames; });
+    }
+    audio::Graph& graph = s.engine->stationBuses().graph();
+    const int block = 256;
+    std::vector<float> out(size_t(block) * size_t(graph.channels()));
+    for (auto _ : state)
+        graph.render(out.data(), block, audio::Graph::Mode::Offline);
+    for (const QUuid& token : tokens)
+        s.engine->removePcmSubscriber(token);
+    state.counters["block_us"] = 1e6 * block / kRate;
+}
+BENCHMARK(BM_RenderThreadBlock)->Arg(0)->Arg(8)->Unit(benchmark::kMicrosecond);
 
 /// The tap worker's share of the stream fan-out: one meter block handed to `range` stream
 /// subscribers, each of which copies it into its own ring (their encoding runs elsewhere).
