@@ -200,6 +200,9 @@ Q_SIGNALS:
     void deadAirChanged();
     void statusChanged();
     void outputDeviceChanged();
+    /// The output was stopped and started again (a device change, or a new output device):
+    /// whoever added sound to the graph checks that it still plays.
+    void outputRestarted();
 
 private:
     friend class StationBuses;

@@ -9,6 +9,7 @@
 #include "audio/device/NullOutput.h"
 #include "audio/graph/PlayerNode.h"
 
+#include <QScopeGuard>
 #include <QPointer>
 
 #include <algorithm>
@@ -79,6 +80,7 @@ bool PlayoutEngine::resumeAfterRestart(const Track& snapshot, bool wasPaused)
 
 void PlayoutEngine::setOutputDevice(const QString& device, bool remember)
 {
+    const auto announce = qScopeGuard([this] { Q_EMIT outputRestarted(); });
     const std::optional<Track> snapshot = snapshotForRestart(false);
     const bool wasPaused = snapshot && onAirDeckPaused();
     stopAllDecks();
@@ -133,6 +135,7 @@ void PlayoutEngine::routeAir(const QString& device)
 
 void PlayoutEngine::handleConfigurationChange()
 {
+    const auto announce = qScopeGuard([this] { Q_EMIT outputRestarted(); });
     const bool anyPlaying =
         std::any_of(m_decks.begin(), m_decks.end(), [](const auto& d) { return d->isPlaying; });
     QString error;

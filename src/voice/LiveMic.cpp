@@ -1,0 +1,257 @@
+#include "voice/LiveMic.h"
+
+#include "audio/device/AudioDevices.h"
+#include "audio/graph/EffectNode.h"
+#include "audio/graph/Graph.h"
+#include "audio/graph/MixerNode.h"
+#include "core/Clock.h"
+#include "playout/PlayoutEngine.h"
+#include "playout/ProgramDucker.h"
+#include "playout/StationBuses.h"
+#include "voice/FastMicInput.h"
+#include "voice/MicRecorder.h"
+#include "voice/MicRingNode.h"
+#include "voice/VoiceChain.h"
+#include "voice/VoiceFXStore.h"
+
+#include <QPointer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace quorvane {
+
+LiveMic::LiveMic(PlayoutEngine& playout, VoiceFXStore& fx, std::shared_ptr<FastMicInput> fast, QObject* parent)
+    : QObject(parent),
+      m_playout(playout),
+      m_fx(fx),
+      m_fast(std::move(fast)),
+      m_chain(std::make_unique<VoiceChain>()),
+      m_status(QStringLiteral("Mic is off air."))
+{
+    refreshInputName();
+    m_meterTimer.setInterval(1000 / kMeterHz);
+    connect(&m_meterTimer, &QTimer::timeout, this, &LiveMic::meterStep);
+    connect(&m_fx, &VoiceFXStore::settingsChanged, this, [this] { applyFX(m_fx.settings()); });
+    connect(&m_playout, &PlayoutEngine::outputRestarted, this, &LiveMic::onOutputRestarted);
+    applyFX(m_fx.settings());
+}
+
+LiveMic::~LiveMic()
+{
+    m_fast->stop();
+}
+
+void LiveMic::refreshInputName()
+{
+    const auto device = audio::AudioDevices::defaultInputDevice();
+    const auto name = device ? audio::AudioDevices::deviceName(*device) : std::nullopt;
+    m_inputName = name && !name->empty() ? QString::fromStdString(*name) : QStringLiteral("No input device");
+}
+
+void LiveMic::setStatus(const QString& text)
+{
+    m_status = text;
+    Q_EMIT changed();
+}
+
+void LiveMic::goOnAir()
+{
+    if (m_onAir || m_starting)
+        return;
+    m_starting = true;
+    const quint64 generation = ++m_generation;
+    refreshInputName();
+    setStatus(QStringLiteral("Opening the microphone…"));
+    // The input opens after this call returns, as it would on an audio queue: the outcome
+    // is checked against the generation, since the voice may be taken off air meanwhile.
+    QMetaObject::invokeMethod(this, [this, generation] { prepareInput(generation); }, Qt::QueuedConnection);
+}
+
+void LiveMic::prepareInput(quint64 generation)
+{
+    std::string error;
+    const bool ok = m_fast->prepare(m_playout.outputSampleRate(), &error);
+    if (!isCurrent(generation)) {
+        m_fast->stop();
+        return;
+    }
+    if (!ok) {
+        m_starting = false;
+        setStatus(QString::fromStdString(error));
+        return;
+    }
+    m_lowLatency = true;
+    wireOnAirSide(m_fast->sampleRate());
+    if (!m_playout.ensureRunning()) {
+        m_starting = false;
+        stopInputs();
+        setStatus(QStringLiteral("The on-air audio engine isn't running — check the output device in the Output panel."));
+        return;
+    }
+    applyFX(m_fx.settings());
+    PlayoutEngine* engine = &m_playout;
+    m_fast->setOnPeak([engine](float peak) { engine->raiseSidechainKey(peak); });
+    QMetaObject::invokeMethod(this, [this, generation] { startInput(generation); }, Qt::QueuedConnection);
+}
+
+void LiveMic::startInput(quint64 generation)
+{
+    if (!isCurrent(generation)) {
+        m_fast->stop();
+        return;
+    }
+    std::string error;
+    const bool ok = m_fast->start(&error);
+    m_starting = false;
+    if (!ok) {
+        m_fast->stop();
+        setStatus(QString::fromStdString(error));
+        return;
+    }
+    finishGoingLive();
+}
+
+void LiveMic::stopInputs()
+{
+    m_fast->stop();
+}
+
+void LiveMic::wireOnAirSide(double rate)
+{
+    StationBuses& buses = m_playout.stationBuses();
+    audio::Graph& graph = buses.graph();
+    if (!m_attached) {
+        m_chain->attach(graph);
+        m_attached = true;
+    }
+    const QString key = QStringLiteral("fast@") + QString::number(qint64(rate));
+    if (m_connectedKey == key)
+        return;
+    graph.disconnectOutputs(m_chain->output());
+    if (m_source) {
+        graph.remove(m_source);
+        m_source = nullptr;
+    }
+    m_source = m_fast->makeSourceNode(graph);
+    graph.connect(m_source, m_chain->input());
+    m_chain->connectInternally(graph);
+    graph.connect(m_chain->output(), buses.micBus());
+    m_connectedKey = key;
+}
+
+void LiveMic::finishGoingLive()
+{
+    m_wentLiveAt = Clock::current().now();
+    m_onAir = true;
+    applyDuck();
+    m_meterTimer.start();
+    setStatus(QStringLiteral("ON AIR — ") + m_inputName +
+              QStringLiteral(". Use headphones, or the mic will pick up the station."));
+}
+
+void LiveMic::onOutputRestarted()
+{
+    if (!m_onAir)
+        return;
+    if (Clock::current().now() - m_wentLiveAt < kRestartGraceSeconds)
+        m_playout.ensureRunning();
+    else
+        goOffAir(QStringLiteral("Audio device changed — mic taken off air. Press ON AIR again."));
+}
+
+void LiveMic::goOffAir(const QString& message)
+{
+    m_meterTimer.stop();
+    // A start in progress is abandoned: its outcome, when it comes, finds another generation.
+    ++m_generation;
+    m_starting = false;
+    stopInputs();
+    if (m_onAir) {
+        m_playout.setMicSidechain(false);
+        ProgramDucker& ducker = m_playout.programDucker();
+        ducker.sidechainOn = m_playout.cartSidechain();
+        if (!ducker.sidechainOn)
+            m_playout.resetSidechainKey();
+    }
+    m_onAir = false;
+    m_level = 0;
+    setStatus(message);
+}
+
+void LiveMic::applyDuck()
+{
+    ProgramDucker& ducker = m_playout.programDucker();
+    ducker.depthDB = m_duckDepthDB;
+    ducker.bandCutDB = m_voiceBandCutDB;
+    ducker.releaseSeconds = m_releaseSeconds;
+    m_playout.setMicSidechain(m_talkover);
+    ducker.sidechainOn = m_talkover || m_playout.cartSidechain();
+    if (!ducker.sidechainOn)
+        m_playout.resetSidechainKey();
+}
+
+void LiveMic::applyFX(const VoiceFXSettings& settings)
+{
+    const bool effects = m_useFX && settings.enabled;
+    VoiceFXSettings applied = settings;
+    applied.enabled = effects;
+    m_chain->apply(applied);
+    audio::VoiceDSP& dsp = m_fast->dsp();
+    dsp.setGateAmount(effects ? float(settings.noiseReduction) : 0.0f);
+    dsp.setChorusOn(effects && settings.chorusOn);
+    dsp.setChorusMix(std::clamp(float(settings.chorusMix), 0.0f, 1.0f));
+}
+
+void LiveMic::meterStep()
+{
+    const float peak = m_fast->takePeak();
+    const float v = MicRecorder::meterValue(20.0f * std::log10(std::max(peak, 1e-9f)));
+    m_level = std::max(v, m_level * 0.8f);
+    Q_EMIT changed();
+}
+
+void LiveMic::setTalkover(bool on)
+{
+    m_talkover = on;
+    if (m_onAir)
+        applyDuck();
+    Q_EMIT changed();
+}
+
+void LiveMic::setDuckDepthDB(float dB)
+{
+    m_duckDepthDB = dB;
+    m_playout.programDucker().depthDB = dB;
+    Q_EMIT changed();
+}
+
+void LiveMic::setVoiceBandCutDB(float dB)
+{
+    m_voiceBandCutDB = dB;
+    m_playout.programDucker().bandCutDB = dB;
+    Q_EMIT changed();
+}
+
+void LiveMic::setReleaseSeconds(double seconds)
+{
+    m_releaseSeconds = seconds;
+    m_playout.programDucker().releaseSeconds = seconds;
+    Q_EMIT changed();
+}
+
+void LiveMic::setGainDB(float dB)
+{
+    m_gainDB = dB;
+    m_fast->dsp().setGainLinear(std::pow(10.0f, dB / 20.0f));
+    Q_EMIT changed();
+}
+
+void LiveMic::setUseFX(bool on)
+{
+    m_useFX = on;
+    applyFX(m_fx.settings());
+    Q_EMIT changed();
+}
+
+} // namespace quorvane

@@ -1,0 +1,209 @@
+#include "audio/device/OfflineOutput.h"
+#include "core/Clock.h"
+#include "core/StationDefaults.h"
+#include "core/UserDefaults.h"
+#include "playout/PlayoutEngine.h"
+#include "playout/ProgramDucker.h"
+#include "voice/FastMicInput.h"
+#include "voice/LiveMic.h"
+#include "voice/MicRingNode.h"
+#include "voice/VoiceFXStore.h"
+
+#include "support/TempStation.h"
+#include "TestMic.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace quorvane;
+using quorvane::test::TestMic;
+
+namespace {
+
+class LiveMicTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        registerStationDefaults(UserDefaults::standard());
+        PlayoutEngine::Options options;
+        options.startTimer = false;
+        options.makeOutput = [](audio::Graph& g, const QString&) {
+            return std::unique_ptr<audio::Output>(std::make_unique<audio::OfflineOutput>(g));
+        };
+        engine = std::make_unique<PlayoutEngine>(std::move(options));
+        fast = std::make_shared<FastMicInput>(mic.factory());
+        live = std::make_unique<LiveMic>(*engine, fx, fast);
+    }
+
+    void settle()
+    {
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+    }
+    void goLive()
+    {
+        live->goOnAir();
+        settle();
+        ASSERT_TRUE(live->onAir()) << live->status().toStdString();
+    }
+    // A block of the voice as the device would deliver it.
+    void speak(float level, int frames = 256)
+    {
+        std::vector<float> block(size_t(frames), level);
+        fast->pull(block.data(), frames);
+    }
+
+    test::TempStation station;
+    SimulatedClock clock{1'000'000};
+    std::unique_ptr<PlayoutEngine> engine;
+    VoiceFXStore fx;
+    TestMic mic;
+    std::shared_ptr<FastMicInput> fast;
+    std::unique_ptr<LiveMic> live;
+};
+
+} // namespace
+
+TEST_F(LiveMicTest, GoesOnAirAndTheVoiceReachesTheStationOutput)
+{
+    live->setUseFX(false);
+    goLive();
+    EXPECT_FALSE(live->starting());
+    EXPECT_EQ(live->connectedKey(), "fast@48000");
+    EXPECT_EQ(live->status(), "ON AIR — " + live->inputName() + ". Use headphones, or the mic will pick up the station.");
+    EXPECT_TRUE(engine->micSidechain());
+    EXPECT_TRUE(engine->programDucker().sidechainOn);
+    double energy = 0;
+    for (int i = 0; i < 20; ++i) {
+        speak(0.5f);
+        const auto out = engine->renderOffline(256);
+        for (float s : out[0])
+            energy += double(s) * s;
+    }
+    EXPECT_GT(energy, 20 * 256 * 0.01);
+
+    live->goOffAir("Mic is off air.");
+    EXPECT_FALSE(live->onAir());
+    EXPECT_EQ(mic.open, 0); // the input is closed
+    EXPECT_FALSE(engine->micSidechain());
+    EXPECT_FALSE(engine->programDucker().sidechainOn);
+}
+
+TEST_F(LiveMicTest, FailuresSayWhyAndLeaveItOffAir)
+{
+    struct Case {
+        bool opens, starts;
+        const char* status;
+    } cases[] = {
+        {false, true, "No microphone found — check the input device in the sound settings."},
+        {true, false, "Couldn't open the microphone (start, error -3)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        mic.opens = c.opens;
+        mic.starts = c.starts;
+        live->goOnAir();
+        EXPECT_TRUE(live->starting());
+        live->goOnAir(); // a second press while starting changes nothing
+        settle();
+        EXPECT_FALSE(live->onAir());
+        EXPECT_FALSE(live->starting());
+        EXPECT_EQ(live->status(), c.status);
+        EXPECT_EQ(mic.open, 0);
+    }
+}
+
+TEST_F(LiveMicTest, TakenOffAirWhileStartingItNeverEndsOnAir)
+{
+    for (int settleFirst = 0; settleFirst < 2; ++settleFirst) {
+        live->goOnAir();
+        if (settleFirst)
+            QCoreApplication::processEvents(); // prepared, start still pending
+        live->goOffAir("Mic taken off air to record a cart.");
+        settle();
+        EXPECT_FALSE(live->onAir());
+        EXPECT_FALSE(live->starting());
+        EXPECT_EQ(live->status(), "Mic taken off air to record a cart.");
+        EXPECT_EQ(mic.open, 0);
+    }
+    goLive(); // and the next start works
+}
+
+TEST_F(LiveMicTest, TheWiringIsReusedOnTheNextStart)
+{
+    goLive();
+    MicRingNode* source = live->sourceNode();
+    ASSERT_NE(source, nullptr);
+    live->goOffAir("Mic is off air.");
+    goLive();
+    EXPECT_EQ(live->sourceNode(), source);
+    EXPECT_EQ(mic.opened, 2);
+}
+
+TEST_F(LiveMicTest, TalkOverKeysTheDuckingUnlessACartHoldsIt)
+{
+    struct Case {
+        bool talkover, cart, sidechainOn;
+    } cases[] = {{true, false, true}, {false, false, false}, {false, true, true}, {true, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "talkover " << c.talkover << " cart " << c.cart);
+        engine->setCartSidechain(c.cart);
+        live->setTalkover(c.talkover);
+        live->setDuckDepthDB(9);
+        live->applyDuck();
+        EXPECT_EQ(engine->micSidechain(), c.talkover);
+        EXPECT_EQ(engine->programDucker().sidechainOn, c.sidechainOn);
+        EXPECT_EQ(engine->programDucker().depthDB, 9);
+    }
+}
+
+TEST_F(LiveMicTest, EffectsOffLeaveTheProcessorPlain)
+{
+    VoiceFXSettings s = fx.settings();
+    s.enabled = true;
+    s.chorusOn = true;
+    s.noiseReduction = 0.5f;
+    live->applyFX(s);
+    EXPECT_FLOAT_EQ(fast->dsp().gateAmount(), 0.5f);
+    EXPECT_TRUE(fast->dsp().chorusOn());
+    live->setUseFX(false);
+    fx.setSettings(s);
+    settle();
+    EXPECT_EQ(fast->dsp().gateAmount(), 0.0f);
+    EXPECT_FALSE(fast->dsp().chorusOn());
+    live->setGainDB(-6);
+    EXPECT_NEAR(fast->dsp().gainLinear(), 0.501f, 0.001f);
+}
+
+TEST_F(LiveMicTest, ADeviceChangeSoonAfterGoingLiveKeepsTheVoiceALaterOneTakesItOff)
+{
+    goLive();
+    clock.advance(1.5);
+    engine->handleConfigurationChange();
+    EXPECT_TRUE(live->onAir());
+    clock.advance(3.5);
+    engine->handleConfigurationChange();
+    EXPECT_FALSE(live->onAir());
+    EXPECT_EQ(live->status(), "Audio device changed — mic taken off air. Press ON AIR again.");
+    EXPECT_FALSE(engine->programDucker().sidechainOn);
+    EXPECT_EQ(mic.open, 0);
+}
+
+TEST_F(LiveMicTest, TheMeterShowsSixtyDecibelsAndFalls)
+{
+    live->setUseFX(false);
+    goLive();
+    live->meterStep();
+    EXPECT_EQ(live->level(), 0.0f);
+    speak(1.0f);
+    live->meterStep();
+    EXPECT_NEAR(live->level(), 1.0f, 1e-4f);
+    live->meterStep();
+    EXPECT_NEAR(live->level(), 0.8f, 1e-4f);
+    speak(0.001f); // -60 dBFS shows nothing, so the fall goes on
+    live->meterStep();
+    EXPECT_NEAR(live->level(), 0.64f, 1e-4f);
+}
