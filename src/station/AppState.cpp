@@ -17,6 +17,9 @@
 #include "scheduling/PlayoutEngineLink.h"
 #include "core/StationDefaults.h"
 #include "playout/StationFXStore.h"
+#include "voice/FastMicInput.h"
+#include "voice/InputMeter.h"
+#include "voice/LiveMic.h"
 #include "voice/MicRecorder.h"
 #include "voice/StationIDProductionStore.h"
 #include "voice/TakeFinisher.h"
@@ -62,6 +65,9 @@ AppState::AppState()
     m_recorder = std::make_unique<MicRecorder>(
         [sound = m_soundServer.get()]() -> audio::PulseContext& { return sound->connection(); });
     m_voiceFX = std::make_unique<VoiceFXStore>();
+    const FastMicInput::DeviceFactory microphone = FastMicInput::pulseDevices(
+        [sound = m_soundServer.get()]() -> audio::PulseContext& { return sound->connection(); });
+    m_liveMic = std::make_unique<LiveMic>(*m_engine, *m_voiceFX, std::make_shared<FastMicInput>(microphone));
     // The cart timers' 1 s check starts here and runs for the life of the station.
     m_cartTimers = std::make_unique<CartTimerStore>(*m_carts, *m_engine);
     m_takeFinisher = std::make_unique<TakeFinisher>();
@@ -69,6 +75,7 @@ AppState::AppState()
     // The stores of the later start-up steps go in above this one; the saved station
     // effects are applied here, before anything has played.
     m_stationFX = std::make_unique<StationFXStore>(m_engine->stationFX());
+    m_inputMeter = std::make_unique<InputMeter>(std::make_shared<FastMicInput>(microphone));
     m_stationIDProduction = std::make_unique<StationIDProductionStore>();
 
     // The callbacks that join the stores, each holding its target weakly.

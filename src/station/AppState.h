@@ -28,6 +28,8 @@ class StationIDProductionStore;
 class StatusLog;
 class TimedEventStore;
 class VoiceFXStore;
+class LiveMic;
+class InputMeter;
 class WatchedFolderStore;
 
 /// The root of the running station: it builds every store once, in a fixed order where
@@ -57,8 +59,10 @@ public:
     AutoStart& autoStart() const { return *m_autoStart; }
     MicRecorder& recorder() const { return *m_recorder; }
     VoiceFXStore& voiceFX() const { return *m_voiceFX; }
+    LiveMic& liveMic() const { return *m_liveMic; }
     TakeFinisher& takeFinisher() const { return *m_takeFinisher; }
     StationFXStore& stationFX() const { return *m_stationFX; }
+    InputMeter& inputMeter() const { return *m_inputMeter; }
     StationIDProductionStore& stationIDProduction() const { return *m_stationIDProduction; }
 
 private:
@@ -86,10 +90,12 @@ private:
     std::unique_ptr<AutoStart> m_autoStart;
     std::unique_ptr<MicRecorder> m_recorder;
     std::unique_ptr<VoiceFXStore> m_voiceFX;
+    std::unique_ptr<LiveMic> m_liveMic;
     std::unique_ptr<CartTimerStore> m_cartTimers;
     std::unique_ptr<TakeFinisher> m_takeFinisher;
     std::unique_ptr<CuePlayer> m_cuePlayer;
     std::unique_ptr<StationFXStore> m_stationFX;
+    std::unique_ptr<InputMeter> m_inputMeter;
     std::unique_ptr<StationIDProductionStore> m_stationIDProduction;
     /// Writes the stores' status texts to standard error; goes first, before the stores.
     std::unique_ptr<StatusLog> m_statusLog;
