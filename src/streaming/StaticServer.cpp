@@ -10,6 +10,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 
@@ -47,15 +48,21 @@ QByteArray mime(const QString& extension)
     return "application/octet-stream";
 }
 
-QByteArray answer(const QByteArray& status, const QByteArray& type, const QByteArray& body, bool head)
+QByteArray head(const QByteArray& status, const QByteArray& type, qint64 length)
 {
-    QByteArray out =
-        "HTTP/1.1 " + status + "\r\nContent-Type: " + type +
-        "\r\nContent-Length: " + QByteArray::number(body.size()) +
-        "\r\nAccess-Control-Allow-Origin: *\r\nCache-Control: no-cache\r\nConnection: close\r\n\r\n";
-    if (!head)
-        out += body;
-    return out;
+    return "HTTP/1.1 " + status + "\r\nContent-Type: " + type +
+           "\r\nContent-Length: " + QByteArray::number(length) +
+           "\r\nAccess-Control-Allow-Origin: *\r\nCache-Control: no-cache\r\nConnection: close\r\n\r\n";
+}
+
+StaticServer::Answer textAnswer(const QByteArray& status, const QByteArray& text, bool headOnly)
+{
+    StaticServer::Answer a;
+    a.status = status;
+    a.contentType = "text/plain";
+    a.text = text;
+    a.headOnly = headOnly;
+    return a;
 }
 
 std::optional<QString> strictUtf8(const QByteArray& bytes)
@@ -67,6 +74,95 @@ std::optional<QString> strictUtf8(const QByteArray& bytes)
     return text;
 }
 } // namespace
+
+/// One accepted connection: reads the request line, then sends the answer a chunk at a
+/// time as the socket drains. A watchdog closes it when it makes no progress.
+class StaticServerConnection : public QObject {
+public:
+    StaticServerConnection(QTcpSocket* socket, const QString& root, QObject* parent)
+        : QObject(parent), m_socket(socket), m_root(root)
+    {
+        m_socket->setParent(this);
+        // Bytes sent after the request line are never read; they must not pile up either.
+        m_socket->setReadBufferSize(StaticServer::kMaxRequestBytes);
+        m_watchdog.setSingleShot(true);
+        QObject::connect(&m_watchdog, &QTimer::timeout, this, &StaticServerConnection::drop);
+        m_watchdog.start(StaticServer::kIdleTimeoutMs);
+        QObject::connect(m_socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
+        QObject::connect(m_socket, &QTcpSocket::readyRead, this, &StaticServerConnection::readRequest);
+        QObject::connect(m_socket, &QTcpSocket::bytesWritten, this, [this] {
+            // Only bytes the peer takes count as progress; a request that trickles in does not.
+            m_watchdog.start(StaticServer::kIdleTimeoutMs);
+            sendMore();
+        });
+    }
+
+private:
+    void readRequest()
+    {
+        if (m_answered)
+            return;
+        m_request += m_socket->read(StaticServer::kMaxRequestBytes - m_request.size());
+        // The request line is all that is read; it may come in pieces.
+        if (!m_request.contains('\n') && m_request.size() < StaticServer::kMaxRequestBytes)
+            return;
+        m_answered = true;
+        StaticServer::Answer a = StaticServer::answer(m_request, m_root);
+        m_request.clear();
+        if (a.drop)
+            return drop();
+        if (!a.filePath.isEmpty()) {
+            m_file.setFileName(a.filePath);
+            if (!m_file.open(QIODevice::ReadOnly))
+                a = textAnswer("404 Not Found", "Not found", a.headOnly);
+        }
+        // The length is the open file's own: the export files are replaced whole, and this
+        // handle keeps reading the one that was there at the request.
+        const qint64 length = m_file.isOpen() ? m_file.size() : a.text.size();
+        m_socket->write(head(a.status, a.contentType, length));
+        if (a.headOnly)
+            m_file.close();
+        else if (m_file.isOpen())
+            m_left = length;
+        else
+            m_socket->write(a.text);
+        sendMore();
+    }
+
+    void sendMore()
+    {
+        if (!m_answered || m_socket->state() != QAbstractSocket::ConnectedState)
+            return;
+        while (m_left > 0 && m_socket->bytesToWrite() < StaticServer::kMaxQueuedBytes) {
+            const qint64 room = StaticServer::kMaxQueuedBytes - m_socket->bytesToWrite();
+            const QByteArray chunk = m_file.read(std::min(m_left, room));
+            if (chunk.isEmpty()) {
+                // The file shrank or failed under us: the promised length cannot be kept.
+                return drop();
+            }
+            m_left -= chunk.size();
+            m_socket->write(chunk);
+        }
+        if (m_left == 0) {
+            m_file.close();
+            m_socket->disconnectFromHost();
+        }
+    }
+
+    void drop()
+    {
+        m_socket->abort();
+        deleteLater();
+    }
+
+    QTcpSocket* m_socket;
+    const QString m_root;
+    QTimer m_watchdog;
+    QByteArray m_request;
+    bool m_answered = false;
+    QFile m_file;
+    qint64 m_left = 0;
+};
 
 /// The listener and its connections, on the server's own thread.
 class StaticServerWorker : public QTcpServer {
@@ -106,77 +202,52 @@ protected:
             return;
         }
         ++open;
-        QObject::connect(socket, &QObject::destroyed, this, [this] { --open; });
-        auto* idle = new QTimer(socket);
-        idle->setSingleShot(true);
-        QObject::connect(idle, &QTimer::timeout, socket, [socket] {
-            socket->abort();
-            socket->deleteLater();
-        });
-        idle->start(StaticServer::kIdleTimeoutMs);
-        auto* request = new QByteArray;
-        QObject::connect(socket, &QObject::destroyed, [request] { delete request; });
-        QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, request, idle] {
-            if (!idle->isActive())
-                return; // answered already
-            *request += socket->read(StaticServer::kMaxRequestBytes - request->size());
-            // The request line is all that is read; it may come in pieces.
-            if (!request->contains('\n') && request->size() < StaticServer::kMaxRequestBytes)
-                return;
-            idle->stop();
-            serve(socket, *request);
-        });
+        auto* connection = new StaticServerConnection(socket, m_root, this);
+        QObject::connect(connection, &QObject::destroyed, this, [this] { --open; });
     }
 
 private:
-    void serve(QTcpSocket* socket, const QByteArray& bytes)
-    {
-        const auto text = strictUtf8(bytes);
-        if (!text || bytes.isEmpty()) {
-            socket->abort();
-            socket->deleteLater();
-            return;
-        }
-        qsizetype end = text->indexOf("\r\n");
-        if (end < 0)
-            end = text->indexOf('\n');
-        const QStringList parts = text->left(end < 0 ? text->size() : end).split(' ', Qt::SkipEmptyParts);
-        QByteArray reply;
-        if (parts.size() < 2 || (parts[0] != "GET" && parts[0] != "HEAD")) {
-            reply = answer("405 Method Not Allowed", "text/plain", "Method not allowed", false);
-        } else {
-            const bool head = parts[0] == "HEAD";
-            reply = answerFile(parts[1], head);
-        }
-        socket->write(reply);
-        socket->disconnectFromHost();
-    }
-
-    QByteArray answerFile(const QString& target, bool head)
-    {
-        const QByteArray raw = target.left(target.indexOf('?')).toUtf8();
-        const auto decoded = strictUtf8(QByteArray::fromPercentEncoding(raw));
-        QString path = decoded ? *decoded : QString::fromUtf8(raw);
-        if (path == "/")
-            path = "/index.html";
-        const QByteArray notFound = answer("404 Not Found", "text/plain", "Not found", head);
-        if (!path.startsWith('/') || path.contains(QChar(0)))
-            return notFound;
-        // The canonical path resolves "..", repeated slashes and symbolic links alike: a file
-        // is served only when what it really is lies inside the folder.
-        const QFileInfo info(m_root + path);
-        const QString real = info.canonicalFilePath();
-        if (real.isEmpty() || !real.startsWith(m_root + "/") || !info.isFile())
-            return notFound;
-        QFile f(real);
-        if (!f.open(QIODevice::ReadOnly))
-            return notFound;
-        return answer("200 OK", mime(info.suffix()), f.readAll(), head);
-    }
-
     QString m_root;
 };
+
+StaticServer::Answer StaticServer::answer(const QByteArray& request, const QString& root)
+{
+    const auto text = strictUtf8(request);
+    if (!text || request.isEmpty()) {
+        Answer a;
+        a.drop = true;
+        return a;
+    }
+    qsizetype end = text->indexOf("\r\n");
+    if (end < 0)
+        end = text->indexOf('\n');
+    const QStringList parts = text->left(end < 0 ? text->size() : end).split(' ', Qt::SkipEmptyParts);
+    if (parts.size() < 2 || (parts[0] != "GET" && parts[0] != "HEAD"))
+        return textAnswer("405 Method Not Allowed", "Method not allowed", false);
+    const bool headOnly = parts[0] == "HEAD";
+    const QString& target = parts[1];
+
+    const QByteArray raw = target.left(target.indexOf('?')).toUtf8();
+    const auto decoded = strictUtf8(QByteArray::fromPercentEncoding(raw));
+    QString path = decoded ? *decoded : QString::fromUtf8(raw);
+    if (path == "/")
+        path = "/index.html";
+    const Answer notFound = textAnswer("404 Not Found", "Not found", headOnly);
+    if (!path.startsWith('/') || path.contains(QChar(0)))
+        return notFound;
+    // The canonical path resolves "..", repeated slashes and symbolic links alike: a file
+    // is served only when what it really is lies inside the folder.
+    const QFileInfo info(root + path);
+    const QString real = info.canonicalFilePath();
+    if (real.isEmpty() || !real.startsWith(root + "/") || !info.isFile() || !info.isReadable())
+        return notFound;
+    Answer a;
+    a.status = "200 OK";
+    a.contentType = mime(info.suffix());
+    a.filePath = real;
+    a.headOnly = headOnly;
+    return a;
+}
 
 void StaticServer::setListenAddressForTesting(const QHostAddress& address)
 {

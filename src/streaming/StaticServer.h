@@ -16,15 +16,38 @@ class StaticServerWorker;
 /// A minimal read-only web server for the export folder: GET and HEAD of files inside it,
 /// one answer per connection. It runs on its own thread ("radio.static.server"). Every
 /// path is checked on the canonical file path, so neither "..", encoded slashes nor a
-/// symbolic link lead out of the folder; a connection that sends no request line within
-/// a few seconds is closed, and beyond a fixed number of open connections new ones are
-/// refused, so idle sockets cannot pile up. start() and stop() are for the main thread.
+/// symbolic link lead out of the folder. A file goes out in chunks, the next one only as
+/// the socket drains, so a reader that stops reading holds no more than kMaxQueuedBytes;
+/// a connection that makes no progress for kIdleTimeoutMs (no request line yet, or no byte
+/// of its answer taken) is closed, and beyond a fixed number of open connections new ones
+/// are refused, so neither memory nor the connection slots can be held for long.
+/// start() and stop() are for the main thread.
 class StaticServer {
 public:
     inline static const QString kBadPort = "Bad port";
     static constexpr int kMaxConnections = 64;
     static constexpr int kIdleTimeoutMs = 5000;
     static constexpr int kMaxRequestBytes = 8192;
+    /// Bytes of an answer queued on one connection at most; the rest is read from the file
+    /// as the peer takes what is queued.
+    static constexpr qint64 kMaxQueuedBytes = 64 * 1024;
+
+    /// What a request gets, decided from its first bytes alone.
+    struct Answer {
+        /// Close without answering (not UTF-8, or nothing came).
+        bool drop = false;
+        /// "200 OK", "404 Not Found" or "405 Method Not Allowed".
+        QByteArray status;
+        QByteArray contentType;
+        /// The body of an error answer.
+        QByteArray text;
+        /// For "200 OK": the canonical path of the file to send.
+        QString filePath;
+        /// HEAD: the headers only, with the length GET would get.
+        bool headOnly = false;
+    };
+    /// Reads one request (its first line decides) against the folder `root` (canonical).
+    static Answer answer(const QByteArray& request, const QString& root);
 
     StaticServer();
     ~StaticServer();

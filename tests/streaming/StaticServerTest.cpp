@@ -3,12 +3,21 @@
 #include "support/TempStation.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 
 using namespace quorvane;
 
@@ -29,6 +38,47 @@ QByteArray fetch(quint16 port, const QList<QByteArray>& pieces)
     while (s.state() == QAbstractSocket::ConnectedState && s.waitForReadyRead(5000))
         out += s.readAll();
     return out + s.readAll();
+}
+
+/// Resident memory of this process, in bytes.
+qint64 residentBytes()
+{
+    QFile statm("/proc/self/statm");
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() * sysconf(_SC_PAGESIZE) : 0;
+}
+
+/// A raw client with a tiny receive window that sends `request` and then never reads.
+int stalledClient(quint16 port, const QByteArray& request)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int small = 4096;
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0 ||
+        ::send(fd, request.constData(), size_t(request.size()), MSG_NOSIGNAL) != request.size()) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+/// True when the server has closed the raw client (what was queued for it read and dropped).
+bool closedByServer(int fd)
+{
+    char sink[65536];
+    for (;;) {
+        const ssize_t n = ::recv(fd, sink, sizeof sink, MSG_DONTWAIT);
+        if (n == 0 || (n < 0 && errno == ECONNRESET))
+            return true;
+        if (n < 0)
+            return false;
+    }
 }
 
 quint16 freePort()
@@ -144,6 +194,59 @@ TEST_F(StaticServerTest, ClosesIdleConnectionsAndCapsHowManyStayOpen)
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return server.openConnections() == 0; }, StaticServer::kIdleTimeoutMs + 3000));
     EXPECT_TRUE(fetch(port, {"GET / HTTP/1.0\r\n\r\n"}).startsWith("HTTP/1.1 200 OK"));
+}
+
+TEST_F(StaticServerTest, ReadersThatStopReadingHoldNeitherMemoryNorTheSlotsForLong)
+{
+    constexpr qint64 kFileBytes = 20 << 20;
+    put(root + "/big.bin", QByteArray(kFileBytes, 'x'));
+    const quint16 port = freePort();
+    ASSERT_EQ(server.start(port, root), std::nullopt);
+    const qint64 before = residentBytes();
+
+    std::vector<int> stalled;
+    for (int i = 0; i < StaticServer::kMaxConnections; ++i) {
+        const int fd = stalledClient(port, "GET /big.bin HTTP/1.1\r\nHost: x\r\n\r\n");
+        ASSERT_GE(fd, 0);
+        stalled.push_back(fd);
+    }
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return server.openConnections() == StaticServer::kMaxConnections; }, 5000));
+
+    // Every slot is held, so an honest request gets in only once the server has given up on
+    // the readers that make no progress; meanwhile the server's memory stays small.
+    qint64 peak = residentBytes();
+    QByteArray honest;
+    QElapsedTimer clock;
+    clock.start();
+    while (!honest.startsWith("HTTP/1.1 200 OK") && clock.elapsed() < StaticServer::kIdleTimeoutMs + 5000) {
+        peak = std::max(peak, residentBytes());
+        honest = fetch(port, {"GET /nowplaying.txt HTTP/1.1\r\n\r\n"});
+        QTest::qWait(100);
+    }
+    EXPECT_TRUE(honest.endsWith("\r\n\r\nBand - Song")) << honest.constData();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.openConnections() == 0; }, 5000));
+    // The cap times the per-connection bound, with room for the sockets' own buffers: far
+    // below what the answers would take whole.
+    EXPECT_LT(peak - before, 64 << 20) << "peak growth " << (peak - before) / 1024 << " KiB";
+    for (int fd : stalled) {
+        EXPECT_TRUE(closedByServer(fd));
+        ::close(fd);
+    }
+}
+
+TEST_F(StaticServerTest, SendsALargeFileWholeToAReaderThatReads)
+{
+    QByteArray bytes(3 << 20, Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(i * 7 + i / 4096);
+    put(root + "/big.bin", bytes);
+    const quint16 port = freePort();
+    ASSERT_EQ(server.start(port, root), std::nullopt);
+    const QByteArray reply = fetch(port, {"GET /big.bin HTTP/1.1\r\n\r\n"});
+    EXPECT_TRUE(reply.startsWith(
+        "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: 3145728\r\n"));
+    EXPECT_TRUE(reply.endsWith("\r\n\r\n" + bytes));
 }
 
 TEST_F(StaticServerTest, ExporterReportsBadPortsAndListenErrorsAndFollowsTheSettings)
