@@ -10,6 +10,7 @@
 #include <QNetworkReply>
 #include <QThread>
 
+#include <algorithm>
 #include <chrono>
 
 namespace quorvane {
@@ -21,6 +22,12 @@ constexpr double kConnectTimeout = 10;
 constexpr double kIcecastReplyWait = 5;
 constexpr double kShoutcastReplyWait = 6;
 constexpr double kLiveCheck = 0.5;
+// A link whose queued audio makes no progress this long is lost: a hung server or a dead
+// route that sends no reset would otherwise stay "on air" while listeners hear nothing.
+constexpr double kStallLimit = 10;
+// Scaled down for tests, but never so far that a busy machine's scheduling hiccup on
+// loopback passes for a frozen server.
+constexpr double kShortestStallLimit = 1;
 constexpr double kReplyPoll = 0.02;
 
 double scaled(double seconds)
@@ -131,12 +138,16 @@ void IcecastClient::run()
             }
             if (!song.isEmpty())
                 sendMetadata(song);
-            while (m_running.load() && !tcp->isClosed())
+            const double stallLimit = std::max(scaled(kStallLimit), kShortestStallLimit);
+            bool stalled = false;
+            while (m_running.load() && !tcp->isClosed() && !stalled) {
                 tcp->waitClosed(scaled(kLiveCheck));
+                stalled = tcp->secondsWithoutProgress() >= stallLimit;
+            }
             endEncoding();
             tcp->close();
             if (m_running.load())
-                report(LinkState::retrying("connection lost"));
+                report(LinkState::retrying(stalled ? kStalledMessage : QString("connection lost")));
             attempts = 1;
         } else if (refused) {
             endEncoding();

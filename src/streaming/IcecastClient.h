@@ -53,6 +53,9 @@ public:
     /// per title per connection). Main thread or the client's task.
     void sendMetadata(const QString& song);
 
+    /// Why a live link was given up when its queued audio made no progress for 10 s.
+    inline static const QString kStalledMessage = "the server stopped accepting audio";
+
     /// Bytes of ADTS frames still queued on the connection beyond which packets are dropped.
     static constexpr int64_t kMaxPendingBytes = 262143;
 

@@ -9,9 +9,34 @@
 #include <chrono>
 #include <csignal>
 
+#include <linux/sockios.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+
 namespace quorvane {
 
 namespace {
+// Keep-alive probes after this many idle seconds, this far apart, this many unanswered
+// before the connection counts as dead: about half a minute instead of the system's hours.
+constexpr int kKeepAliveIdle = 10;
+constexpr int kKeepAliveInterval = 5;
+constexpr int kKeepAliveCount = 3;
+// How often the system's send queue is looked at for bytes the peer has acknowledged.
+constexpr int kProgressCheckMs = 200;
+
+void keepAlive(QAbstractSocket& socket)
+{
+    socket.setSocketOption(QAbstractSocket::KeepAliveOption, 1);
+    const auto fd = int(socket.socketDescriptor());
+    if (fd < 0)
+        return;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &kKeepAliveIdle, sizeof kKeepAliveIdle);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &kKeepAliveInterval, sizeof kKeepAliveInterval);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &kKeepAliveCount, sizeof kKeepAliveCount);
+}
+
 std::mutex g_testCaLock;
 QList<QSslCertificate> g_testCa;
 
@@ -42,8 +67,19 @@ public:
                 m_socket->abort();
             }
         });
+        QObject::connect(m_socket, &QSslSocket::connected, this, [this] { keepAlive(*m_socket); });
+        // What reaches the system is counted as it goes on the wire: the ciphertext for TLS.
+        if (tls)
+            QObject::connect(m_socket, &QSslSocket::encryptedBytesWritten, this,
+                             [this](qint64 n) { m_toSystem += n; });
+        else
+            QObject::connect(m_socket, &QSslSocket::bytesWritten, this,
+                             [this](qint64 n) { m_toSystem += n; });
+        m_progress = new QTimer(this);
+        QObject::connect(m_progress, &QTimer::timeout, this, &TCPLink::checkProgress);
         auto ready = [this] {
             m_timer->stop();
+            m_progress->start(kProgressCheckMs);
             m_ready = true;
             m_owner->finishConnect(std::nullopt);
             readAll();
@@ -95,8 +131,23 @@ private:
             m_owner->received(bytes);
     }
 
+    /// Bytes the peer has acknowledged are what counts as progress: the system's buffers
+    /// take a good deal from a peer that has stopped reading before anything backs up here.
+    void checkProgress()
+    {
+        int unacknowledged = 0;
+        const auto fd = int(m_socket->socketDescriptor());
+        if (fd < 0 || ::ioctl(fd, SIOCOUTQ, &unacknowledged) != 0)
+            return;
+        const qint64 acknowledged = m_toSystem - unacknowledged;
+        m_owner->systemQueue(unacknowledged, acknowledged > m_acknowledged);
+        m_acknowledged = std::max(m_acknowledged, acknowledged);
+    }
+
     void fail(const QString& error)
     {
+        if (m_progress)
+            m_progress->stop();
         if (m_timer)
             m_timer->stop();
         m_owner->markClosed();
@@ -107,6 +158,9 @@ private:
     TCPClient* m_owner;
     QSslSocket* m_socket = nullptr;
     QTimer* m_timer = nullptr;
+    QTimer* m_progress = nullptr;
+    qint64 m_toSystem = 0;
+    qint64 m_acknowledged = 0;
     bool m_ready = false;
 };
 
@@ -174,6 +228,8 @@ void TCPClient::send(const QByteArray& bytes)
         std::lock_guard g(m_lock);
         if (m_closed || !m_ready)
             return;
+        if (m_pending == 0 && m_unacknowledged == 0)
+            m_progressAt = std::chrono::steady_clock::now();
         m_pending += bytes.size();
     }
     TCPLink* link = m_link;
@@ -187,10 +243,26 @@ int64_t TCPClient::pending() const
     return m_pending;
 }
 
+double TCPClient::secondsWithoutProgress() const
+{
+    std::lock_guard g(m_lock);
+    if (m_pending == 0 && m_unacknowledged == 0)
+        return 0;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - m_progressAt).count();
+}
+
 void TCPClient::written(int64_t bytes)
 {
     std::lock_guard g(m_lock);
     m_pending = std::max<int64_t>(0, m_pending - bytes);
+}
+
+void TCPClient::systemQueue(int64_t unacknowledged, bool progressed)
+{
+    std::lock_guard g(m_lock);
+    if (progressed || (m_unacknowledged == 0 && m_pending == 0))
+        m_progressAt = std::chrono::steady_clock::now();
+    m_unacknowledged = unacknowledged;
 }
 
 void TCPClient::received(const QByteArray& bytes)

@@ -6,6 +6,7 @@
 #include <QSslConfiguration>
 #include <QString>
 
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -28,7 +29,8 @@ inline const QString closed = "Connection closed by the server";
 /// time-out, send without waiting while counting what is still queued, and collect whatever
 /// the peer sends. The socket lives on the client's own thread ("radio.tcp.client"); every
 /// public function may be called from any other thread. TLS verifies the server's
-/// certificate and host name against the system's trust store and ignores no error.
+/// certificate and host name against the system's trust store and ignores no error. The
+/// connection has TCP keep-alive on, so a dead route is noticed while nothing is sent too.
 class TCPClient {
 public:
     TCPClient();
@@ -48,6 +50,10 @@ public:
     void send(const QByteArray& bytes);
     /// Bytes given to send() that the socket has not written yet.
     int64_t pending() const;
+    /// Seconds for which bytes have been queued (here or in the system's send buffer)
+    /// without the peer acknowledging any; 0 while nothing is queued. A peer that stops
+    /// reading shows here as soon as its own receive window is full.
+    double secondsWithoutProgress() const;
     /// All unread received bytes, or nothing when fewer than minCount are unread.
     std::optional<QByteArray> takeBytes(int minCount = 1);
     /// True once the connection is over (peer closed, error, close()); never cleared.
@@ -74,6 +80,7 @@ private:
     void finishConnect(std::optional<QString> error);
     void received(const QByteArray& bytes);
     void written(int64_t bytes);
+    void systemQueue(int64_t unacknowledged, bool progressed);
     void markClosed();
 
     mutable std::mutex m_lock;
@@ -81,6 +88,8 @@ private:
     QByteArray m_buffer;
     int64_t m_readPos = 0;
     int64_t m_pending = 0;
+    int64_t m_unacknowledged = 0;
+    std::chrono::steady_clock::time_point m_progressAt;
     bool m_closed = false;
     bool m_ready = false;
     bool m_connectDone = false;

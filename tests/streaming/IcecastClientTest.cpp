@@ -3,12 +3,16 @@
 #include "streaming/SourceHandshake.h"
 #include "streaming/TCPClient.h"
 
+#include <QDir>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 using namespace quorvane;
 using test::Script;
@@ -55,6 +59,25 @@ bool carriesAdts(const QByteArray& bytes)
 {
     const qsizetype at = bytes.indexOf("\xFF\xF1");
     return at >= 0 && bytes.size() > at + 2000;
+}
+
+/// SO_KEEPALIVE of each socket of this process connected to `port` on loopback.
+std::vector<int> keepAliveToPort(quint16 port)
+{
+    std::vector<int> out;
+    for (const QString& name : QDir("/proc/self/fd").entryList(QDir::Files | QDir::System)) {
+        const int fd = name.toInt();
+        sockaddr_in peer{};
+        socklen_t length = sizeof peer;
+        if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0 ||
+            peer.sin_family != AF_INET || ntohs(peer.sin_port) != port)
+            continue;
+        int on = 0;
+        socklen_t size = sizeof on;
+        if (::getsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, &size) == 0)
+            out.push_back(on);
+    }
+    return out;
 }
 
 class IcecastClientTest : public ::testing::Test {
@@ -106,6 +129,34 @@ TEST_F(IcecastClientTest, StreamsAdtsAndReconnectsAfterTheServerDropsIt)
     ASSERT_TRUE(r.waitFor(LinkState::Kind::idle));
     EXPECT_EQ(r.states.back(), LinkState::idle());
     EXPECT_EQ(feed.subscriberCount(), 0);
+}
+
+TEST_F(IcecastClientTest, AServerThatStopsReadingIsLeftAndRetried)
+{
+    Script frozen;
+    frozen.stalled = true;
+    ScriptedServer server({frozen, Script{"HTTP/1.0 200 OK\r\n\r\n", false}});
+    ToneFeed feed;
+    feed.run(1);
+    AudioServer s = serverAt(server.port());
+    s.bitrateKbps = 320; // fills the server's window sooner
+    IcecastClient client(s, "hackme", feed);
+    Recorder r(client);
+    client.start();
+    ASSERT_TRUE(r.waitFor(LinkState::Kind::live));
+    // The source socket probes an idle route instead of trusting it for hours.
+    const std::vector<int> keepAlive = keepAliveToPort(server.port());
+    ASSERT_EQ(keepAlive.size(), 1u);
+    EXPECT_EQ(keepAlive[0], 1);
+
+    // The server takes nothing more: once the queue stands still the link counts as lost,
+    // although the server never closed it, and the usual pause and reconnection follow.
+    ASSERT_TRUE(r.waitFor(LinkState::Kind::live, 2, 30000));
+    const std::vector<LinkState> expected = {LinkState::connecting(), LinkState::live(),
+                                             LinkState::retrying(IcecastClient::kStalledMessage),
+                                             LinkState::connecting(), LinkState::live()};
+    EXPECT_EQ(r.states, expected);
+    EXPECT_GE(r.at[3] - r.at[2], qint64(3 * kScale * 1000) - 30);
 }
 
 TEST_F(IcecastClientTest, RetriesWithGrowingPausesAndStopsDuringAPause)
