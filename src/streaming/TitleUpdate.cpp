@@ -69,6 +69,9 @@ std::optional<QNetworkRequest> request(const AudioServer& s, const QString& pass
     r.setTransferTimeout(8000);
     if (address->scheme() == "https")
         r.setSslConfiguration(TCPClient::tlsConfiguration());
+    // A redirect is a failed update, never followed: the password goes to the configured
+    // server alone, not to wherever a reply (or anything on the way) points.
+    r.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     r.setHeader(QNetworkRequest::UserAgentHeader, userAgent());
     if (s.kind == ServerKind::icecast)
         r.setRawHeader("Authorization", SourceHandshake::basicAuthorization(s.username, password));

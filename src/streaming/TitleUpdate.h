@@ -15,7 +15,7 @@ namespace quorvane {
 namespace TitleUpdate {
 /// The address of the update, or nothing when the server's port is outside 1…65535.
 std::optional<QUrl> url(const AudioServer& server, const QString& password, const QString& song);
-/// The request with its time-out and headers.
+/// The request with its time-out and headers; it follows no redirect.
 std::optional<QNetworkRequest> request(const AudioServer& server, const QString& password,
                                        const QString& song);
 /// The User-Agent of title updates.

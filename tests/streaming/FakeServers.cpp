@@ -60,6 +60,7 @@ struct ScriptedServer::Impl {
     mutable std::mutex lock;
     std::vector<QByteArray> connections;
     std::vector<QByteArray> titles;
+    QByteArray titleReply = "HTTP/1.0 200 OK\r\nContent-Length: 0\r\n\r\n";
     std::vector<QSslSocket*> open; // server thread only
     int accepted = 0;
 
@@ -85,13 +86,15 @@ struct ScriptedServer::Impl {
             const QByteArray bytes = socket->readAll();
             if (*state == 0 && bytes.startsWith("GET ")) {
                 *state = 2;
+                QByteArray reply;
                 {
                     std::lock_guard g(lock);
                     titles.push_back(bytes);
                     connections[index] = "title";
+                    reply = titleReply;
                 }
                 std::erase(open, socket);
-                socket->write("HTTP/1.0 200 OK\r\nContent-Length: 0\r\n\r\n");
+                socket->write(reply);
                 socket->disconnectFromHost();
                 return;
             }
@@ -168,6 +171,12 @@ std::vector<QByteArray> ScriptedServer::titleRequests() const
 {
     std::lock_guard g(m->lock);
     return m->titles;
+}
+
+void ScriptedServer::setTitleReply(const QByteArray& reply)
+{
+    std::lock_guard g(m->lock);
+    m->titleReply = reply;
 }
 
 int ScriptedServer::connectionCount() const

@@ -56,6 +56,8 @@ public:
     std::vector<QByteArray> connections() const;
     /// The request heads of the title updates.
     std::vector<QByteArray> titleRequests() const;
+    /// What title updates get from now on (a 200 with no body at first).
+    void setTitleReply(const QByteArray& reply);
     /// Closes every open source connection (the server drops the source).
     void dropAll();
     /// Connections accepted so far (title updates not counted).

@@ -291,3 +291,24 @@ TEST_F(IcecastClientTest, SendsEachTitleOnceAndAgainAfterEveryHandshake)
     QTest::qWait(50);
     EXPECT_EQ(server.titleRequests().size(), 3u);
 }
+
+TEST_F(IcecastClientTest, ATitleUpdateFollowsNoRedirect)
+{
+    ScriptedServer server({Script{"HTTP/1.0 200 OK\r\n\r\n", false}});
+    ScriptedServer elsewhere({});
+    server.setTitleReply(QString("HTTP/1.1 302 Found\r\nLocation: http://localhost:%1/steal\r\n"
+                                 "Content-Length: 0\r\nConnection: close\r\n\r\n")
+                             .arg(elsewhere.port())
+                             .toUtf8());
+    ToneFeed feed;
+    IcecastClient client(serverAt(server.port()), "hackme", feed);
+    Recorder r(client);
+    client.sendMetadata("First");
+    client.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.titleRequests().size() == 1; }, 10000));
+    client.sendMetadata("Second");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.titleRequests().size() == 2; }, 10000));
+    // The second listener hears nothing: neither the request nor the password.
+    EXPECT_FALSE(QTest::qWaitFor([&] { return !elsewhere.titleRequests().empty(); }, 1000));
+    EXPECT_EQ(elsewhere.connectionCount(), 0);
+}
