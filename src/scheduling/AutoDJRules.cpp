@@ -110,11 +110,13 @@ DropPayload parseDropPayload(const QString& text)
 {
     static const QString trackPrefix = QStringLiteral("track:");
     static const QString queuePrefix = QStringLiteral("queue:");
-    // Digits only, with an optional sign: no blanks, no hex, no exponent.
-    static const QRegularExpression integer(QStringLiteral("^[+-]?[0-9]+$"));
+    // Digits only, with an optional sign: no blanks, no hex, no exponent. Anchored on the
+    // whole text, since "$" alone would let a final line feed through.
+    static const QRegularExpression integer(
+        QRegularExpression::anchoredPattern(QStringLiteral("[+-]?[0-9]+")));
     // The bare 36-character form; braces or other wrappings are not a queue row's payload.
-    static const QRegularExpression uuid(
-        QStringLiteral("^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
+    static const QRegularExpression uuid(QRegularExpression::anchoredPattern(
+        QStringLiteral("[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}")));
 
     if (text.startsWith(trackPrefix)) {
         const QString rest = text.mid(trackPrefix.size());
