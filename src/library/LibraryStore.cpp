@@ -118,14 +118,21 @@ LibraryStore::~LibraryStore() = default;
 
 void LibraryStore::seedIfNeeded()
 {
-    const auto seeded =
-        m_db.query("SELECT value FROM meta WHERE key='seeded'", {}, [](const DBRow&) { return 1; });
-    if (!seeded.empty())
-        return;
-    // A failed insert is logged by the database layer; the other seeds still go in.
-    for (const char* name : kSeedCategories)
-        m_db.exec("INSERT INTO categories(name, parent_id) VALUES(?, NULL)", {QString(name)});
-    m_db.exec("INSERT INTO meta(key, value) VALUES('seeded', '1')");
+    // One transaction, so a crash leaves either no seed or all of it with its mark. A
+    // database seeded in part without the mark (as an older build could leave one) is
+    // completed: a top-level category of a seed's name counts as that seed.
+    m_db.transaction([this] {
+        const auto seeded =
+            m_db.query("SELECT value FROM meta WHERE key='seeded'", {}, [](const DBRow&) { return 1; });
+        if (!seeded.empty())
+            return true;
+        for (const char* name : kSeedCategories)
+            if (!m_db.exec("INSERT INTO categories(name, parent_id) SELECT ?1, NULL WHERE NOT EXISTS "
+                           "(SELECT 1 FROM categories WHERE name = ?1 AND parent_id IS NULL)",
+                           {QString(name)}))
+                return false;
+        return m_db.exec("INSERT INTO meta(key, value) VALUES('seeded', '1')");
+    });
 }
 
 void LibraryStore::reloadCategories()

@@ -82,6 +82,24 @@ TEST(LibraryStore, SeedsTheTopCategoriesOncePerDatabase)
     EXPECT_TRUE(lib.store->categories().empty());
 }
 
+TEST(LibraryStore, CompletesASeedLeftHalfDoneWithoutDuplicates)
+{
+    Library lib;
+    // What a crash between the seed's writes left behind: some categories, no mark.
+    lib.store.reset();
+    lib.db->exec("DELETE FROM categories WHERE name NOT IN ('Music', 'Jingles')");
+    lib.db->exec("DELETE FROM meta WHERE key='seeded'");
+    lib.db->exec("INSERT INTO categories(name, parent_id) VALUES('Station IDs', "
+                 "(SELECT id FROM categories WHERE name='Music'))");
+    lib.restart();
+    EXPECT_EQ(names(lib.store->categories()),
+              (QStringList{"Commercials", "Jingles", "Music", "Station IDs", "Station IDs", "Voice Tracks"}));
+    EXPECT_EQ(lib.count("SELECT COUNT(*) FROM categories WHERE name='Station IDs' AND parent_id IS NULL"), 1);
+    EXPECT_EQ(lib.count("SELECT COUNT(*) FROM meta WHERE key='seeded'"), 1);
+    lib.restart();
+    EXPECT_EQ(lib.store->categories().size(), 6u);
+}
+
 TEST(LibraryStore, TreePathsAndDescendants)
 {
     Library lib;
