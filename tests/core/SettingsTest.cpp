@@ -14,7 +14,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <future>
 #include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace quorvane;
 
@@ -77,6 +82,42 @@ TEST(UserDefaults, AnUnreadableFileGivesEmptyDefaultsAndIsKeptAside)
         QFile kept(path + name);
         ASSERT_TRUE(kept.open(QIODevice::ReadOnly)) << name;
         EXPECT_EQ(kept.readAll(), QByteArray(content)) << name;
+    }
+}
+
+TEST(UserDefaults, AFifoOrFolderNamedLikeTheFileIsKeptAsideWithoutBlocking)
+{
+    for (const bool fifo : {true, false}) {
+        SCOPED_TRACE(fifo ? "FIFO" : "folder");
+        test::TempStation station;
+        const QString path = UserDefaults::standard().filePath();
+        UserDefaults::resetStandard();
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        if (fifo)
+            ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else
+            ASSERT_TRUE(QDir().mkpath(path));
+
+        auto reading =
+            std::async(std::launch::async, [] { return UserDefaults::standard().hasUserValue("x"); });
+        if (reading.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+            // Let the blocked read end so the test can report instead of hanging.
+            const int writer = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
+            ::close(writer);
+            FAIL() << "reading the defaults blocked";
+        }
+        EXPECT_FALSE(reading.get());
+        // Kept aside under another name; the next change writes an ordinary file in its place.
+        const QFileInfoList kept = QDir(QFileInfo(path).absolutePath())
+                                       .entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+        ASSERT_EQ(kept.size(), 1);
+        EXPECT_NE(kept[0].fileName(), QFileInfo(path).fileName());
+        EXPECT_EQ(kept[0].isDir(), !fifo);
+        UserDefaults::standard().setValue("x", 1);
+        EXPECT_TRUE(QFileInfo(path).isFile());
+        UserDefaults::resetStandard();
+        EXPECT_EQ(UserDefaults::standard().integerValue("x"), 1);
+        UserDefaults::resetStandard();
     }
 }
 
