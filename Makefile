@@ -21,7 +21,7 @@ define install
 	fi
 endef
 
-.PHONY: deps deps-test program build run test bench check-asan check-tsan screenshots clean
+.PHONY: deps deps-test program build run test bench fuzz check-asan check-tsan screenshots clean
 
 deps:
 	$(call install,--no-install-recommends,$(PACKAGES))
@@ -48,6 +48,13 @@ bench: deps-test
 	cmake --build --preset release -j $(JOBS)
 	./build-release/bench/run-all.sh
 
+# The fuzz targets (clang, libFuzzer), each run for FUZZ_SECONDS; by hand, never by `make test`.
+FUZZ_SECONDS ?= 60
+fuzz: deps-test
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS)
+	FUZZ_SECONDS=$(FUZZ_SECONDS) ./build-fuzz/fuzz/run-fuzz.sh
+
 # The sanitizer builds take the compiler from CXX (`make check-asan CXX=clang++`); each
 # compiler gets a build folder of its own, as a CMake cache holds one compiler.
 SANITIZE_SUFFIX := $(if $(filter clang%,$(notdir $(CXX))),-clang)
@@ -66,4 +73,4 @@ screenshots: build
 	QUORVANE_SCREENSHOTS=$(CURDIR)/build/screenshots ctest --preset default -L screens
 
 clean:
-	rm -rf build build-release build-asan build-tsan build-asan-clang build-tsan-clang
+	rm -rf build build-release build-asan build-tsan build-asan-clang build-tsan-clang build-fuzz
