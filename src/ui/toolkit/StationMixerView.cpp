@@ -1,0 +1,111 @@
+#include "ui/toolkit/StationMixerView.h"
+
+#include "playout/PlayoutEngine.h"
+#include "ui/toolkit/BusFader.h"
+#include "ui/toolkit/FaderGroup.h"
+#include "ui/toolkit/PlayoutFaders.h"
+#include "ui/toolkit/Rack.h"
+#include "ui/toolkit/RackEnvironment.h"
+#include "ui/toolkit/RackPanel.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace quorvane {
+
+namespace {
+
+constexpr int kInset = 4;
+
+/// A hairline between two groups, 4 points short of the row's top and bottom.
+class Divider : public QWidget {
+public:
+    Divider() { setFixedWidth(1); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(QRect(0, 4, 1, height() - 8), Rack::current().hairline);
+    }
+};
+
+} // namespace
+
+qreal StationMixerView::faderWidth(qreal w) { return std::max<qreal>(std::min<qreal>((w - 90) / 10 - 12, 70), 36); }
+
+qreal StationMixerView::faderHeight(qreal h) { return std::max<qreal>(std::min<qreal>(h - 96, 420), 80); }
+
+StationMixerView::StationMixerView(PlayoutEngine& engine, QWidget* parent) : QWidget(parent), m_engine(engine)
+{
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(kInset, kInset, kInset, kInset);
+    auto* panel = new RackPanel(QStringLiteral("Mixer \u00B7 Playout"), Rack::current().green, true, 10);
+    RackEnvironment::setPanelFill(panel, true);
+    // The content takes exactly the room the panel gives it and lays the row out itself,
+    // so the faders can shrink again: a layout would hold the room at the faders' size.
+    m_content = new QWidget;
+    m_content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    panel->setContent(m_content);
+    outer->addWidget(panel);
+    m_content->installEventFilter(this);
+    rebuild(faderWidth(0), faderHeight(0));
+}
+
+bool StationMixerView::eventFilter(QObject* watched, QEvent* event)
+{
+    // The faders take their size from the room the panel gives its content.
+    if (watched == m_content && event->type() == QEvent::Resize) {
+        const QSize room = static_cast<QResizeEvent*>(event)->size();
+        const qreal fw = faderWidth(room.width());
+        const qreal fh = faderHeight(room.height());
+        if (fw != m_width || fh != m_height)
+            rebuild(fw, fh);
+        placeRow();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void StationMixerView::placeRow()
+{
+    // The row spreads its groups over the room; when the faders need more, it is centred
+    // and runs past the panel's edges.
+    const QSize room = m_content->size();
+    const QSize need = m_row->sizeHint();
+    const QSize size(std::max(room.width(), need.width()), std::max(room.height(), need.height()));
+    m_row->setGeometry((room.width() - size.width()) / 2, (room.height() - size.height()) / 2, size.width(),
+                       size.height());
+}
+
+void StationMixerView::rebuild(qreal width, qreal height)
+{
+    m_width = width;
+    m_height = height;
+    delete m_row;
+    m_row = new QWidget(m_content);
+    auto* row = new QHBoxLayout(m_row);
+    row->setContentsMargins(0, 6, 0, 6);
+    row->setSpacing(8);
+
+    auto* bus = new FaderGroup(QStringLiteral("BUS"));
+    for (MixerChannel channel : {MixerChannel::carts, MixerChannel::master})
+        bus->addFader(new BusFader(m_engine.mixer(), channel, height, width, true));
+    auto* playout = new FaderGroup(QStringLiteral("PLAYOUT"));
+    playout->addFader(new PlayoutFaders(height, width));
+
+    row->addStretch(1);
+    row->addWidget(bus, 0, Qt::AlignTop);
+    row->addStretch(1);
+    row->addWidget(new Divider);
+    row->addStretch(1);
+    row->addWidget(playout, 0, Qt::AlignTop);
+    row->addStretch(1);
+    placeRow();
+    m_row->show();
+}
+
+} // namespace quorvane

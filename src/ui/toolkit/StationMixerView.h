@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QWidget>
+
+namespace quorvane {
+
+class PlayoutEngine;
+
+/// The "Mixer · Playout" panel of the On Air screen: the cart and master bus faders and the
+/// playout faders, in titled groups spread across the panel. Every fader writes straight
+/// into the store that owns its value; the view keeps nothing. The fader size follows the
+/// room the panel is given.
+class StationMixerView : public QWidget {
+    Q_OBJECT
+public:
+    explicit StationMixerView(PlayoutEngine& engine, QWidget* parent = nullptr);
+
+    /// The fader width and height for content of width W and height H (capped, then floored).
+    static qreal faderWidth(qreal contentWidth);
+    static qreal faderHeight(qreal contentHeight);
+
+    /// The sizes the faders are built at now.
+    qreal currentFaderWidth() const { return m_width; }
+    qreal currentFaderHeight() const { return m_height; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void rebuild(qreal width, qreal height);
+    void placeRow();
+
+    PlayoutEngine& m_engine;
+    QWidget* m_content = nullptr;
+    QWidget* m_row = nullptr;
+    qreal m_width = 0;
+    qreal m_height = 0;
+};
+
+} // namespace quorvane

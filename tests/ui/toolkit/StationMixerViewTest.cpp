@@ -1,0 +1,83 @@
+#include "Screenshots.h"
+
+#include "audio/device/OfflineOutput.h"
+#include "core/StationDefaults.h"
+#include "core/UserDefaults.h"
+#include "playout/PlayoutEngine.h"
+#include "support/TempStation.h"
+#include "ui/toolkit/BusFader.h"
+#include "ui/toolkit/PlayoutFaders.h"
+#include "ui/toolkit/Rack.h"
+#include "ui/toolkit/StationMixerView.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+TEST(StationMixerSizes, CapThenFloor)
+{
+    const struct {
+        qreal w, fw;
+    } widths[] = {{500, 36}, {700, 49}, {910, 70}, {1400, 70}, {100, 36}};
+    for (const auto& c : widths)
+        EXPECT_EQ(StationMixerView::faderWidth(c.w), c.fw) << c.w;
+    const struct {
+        qreal h, fh;
+    } heights[] = {{150, 80}, {400, 304}, {516, 420}, {900, 420}, {0, 80}};
+    for (const auto& c : heights)
+        EXPECT_EQ(StationMixerView::faderHeight(c.h), c.fh) << c.h;
+}
+
+TEST(StationMixerViewTest, FadersFollowTheRoomAndDriveTheStores)
+{
+    test::TempStation station;
+    test::resetSkin();
+    registerStationDefaults(UserDefaults::standard());
+    PlayoutEngine::Options options;
+    options.startTimer = false;
+    options.makeOutput = [](audio::Graph& g, const QString&) {
+        return std::unique_ptr<audio::Output>(std::make_unique<audio::OfflineOutput>(g));
+    };
+    PlayoutEngine engine(std::move(options));
+    {
+        QWidget window;
+        window.resize(1000, 560);
+        StationMixerView view(engine, &window);
+        view.resize(1000, 560);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QApplication::processEvents();
+        EXPECT_GE(view.currentFaderWidth(), 60);
+        EXPECT_GT(view.currentFaderHeight(), 300);
+
+        const auto buses = view.findChildren<BusFader*>();
+        ASSERT_EQ(buses.size(), 2);
+        QStringList captions;
+        for (auto* f : buses)
+            captions << f->config().label;
+        EXPECT_EQ(captions, QStringList({"CARTS", "MASTER"}));
+        EXPECT_EQ(view.findChildren<PlayoutFaders*>().size(), 1);
+        for (auto* f : buses)
+            EXPECT_EQ(f->config().faderWidth, view.currentFaderWidth());
+
+        // The master fader drives the engine's mixer.
+        BusFader* master = buses[1];
+        QTest::mouseDClick(master, Qt::LeftButton, {}, master->capRect().center().toPoint());
+        engine.mixer().setGain(MixerChannel::master, -24);
+        EXPECT_EQ(master->readout(), QStringLiteral("-24.0 dB"));
+        test::saveScreenshot(view, QStringLiteral("station-mixer"));
+
+        view.resize(520, 200);
+        QApplication::processEvents();
+        EXPECT_EQ(view.currentFaderWidth(), 36);
+        EXPECT_EQ(view.currentFaderHeight(), 80);
+    }
+    test::resetSkin();
+}
+
+} // namespace
+} // namespace quorvane
