@@ -1,12 +1,18 @@
 // The main of every benchmark that needs Qt's event loop (stores, timers, sockets): one
-// QCoreApplication for the run, then Google Benchmark as usual.
+// QCoreApplication for the run (a QApplication for widgets), then Google Benchmark as usual.
+#ifdef QUORVANE_BENCH_GUI
+#include <QApplication>
+using BenchApplication = QApplication;
+#else
 #include <QCoreApplication>
+using BenchApplication = QCoreApplication;
+#endif
 
 #include <benchmark/benchmark.h>
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    BenchApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

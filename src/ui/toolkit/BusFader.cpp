@@ -47,8 +47,17 @@ BusFader::BusFader(MixerState& mixer, MixerChannel channel, qreal height, qreal 
              [&mixer, channel](float dB) { mixer.setGain(channel, dB); }, parent)
 {
     setMeter([&mixer, channel] { return mixer.levels()[int(channel)]; });
-    for (auto signal : {&MixerState::gainsChanged, &MixerState::mutedChanged, &MixerState::levelsChanged})
+    for (auto signal : {&MixerState::gainsChanged, &MixerState::mutedChanged})
         connect(&mixer, signal, this, qOverload<>(&QWidget::update));
+    // Meters publish many times a second: repaint the meter alone, and only when this
+    // channel's level moved.
+    connect(&mixer, &MixerState::levelsChanged, this, [this, &mixer, channel] {
+        const float level = mixer.levels()[int(channel)];
+        if (level == m_shownLevel)
+            return;
+        m_shownLevel = level;
+        update(meterRect().toAlignedRect().adjusted(-1, -1, 1, 1));
+    });
 }
 
 } // namespace quorvane

@@ -16,6 +16,9 @@ public:
 
     /// The channel's caption: "DECK A", "DECK B", "CARTS", "MIC", "MASTER".
     static QString caption(MixerChannel channel);
+
+private:
+    float m_shownLevel = -1;
 };
 
 } // namespace quorvane

@@ -16,9 +16,9 @@ struct Entry {
     int margin = 0;
 };
 
-QHash<QString, Entry>& cache()
+QHash<quint64, Entry>& cache()
 {
-    static QHash<QString, Entry> images;
+    static QHash<quint64, Entry> images;
     return images;
 }
 
@@ -54,22 +54,33 @@ void blurAlpha(QImage& image, int box)
     }
 }
 
-QString pathKey(const QPainterPath& shape)
+// FNV-1a over the shape's elements (to a hundredth of a point), the colour and the radius:
+// a hit must cost far less than the blur it saves.
+quint64 key(const QPainterPath& shape, const QColor& color, qreal radius)
 {
-    QString k;
+    quint64 h = 1469598103934665603ull;
+    const auto mix = [&h](qint64 v) {
+        for (int i = 0; i < 8; ++i) {
+            h ^= quint64(v >> (8 * i)) & 0xFF;
+            h *= 1099511628211ull;
+        }
+    };
     for (int i = 0; i < shape.elementCount(); ++i) {
         const auto e = shape.elementAt(i);
-        k += QString::number(int(e.type)) + QLatin1Char(',') + QString::number(e.x, 'f', 2) + QLatin1Char(',') +
-             QString::number(e.y, 'f', 2) + QLatin1Char(';');
+        mix(int(e.type));
+        mix(std::llround(e.x * 100));
+        mix(std::llround(e.y * 100));
     }
-    return k;
+    mix(color.rgba());
+    mix(std::llround(radius * 100));
+    return h;
 }
 
 } // namespace
 
 const QImage& RackGlow::image(const QPainterPath& shape, const QColor& color, qreal radius, int* margin)
 {
-    const QString k = pathKey(shape) + QString::number(color.rgba(), 16) + QLatin1Char('/') + QString::number(radius);
+    const quint64 k = key(shape, color, radius);
     auto& images = cache();
     auto it = images.find(k);
     if (it == images.end()) {

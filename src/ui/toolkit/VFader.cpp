@@ -120,6 +120,12 @@ QRectF VFader::capRect() const
     return {a.center().x() - w / 2, cy - kCapHeight / 2, w, kCapHeight};
 }
 
+QRectF VFader::meterRect() const
+{
+    const QRectF a = area();
+    return {a.right() - 7 - 3, a.top() + 15, 6, travel()};
+}
+
 void VFader::step(float delta)
 {
     const float q = FaderTaper::position(m_config.taper, value(), m_config.range);
@@ -214,7 +220,7 @@ void VFader::paintEvent(QPaintEvent*)
     painter.setPen(QPen(skin.hairline, 1));
     painter.drawPath(slotShape);
     if (m_meter)
-        VMeter::paint(painter, QRectF(a.right() - 7 - 3, a.top() + 15, 6, t), m_meter(), 28);
+        VMeter::paint(painter, meterRect(), m_meter(), 28);
     painter.save();
     painter.setOpacity(capOpacity());
     FaderCap::paint(painter, capRect(), m_config.accent);

@@ -50,6 +50,8 @@ public:
     qreal travel() const;
     /// The cap's rectangle for the current value.
     QRectF capRect() const;
+    /// Where the level meter is drawn; a new level repaints only this.
+    QRectF meterRect() const;
     /// The opacity the cap and caption are drawn with (dim while disabled).
     qreal capOpacity() const { return isEnabled() ? 1 : 0.45; }
 
