@@ -307,7 +307,7 @@ int main(int argc, char** argv)
     }
 
     // Songs by the same artist closer than the separation (a resumed song is the same play).
-    const double separation = UserDefaults::standard().integerValue("artistSeparationMinutes") * 60.0;
+    const double separation = settings::artistSeparationMinutes.read() * 60.0;
     std::map<QString, std::pair<Date, int64_t>> lastByArtist;
     int violations = 0, songs = 0;
     for (const auto& s : link.starts) {

@@ -1,13 +1,12 @@
 #include "core/Brand.h"
 
-#include "core/UserDefaults.h"
+#include "core/StationDefaults.h"
 
 namespace quorvane::Brand {
 
 namespace {
 const char* const kProductName = "Quorvane";
 const char* const kIdentifier = "org.quorvane.Quorvane";
-const char* const kMigratedKey = "brand.settingsMigrated";
 } // namespace
 
 std::optional<QString> info(const QString& key)
@@ -48,11 +47,10 @@ QString compactName()
 
 void migrateOldSettings()
 {
-    UserDefaults& defaults = UserDefaults::standard();
-    if (defaults.boolValue(kMigratedKey))
+    if (settings::brandSettingsMigrated.read())
         return;
     // Set first, so the copy is attempted once even when it finds nothing to copy.
-    defaults.setValue(kMigratedKey, true);
+    settings::brandSettingsMigrated.write(true);
 }
 
 } // namespace quorvane::Brand

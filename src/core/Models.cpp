@@ -1,6 +1,6 @@
 #include "core/Models.h"
 
-#include "core/UserDefaults.h"
+#include "core/StationDefaults.h"
 
 #include <QHash>
 
@@ -148,7 +148,7 @@ Transition resolveTransition(SlotTransition entry, SlotStay stay, std::optional<
         return *overlap == 0 ? Transition::cut() : Transition::crossfade(double(*overlap));
     if (!isHardStart)
         return Transition::crossfade();
-    const double fade = UserDefaults::standard().doubleValue("hardTriggerFadeSeconds");
+    const double fade = settings::hardTriggerFadeSeconds.read();
     return Transition::crossfade(fade > 0 ? fade : 2.0);
 }
 

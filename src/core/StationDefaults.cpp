@@ -6,21 +6,41 @@
 
 namespace quorvane {
 
+namespace {
+template <typename T> void add(QJsonObject& values, const Setting<T>& setting)
+{
+    values.insert(setting.key(), setting.defaultJson());
+}
+
+template <typename T> void add(QJsonObject& values, const SettingFamily<T>& family)
+{
+    for (int n = 0; n < family.count(); ++n)
+        values.insert(family.key(n), family.defaultJson());
+}
+
+template <typename... Declarations> QJsonObject table(const Declarations&... declarations)
+{
+    QJsonObject values;
+    (add(values, declarations), ...);
+    return values;
+}
+} // namespace
+
 void registerStationDefaults(UserDefaults& defaults)
 {
-    // Whole numbers stay whole: "queueDepth" and the separations are read as integers.
-    defaults.registerDefaults({
-        {"crossfadeSeconds", 5.0},
-        {"silenceThresholdDB", -50.0},
-        {"deadAirSeconds", 6.0},
-        {"queueDepth", 6},
-        {"selectionOrder", "rotate"},
-        {"repeatSeparationMinutes", 60},
-        {"duckLevel", 0.25},
-        {"hardTriggerFadeSeconds", 2.0},
-        {"artistSeparationMinutes", 30},
-        {"albumSeparationMinutes", 45},
-    });
+    using namespace settings;
+    defaults.registerDefaults(table(
+        // Playout
+        crossfadeSeconds, silenceThresholdDB, deadAirSeconds, duckLevel, hardTriggerFadeSeconds,
+        stationOutputUID, nowPlayingIncludeCarts, mixerGainDB, mixerMuted,
+        // Scheduling
+        queueDepth, selectionOrder, repeatSeparationMinutes, artistSeparationMinutes, albumSeparationMinutes,
+        // Library
+        watchScanMinutes,
+        // The station alarm
+        autoStartEnabled, autoStartMinute, autoStartWeekdays, autoStartStream, autoStartFiredOn,
+        // The program's identity
+        brandSettingsMigrated));
 }
 
 } // namespace quorvane

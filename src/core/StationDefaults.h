@@ -1,13 +1,64 @@
 #pragma once
 
+#include "core/Setting.h"
+
 namespace quorvane {
 
-class UserDefaults;
+/// The one table of settings: every user default the program reads, declared once with its
+/// key, type and default. Code reads and writes a setting through its declaration
+/// (`settings::crossfadeSeconds.read()`), never through a literal key with a fallback of its
+/// own, so two readers of one key cannot disagree on its default. The keys and the JSON
+/// types stored under them are those of existing defaults files: never rename one.
+///
+/// A subsystem that needs a new setting:
+///   1. declares it below, in a group under the subsystem's name, as
+///      `inline constexpr Setting<T> name{"key", default};` with T one of bool, double, int
+///      (a whole number), QString or QJsonArray (a list, whose default is `{}`), adding
+///      `SettingRead::exact` where a stored value of another type must read as the default;
+///      numbered keys ("mixer.gain.0" …) are one `SettingFamily` with their count;
+///   2. adds the declaration to the list in registerStationDefaults() (StationDefaults.cpp);
+///   3. reads `settings::name.read()`, writes `settings::name.write(value)`, and follows
+///      `UserDefaults::changed(key)` when it must hear another part of the program change it.
+/// The settings test fails for a key read anywhere else by a literal, or for a declaration
+/// left out of the registration.
+namespace settings {
 
-/// Registers the station settings that several subsystems read (crossfade and dead-air
-/// seconds, silence threshold, queue depth, selection order, the separations, duck level,
-/// hard-trigger fade) in the registration domain of `defaults`: a value the user never set
-/// reads as its default, and nothing is written.
+// Playout
+inline constexpr Setting<double> crossfadeSeconds{"crossfadeSeconds", 5.0};
+inline constexpr Setting<double> silenceThresholdDB{"silenceThresholdDB", -50.0};
+inline constexpr Setting<double> deadAirSeconds{"deadAirSeconds", 6.0};
+inline constexpr Setting<double> duckLevel{"duckLevel", 0.25};
+inline constexpr Setting<double> hardTriggerFadeSeconds{"hardTriggerFadeSeconds", 2.0};
+inline constexpr Setting<QString> stationOutputUID{"stationOutputUID", ""};
+inline constexpr Setting<bool> nowPlayingIncludeCarts{"nowPlaying.includeCarts", true, SettingRead::exact};
+inline constexpr SettingFamily<double> mixerGainDB{"mixer.gain.%1", 5, 0.0, SettingRead::exact};
+inline constexpr SettingFamily<bool> mixerMuted{"mixer.mute.%1", 5, false, SettingRead::exact};
+
+// Scheduling
+inline constexpr Setting<int> queueDepth{"queueDepth", 6};
+inline constexpr Setting<QString> selectionOrder{"selectionOrder", "rotate"};
+inline constexpr Setting<int> repeatSeparationMinutes{"repeatSeparationMinutes", 60};
+inline constexpr Setting<int> artistSeparationMinutes{"artistSeparationMinutes", 30};
+inline constexpr Setting<int> albumSeparationMinutes{"albumSeparationMinutes", 45};
+
+// Library
+inline constexpr Setting<int> watchScanMinutes{"watchScanMinutes", 10};
+
+// The station alarm
+inline constexpr Setting<bool> autoStartEnabled{"autoStart.enabled", false, SettingRead::exact};
+inline constexpr Setting<int> autoStartMinute{"autoStart.minute", 360, SettingRead::exact};
+inline constexpr Setting<QJsonArray> autoStartWeekdays{"autoStart.weekdays", {}, SettingRead::exact};
+inline constexpr Setting<bool> autoStartStream{"autoStart.stream", true, SettingRead::exact};
+inline constexpr Setting<QString> autoStartFiredOn{"autoStart.firedOn", "", SettingRead::exact};
+
+// The program's identity
+inline constexpr Setting<bool> brandSettingsMigrated{"brand.settingsMigrated", false};
+
+} // namespace settings
+
+/// Registers every setting above with its default in the registration domain of `defaults`:
+/// a value the user never set reads as its default through the plain key too, and nothing
+/// is written.
 void registerStationDefaults(UserDefaults& defaults);
 
 } // namespace quorvane

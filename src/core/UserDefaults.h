@@ -19,6 +19,10 @@ namespace quorvane {
 /// `changed(key)` tells when a stored value changes. It is always delivered on the main
 /// thread: a write from another thread queues it there, a write on the main thread emits it
 /// at once.
+///
+/// The program reads and writes its settings through the declarations of the one table of
+/// settings (core/StationDefaults.h), not by literal keys; the key methods here serve the
+/// table and the tests.
 class UserDefaults : public QObject {
     Q_OBJECT
 public:

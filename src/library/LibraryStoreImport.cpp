@@ -5,7 +5,7 @@
 #include "library/BackgroundWork.h"
 #include "core/Clock.h"
 #include "core/Database.h"
-#include "core/UserDefaults.h"
+#include "core/StationDefaults.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -32,7 +32,7 @@ const QString kWalkingStatus = QStringLiteral("Importing\u2026");
 
 double silenceThreshold()
 {
-    return UserDefaults::standard().doubleValue("silenceThresholdDB", -50);
+    return settings::silenceThresholdDB.read();
 }
 
 bool isValidUtf8(const char* name)

@@ -1,6 +1,6 @@
 #include "library/TrackSelector.h"
 
-#include "core/UserDefaults.h"
+#include "core/StationDefaults.h"
 
 #include <QRandomGenerator>
 
@@ -15,7 +15,7 @@ namespace TrackSelector {
 
 SelectionOrder order()
 {
-    return UserDefaults::standard().stringValue("selectionOrder") == QStringLiteral("random")
+    return settings::selectionOrder.read() == QStringLiteral("random")
                ? SelectionOrder::random
                : SelectionOrder::rotate;
 }

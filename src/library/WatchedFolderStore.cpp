@@ -3,7 +3,7 @@
 #include "library/BackgroundWork.h"
 #include "core/Clock.h"
 #include "core/Database.h"
-#include "core/UserDefaults.h"
+#include "core/StationDefaults.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -26,7 +26,7 @@ QString plural(int count, const char* noun)
 
 int scanMinutes()
 {
-    return int(UserDefaults::standard().integerValue("watchScanMinutes", 10));
+    return settings::watchScanMinutes.read();
 }
 
 } // namespace
@@ -43,7 +43,6 @@ QString WatchedFolder::lastScanText() const
 WatchedFolderStore::WatchedFolderStore(Database& db, LibraryStore& library, QObject* parent)
     : QObject(parent), m_db(db), m_library(library)
 {
-    UserDefaults::standard().registerDefaults({{"watchScanMinutes", 10}});
     reload();
     startTimer();
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))

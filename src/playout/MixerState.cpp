@@ -1,31 +1,19 @@
 #include "playout/MixerState.h"
 
-#include "core/UserDefaults.h"
+#include "core/StationDefaults.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace quorvane {
 
-namespace {
-QString gainKey(int n)
-{
-    return QStringLiteral("mixer.gain.%1").arg(n);
-}
-QString muteKey(int n)
-{
-    return QStringLiteral("mixer.mute.%1").arg(n);
-}
-} // namespace
+static_assert(settings::mixerGainDB.count() == kMixerChannelCount && settings::mixerMuted.count() == kMixerChannelCount);
 
 MixerState::MixerState(QObject* parent) : QObject(parent)
 {
-    auto& defaults = UserDefaults::standard();
     for (int n = 0; n < kMixerChannelCount; ++n) {
-        const QJsonValue gain = defaults.value(gainKey(n));
-        m_gainsDB[n] = gain.isDouble() ? std::clamp(float(gain.toDouble()), kMinDB, kMaxDB) : 0.0f;
-        const QJsonValue mute = defaults.value(muteKey(n));
-        m_muted[n] = mute.isBool() && mute.toBool();
+        m_gainsDB[n] = std::clamp(float(settings::mixerGainDB.read(n)), kMinDB, kMaxDB);
+        m_muted[n] = settings::mixerMuted.read(n);
     }
 }
 
@@ -34,7 +22,7 @@ void MixerState::setGain(MixerChannel channel, float dB)
     const int n = int(channel);
     m_gainsDB[n] = std::isnan(dB) ? kMinDB : std::clamp(dB, kMinDB, kMaxDB);
     Q_EMIT gainsChanged();
-    UserDefaults::standard().setValue(gainKey(n), double(m_gainsDB[n]));
+    settings::mixerGainDB.write(n, m_gainsDB[n]);
     if (onChange)
         onChange();
 }
@@ -44,7 +32,7 @@ void MixerState::toggleMute(MixerChannel channel)
     const int n = int(channel);
     m_muted[n] = !m_muted[n];
     Q_EMIT mutedChanged();
-    UserDefaults::standard().setValue(muteKey(n), m_muted[n]);
+    settings::mixerMuted.write(n, m_muted[n]);
     if (onChange)
         onChange();
 }

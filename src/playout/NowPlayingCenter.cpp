@@ -1,13 +1,9 @@
 #include "playout/NowPlayingCenter.h"
 
 #include "core/Clock.h"
-#include "core/UserDefaults.h"
+#include "core/StationDefaults.h"
 
 namespace quorvane {
-
-namespace {
-const QString kIncludeCartsKey = QStringLiteral("nowPlaying.includeCarts");
-}
 
 QString NowPlayingInfo::display() const
 {
@@ -16,8 +12,7 @@ QString NowPlayingInfo::display() const
 
 NowPlayingCenter::NowPlayingCenter(QObject* parent) : QObject(parent)
 {
-    const QJsonValue stored = UserDefaults::standard().userValue(kIncludeCartsKey);
-    m_includeCarts = stored.isBool() ? stored.toBool() : true;
+    m_includeCarts = settings::nowPlayingIncludeCarts.read();
 }
 
 void NowPlayingCenter::setIncludeCarts(bool on)
@@ -25,7 +20,7 @@ void NowPlayingCenter::setIncludeCarts(bool on)
     if (on == m_includeCarts)
         return;
     m_includeCarts = on;
-    UserDefaults::standard().setValue(kIncludeCartsKey, on);
+    settings::nowPlayingIncludeCarts.write(on);
     Q_EMIT includeCartsChanged();
     if (!on)
         endCartOverride();

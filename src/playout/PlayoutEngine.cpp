@@ -5,7 +5,7 @@
 #include "playout/PcmFanOut.h"
 #include "playout/PlayoutEngineShared.h"
 #include "playout/StreamVoice.h"
-#include "core/UserDefaults.h"
+#include "core/StationDefaults.h"
 #include "audio/device/AudioDevices.h"
 #include "audio/device/NullOutput.h"
 #include "audio/dsp/Equalizer.h"
@@ -63,7 +63,7 @@ PlayoutEngine::PlayoutEngine(Options options, QObject* parent)
 
     // The saved station output when it is present; otherwise the server's default, which is
     // what gets published.
-    m_airDevice = UserDefaults::standard().stringValue(kOutputKey).value_or(QString());
+    m_airDevice = settings::stationOutputUID.read();
     if (!m_options.makeOutput) {
         if (!m_airDevice.isEmpty() && !audio::AudioDevices::outputDevice(m_airDevice.toStdString()))
             m_airDevice.clear();
@@ -339,7 +339,7 @@ void PlayoutEngine::runRamps(Date t)
 
 double PlayoutEngine::crossfadeDefault() const
 {
-    return UserDefaults::standard().doubleValue(QStringLiteral("crossfadeSeconds"), 0);
+    return settings::crossfadeSeconds.read();
 }
 
 double PlayoutEngine::leadTime(int deck, const Transition& transition) const
@@ -399,7 +399,7 @@ bool PlayoutEngine::startTrack(const Track& track, const Transition& transition)
         break;
     case Transition::Kind::duck:
         if (oldPlaying) {
-            const float level = PlayoutRules::duckLevel(UserDefaults::standard().doubleValue("duckLevel", 0));
+            const float level = PlayoutRules::duckLevel(settings::duckLevel.read());
             m_ramps.push_back(
                 {oldIndex, RampKind::duck, oldDeck.player()->volume(), level, t, kDuckRampSeconds});
             m_underDeck = oldIndex;

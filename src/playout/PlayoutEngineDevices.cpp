@@ -5,7 +5,7 @@
 
 #include "playout/Deck.h"
 #include "playout/PlayoutEngineShared.h"
-#include "core/UserDefaults.h"
+#include "core/StationDefaults.h"
 #include "audio/device/NullOutput.h"
 #include "audio/graph/PlayerNode.h"
 
@@ -100,7 +100,7 @@ void PlayoutEngine::setOutputDevice(const QString& device, bool remember)
             m_airDevice = device;
             adoptOutput(std::move(output));
             if (remember)
-                UserDefaults::standard().setValue(kOutputKey, device);
+                settings::stationOutputUID.write(device);
         }
         if (remember && m_outputDevice != device) {
             m_outputDevice = device;

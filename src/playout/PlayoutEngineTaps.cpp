@@ -5,7 +5,7 @@
 #include "core/Clock.h"
 #include "playout/PcmFanOut.h"
 #include "playout/StreamVoice.h"
-#include "core/UserDefaults.h"
+#include "core/StationDefaults.h"
 #include "audio/graph/Graph.h"
 #include "audio/graph/MixerNode.h"
 
@@ -183,7 +183,7 @@ void PlayoutEngine::handleLevel(float level)
     const Date t = now();
     if (t - m_thresholdRefresh >= kThresholdRefreshSeconds) {
         m_thresholdRefresh = t;
-        const double db = UserDefaults::standard().doubleValue(QStringLiteral("silenceThresholdDB"), 0);
+        const double db = settings::silenceThresholdDB.read();
         m_silenceThreshold = float(std::pow(10.0, db / 20));
     }
     if (PlayoutRules::isAudible(level, onAirDeckGain(), m_silenceThreshold)) {

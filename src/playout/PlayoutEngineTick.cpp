@@ -4,7 +4,7 @@
 
 #include "core/Clock.h"
 #include "playout/Deck.h"
-#include "core/UserDefaults.h"
+#include "core/StationDefaults.h"
 #include "audio/dsp/Equalizer.h"
 #include "audio/graph/MixerNode.h"
 #include "audio/graph/PlayerNode.h"
@@ -122,7 +122,7 @@ void PlayoutEngine::tick()
     }
 
     const double limit =
-        PlayoutRules::deadAirLimit(UserDefaults::standard().doubleValue("deadAirSeconds", 0));
+        PlayoutRules::deadAirLimit(settings::deadAirSeconds.read());
     if (t - m_lastAudible > limit) {
         setDeadAir(true);
         if (m_mode != Mode::automatic)
@@ -230,7 +230,7 @@ void PlayoutEngine::updateDeckSidechain()
     const float k = keyActive ? std::clamp(PlayoutRules::keyLevel(keyPeak), 0.0f, 1.0f) : 0.0f;
     m_scAmount += (k - m_scAmount) * (k > m_scAmount ? kKeyAttack : kKeyRelease);
 
-    const float level = PlayoutRules::duckLevel(UserDefaults::standard().doubleValue("duckLevel", 0));
+    const float level = PlayoutRules::duckLevel(settings::duckLevel.read());
     const int ducked = *m_scDucked;
     Deck& deck = *m_decks[size_t(ducked)];
     if (deck.isPlaying && !hasRamp(ducked))

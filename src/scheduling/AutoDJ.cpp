@@ -6,7 +6,7 @@
 #include "library/LibraryStore.h"
 #include "playout/NowPlayingCenter.h"
 #include "scheduling/TimedEventStore.h"
-#include "core/UserDefaults.h"
+#include "core/StationDefaults.h"
 
 #include <QPointer>
 
@@ -121,7 +121,7 @@ Date AutoDJ::retimeQueue()
 void AutoDJ::refill()
 {
     const qint64 depth =
-        autodj::refillDepth(UserDefaults::standard().integerValue(QStringLiteral("queueDepth"), 6));
+        autodj::refillDepth(settings::queueDepth.read());
     const Date horizon = now() + autodj::kRefillHorizon;
     Date end = retimeQueue();
 

@@ -1,7 +1,7 @@
 #include "scheduling/AutoDJRules.h"
 
 #include "core/Calendar.h"
-#include "core/UserDefaults.h"
+#include "core/StationDefaults.h"
 
 #include <QRegularExpression>
 
@@ -22,7 +22,7 @@ double overlapSeconds(const Transition& transition)
     switch (transition.kind) {
     case Transition::Kind::crossfade:
         return transition.seconds ? *transition.seconds
-                                  : UserDefaults::standard().doubleValue(QStringLiteral("crossfadeSeconds"));
+                                  : settings::crossfadeSeconds.read();
     case Transition::Kind::duck:
     case Transition::Kind::sidechain:
     case Transition::Kind::under:

@@ -5,7 +5,7 @@
 #include "scheduling/ClockStore.h"
 #include "library/LibraryStore.h"
 #include "library/TrackSelector.h"
-#include "core/UserDefaults.h"
+#include "core/StationDefaults.h"
 
 #include <algorithm>
 
@@ -69,7 +69,6 @@ std::vector<const Track*> ClockPlanner::separated(const std::vector<const Track*
     // A key is held back while its last use lies less than the rule's minutes before `at`;
     // only those few recent keys are tested against each candidate.
     using Recent = std::vector<std::pair<size_t, QString>>;
-    const UserDefaults& defaults = UserDefaults::standard();
     const auto recent = [at](const QHash<QString, Date>& lastUsed, qint64 minutes) {
         Recent keys;
         if (minutes >= 1)
@@ -78,8 +77,8 @@ std::vector<const Track*> ClockPlanner::separated(const std::vector<const Track*
                     keys.emplace_back(qHash(it.key()), it.key());
         return keys;
     };
-    const Recent artists = recent(artistLastUsed, defaults.integerValue("artistSeparationMinutes"));
-    const Recent albums = recent(albumLastUsed, defaults.integerValue("albumSeparationMinutes"));
+    const Recent artists = recent(artistLastUsed, settings::artistSeparationMinutes.read());
+    const Recent albums = recent(albumLastUsed, settings::albumSeparationMinutes.read());
     if (artists.empty() && albums.empty() && previousArtist.isEmpty())
         return list;
     const auto held = [](const Recent& keys, size_t hash, const QString& text) {
@@ -278,10 +277,8 @@ std::optional<Track> ClockPlanner::pick(const std::vector<const Track*>& list, c
 {
     if (list.empty())
         return std::nullopt;
-    const UserDefaults& defaults = UserDefaults::standard();
-
     // Repeat rule: measured from the present moment, not from `at`.
-    const Date cutoff = now() - defaults.integerValue("repeatSeparationMinutes") * 60.0;
+    const Date cutoff = now() - settings::repeatSeparationMinutes.read() * 60.0;
     // The avoided ids are the queue's few: searched in a sorted list, not hashed per candidate.
     std::vector<int64_t> avoided(avoid.begin(), avoid.end());
     std::sort(avoided.begin(), avoided.end());

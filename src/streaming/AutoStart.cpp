@@ -3,7 +3,7 @@
 #include "scheduling/AutoDJ.h"
 #include "core/Clock.h"
 #include "streaming/StreamingHub.h"
-#include "core/UserDefaults.h"
+#include "core/StationDefaults.h"
 
 #include <QJsonArray>
 
@@ -13,12 +13,6 @@
 namespace quorvane {
 
 namespace {
-const QString kEnabled = "autoStart.enabled";
-const QString kMinute = "autoStart.minute";
-const QString kWeekdays = "autoStart.weekdays";
-const QString kStream = "autoStart.stream";
-const QString kFiredOn = "autoStart.firedOn";
-
 bool isWholeNumber(const QJsonValue& v)
 {
     return v.isDouble() && std::isfinite(v.toDouble()) && std::trunc(v.toDouble()) == v.toDouble() &&
@@ -28,21 +22,14 @@ bool isWholeNumber(const QJsonValue& v)
 
 AutoStart::AutoStart(AutoDJ& dj, StreamingHub& hub, QObject* parent) : QObject(parent), m_dj(dj), m_hub(hub)
 {
-    const UserDefaults& d = UserDefaults::standard();
-    const QJsonValue enabled = d.value(kEnabled);
-    m_enabled = enabled.isBool() && enabled.toBool();
-    const QJsonValue minute = d.value(kMinute);
-    m_minuteOfDay = isWholeNumber(minute) ? int(minute.toDouble()) : 360;
-    const QJsonValue days = d.value(kWeekdays);
-    if (days.isArray()) {
-        const QJsonArray list = days.toArray();
-        if (std::all_of(list.begin(), list.end(), [](const QJsonValue& v) { return isWholeNumber(v); }))
-            for (const QJsonValue& v : list)
-                m_weekdays.insert(int(v.toDouble()));
-    }
-    const QJsonValue stream = d.value(kStream);
-    m_alsoStream = stream.isBool() ? stream.toBool() : true;
-    m_firedOn = d.value(kFiredOn).toString();
+    m_enabled = settings::autoStartEnabled.read();
+    m_minuteOfDay = settings::autoStartMinute.read();
+    const QJsonArray days = settings::autoStartWeekdays.read();
+    if (std::all_of(days.begin(), days.end(), [](const QJsonValue& v) { return isWholeNumber(v); }))
+        for (const QJsonValue& v : days)
+            m_weekdays.insert(int(v.toDouble()));
+    m_alsoStream = settings::autoStartStream.read();
+    m_firedOn = settings::autoStartFiredOn.read();
 
     m_timer.setInterval(kCheckMs);
     QObject::connect(&m_timer, &QTimer::timeout, this, &AutoStart::check);
@@ -106,16 +93,15 @@ QString AutoStart::today()
 
 void AutoStart::save()
 {
-    UserDefaults& d = UserDefaults::standard();
-    d.setValue(kEnabled, m_enabled);
-    d.setValue(kMinute, m_minuteOfDay);
+    settings::autoStartEnabled.write(m_enabled);
+    settings::autoStartMinute.write(m_minuteOfDay);
     QList<int> days = m_weekdays.values();
     std::sort(days.begin(), days.end());
     QJsonArray list;
     for (int day : days)
         list.append(day);
-    d.setValue(kWeekdays, list);
-    d.setValue(kStream, m_alsoStream);
+    settings::autoStartWeekdays.write(list);
+    settings::autoStartStream.write(m_alsoStream);
     Q_EMIT changed();
 }
 
@@ -123,7 +109,7 @@ void AutoStart::armedToday()
 {
     if (currentMinute() < m_minuteOfDay && m_firedOn == today()) {
         m_firedOn.clear();
-        UserDefaults::standard().setValue(kFiredOn, QString());
+        settings::autoStartFiredOn.write(QString());
     }
 }
 
@@ -139,7 +125,7 @@ void AutoStart::check()
     if (m_firedOn == date)
         return;
     m_firedOn = date;
-    UserDefaults::standard().setValue(kFiredOn, date);
+    settings::autoStartFiredOn.write(date);
     fireNow();
 }
 
