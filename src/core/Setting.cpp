@@ -49,6 +49,11 @@ QJsonArray readSetting(const UserDefaults& d, const QString& key, EmptyList, Set
     return d.value(key).toArray();
 }
 
+QJsonObject readSetting(const UserDefaults& d, const QString& key, EmptyRecord, SettingRead)
+{
+    return d.value(key).toObject();
+}
+
 QJsonValue settingJson(bool value)
 {
     return value;
@@ -72,6 +77,11 @@ QJsonValue settingJson(const char* value)
 QJsonValue settingJson(EmptyList)
 {
     return QJsonArray();
+}
+
+QJsonValue settingJson(EmptyRecord)
+{
+    return QJsonObject();
 }
 
 } // namespace quorvane::detail

@@ -3,6 +3,7 @@
 #include "core/UserDefaults.h"
 
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
 
@@ -20,6 +21,9 @@ enum class SettingRead {
 
 /// The default of a list setting, which is always the empty list.
 struct EmptyList {};
+/// The default of a record setting, which is always the empty record; its owner turns the
+/// record into its own settings and falls back to its own defaults for a record it cannot use.
+struct EmptyRecord {};
 
 namespace detail {
 template <typename T> struct SettingDefault {
@@ -31,22 +35,27 @@ template <> struct SettingDefault<QString> {
 template <> struct SettingDefault<QJsonArray> {
     using Type = EmptyList;
 };
+template <> struct SettingDefault<QJsonObject> {
+    using Type = EmptyRecord;
+};
 
-// One per value type; T is bool, double, int, QString or QJsonArray.
+// One per value type; T is bool, double, int, QString, QJsonArray or QJsonObject.
 bool readSetting(const UserDefaults& d, const QString& key, bool fallback, SettingRead read);
 double readSetting(const UserDefaults& d, const QString& key, double fallback, SettingRead read);
 int readSetting(const UserDefaults& d, const QString& key, int fallback, SettingRead read);
 QString readSetting(const UserDefaults& d, const QString& key, const char* fallback, SettingRead read);
 QJsonArray readSetting(const UserDefaults& d, const QString& key, EmptyList fallback, SettingRead read);
+QJsonObject readSetting(const UserDefaults& d, const QString& key, EmptyRecord fallback, SettingRead read);
 QJsonValue settingJson(bool value);
 QJsonValue settingJson(double value);
 QJsonValue settingJson(int value);
 QJsonValue settingJson(const char* value);
 QJsonValue settingJson(EmptyList);
+QJsonValue settingJson(EmptyRecord);
 } // namespace detail
 
-/// One user default, declared once with its key, its type T (bool, double, int, QString or
-/// QJsonArray), its default and how a stored value of another type reads. Reads give the
+/// One user default, declared once with its key, its type T (bool, double, int, QString,
+/// QJsonArray or QJsonObject), its default and how a stored value of another type reads. Reads give the
 /// default whether or not it was registered, so no caller carries a fallback of its own.
 /// The declarations are in core/StationDefaults.h. Any thread, like UserDefaults.
 template <typename T> class Setting {

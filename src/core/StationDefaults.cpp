@@ -39,6 +39,8 @@ void registerStationDefaults(UserDefaults& defaults)
         watchScanMinutes,
         // The station alarm
         autoStartEnabled, autoStartMinute, autoStartWeekdays, autoStartStream, autoStartFiredOn,
+        // Voice
+        voiceFXSettings, stationIDProduction,
         // The program's identity
         brandSettingsMigrated));
 }

@@ -13,7 +13,8 @@ namespace quorvane {
 /// A subsystem that needs a new setting:
 ///   1. declares it below, in a group under the subsystem's name, as
 ///      `inline constexpr Setting<T> name{"key", default};` with T one of bool, double, int
-///      (a whole number), QString or QJsonArray (a list, whose default is `{}`), adding
+///      (a whole number), QString, QJsonArray (a list) or QJsonObject (a record, which its
+///      owner reads into its own settings); the default of a list or record is `{}`. Add
 ///      `SettingRead::exact` where a stored value of another type must read as the default;
 ///      numbered keys ("mixer.gain.0" …) are one `SettingFamily` with their count;
 ///   2. adds the declaration to the list in registerStationDefaults() (StationDefaults.cpp);
@@ -50,6 +51,10 @@ inline constexpr Setting<int> autoStartMinute{"autoStart.minute", 360, SettingRe
 inline constexpr Setting<QJsonArray> autoStartWeekdays{"autoStart.weekdays", {}, SettingRead::exact};
 inline constexpr Setting<bool> autoStartStream{"autoStart.stream", true, SettingRead::exact};
 inline constexpr Setting<QString> autoStartFiredOn{"autoStart.firedOn", "", SettingRead::exact};
+
+// Voice
+inline constexpr Setting<QJsonObject> voiceFXSettings{"voiceFXSettings.v2", {}};
+inline constexpr Setting<QJsonObject> stationIDProduction{"stationIDProduction", {}};
 
 // The program's identity
 inline constexpr Setting<bool> brandSettingsMigrated{"brand.settingsMigrated", false};

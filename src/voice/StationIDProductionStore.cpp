@@ -1,22 +1,21 @@
 #include "voice/StationIDProductionStore.h"
 
-#include "core/UserDefaults.h"
+#include "core/StationDefaults.h"
 
 namespace quorvane {
 
-const QString StationIDProductionStore::kKey = QStringLiteral("stationIDProduction");
+const QString StationIDProductionStore::kKey = settings::stationIDProduction.key();
 
 StationIDProductionStore::StationIDProductionStore(QObject* parent) : QObject(parent)
 {
-    const QJsonValue stored = UserDefaults::standard().value(kKey);
-    if (stored.isObject())
-        m_production = StationIDProduction::fromJson(stored.toObject()).value_or(StationIDProduction{});
+    m_production =
+        StationIDProduction::fromJson(settings::stationIDProduction.read()).value_or(StationIDProduction{});
 }
 
 void StationIDProductionStore::setProduction(const StationIDProduction& production)
 {
     m_production = production;
-    UserDefaults::standard().setValue(kKey, m_production.toJson());
+    settings::stationIDProduction.write(m_production.toJson());
     Q_EMIT productionChanged();
 }
 

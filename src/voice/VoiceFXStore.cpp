@@ -1,16 +1,14 @@
 #include "voice/VoiceFXStore.h"
 
-#include "core/UserDefaults.h"
+#include "core/StationDefaults.h"
 
 namespace quorvane {
 
-const QString VoiceFXStore::kKey = QStringLiteral("voiceFXSettings.v2");
+const QString VoiceFXStore::kKey = settings::voiceFXSettings.key();
 
 VoiceFXStore::VoiceFXStore(QObject* parent) : QObject(parent)
 {
-    const QJsonValue stored = UserDefaults::standard().value(kKey);
-    if (stored.isObject())
-        m_settings = VoiceFXSettings::fromJson(stored.toObject()).value_or(VoiceFXSettings{});
+    m_settings = VoiceFXSettings::fromJson(settings::voiceFXSettings.read()).value_or(VoiceFXSettings{});
 }
 
 void VoiceFXStore::setSettings(const VoiceFXSettings& settings)
@@ -22,7 +20,7 @@ void VoiceFXStore::setSettings(const VoiceFXSettings& settings)
 
 void VoiceFXStore::save()
 {
-    UserDefaults::standard().setValue(kKey, m_settings.toJson());
+    settings::voiceFXSettings.write(m_settings.toJson());
 }
 
 } // namespace quorvane

@@ -6,6 +6,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -51,12 +52,12 @@ struct Declared {
     QJsonValue fallback;
 };
 
-QJsonValue literal(const QString& text)
+QJsonValue literal(const QString& type, const QString& text)
 {
     if (text == "true" || text == "false")
         return text == "true";
     if (text == "{}")
-        return QJsonArray();
+        return type == "QJsonObject" ? QJsonValue(QJsonObject()) : QJsonValue(QJsonArray());
     if (text.startsWith('"'))
         return text.mid(1, text.size() - 2);
     return text.toDouble();
@@ -71,13 +72,14 @@ std::vector<Declared> declaredSettings()
         R"re(^inline constexpr Setting<(\w+)>\s+\w+\{"([^"]+)",\s*(\{\}|"[^"]*"|[^,}]+))re",
         QRegularExpression::MultilineOption);
     for (const QRegularExpressionMatch& m : single.globalMatch(table))
-        found.push_back({m.captured(1), m.captured(2), literal(m.captured(3).trimmed())});
+        found.push_back({m.captured(1), m.captured(2), literal(m.captured(1), m.captured(3).trimmed())});
     static const QRegularExpression family(
         R"re(^inline constexpr SettingFamily<(\w+)>\s+\w+\{"([^"]+)",\s*(\d+),\s*([^,}]+))re",
         QRegularExpression::MultilineOption);
     for (const QRegularExpressionMatch& m : family.globalMatch(table))
         for (int n = 0; n < m.captured(3).toInt(); ++n)
-            found.push_back({m.captured(1), m.captured(2).arg(n), literal(m.captured(4).trimmed())});
+            found.push_back(
+                {m.captured(1), m.captured(2).arg(n), literal(m.captured(1), m.captured(4).trimmed())});
     return found;
 }
 
@@ -91,6 +93,8 @@ bool hasType(const QJsonValue& v, const QString& type)
         return v.isDouble() && v.toDouble() == double(qint64(v.toDouble()));
     if (type == "QString")
         return v.isString();
+    if (type == "QJsonObject")
+        return v.isObject();
     return type == "QJsonArray" && v.isArray();
 }
 
@@ -178,6 +182,7 @@ TEST(Setting, AStoredValueOfAnotherTypeReadsByTheDeclaredRule)
     constexpr Setting<QString> text{"text", "rotate"};
     constexpr Setting<QString> exactText{"text", "rotate", SettingRead::exact};
     constexpr Setting<QJsonArray> list{"list", {}, SettingRead::exact};
+    constexpr Setting<QJsonObject> record{"record", {}};
 
     const struct {
         const char* key;
@@ -203,6 +208,8 @@ TEST(Setting, AStoredValueOfAnotherTypeReadsByTheDeclaredRule)
         {"text", 42, [&] { return exactText.read(d); }, "rotate"},
         {"list", "1,2", [&] { return list.read(d); }, QJsonArray()},
         {"list", QJsonArray{1, 2}, [&] { return list.read(d); }, QJsonArray({1, 2})},
+        {"record", QJsonArray{1}, [&] { return record.read(d); }, QJsonObject()},
+        {"record", QJsonObject{{"on", true}}, [&] { return record.read(d); }, QJsonObject{{"on", true}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 = %2").arg(c.key, c.stored.toVariant().toString()).toStdString());
