@@ -1,7 +1,5 @@
 #include "ui/toolkit/Rack.h"
 
-#include "core/UserDefaults.h"
-
 #include <optional>
 
 namespace quorvane {
@@ -20,8 +18,7 @@ const SkinPalette& Rack::current()
 {
     auto& palette = storage();
     if (!palette) {
-        const auto stored = UserDefaults::standard().stringValue(kSkinKey);
-        const auto skin = stored ? stationSkinFromRawValue(*stored) : std::nullopt;
+        const auto skin = stationSkinFromRawValue(settings::stationSkin.read());
         palette = quorvane::palette(skin.value_or(StationSkin::rack));
     }
     return *palette;
@@ -31,7 +28,7 @@ void Rack::setSkin(StationSkin skin)
 {
     current();
     storage() = palette(skin);
-    UserDefaults::standard().setValue(kSkinKey, rawValue(skin));
+    settings::stationSkin.write(rawValue(skin));
     Q_EMIT notifier().skinChanged(skin);
 }
 

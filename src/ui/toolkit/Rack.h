@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/StationDefaults.h"
 #include "ui/toolkit/SkinPalette.h"
 #include "ui/toolkit/StationSkin.h"
 
@@ -15,7 +16,7 @@ namespace quorvane {
 class Rack : public QObject {
     Q_OBJECT
 public:
-    static inline const QString kSkinKey = QStringLiteral("stationSkin");
+    static inline const QString kSkinKey = settings::stationSkin.key();
 
     static const SkinPalette& current();
     /// Puts the skin's palette in force, stores its raw value under "stationSkin" and
