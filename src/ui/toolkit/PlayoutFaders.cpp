@@ -1,5 +1,6 @@
 #include "ui/toolkit/PlayoutFaders.h"
 
+#include "core/StationDefaults.h"
 #include "core/UserDefaults.h"
 #include "ui/toolkit/Rack.h"
 #include "ui/toolkit/VFader.h"
@@ -14,8 +15,7 @@ namespace {
 
 struct Row {
     const char* caption;
-    const char* key;
-    double fallback;
+    const Setting<double>& value;
     FaderRange range;
     const char* unit;
     int decimals;
@@ -25,23 +25,26 @@ struct Row {
 };
 
 const Row kRows[PlayoutFaders::kSettingCount] = {
-    {"X-FADE", "crossfadeSeconds", 5, {0, 12}, "s", 1, false, &SkinPalette::amber,
+    {"X-FADE", settings::crossfadeSeconds, {0, 12}, "s", 1, false, &SkinPalette::amber,
      "Crossfade: the next track fades in while the current one fades out. 0 = hard cut."},
-    {"HARD FADE", "hardTriggerFadeSeconds", 2, {0, 6}, "s", 1, false, &SkinPalette::violet,
+    {"HARD FADE", settings::hardTriggerFadeSeconds, {0, 6}, "s", 1, false, &SkinPalette::violet,
      "A hard trigger (e.g. the top-of-hour ID) starts on time and fades out whatever was playing over this long."},
-    {"DUCK", "duckLevel", 0.25, {0.05f, 0.6f}, "", 1, true, &SkinPalette::violet,
+    {"DUCK", settings::duckLevel, {0.05f, 0.6f}, "", 1, true, &SkinPalette::violet,
      "Music level under a voice item that enters with \u201CDuck previous under voice\u201D."},
-    {"SILENCE", "silenceThresholdDB", -50, {-70, -30}, "dB", 0, false, &SkinPalette::cyan,
+    {"SILENCE", settings::silenceThresholdDB, {-70, -30}, "dB", 0, false, &SkinPalette::cyan,
      "Silence below this level at the start and end of tracks is skipped (applied on import)."},
-    {"DEAD AIR", "deadAirSeconds", 6, {2, 30}, "s", 0, false, &SkinPalette::red,
+    {"DEAD AIR", settings::deadAirSeconds, {2, 30}, "s", 0, false, &SkinPalette::red,
      "If the output stays silent this long, AUTO skips to the next track and MANUAL shows DEAD AIR."},
 };
 
 } // namespace
 
-QString PlayoutFaders::key(Setting setting) { return QString::fromLatin1(kRows[int(setting)].key); }
+QString PlayoutFaders::key(Setting setting) { return kRows[int(setting)].value.key(); }
 
-double PlayoutFaders::defaultValue(Setting setting) { return kRows[int(setting)].fallback; }
+double PlayoutFaders::defaultValue(Setting setting)
+{
+    return kRows[int(setting)].value.defaultJson().toDouble();
+}
 
 double PlayoutFaders::quantise(Setting setting, float value)
 {
@@ -63,7 +66,6 @@ PlayoutFaders::PlayoutFaders(qreal faderHeight, qreal faderWidth, QWidget* paren
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
-    UserDefaults& defaults = UserDefaults::standard();
     for (int i = 0; i < kSettingCount; ++i) {
         const Row& r = kRows[i];
         const Setting setting = Setting(i);
@@ -76,18 +78,17 @@ PlayoutFaders::PlayoutFaders(qreal faderHeight, qreal faderWidth, QWidget* paren
         c.accent = Rack::current().*r.accent;
         c.height = faderHeight;
         c.faderWidth = faderWidth;
-        c.resetValue = float(r.fallback);
-        const QString k = key(setting);
-        auto* fader = new VFader(
-            c, [&defaults, k, fallback = r.fallback] { return float(defaults.doubleValue(k, fallback)); },
-            [&defaults, k, setting](float v) { defaults.setValue(k, quantise(setting, v)); });
+        c.resetValue = float(defaultValue(setting));
+        const auto& value = r.value;
+        auto* fader = new VFader(c, [&value] { return float(value.read()); },
+                                 [&value, setting](float v) { value.write(quantise(setting, v)); });
         fader->setToolTip(QString::fromUtf8(r.help));
         m_faders[i] = fader;
         row->addWidget(fader, 0, Qt::AlignTop);
     }
-    connect(&defaults, &UserDefaults::changed, this, [this](const QString& changed) {
+    connect(&UserDefaults::standard(), &UserDefaults::changed, this, [this](const QString& changed) {
         for (int i = 0; i < kSettingCount; ++i)
-            if (changed == QLatin1String(kRows[i].key))
+            if (changed == kRows[i].value.key())
                 m_faders[i]->update();
     });
 }
