@@ -3,7 +3,6 @@
 #include "core/Clock.h"
 #include "playout/Deck.h"
 #include "playout/PcmFanOut.h"
-#include "playout/PlayoutEngineShared.h"
 #include "playout/StreamVoice.h"
 #include "core/StationDefaults.h"
 #include "audio/device/AudioDevices.h"

@@ -4,7 +4,6 @@
 #include "playout/PlayoutEngine.h"
 
 #include "playout/Deck.h"
-#include "playout/PlayoutEngineShared.h"
 #include "core/StationDefaults.h"
 #include "audio/device/NullOutput.h"
 #include "audio/graph/PlayerNode.h"
