@@ -24,6 +24,13 @@ QString plural(int count, const char* noun)
     return QStringLiteral("%1 %2%3").arg(count).arg(QLatin1String(noun)).arg(count == 1 ? "" : "s");
 }
 
+/// The last non-empty component of the path: "/media/Gone/" is "Gone".
+QString folderName(const QString& path)
+{
+    const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    return parts.isEmpty() ? path : parts.last();
+}
+
 int scanMinutes()
 {
     return settings::watchScanMinutes.read();
@@ -92,12 +99,24 @@ void WatchedFolderStore::startTimer()
 {
     delete m_timer;
     m_timer = nullptr;
+    m_nextScan.reset();
     const int minutes = scanMinutes();
     if (minutes < 1)
         return;
+    m_nextScan = now() + minutes * 60.0;
     m_timer = new QTimer(this);
-    connect(m_timer, &QTimer::timeout, this, [this] { autoScan(); });
-    m_timer->start(std::chrono::minutes(minutes));
+    connect(m_timer, &QTimer::timeout, this, &WatchedFolderStore::check);
+    m_timer->start(kCheckMs);
+}
+
+void WatchedFolderStore::check()
+{
+    if (!m_nextScan || now() < *m_nextScan)
+        return;
+    // Counted from now, so a clock that jumped (a machine that slept) gives one scan, not a
+    // burst to catch up.
+    m_nextScan = now() + scanMinutes() * 60.0;
+    autoScan();
 }
 
 void WatchedFolderStore::autoScan()
@@ -136,7 +155,7 @@ void WatchedFolderStore::rescanAll(bool announce)
         int unreadable = 0;
         for (const WatchedFolder& folder : folders) {
             if (!QFileInfo::exists(folder.path)) {
-                missing.append(QFileInfo(folder.path).fileName());
+                missing.append(folderName(folder.path));
                 continue;
             }
             int unreadableNames = 0;

@@ -37,11 +37,14 @@ struct WatchedFolder {
 /// The watched folders of the table `watched_folders`, and their scans: every folder is walked
 /// for audio files the library does not hold yet, and those go to the library's import with
 /// the folder's category, type and mirroring. Scans run when asked, 3 s after start, every
-/// "watchScanMinutes" minutes and when the application becomes active; the walk runs on a
-/// worker, everything else on the main thread. Main thread only.
+/// "watchScanMinutes" minutes by the injectable clock (checked every 5 s) and when the
+/// application becomes active; the walk runs on a worker, everything else on the main
+/// thread. Main thread only.
 class WatchedFolderStore : public QObject {
     Q_OBJECT
 public:
+    static constexpr int kCheckMs = 5000;
+
     WatchedFolderStore(Database& db, LibraryStore& library, QObject* parent = nullptr);
     ~WatchedFolderStore() override;
 
@@ -60,8 +63,12 @@ public:
     /// Scans every folder; with `announce` the status also reports the start and a scan that
     /// found nothing.
     void rescanAll(bool announce);
-    /// (Re)starts the repeating scan from "watchScanMinutes"; below 1 stops it.
+    /// (Re)starts the repeating scan from "watchScanMinutes", the first one that many minutes
+    /// from now; below 1 stops it.
     void startTimer();
+    /// The periodic check: scans when the interval has passed. Public so that a simulated
+    /// clock can drive it.
+    void check();
 
 Q_SIGNALS:
     void foldersChanged();
@@ -87,6 +94,8 @@ private:
     QString m_status;
     bool m_scanning = false;
     QTimer* m_timer = nullptr;
+    /// When the next automatic scan is due; none while the interval is off.
+    std::optional<Date> m_nextScan;
 };
 
 } // namespace quorvane

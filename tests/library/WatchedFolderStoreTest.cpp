@@ -184,6 +184,46 @@ TEST(WatchedFolderStore, AutomaticScansFollowTheInterval)
     }
 }
 
+TEST(WatchedFolderStore, TheIntervalIsCountedOnTheStationClock)
+{
+    WatchFixture f(10);
+    f.audio("Auto/a.wav");
+    f.db.exec("INSERT INTO watched_folders(path) VALUES(?)", {f.station.path("Auto")});
+    f.watch();
+    // Let the scan after start pass first, so that only the interval scans below.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.library.tracks().size() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.library.importStatus().isEmpty(); }, 30000));
+
+    const struct {
+        double minutes; // since the store was made
+        bool scans;
+    } steps[] = {{9.9, false}, {10, true}, {15, false}, {19.9, false}, {20.5, true}, {30, false}, {30.5, true}};
+    const Date start = f.clock.now();
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.minutes);
+        f.clock.set(start + step.minutes * 60);
+        f.watch().check();
+        EXPECT_EQ(f.watch().scanning(), step.scans);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !f.watch().scanning(); }, 30000));
+    }
+
+    UserDefaults::standard().setValue("watchScanMinutes", 0);
+    f.watch().startTimer();
+    f.clock.advance(24 * 3600);
+    f.watch().check();
+    EXPECT_FALSE(f.watch().scanning()) << "interval 0: no automatic scans at all";
+}
+
+TEST(WatchedFolderStore, AFolderOutOfReachIsNamedByItsLastComponent)
+{
+    WatchFixture f;
+    f.watch().add(f.station.home() + "/Gone/", std::nullopt, true, TrackType::music);
+    f.watch().add(f.station.home() + "/Lost//", std::nullopt, true, TrackType::music);
+    f.watch().add(f.station.home() + "/Away", std::nullopt, true, TrackType::music);
+    EXPECT_EQ(f.scan().toStdString(),
+              "Up to date \u2014 nothing new found. Can't reach: Away, Gone, Lost \u2014 is the drive connected?");
+}
+
 TEST(WatchedFolderStore, LastScanTextSaysTodayOrTheDate)
 {
     const QLocale saved;
