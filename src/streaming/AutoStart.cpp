@@ -1,6 +1,7 @@
 #include "streaming/AutoStart.h"
 
 #include "scheduling/AutoDJ.h"
+#include "core/Calendar.h"
 #include "core/Clock.h"
 #include "streaming/StreamingHub.h"
 #include "core/StationDefaults.h"
@@ -64,9 +65,8 @@ void AutoStart::setAlsoStream(bool on)
 
 Date AutoStart::time() const
 {
-    const QDateTime local = toDateTime(now());
-    const QDateTime at(local.date(), QTime(m_minuteOfDay / 60, m_minuteOfDay % 60));
-    return at.isValid() ? fromDateTime(at) : now();
+    // A start minute in the hour that spring skips moves forward by the gap: 02:30 is 03:30.
+    return Calendar::atLocalTime(Calendar::local(now()).date, m_minuteOfDay * 60);
 }
 
 void AutoStart::setTime(Date t)

@@ -8,6 +8,7 @@
 #include "library/LibraryStore.h"
 #include "playout/NowPlayingCenter.h"
 #include "streaming/StreamingHub.h"
+#include "support/ScopedTimeZone.h"
 #include "support/TempStation.h"
 #include "scheduling/TimedEventStore.h"
 #include "core/UserDefaults.h"
@@ -187,4 +188,28 @@ TEST_F(AutoStartTest, StoredValuesOfTheWrongTypeReadAsDefaults)
     alarm.setTime(at(0, 23, 59, 30));
     EXPECT_EQ(alarm.timeText(), "23:59");
     EXPECT_EQ(d.value("autoStart.minute").toInt(), 1439);
+}
+
+TEST_F(AutoStartTest, AStartInTheSkippedSpringHourMovesForwardByTheGap)
+{
+    test::ScopedTimeZone berlin("Europe/Berlin");
+    AutoStart alarm(*dj, *hub);
+    const struct {
+        const char* day;
+        Date clock; // some moment of that local day
+        int minute;
+        Date expected;
+    } cases[] = {
+        {"the day before: 02:30 CET", test::utc(2027, 3, 27, 9), 150, test::utc(2027, 3, 27, 1, 30)},
+        {"spring: 02:30 is skipped, so 03:30 CEST", test::utc(2027, 3, 28, 9), 150, test::utc(2027, 3, 28, 1, 30)},
+        {"spring: 03:00 stands", test::utc(2027, 3, 28, 9), 180, test::utc(2027, 3, 28, 1, 0)},
+        {"autumn: 02:30 twice, the first pass (CEST)", test::utc(2026, 10, 25, 9), 150,
+         test::utc(2026, 10, 25, 0, 30)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.day);
+        clock.set(c.clock);
+        alarm.setMinuteOfDay(c.minute);
+        EXPECT_EQ(alarm.time(), c.expected);
+    }
 }
