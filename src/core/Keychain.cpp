@@ -1,7 +1,9 @@
 #include "core/Keychain.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QMutex>
+#include <QPointer>
 #include <QStringDecoder>
 
 #include <libsecret/secret.h>
@@ -48,6 +50,42 @@ Cache& cache()
 std::atomic<quint64> g_calls{0};
 std::atomic<bool> g_unreachable{false};
 std::atomic<bool> g_noticeTaken{false};
+/// A password was kept in memory for want of a keyring.
+std::atomic<bool> g_heldInMemory{false};
+
+/// Where the notice goes (showNoticeThrough()).
+struct NoticeTarget {
+    QMutex mutex;
+    QPointer<QObject> context;
+    std::function<void(const QString&)> show;
+};
+
+NoticeTarget& noticeTarget()
+{
+    static NoticeTarget t;
+    return t;
+}
+
+/// Hands the notice to its target on the main thread, once, when there is one to give.
+void deliverNotice()
+{
+    NoticeTarget& t = noticeTarget();
+    QMutexLocker lock(&t.mutex);
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!g_heldInMemory || !t.show || !app)
+        return;
+    const std::optional<QString> notice = takeNotice();
+    if (!notice)
+        return;
+    // Queued to the application, which outlives the target: the target is checked there.
+    QMetaObject::invokeMethod(
+        app,
+        [context = t.context, show = t.show, text = *notice] {
+            if (context)
+                show(text);
+        },
+        Qt::QueuedConnection);
+}
 
 enum class Outcome { ok, refused, unreachable };
 
@@ -221,9 +259,15 @@ bool set(const QString& value, const QString& account)
     if (outcome == Outcome::refused)
         return false;
     // Stored, or no keyring at all: then the value lives in the cache for this run only.
-    QMutexLocker lock(&c.mutex);
-    c.values.insert(account, value);
-    ++c.generation;
+    {
+        QMutexLocker lock(&c.mutex);
+        c.values.insert(account, value);
+        ++c.generation;
+    }
+    if (outcome == Outcome::unreachable && !value.isEmpty()) {
+        g_heldInMemory = true;
+        deliverNotice();
+    }
     return true;
 }
 
@@ -246,6 +290,17 @@ std::optional<QString> takeNotice()
     if (!g_unreachable || g_noticeTaken.exchange(true))
         return std::nullopt;
     return QString::fromLatin1(kNotice);
+}
+
+void showNoticeThrough(QObject* context, std::function<void(const QString&)> show)
+{
+    {
+        NoticeTarget& t = noticeTarget();
+        QMutexLocker lock(&t.mutex);
+        t.context = context;
+        t.show = std::move(show);
+    }
+    deliverNotice();
 }
 
 quint64 keyringCalls()

@@ -2,7 +2,10 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
+
+class QObject;
 
 namespace quorvane {
 
@@ -36,6 +39,12 @@ void remove(const QString& account);
 /// is asked for after the keyring was found missing; nothing otherwise. It never holds a
 /// secret.
 std::optional<QString> takeNotice();
+
+/// Where the notice is shown: once a password had to be kept in memory because no keyring
+/// could be reached (at once when that happened before this call), `show` gets the notice
+/// on the main thread, while `context` lives. The notice is taken as by takeNotice(), so it
+/// is shown once. A later call replaces the earlier one.
+void showNoticeThrough(QObject* context, std::function<void(const QString&)> show);
 
 /// How many times this process asked the keyring (lookups, stores and deletes); the
 /// tests use it to see that the cache spares repeated calls.

@@ -10,6 +10,7 @@
 #include "core/Brand.h"
 #include "scheduling/ClockStore.h"
 #include "core/Database.h"
+#include "core/Keychain.h"
 #include "streaming/EngineFeed.h"
 #include "library/LibraryStore.h"
 #include "playout/NowPlayingCenter.h"
@@ -95,6 +96,9 @@ AppState::AppState()
             dj->rebuildAutoQueue(false);
     });
     m_statusLog = std::make_unique<StatusLog>(*m_engine, *m_watchedFolders, *m_streaming);
+    // A password kept for this run only, for want of a keyring, is said once on the status line.
+    PlayoutEngine* engine = m_engine.get();
+    Keychain::showNoticeThrough(engine, [engine](const QString& notice) { engine->setStatus(notice); });
 }
 
 AppState::~AppState() = default;

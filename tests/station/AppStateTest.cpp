@@ -5,6 +5,7 @@
 #include "core/Clock.h"
 #include "core/Database.h"
 #include "core/JSONStore.h"
+#include "core/Keychain.h"
 #include "carts/CartBank.h"
 #include "playout/NowPlayingCenter.h"
 #include "playout/PlayoutEngine.h"
@@ -18,7 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
 
 using namespace quorvane;
 
@@ -139,4 +143,25 @@ TEST(AppState, TheCartBankLoadsTheStoredPads)
     EXPECT_EQ(state.carts().cart(7).name, "ID");
     EXPECT_EQ(state.carts().cart(7).color, 3);
     EXPECT_FALSE(state.engine().isRunning());
+}
+
+TEST(AppState, APasswordKeptInMemoryIsSaidOnceOnTheStatusLine)
+{
+    test::TempStation station;
+    // No Secret Service on this bus: the session bus address names a socket that is not there.
+    QTemporaryDir nowhere;
+    qputenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + nowhere.path() + "/no-bus").toUtf8());
+    AppState state;
+    PlayoutEngine& engine = state.engine();
+    const QString before = engine.status();
+
+    ASSERT_TRUE(Keychain::set("s3cret-pw", "audio.A.password"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine.status() != before; }));
+    EXPECT_TRUE(engine.status().contains("kept in memory for this run only")) << engine.status().toStdString();
+    EXPECT_FALSE(engine.status().contains("s3cret")) << "the notice never holds the secret";
+
+    engine.setStatus("Playing");
+    ASSERT_TRUE(Keychain::set("other-pw", "audio.B.password"));
+    QCoreApplication::processEvents(); // delivers a notice queued by that write, were there one
+    EXPECT_EQ(engine.status(), "Playing") << "said once";
 }
