@@ -3,7 +3,7 @@
 #include "carts/CartBank.h"
 #include "core/Clock.h"
 #include "core/JSONStore.h"
-#include "core/UserDefaults.h"
+#include "core/StationDefaults.h"
 #include "playout/PlayoutEngine.h"
 
 #include <QJsonArray>
@@ -14,7 +14,6 @@ namespace quorvane {
 
 namespace {
 const QString kTimersFile = QStringLiteral("cartTimers");
-const QString kEnabledKey = QStringLiteral("cartTimers.enabled");
 constexpr int kCheckMs = 1000;
 constexpr int kLookAheadMinutes = 48 * 60;
 
@@ -43,8 +42,7 @@ std::vector<CartTimer> loadTimers()
 CartTimerStore::CartTimerStore(CartBank& bank, PlayoutEngine& engine, QObject* parent)
     : QObject(parent), m_bank(bank), m_engine(engine), m_timers(loadTimers())
 {
-    const QJsonValue stored = UserDefaults::standard().value(kEnabledKey);
-    m_enabled = stored.isBool() ? stored.toBool() : true;
+    m_enabled = settings::cartTimersEnabled.read();
     m_timer.setInterval(kCheckMs);
     connect(&m_timer, &QTimer::timeout, this, &CartTimerStore::check);
     m_timer.start();
@@ -63,7 +61,7 @@ void CartTimerStore::setTimers(const std::vector<CartTimer>& timers)
 void CartTimerStore::setEnabled(bool on)
 {
     m_enabled = on;
-    UserDefaults::standard().setValue(kEnabledKey, on);
+    settings::cartTimersEnabled.write(on);
     Q_EMIT enabledChanged();
 }
 

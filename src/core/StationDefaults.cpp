@@ -41,6 +41,8 @@ void registerStationDefaults(UserDefaults& defaults)
         autoStartEnabled, autoStartMinute, autoStartWeekdays, autoStartStream, autoStartFiredOn,
         // Voice
         voiceFXSettings, stationIDProduction,
+        // Carts
+        cartTimersEnabled,
         // Skins
         stationSkin,
         // The program's identity

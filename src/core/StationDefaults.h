@@ -56,6 +56,9 @@ inline constexpr Setting<QString> autoStartFiredOn{"autoStart.firedOn", "", Sett
 inline constexpr Setting<QJsonObject> voiceFXSettings{"voiceFXSettings.v2", {}};
 inline constexpr Setting<QJsonObject> stationIDProduction{"stationIDProduction", {}};
 
+// Carts
+inline constexpr Setting<bool> cartTimersEnabled{"cartTimers.enabled", true, SettingRead::exact};
+
 // Skins (an unknown name reads as the rack skin)
 inline constexpr Setting<QString> stationSkin{"stationSkin", "rack"};
 
