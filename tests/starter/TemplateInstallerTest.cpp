@@ -136,10 +136,12 @@ TEST(TemplateInstaller, SlotsFollowTheTemplates)
     };
     // Read back from the database, not from the store's memory.
     ClockStore stored(s.db);
-    for (const auto& [name, rows] : templates) {
+    for (const auto& entry : templates) {
+        const auto& [name, rows] = entry;
+        const QString& wanted = name;
         const auto& list = stored.clocks();
         const auto clock =
-            std::find_if(list.begin(), list.end(), [&](const HourClock& c) { return c.name == name; });
+            std::find_if(list.begin(), list.end(), [&](const HourClock& c) { return c.name == wanted; });
         ASSERT_NE(clock, list.end()) << name.toStdString();
         ASSERT_EQ(clock->slots.size(), rows.size()) << name.toStdString();
         for (size_t i = 0; i < rows.size(); ++i) {

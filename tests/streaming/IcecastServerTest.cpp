@@ -144,7 +144,8 @@ TEST_F(IcecastServerTest, EverySourceProtocolGoesLiveAndAnnouncesTheStream)
     shoutcast.port = service.shoutcastPort;
     const std::pair<AudioServer, QString> cases[] = {
         {put, "/put"}, {legacy, "/legacy"}, {tls, "/tls"}, {shoutcast, "/sc"}};
-    for (const auto& [s, mount] : cases) {
+    for (const auto& [s, mountText] : cases) {
+        const QString mount = mountText; // a lambda may not capture a structured binding
         SCOPED_TRACE(mount.toStdString());
         IcecastClient client(s, service.password, feed);
         std::vector<LinkState> states;
