@@ -32,7 +32,7 @@ void registerStationDefaults(UserDefaults& defaults)
     defaults.registerDefaults(table(
         // Playout
         crossfadeSeconds, silenceThresholdDB, deadAirSeconds, duckLevel, hardTriggerFadeSeconds,
-        stationOutputUID, nowPlayingIncludeCarts, mixerGainDB, mixerMuted,
+        stationOutputUID, stationOutputBufferFrames, nowPlayingIncludeCarts, mixerGainDB, mixerMuted,
         // Scheduling
         queueDepth, selectionOrder, repeatSeparationMinutes, artistSeparationMinutes, albumSeparationMinutes,
         // Library

@@ -220,9 +220,13 @@ std::unique_ptr<audio::Output> PlayoutEngine::openOutput(const QString& device, 
         return nullptr;
     }
     audio::PulseContext& pulse = soundServer().connection();
+    // The station output's buffer; the output clamps it to a range the server can keep.
+    const int requestFrames = settings::stationOutputBufferFrames.read();
     if (fallBack) {
         std::string status;
-        auto output = audio::PulseOutput::openWithFallback(*m_graph, &pulse, device.toStdString(), &status);
+        auto output =
+            audio::PulseOutput::openWithFallback(*m_graph, &pulse, device.toStdString(), &status,
+                                                 audio::StreamIdentity::stationOutput(), requestFrames);
         if (note)
             *note = QString::fromStdString(status);
         return output;
@@ -232,7 +236,8 @@ std::unique_ptr<audio::Output> PlayoutEngine::openOutput(const QString& device, 
             *error = pulse.status();
         return nullptr;
     }
-    auto output = std::make_unique<audio::PulseOutput>(*m_graph, pulse, device.toStdString());
+    auto output = std::make_unique<audio::PulseOutput>(*m_graph, pulse, device.toStdString(),
+                                                       audio::StreamIdentity::stationOutput(), requestFrames);
     if (output->start(&why))
         return output;
     if (error)

@@ -282,7 +282,8 @@ TEST(PulseDeviceTest, OneConnectionServesTwoGraphsAndBothSeeTheirSinkVanish)
     std::string error;
     ASSERT_TRUE(onStation.start(&error)) << error;
     ASSERT_TRUE(onPhones.start(&error)) << error;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return station.framesRendered() > 0 && phones.framesRendered() > 0; }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return station.framesRendered() > 0 && phones.framesRendered() > 0; }, 5000));
 
     changed.clear();
     pactl({"unload-module", module});
@@ -325,4 +326,23 @@ TEST(PulseDeviceTest, MissingSinkOrServerFallsBackToTheNullOutput)
     EXPECT_EQ(status, "No sound server is running — the station plays on the null output.");
     output->stop();
     qputenv("PULSE_SERVER", saved);
+}
+
+TEST(PulseDeviceTest, TheBufferAskedForIsClampedAndGrantedByTheServer)
+{
+    PulseContext context;
+    ASSERT_TRUE(context.isConnected());
+    ToneGraph tone(440, -20.0);
+    struct Case {
+        int asked, requested;
+    };
+    for (const Case c : {Case{256, 256}, Case{2048, 2048}, Case{1, PulseOutput::kMinRequestFrames},
+                         Case{1 << 30, PulseOutput::kMaxRequestFrames}}) {
+        PulseOutput out(tone.graph, context, "phones", StreamIdentity::stationOutput(), c.asked);
+        EXPECT_EQ(out.requestFrames(), c.requested) << c.asked;
+        std::string error;
+        ASSERT_TRUE(out.start(&error)) << error;
+        EXPECT_EQ(out.grantedRequestFrames(), c.requested) << c.asked;
+        out.stop();
+    }
 }

@@ -8,15 +8,14 @@
 
 #include <QMetaObject>
 
+#include <algorithm>
+
 namespace quorvane::audio {
 
-namespace {
-// Frames per request from the server; the total latency asked for is twice that.
-constexpr uint32_t kRequestFrames = 256;
-} // namespace
-
-PulseOutput::PulseOutput(Graph& graph, PulseContext& context, std::string sinkName, StreamIdentity identity)
+PulseOutput::PulseOutput(Graph& graph, PulseContext& context, std::string sinkName, StreamIdentity identity,
+                         int requestFrames)
     : Output(graph), m_context(context), m_sinkName(std::move(sinkName)), m_identity(identity),
+      m_requestFrames(std::clamp(requestFrames, kMinRequestFrames, kMaxRequestFrames)),
       m_self(std::make_shared<PulseOutput*>(this))
 {}
 
@@ -35,19 +34,21 @@ bool PulseOutput::start(std::string* error)
         return false;
     }
     PulseContext::Lock lock(m_context);
-    m_stream = m_context.newFloatStream(m_identity, graph().sampleRate(), graph().channels(), "output",
-                                        error);
+    m_stream =
+        m_context.newFloatStream(m_identity, graph().sampleRate(), graph().channels(), "output", error);
     if (!m_stream)
         return false;
     const uint32_t frameBytes = uint32_t(pa_frame_size(pa_stream_get_sample_spec(m_stream)));
     pa_buffer_attr attr{};
     attr.maxlength = uint32_t(-1);
-    attr.tlength = 2 * kRequestFrames * frameBytes;
+    // The total latency asked for is twice a request.
+    attr.tlength = 2 * uint32_t(m_requestFrames) * frameBytes;
     attr.prebuf = uint32_t(-1);
-    attr.minreq = kRequestFrames * frameBytes;
+    attr.minreq = uint32_t(m_requestFrames) * frameBytes;
     attr.fragsize = uint32_t(-1);
     pa_stream_set_state_callback(m_stream, &PulseOutput::onState, this);
     pa_stream_set_write_callback(m_stream, &PulseOutput::onWrite, this);
+    pa_stream_set_underflow_callback(m_stream, &PulseOutput::onUnderflow, this);
     const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE);
     bool ok = pa_stream_connect_playback(m_stream, m_sinkName.empty() ? nullptr : m_sinkName.c_str(), &attr,
                                          flags, nullptr, nullptr) >= 0;
@@ -67,11 +68,11 @@ bool PulseOutput::start(std::string* error)
 
 std::unique_ptr<Output> PulseOutput::openWithFallback(Graph& graph, PulseContext* context,
                                                       const std::string& sinkName, std::string* status,
-                                                      StreamIdentity identity)
+                                                      StreamIdentity identity, int requestFrames)
 {
     std::string reason = "No sound server is running";
     if (context && context->isConnected()) {
-        auto pulse = std::make_unique<PulseOutput>(graph, *context, sinkName, identity);
+        auto pulse = std::make_unique<PulseOutput>(graph, *context, sinkName, identity, requestFrames);
         if (pulse->start(&reason)) {
             if (status)
                 status->clear();
@@ -85,6 +86,15 @@ std::unique_ptr<Output> PulseOutput::openWithFallback(Graph& graph, PulseContext
     if (status)
         *status = reason + " — the station plays on the null output.";
     return null;
+}
+
+int PulseOutput::grantedRequestFrames() const
+{
+    if (!m_stream)
+        return 0;
+    PulseContext::Lock lock(m_context);
+    const pa_buffer_attr* attr = pa_stream_get_buffer_attr(m_stream);
+    return attr ? int(attr->minreq / pa_frame_size(pa_stream_get_sample_spec(m_stream))) : 0;
 }
 
 void PulseOutput::stop()
@@ -114,6 +124,11 @@ void PulseOutput::onWrite(pa_stream* stream, size_t bytes, void* self)
         pa_stream_write(stream, data, n, nullptr, 0, PA_SEEK_RELATIVE);
         bytes -= std::min(bytes, n);
     }
+}
+
+void PulseOutput::onUnderflow(pa_stream*, void* self)
+{
+    static_cast<PulseOutput*>(self)->m_underruns.fetch_add(1, std::memory_order_relaxed);
 }
 
 void PulseOutput::onState(pa_stream* stream, void* self)
