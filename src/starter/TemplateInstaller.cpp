@@ -12,7 +12,7 @@ namespace quorvane::TemplateInstaller {
 namespace {
 
 /// One slot of a template, with its categories as paths from the top level.
-struct SlotSpec {
+struct TemplateSlot {
     SlotKind kind;
     TrackType type;
     QStringList category;
@@ -27,8 +27,19 @@ struct SlotSpec {
 using enum SlotKind;
 using enum SlotTransition;
 
-const std::initializer_list<SlotSpec> kMusicHour = {
-    {item, TrackType::jingle, {"Station IDs"}, {}, 0, 3600, false, crossfade, std::nullopt},
+// Both hours open on the station ID at :00 and close by filling up to the hour from the
+// music library, then with sweepers.
+const TemplateSlot kTopOfHourID{item,  TrackType::jingle, {"Station IDs"}, {}, 0, 3600,
+                                false, crossfade,         std::nullopt};
+const TemplateSlot kLibraryFill{
+    rotation, TrackType::music, {"Music"},   {"Music", "Library"}, std::nullopt, 3480,
+    true,     crossfade,        std::nullopt};
+const TemplateSlot kSweeperFill{
+    rotation, TrackType::jingle, {"Jingles"}, {"Jingles", "Sweepers"}, std::nullopt, 3600, true, crossfade,
+    1};
+
+const std::initializer_list<TemplateSlot> kMusicHour = {
+    kTopOfHourID,
     {rotation,
      TrackType::music,
      {"Music"},
@@ -39,49 +50,17 @@ const std::initializer_list<SlotSpec> kMusicHour = {
      crossfade,
      std::nullopt},
     {item, TrackType::jingle, {"Jingles"}, {}, std::nullopt, 3600, false, crossfade, 1},
-    {rotation,
-     TrackType::music,
-     {"Music"},
-     {"Music", "Library"},
-     std::nullopt,
-     3480,
-     true,
-     crossfade,
-     std::nullopt},
-    {rotation,
-     TrackType::jingle,
-     {"Jingles"},
-     {"Jingles", "Sweepers"},
-     std::nullopt,
-     3600,
-     true,
-     crossfade,
-     1},
+    kLibraryFill,
+    kSweeperFill,
 };
 
-const std::initializer_list<SlotSpec> kShowHour = {
-    {item, TrackType::jingle, {"Station IDs"}, {}, 0, 3600, false, crossfade, std::nullopt},
+const std::initializer_list<TemplateSlot> kShowHour = {
+    kTopOfHourID,
     {item, TrackType::theme, {"Show Intros"}, {}, std::nullopt, 3600, false, crossfade, 1},
     {item, TrackType::sermon, {"Programs"}, {}, std::nullopt, 3600, false, duck, 4},
     {item, TrackType::jingle, {"Station IDs"}, {}, std::nullopt, 3600, false, crossfade, 1},
-    {rotation,
-     TrackType::music,
-     {"Music"},
-     {"Music", "Library"},
-     std::nullopt,
-     3480,
-     true,
-     crossfade,
-     std::nullopt},
-    {rotation,
-     TrackType::jingle,
-     {"Jingles"},
-     {"Jingles", "Sweepers"},
-     std::nullopt,
-     3600,
-     true,
-     crossfade,
-     1},
+    kLibraryFill,
+    kSweeperFill,
 };
 
 std::optional<int64_t> firstNamed(const ClockStore& clocks, const QString& name)
@@ -95,26 +74,26 @@ std::optional<int64_t> firstNamed(const ClockStore& clocks, const QString& name)
 /// Makes the clock's categories in slot order, then the clock. A category the database refuses
 /// leaves the clock unmade: a slot without its category would pick from the whole library.
 std::optional<int64_t> make(LibraryStore& library, ClockStore& clocks, const QString& name,
-                            std::initializer_list<SlotSpec> specs)
+                            std::initializer_list<TemplateSlot> rows)
 {
     std::vector<ClockSlot> slots;
-    for (const SlotSpec& spec : specs) {
+    for (const TemplateSlot& row : rows) {
         ClockSlot slot;
-        slot.kind = spec.kind;
-        slot.type = spec.type;
-        slot.categoryID = library.ensurePath(spec.category, std::nullopt);
+        slot.kind = row.kind;
+        slot.type = row.type;
+        slot.categoryID = library.ensurePath(row.category, std::nullopt);
         if (!slot.categoryID)
             return std::nullopt;
-        if (!spec.subcategory.isEmpty()) {
-            slot.subcategoryID = library.ensurePath(spec.subcategory, std::nullopt);
+        if (!row.subcategory.isEmpty()) {
+            slot.subcategoryID = library.ensurePath(row.subcategory, std::nullopt);
             if (!slot.subcategoryID)
                 return std::nullopt;
         }
-        slot.hardStart = spec.hardStart;
-        slot.untilSeconds = spec.untilSeconds;
-        slot.fitBeforeHard = spec.fitBeforeHard;
-        slot.transition = spec.transition;
-        slot.overlapSeconds = spec.overlapSeconds;
+        slot.hardStart = row.hardStart;
+        slot.untilSeconds = row.untilSeconds;
+        slot.fitBeforeHard = row.fitBeforeHard;
+        slot.transition = row.transition;
+        slot.overlapSeconds = row.overlapSeconds;
         slot.stay = SlotStay::stop;
         slots.push_back(slot);
     }
