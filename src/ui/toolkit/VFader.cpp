@@ -23,6 +23,9 @@ constexpr qreal kReadoutHeight = 18;
 constexpr qreal kGap = 6;
 constexpr qreal kCaptionHeight = 24;
 constexpr qreal kCapHeight = 30;
+/// Room the scale's numbers take from the fader area's left edge, and the narrowest cap.
+constexpr qreal kScaleLabelsWidth = 12.5;
+constexpr qreal kMinCapWidth = 14;
 constexpr qreal kFineFactor = 0.25f;
 constexpr float kAccessibleStep = 0.02f;
 
@@ -75,10 +78,11 @@ VFader::VFader(Config config, std::function<float()> get, std::function<void(flo
     Q_UNUSED(installed);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(m_config.label);
-    setToolTip(m_config.resetValue
-                   ? m_config.label +
-                         QStringLiteral(" \u2014 double-click to reset, hold Shift while dragging for fine moves")
-                   : m_config.label);
+    setToolTip(
+        m_config.resetValue
+            ? m_config.label +
+                  QStringLiteral(" \u2014 double-click to reset, hold Shift while dragging for fine moves")
+            : m_config.label);
 }
 
 void VFader::setMeter(std::function<float()> level)
@@ -100,7 +104,8 @@ qreal VFader::totalWidth() const
 
 QSize VFader::sizeHint() const
 {
-    const qreal h = kReadoutHeight + kGap + m_config.height + (m_config.showLabel ? kGap + kCaptionHeight : 0);
+    const qreal h =
+        kReadoutHeight + kGap + m_config.height + (m_config.showLabel ? kGap + kCaptionHeight : 0);
     return {int(std::ceil(totalWidth())), int(std::ceil(h))};
 }
 
@@ -109,13 +114,20 @@ QRectF VFader::area() const
     return {(width() - m_config.faderWidth) / 2, kReadoutHeight + kGap, m_config.faderWidth, m_config.height};
 }
 
-qreal VFader::travel() const { return std::max<qreal>(1, m_config.height - kCapHeight); }
+qreal VFader::travel() const
+{
+    return std::max<qreal>(1, m_config.height - kCapHeight);
+}
 
 QRectF VFader::capRect() const
 {
     const QRectF a = area();
     const qreal p = FaderTaper::position(m_config.taper, value(), m_config.range);
-    const qreal w = std::min<qreal>(0.56 * m_config.faderWidth, 30);
+    // The cap stays clear of the scale's numbers on its left (they end 11.5 in from the area's
+    // edge), so a reading is never hidden under it; narrow faders keep a cap that can be gripped.
+    const qreal clearOfLabels = 2 * (m_config.faderWidth / 2 - kScaleLabelsWidth);
+    const qreal w =
+        std::max<qreal>(kMinCapWidth, std::min<qreal>({0.56 * m_config.faderWidth, 30, clearOfLabels}));
     const qreal cy = a.top() + 15 + travel() * (1 - p);
     return {a.center().x() - w / 2, cy - kCapHeight / 2, w, kCapHeight};
 }
@@ -135,8 +147,14 @@ void VFader::step(float delta)
     QAccessible::updateAccessibility(&event);
 }
 
-void VFader::increment() { step(kAccessibleStep); }
-void VFader::decrement() { step(-kAccessibleStep); }
+void VFader::increment()
+{
+    step(kAccessibleStep);
+}
+void VFader::decrement()
+{
+    step(-kAccessibleStep);
+}
 
 void VFader::mousePressEvent(QMouseEvent* event)
 {
@@ -206,7 +224,8 @@ void VFader::paintEvent(QPaintEvent*)
     tick.setAlphaF(0.5);
     painter.setFont(RackFonts::system(7, QFont::DemiBold));
     for (const FaderMark& mark : FaderTaper::marks(m_config.taper, m_config.range)) {
-        const qreal y = a.top() + 15 + t * (1 - FaderTaper::position(m_config.taper, mark.value, m_config.range));
+        const qreal y =
+            a.top() + 15 + t * (1 - FaderTaper::position(m_config.taper, mark.value, m_config.range));
         // The row (12-wide label, 2 apart, 5-wide tick) is centred at x = 9.
         const qreal left = a.left() + 9 - 19.0 / 2;
         painter.setPen(skin.textDim);
@@ -233,8 +252,8 @@ void VFader::paintEvent(QPaintEvent*)
             ink.setAlphaF(0.5);
         painter.setPen(ink);
         painter.setFont(RackFonts::label(9, QFont::Bold));
-        const QRectF caption((width() - m_config.faderWidth - 10) / 2, a.bottom() + kGap, m_config.faderWidth + 10,
-                             kCaptionHeight);
+        const QRectF caption((width() - m_config.faderWidth - 10) / 2, a.bottom() + kGap,
+                             m_config.faderWidth + 10, kCaptionHeight);
         painter.drawText(caption, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, m_config.label);
     }
 }
