@@ -10,6 +10,10 @@
 
 #include <cmath>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace quorvane::JSONStore {
 
 QString url(const QString& name)
@@ -48,18 +52,43 @@ bool save(const QJsonValue& value, const QString& name)
     return f.commit();
 }
 
+std::optional<QByteArray> readRegularFile(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st {};
+    if (::stat(native.constData(), &st) != 0)
+        return std::nullopt;
+    if (!S_ISREG(st.st_mode))
+        return QByteArray();
+    // Checked again on the open file, which no one can swap for a FIFO after the look.
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return QByteArray();
+    }
+    QFile f;
+    if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    return f.readAll();
+}
+
 std::optional<QJsonValue> load(const QString& name)
 {
-    QFile f(url(name));
-    if (!f.open(QIODevice::ReadOnly))
+    const QString path = url(name);
+    const std::optional<QByteArray> bytes = readRegularFile(path);
+    if (!bytes)
         return std::nullopt;
-    const QJsonDocument doc = QJsonDocument::fromJson(f.readAll());
-    f.close();
+    const QJsonDocument doc = QJsonDocument::fromJson(*bytes);
     if (doc.isObject())
         return QJsonValue(doc.object());
     if (doc.isArray())
         return QJsonValue(doc.array());
-    keepAside(f.fileName());
+    // A FIFO or a folder of that name is kept aside too, so that the next save can write.
+    keepAside(path);
     return std::nullopt;
 }
 

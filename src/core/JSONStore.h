@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QJsonValue>
 #include <QString>
 
@@ -24,6 +25,10 @@ std::optional<QJsonValue> load(const QString& name);
 /// by an earlier one, ".unreadable.2", ".3" and so on; every copy is kept. The new name, or
 /// empty when the file could not be moved.
 QString keepAside(const QString& path);
+/// The bytes of the file at `path` when it is a regular file; empty bytes when it is
+/// something else (reading a FIFO or a device would block start-up, or never end); nothing
+/// when it is missing or may not be opened.
+std::optional<QByteArray> readRegularFile(const QString& path);
 /// True when `value` holds a NaN or an infinity anywhere inside.
 bool containsNonFinite(const QJsonValue& value);
 } // namespace JSONStore

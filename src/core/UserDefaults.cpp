@@ -14,49 +14,19 @@
 #include <cmath>
 #include <optional>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace quorvane {
 
 namespace {
 std::unique_ptr<UserDefaults> g_standard;
 QMutex g_standardMutex;
 
-/// The bytes of the file at `path` when it is a regular file; empty bytes when it is
-/// something else (reading a FIFO or a device would block start-up, or never end); nothing
-/// when it is missing or may not be opened.
-std::optional<QByteArray> readRegularFile(const QString& path)
-{
-    const QByteArray native = QFile::encodeName(path);
-    struct stat st {};
-    if (::stat(native.constData(), &st) != 0)
-        return std::nullopt;
-    if (!S_ISREG(st.st_mode))
-        return QByteArray();
-    // Checked again on the open file, which no one can swap for a FIFO after the look.
-    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return QByteArray();
-    }
-    QFile f;
-    if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    return f.readAll();
-}
 } // namespace
 
 UserDefaults::UserDefaults(QString filePath) : m_path(std::move(filePath))
 {
     if (const QCoreApplication* app = QCoreApplication::instance())
         moveToThread(app->thread());
-    const std::optional<QByteArray> bytes = readRegularFile(m_path);
+    const std::optional<QByteArray> bytes = JSONStore::readRegularFile(m_path);
     if (!bytes)
         return;
     QJsonParseError error;

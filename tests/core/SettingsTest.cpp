@@ -182,6 +182,23 @@ TEST(JSONStore, RoundTripsSortedAndIndented)
     EXPECT_EQ(JSONStore::load("stationFX")->toObject().value("zeta").toInt(), 2);
 }
 
+TEST(JSONStore, AFifoNamedLikeTheFileGivesNothingWithoutBlockingAndIsKeptAside)
+{
+    test::TempStation station;
+    const QString path = JSONStore::url("streaming");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    auto loading = std::async(std::launch::async, [] { return JSONStore::load("streaming").has_value(); });
+    if (loading.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        // Let the blocked read end so the test can report instead of hanging.
+        ::close(::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK));
+        FAIL() << "loading a settings file blocked";
+    }
+    EXPECT_FALSE(loading.get());
+    ASSERT_TRUE(JSONStore::save(QJsonObject{{"servers", QJsonArray{}}}, "streaming"));
+    EXPECT_TRUE(QFileInfo(path).isFile());
+    EXPECT_TRUE(QFileInfo(path + ".unreadable").exists());
+}
+
 TEST(JSONStore, CorruptOrMissingFilesGiveNothingAndNaNIsRefused)
 {
     test::TempStation station;
