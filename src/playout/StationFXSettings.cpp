@@ -1,8 +1,11 @@
 #include "playout/StationFXSettings.h"
 
+#include "core/JsonFields.h"
+
 #include <QJsonArray>
 
 #include <algorithm>
+#include <cmath>
 
 namespace quorvane {
 
@@ -31,40 +34,26 @@ QJsonObject StationFXSettings::toJson() const
 
 std::optional<StationFXSettings> StationFXSettings::fromJson(const QJsonObject& o)
 {
-    bool ok = true;
-    auto flag = [&](const char* key) {
-        const QJsonValue v = o.value(key);
-        ok = ok && v.isBool();
-        return v.toBool();
-    };
-    auto text = [&](const char* key) {
-        const QJsonValue v = o.value(key);
-        ok = ok && v.isString();
-        return v.toString();
-    };
-    auto number = [&](const char* key) {
-        const QJsonValue v = o.value(key);
-        ok = ok && v.isDouble();
-        return float(v.toDouble());
-    };
+    JsonFields r{o};
+    auto number = [&](const char* key) { return float(r.number(key)); };
     auto frequency = [&](const char* key) { return std::clamp(number(key), kMinHz, kMaxHz); };
 
     StationFXSettings s;
-    s.eqOn = flag("eqOn");
-    s.eqPreset = text("eqPreset");
+    s.eqOn = r.flag("eqOn");
+    s.eqPreset = r.text("eqPreset");
     s.lowCutHz = frequency("lowCutHz");
     const QJsonValue gainValue = o.value("gains");
-    ok = ok && gainValue.isArray();
+    r.require(gainValue.isArray());
     const QJsonArray gainList = gainValue.toArray();
     s.gains.assign(kBandCount, 0.0f);
     for (qsizetype i = 0; i < gainList.size(); ++i) {
-        ok = ok && gainList[i].isDouble();
+        r.require(gainList[i].isDouble() && std::isfinite(gainList[i].toDouble()));
         if (i < kBandCount)
             s.gains[i] = float(gainList[i].toDouble());
     }
     s.outputDB = number("outputDB");
-    s.reverbOn = flag("reverbOn");
-    s.reverbPreset = text("reverbPreset");
+    s.reverbOn = r.flag("reverbOn");
+    s.reverbPreset = r.text("reverbPreset");
     s.send = number("send");
     s.decay = number("decay");
     s.brightness = number("brightness");
@@ -72,7 +61,7 @@ std::optional<StationFXSettings> StationFXSettings::fromJson(const QJsonObject& 
     s.sizeMs = number("sizeMs");
     s.dampingHz = frequency("dampingHz");
     s.reverbLowCutHz = frequency("reverbLowCutHz");
-    if (!ok)
+    if (!r.ok())
         return std::nullopt;
     return s;
 }

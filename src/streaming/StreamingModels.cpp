@@ -1,9 +1,9 @@
 #include "streaming/StreamingModels.h"
 
+#include "core/JsonFields.h"
+
 #include <QJsonArray>
 #include <QRegularExpression>
-
-#include <cmath>
 
 namespace quorvane {
 
@@ -53,47 +53,6 @@ QString LinkState::label() const
 namespace StreamingJSON {
 
 namespace {
-
-// Whole numbers only, and only those a double holds exactly, so that nothing read from the
-// file is silently rounded.
-constexpr double kLargestExactInteger = 9007199254740992.0; // 2^53
-
-struct Reader {
-    const QJsonObject& o;
-    bool ok = true;
-
-    QJsonValue need(const char* key)
-    {
-        const QJsonValue v = o.value(QLatin1String(key));
-        if (v.isUndefined())
-            ok = false;
-        return v;
-    }
-    QString text(const char* key)
-    {
-        const QJsonValue v = need(key);
-        if (!v.isString())
-            ok = false;
-        return v.toString();
-    }
-    bool flag(const char* key)
-    {
-        const QJsonValue v = need(key);
-        if (!v.isBool())
-            ok = false;
-        return v.toBool();
-    }
-    int64_t integer(const char* key)
-    {
-        const QJsonValue v = need(key);
-        const double d = v.toDouble(0.5);
-        if (!v.isDouble() || !std::isfinite(d) || std::trunc(d) != d || std::fabs(d) > kLargestExactInteger) {
-            ok = false;
-            return 0;
-        }
-        return int64_t(d);
-    }
-};
 
 bool isCanonicalUuidText(const QString& s)
 {
@@ -152,7 +111,7 @@ QJsonObject encode(const StreamingConfig& c)
 
 std::optional<AudioServer> decodeServer(const QJsonObject& o)
 {
-    Reader r{o};
+    JsonFields r{o};
     AudioServer s;
     const QString id = r.text("id");
     s.name = r.text("name");
@@ -171,7 +130,7 @@ std::optional<AudioServer> decodeServer(const QJsonObject& o)
     s.autoConnect = r.flag("autoConnect");
     s.legacySourceMethod = r.flag("legacySourceMethod");
     s.shoutcastSID = r.integer("shoutcastSID");
-    if (!r.ok || !kind || !isCanonicalUuidText(id))
+    if (!r.ok() || !kind || !isCanonicalUuidText(id))
         return std::nullopt;
     s.kind = *kind;
     s.id = QUuid::fromString(id);
@@ -180,7 +139,7 @@ std::optional<AudioServer> decodeServer(const QJsonObject& o)
 
 std::optional<ExportSettings> decodeExport(const QJsonObject& o)
 {
-    Reader r{o};
+    JsonFields r{o};
     ExportSettings e;
     e.enabled = r.flag("enabled");
     e.folderPath = r.text("folderPath");
@@ -190,20 +149,20 @@ std::optional<ExportSettings> decodeExport(const QJsonObject& o)
     e.historyCount = r.integer("historyCount");
     e.serveHTTP = r.flag("serveHTTP");
     e.httpPort = r.integer("httpPort");
-    if (!r.ok)
+    if (!r.ok())
         return std::nullopt;
     return e;
 }
 
 std::optional<StreamingConfig> decodeConfig(const QJsonObject& o)
 {
-    Reader r{o};
+    JsonFields r{o};
     const QJsonValue servers = r.need("servers");
     const QJsonValue exportValue = r.need("export");
     const QJsonValue types = r.need("announcedTypes");
     StreamingConfig c;
     c.fallbackText = r.text("fallbackText");
-    if (!r.ok || !servers.isArray() || !exportValue.isObject() || !types.isArray())
+    if (!r.ok() || !servers.isArray() || !exportValue.isObject() || !types.isArray())
         return std::nullopt;
     c.servers.clear();
     for (const QJsonValue& v : servers.toArray()) {

@@ -1,44 +1,21 @@
 #include "voice/StationIDProduction.h"
 
-#include <cmath>
+#include "core/JsonFields.h"
 
 namespace quorvane {
 
 namespace {
 
-// Reads typed members and remembers whether every one was there with its type.
-struct Reader {
-    const QJsonObject& o;
-    bool ok = true;
-
-    bool flag(const char* key)
-    {
-        const QJsonValue v = o.value(key);
-        ok = ok && v.isBool();
-        return v.toBool();
-    }
-    QString text(const char* key)
-    {
-        const QJsonValue v = o.value(key);
-        ok = ok && v.isString();
-        return v.toString();
-    }
-    double number(const char* key)
-    {
-        const QJsonValue v = o.value(key);
-        ok = ok && v.isDouble() && std::isfinite(v.toDouble());
-        return v.toDouble();
-    }
-    std::optional<ProductionElement> element(const char* key)
-    {
-        const QJsonValue v = o.value(key);
-        if (v.isUndefined() || v.isNull())
-            return std::nullopt;
-        const auto read = v.isObject() ? ProductionElement::fromJson(v.toObject()) : std::nullopt;
-        ok = ok && read.has_value();
-        return read;
-    }
-};
+// An optional element: absent or null is none; anything else must be a whole element.
+std::optional<ProductionElement> element(JsonFields& fields, const QJsonObject& object, const char* key)
+{
+    const QJsonValue v = object.value(key);
+    if (v.isUndefined() || v.isNull())
+        return std::nullopt;
+    const auto read = v.isObject() ? ProductionElement::fromJson(v.toObject()) : std::nullopt;
+    fields.require(read.has_value());
+    return read;
+}
 
 } // namespace
 
@@ -49,13 +26,13 @@ QJsonObject ProductionElement::toJson() const
 
 std::optional<ProductionElement> ProductionElement::fromJson(const QJsonObject& object)
 {
-    Reader r{object};
+    JsonFields r{object};
     ProductionElement e;
     e.path = r.text("path");
     e.name = r.text("name");
     e.cueIn = r.number("cueIn");
     e.cueOut = r.number("cueOut");
-    if (!r.ok)
+    if (!r.ok())
         return std::nullopt;
     return e;
 }
@@ -82,19 +59,19 @@ QJsonObject StationIDProduction::toJson() const
 
 std::optional<StationIDProduction> StationIDProduction::fromJson(const QJsonObject& object)
 {
-    Reader r{object};
+    JsonFields r{object};
     StationIDProduction p;
     p.enabled = r.flag("enabled");
-    p.intro = r.element("intro");
-    p.bed = r.element("bed");
-    p.outro = r.element("outro");
+    p.intro = element(r, object, "intro");
+    p.bed = element(r, object, "bed");
+    p.outro = element(r, object, "outro");
     p.bedUnderVoiceDB = float(r.number("bedUnderVoiceDB"));
     p.bedAloneDB = float(r.number("bedAloneDB"));
     p.bedLeadIn = r.number("bedLeadIn");
     p.bedTail = r.number("bedTail");
     p.introOverlap = r.number("introOverlap");
     p.outroOverlap = r.number("outroOverlap");
-    if (!r.ok)
+    if (!r.ok())
         return std::nullopt;
     return p;
 }

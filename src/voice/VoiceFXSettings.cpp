@@ -1,5 +1,7 @@
 #include "voice/VoiceFXSettings.h"
 
+#include "core/JsonFields.h"
+
 namespace quorvane {
 
 namespace {
@@ -70,19 +72,10 @@ QJsonObject VoiceFXSettings::toJson() const
 
 std::optional<VoiceFXSettings> VoiceFXSettings::fromJson(const QJsonObject& o)
 {
-    bool ok = true;
-    auto flag = [&](const char* key) {
-        const QJsonValue v = o.value(key);
-        ok = ok && v.isBool();
-        return v.toBool();
-    };
-    auto number = [&](const char* key) {
-        const QJsonValue v = o.value(key);
-        ok = ok && v.isDouble();
-        return float(v.toDouble());
-    };
+    JsonFields r{o};
+    auto number = [&](const char* key) { return float(r.number(key)); };
     VoiceFXSettings s;
-    s.enabled = flag("enabled");
+    s.enabled = r.flag("enabled");
     s.noiseReduction = number("noiseReduction");
     s.lowCutHz = number("lowCutHz");
     s.bassDB = number("bassDB");
@@ -92,18 +85,18 @@ std::optional<VoiceFXSettings> VoiceFXSettings::fromJson(const QJsonObject& o)
     s.airDB = number("airDB");
     s.compression = number("compression");
     s.voiceBoostDB = number("voiceBoostDB");
-    s.normalize = flag("normalize");
-    s.chorusOn = flag("chorusOn");
+    s.normalize = r.flag("normalize");
+    s.chorusOn = r.flag("chorusOn");
     s.chorusMix = number("chorusMix");
-    s.delayOn = flag("delayOn");
+    s.delayOn = r.flag("delayOn");
     s.delayMs = number("delayMs");
     s.delayFeedback = number("delayFeedback");
     s.delayMix = number("delayMix");
-    s.reverbOn = flag("reverbOn");
+    s.reverbOn = r.flag("reverbOn");
     s.reverbMix = number("reverbMix");
     const QJsonValue room = o.value("reverbRoom");
     const auto parsed = room.isString() ? roomFromText(room.toString()) : std::nullopt;
-    if (!ok || !parsed)
+    if (!r.ok() || !parsed)
         return std::nullopt;
     s.reverbRoom = *parsed;
     return s;
