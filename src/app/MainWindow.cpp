@@ -15,10 +15,32 @@ MainWindow::MainWindow(AppState& state, QWidget* parent) : QMainWindow(parent)
                                    QIcon(":/icons/org.quorvane.Quorvane-256.png")));
     setMinimumSize(1180, 720);
     resize(1360, 840);
-    const StationStores stores{state.library(),   state.clocks(), state.events(),    state.watchedFolders(),
-                               state.engine(),    state.nowPlaying(), state.dj(),    state.streaming(),
-                               state.autoStart(), state.stationFX()};
-    setCentralWidget(new ContentView(stores, this));
+    setCentralWidget(new ContentView(stores(state), this));
+}
+
+StationStores MainWindow::stores(AppState& state)
+{
+    return StationStores{
+        .library = state.library(),
+        .clocks = state.clocks(),
+        .events = state.events(),
+        .watchedFolders = state.watchedFolders(),
+        .engine = state.engine(),
+        .nowPlaying = state.nowPlaying(),
+        .dj = state.dj(),
+        .streaming = state.streaming(),
+        .autoStart = state.autoStart(),
+        .stationFX = state.stationFX(),
+        .carts = state.carts(),
+        .cartTimers = state.cartTimers(),
+        .cuePlayer = state.cuePlayer(),
+        .liveMic = state.liveMic(),
+        .voiceFX = state.voiceFX(),
+        .recorder = state.recorder(),
+        .takeFinisher = state.takeFinisher(),
+        .inputMeter = state.inputMeter(),
+        .stationIDProduction = state.stationIDProduction(),
+    };
 }
 
 void MainWindow::bringToFront()

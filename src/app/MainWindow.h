@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/screens/StationStores.h"
+
 #include <QMainWindow>
 
 namespace quorvane {
@@ -13,6 +15,9 @@ class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     explicit MainWindow(AppState& state, QWidget* parent = nullptr);
+
+    /// The station's stores as the screens take them.
+    static StationStores stores(AppState& state);
 
     /// Shows the window in front and gives it the focus, out of the minimised state; a
     /// second launch of the program asks for this.

@@ -7,6 +7,7 @@
 #include "app/SingleInstance.h"
 #include "core/Brand.h"
 #include "station/AppState.h"
+#include "ui/toolkit/RackTheme.h"
 
 #include <QApplication>
 
@@ -83,6 +84,8 @@ int main(int argc, char** argv)
 
     QApplication::setQuitOnLastWindowClosed(true);
     AppState state;
+    // After the station's defaults are registered: the stored skin is read from them.
+    RackTheme::apply(app);
     MainWindow window(state);
     QObject::connect(&instance, &SingleInstance::raiseRequested, &window, [&window] {
         qInfo("A second launch asked for the window; bringing it to the front.");

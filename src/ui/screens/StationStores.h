@@ -4,18 +4,28 @@ namespace quorvane {
 
 class AutoDJ;
 class AutoStart;
+class CartBank;
+class CartTimerStore;
 class ClockStore;
+class CuePlayer;
+class InputMeter;
 class LibraryStore;
+class LiveMic;
+class MicRecorder;
 class NowPlayingCenter;
 class PlayoutEngine;
 class StationFXStore;
+class StationIDProductionStore;
 class StreamingHub;
+class TakeFinisher;
 class TimedEventStore;
+class VoiceFXStore;
 class WatchedFolderStore;
 
 /// What the screens may show and drive: the station's stores, by reference, filled by the
 /// program from its station root. Screens read them and call their public methods; they
-/// never see the root itself, the database or the audio graph.
+/// never see the root itself, the database or the audio graph. The program fills it with
+/// designated initialisers, so a new member is one line here and one line there.
 struct StationStores {
     LibraryStore& library;
     ClockStore& clocks;
@@ -27,6 +37,15 @@ struct StationStores {
     StreamingHub& streaming;
     AutoStart& autoStart;
     StationFXStore& stationFX;
+    CartBank& carts;
+    CartTimerStore& cartTimers;
+    CuePlayer& cuePlayer;
+    LiveMic& liveMic;
+    VoiceFXStore& voiceFX;
+    MicRecorder& recorder;
+    TakeFinisher& takeFinisher;
+    InputMeter& inputMeter;
+    StationIDProductionStore& stationIDProduction;
 };
 
 } // namespace quorvane

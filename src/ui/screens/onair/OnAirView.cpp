@@ -1,0 +1,48 @@
+#include "ui/screens/onair/OnAirView.h"
+
+#include "ui/screens/shell/PaneGeometry.h"
+#include "ui/screens/shell/ScreenPlaceholder.h"
+#include "ui/toolkit/StationMixerView.h"
+
+#include <algorithm>
+
+namespace quorvane {
+
+OnAirView::OnAirView(const StationStores& stores, QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("OnAirView"));
+    m_queue = new ScreenPlaceholder(QStringLiteral("Play queue"), this);
+    m_liveMixer = new ScreenPlaceholder(QStringLiteral("Live mic"), this);
+    m_cartWall = new ScreenPlaceholder(QStringLiteral("Cart wall"), this);
+    m_libraryBrowser = new ScreenPlaceholder(QStringLiteral("Library"), this);
+    m_stationMixer = new StationMixerView(stores.engine, this);
+}
+
+OnAirView::Frames OnAirView::frames(QSizeF size)
+{
+    const qreal w = size.width();
+    const qreal h = size.height();
+    const qreal top = 0.5 * h;
+    const qreal bottom = h - top;
+    const qreal mic = std::min(std::max(0.24 * w, 270.0), 380.0);
+    const qreal side = (w - mic) * 0.5;
+    Frames f;
+    f.queue = QRectF(0, 0, side, top);
+    f.liveMixer = QRectF(side, 0, mic, top);
+    f.cartWall = QRectF(side + mic, 0, side, top);
+    f.libraryBrowser = QRectF(0, top, w * 0.5, bottom);
+    f.stationMixer = QRectF(w * 0.5, top, w * 0.5, bottom);
+    return f;
+}
+
+void OnAirView::resizeEvent(QResizeEvent*)
+{
+    const Frames f = frames(size());
+    m_queue->setGeometry(snappedFrame(f.queue));
+    m_liveMixer->setGeometry(snappedFrame(f.liveMixer));
+    m_cartWall->setGeometry(snappedFrame(f.cartWall));
+    m_libraryBrowser->setGeometry(snappedFrame(f.libraryBrowser));
+    m_stationMixer->setGeometry(snappedFrame(f.stationMixer));
+}
+
+} // namespace quorvane

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "ui/screens/StationStores.h"
+
+#include <QRectF>
+#include <QWidget>
+
+namespace quorvane {
+
+/// The ON AIR tab, where the operator works during a show: the play queue, the live
+/// microphone panel and the cart wall across the top half, the library browser and the
+/// station mixer across the bottom. It keeps nothing and paints nothing; it builds the five
+/// panels from the stores and gives each its frame whenever its size changes.
+class OnAirView : public QWidget {
+    Q_OBJECT
+public:
+    struct Frames {
+        QRectF queue;
+        QRectF liveMixer;
+        QRectF cartWall;
+        QRectF libraryBrowser;
+        QRectF stationMixer;
+    };
+
+    explicit OnAirView(const StationStores& stores, QWidget* parent = nullptr);
+
+    /// The panels' frames in a space of `size` points: the microphone panel takes 24 % of
+    /// the width, kept between 270 and 380; the queue and the cart wall share the rest.
+    static Frames frames(QSizeF size);
+
+    QWidget* queue() const { return m_queue; }
+    QWidget* liveMixer() const { return m_liveMixer; }
+    QWidget* cartWall() const { return m_cartWall; }
+    QWidget* libraryBrowser() const { return m_libraryBrowser; }
+    QWidget* stationMixer() const { return m_stationMixer; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QWidget* m_queue = nullptr;
+    QWidget* m_liveMixer = nullptr;
+    QWidget* m_cartWall = nullptr;
+    QWidget* m_libraryBrowser = nullptr;
+    QWidget* m_stationMixer = nullptr;
+};
+
+} // namespace quorvane

@@ -1,0 +1,44 @@
+#include "ui/screens/shell/ProgramView.h"
+
+#include "ui/screens/shell/PaneGeometry.h"
+#include "ui/screens/shell/ScreenPlaceholder.h"
+
+#include <algorithm>
+
+namespace quorvane {
+
+ProgramView::ProgramView(const StationStores& stores, QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("ProgramView"));
+    m_clockEditor = new ScreenPlaceholder(QStringLiteral("Clock editor"), this);
+    m_schedule = new ScreenPlaceholder(QStringLiteral("Weekly schedule"), this);
+    m_events = new ScreenPlaceholder(QStringLiteral("Timed events"), this);
+}
+
+ProgramView::Frames ProgramView::frames(QSizeF size)
+{
+    const qreal w = size.width();
+    const qreal h = size.height();
+    const qreal top = 0.66 * h;
+    const qreal editor = 0.6 * w;
+    Frames f;
+    f.listWidth = std::max(0.16 * w, 200.0);
+    f.clockEditor = QRectF(0, 0, editor, top);
+    f.schedule = QRectF(editor, 0, w - editor, top);
+    f.events = QRectF(0, top, w, h - top);
+    return f;
+}
+
+void ProgramView::resizeEvent(QResizeEvent*)
+{
+    const Frames f = frames(size());
+    m_clockEditor->setGeometry(snappedFrame(f.clockEditor));
+    m_schedule->setGeometry(snappedFrame(f.schedule));
+    m_events->setGeometry(snappedFrame(f.events));
+    if (f.listWidth != m_listWidth) {
+        m_listWidth = f.listWidth;
+        Q_EMIT listWidthChanged(m_listWidth);
+    }
+}
+
+} // namespace quorvane

@@ -1,0 +1,30 @@
+#include "ui/screens/shell/TabScreens.h"
+
+#include "ui/screens/onair/OnAirView.h"
+#include "ui/screens/shell/ProgramView.h"
+#include "ui/screens/shell/ScreenPlaceholder.h"
+
+namespace quorvane {
+
+QWidget* TabScreens::make(AppTab tab, const StationStores& stores, QWidget* parent)
+{
+    switch (tab) {
+    case AppTab::onAir:
+        return new OnAirView(stores, parent);
+    case AppTab::studio:
+        return new ScreenPlaceholder(rawValue(tab), parent);
+    case AppTab::sound:
+        return new ScreenPlaceholder(rawValue(tab), parent);
+    case AppTab::library:
+        return new ScreenPlaceholder(rawValue(tab), parent);
+    case AppTab::program:
+        return new ProgramView(stores, parent);
+    case AppTab::streaming:
+        return new ScreenPlaceholder(rawValue(tab), parent);
+    case AppTab::settings:
+        return new ScreenPlaceholder(rawValue(tab), parent);
+    }
+    return nullptr;
+}
+
+} // namespace quorvane

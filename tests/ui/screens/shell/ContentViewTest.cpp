@@ -1,0 +1,125 @@
+#include "ScreenStation.h"
+#include "Screenshots.h"
+#include "ui/screens/ContentView.h"
+#include "ui/screens/onair/OnAirView.h"
+#include "ui/screens/shell/AppTab.h"
+#include "ui/screens/shell/ProgramView.h"
+#include "ui/screens/shell/TransportBar.h"
+#include "ui/toolkit/Rack.h"
+#include "ui/toolkit/RackTabBar.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+TEST(AppTabTest, SevenTabsInStripOrder)
+{
+    QStringList labels;
+    for (AppTab tab : allAppTabs()) {
+        labels << stripLabel(tab);
+        EXPECT_NE(stripSymbol(tab), RackGlyph::Kind::none);
+        EXPECT_EQ(appTabFromRawValue(rawValue(tab)), tab);
+    }
+    EXPECT_EQ(labels, QStringList({"ON AIR", "STUDIO", "SOUND", "LIBRARY", "PROGRAM", "STREAM", "SETUP"}));
+}
+
+TEST(AppTabTest, ATabFromItsExactStoredTextOnly)
+{
+    const struct {
+        const char* text;
+        std::optional<AppTab> tab;
+    } cases[] = {
+        {"On Air", AppTab::onAir},
+        {"on air", std::nullopt},
+        {"Settings", AppTab::settings},
+        {"Settings ", std::nullopt},
+        {"Clocks, Schedule & Events", AppTab::program},
+        {"Station Sound", AppTab::sound},
+        {"SOUND", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(appTabFromRawValue(QString::fromUtf8(c.text)), c.tab) << c.text;
+}
+
+class ContentViewTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        view = std::make_unique<ContentView>(station.stores());
+        view->resize(1360, 840);
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    }
+    void TearDown() override { view.reset(); }
+
+    void clickTab(AppTab tab)
+    {
+        RackTabBar* bar = view->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(static_cast<int>(tab)).center().toPoint());
+    }
+
+    test::ScreenStation station;
+    std::unique_ptr<ContentView> view;
+};
+
+TEST_F(ContentViewTest, StartsOnAirAndBuildsOnlyTheSelectedScreen)
+{
+    EXPECT_EQ(view->tab(), AppTab::onAir);
+    EXPECT_EQ(view->tabBar()->selection().toInt(), static_cast<int>(AppTab::onAir));
+    QPointer<QWidget> onAir = view->screen();
+    ASSERT_TRUE(qobject_cast<OnAirView*>(onAir));
+    test::saveScreenshot(*view, QStringLiteral("window-onair-rack"));
+
+    clickTab(AppTab::program);
+    EXPECT_EQ(view->tab(), AppTab::program);
+    EXPECT_TRUE(onAir.isNull()) << "the screen left behind is discarded";
+    EXPECT_TRUE(qobject_cast<ProgramView*>(view->screen()));
+    EXPECT_TRUE(view->findChildren<OnAirView*>().isEmpty());
+
+    // The screen sits below the strip and 12 points in from the sides and the bottom.
+    QApplication::processEvents();
+    const QRect screen(view->screen()->mapTo(view.get(), QPoint()), view->screen()->size());
+    const QRect strip(view->tabBar()->mapTo(view.get(), QPoint()), view->tabBar()->size());
+    EXPECT_EQ(screen.left(), 12);
+    EXPECT_EQ(view->width() - screen.right() - 1, 12);
+    EXPECT_EQ(view->height() - screen.bottom() - 1, 12);
+    EXPECT_GT(screen.top(), strip.bottom());
+    EXPECT_EQ(view->transportBar()->mapTo(view.get(), QPoint()).y(), 10);
+}
+
+TEST_F(ContentViewTest, ASkinChangeRebuildsTheTreeAndKeepsTheTab)
+{
+    clickTab(AppTab::settings);
+    QPointer<QWidget> oldScreen = view->screen();
+    QPointer<TransportBar> oldBar = view->transportBar();
+    // A dialog open over the old tree is closed before the tree goes.
+    auto* dialog = new QDialog(oldScreen);
+    dialog->show();
+    QPointer<QDialog> openDialog = dialog;
+
+    QSignalSpy rebuilt(view.get(), &ContentView::rebuilt);
+    Rack::setSkin(StationSkin::ember);
+    Rack::setSkin(StationSkin::midnight); // two changes in one turn rebuild once
+    ASSERT_TRUE(rebuilt.wait());
+    EXPECT_EQ(rebuilt.count(), 1);
+    QTest::qWait(0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(oldScreen.isNull());
+    EXPECT_TRUE(oldBar.isNull());
+    EXPECT_TRUE(openDialog.isNull());
+    EXPECT_EQ(view->tab(), AppTab::settings);
+    EXPECT_EQ(view->tabBar()->selection().toInt(), static_cast<int>(AppTab::settings));
+    ASSERT_NE(view->screen(), nullptr);
+    EXPECT_EQ(view->findChildren<TransportBar*>().size(), 1);
+}
+
+} // namespace
+} // namespace quorvane
