@@ -5,19 +5,11 @@
 #include "playout/PcmFanOut.h"
 #include "playout/StreamVoice.h"
 #include "core/StationDefaults.h"
-#include "audio/device/AudioDevices.h"
-#include "audio/device/NullOutput.h"
 #include "audio/dsp/Equalizer.h"
 #include "audio/graph/EffectNode.h"
-#include "audio/device/OfflineOutput.h"
-#include "audio/device/PulseContext.h"
-#include "audio/device/PulseOutput.h"
-#include "audio/device/SoundServer.h"
 #include "audio/graph/Graph.h"
 #include "audio/graph/MixerNode.h"
 #include "audio/graph/PlayerNode.h"
-
-#include <QPointer>
 
 #include <algorithm>
 #include <cmath>
@@ -52,28 +44,16 @@ PlayoutEngine::PlayoutEngine(Options options, QObject* parent)
     m_programSubscribers =
         std::make_unique<PcmFanOut>(m_graph->channels(), kProgramTapFrames, kProgramRingFrames);
     m_outputRate.store(m_graph->sampleRate(), std::memory_order_relaxed);
-    m_lastAudible = now();
+    m_output = std::make_unique<StationOutput>(*m_graph, m_options.makeOutput, m_options.soundServer);
+    m_output->setFailureHandler([this] { handleConfigurationChange(); });
 
     m_mixer = std::make_unique<MixerState>();
     for (auto& state : m_deckStates)
         state = std::make_unique<DeckState>();
     m_live = std::make_unique<LiveState>();
     m_master = std::make_unique<MasterMeterState>();
-
-    // The saved station output when it is present; otherwise the server's default, which is
-    // what gets published.
-    m_airDevice = settings::stationOutputUID.read();
-    if (!m_options.makeOutput) {
-        if (!m_airDevice.isEmpty() && !audio::AudioDevices::outputDevice(m_airDevice.toStdString()))
-            m_airDevice.clear();
-        m_outputDevice = m_airDevice;
-        if (m_outputDevice.isEmpty())
-            if (const auto id = audio::AudioDevices::defaultOutputDevice())
-                m_outputDevice =
-                    QString::fromStdString(audio::AudioDevices::uid(*id).value_or(std::string()));
-    } else {
-        m_outputDevice = m_airDevice;
-    }
+    m_meters = std::make_unique<StationMeters>(*m_mixer, *m_live, *m_master);
+    m_meters->markAudible(now());
 
     buildGraph();
     installTaps();
@@ -92,7 +72,6 @@ PlayoutEngine::~PlayoutEngine()
 {
     // No render and no tap worker may run once the members start going away.
     m_timer.stop();
-    stopOutput();
     m_output.reset();
     m_graph.reset();
 }
@@ -195,85 +174,7 @@ void PlayoutEngine::setDeadAir(bool on)
 
 bool PlayoutEngine::isRunning() const
 {
-    return m_output && m_output->isRunning();
-}
-
-audio::SoundServer& PlayoutEngine::soundServer()
-{
-    if (m_options.soundServer)
-        return *m_options.soundServer;
-    if (!m_ownSoundServer)
-        m_ownSoundServer = std::make_unique<audio::SoundServer>();
-    return *m_ownSoundServer;
-}
-
-std::unique_ptr<audio::Output> PlayoutEngine::openOutput(const QString& device, bool fallBack, QString* error,
-                                                         int* code, QString* note)
-{
-    std::string why;
-    if (m_options.makeOutput) {
-        auto output = m_options.makeOutput(*m_graph, device);
-        if (output && output->start(&why))
-            return output;
-        if (error)
-            *error = QString::fromStdString(why);
-        return nullptr;
-    }
-    audio::PulseContext& pulse = soundServer().connection();
-    // The station output's buffer; the output clamps it to a range the server can keep.
-    const int requestFrames = settings::stationOutputBufferFrames.read();
-    if (fallBack) {
-        std::string status;
-        auto output =
-            audio::PulseOutput::openWithFallback(*m_graph, &pulse, device.toStdString(), &status,
-                                                 audio::StreamIdentity::stationOutput(), requestFrames);
-        if (note)
-            *note = QString::fromStdString(status);
-        return output;
-    }
-    if (!pulse.isConnected()) {
-        if (error)
-            *error = pulse.status();
-        return nullptr;
-    }
-    auto output = std::make_unique<audio::PulseOutput>(*m_graph, pulse, device.toStdString(),
-                                                       audio::StreamIdentity::stationOutput(), requestFrames);
-    if (output->start(&why))
-        return output;
-    if (error)
-        *error = QString::fromStdString(why);
-    if (code)
-        *code = output->lastError();
-    return nullptr;
-}
-
-void PlayoutEngine::adoptOutput(std::unique_ptr<audio::Output> output)
-{
-    m_output = std::move(output);
-    if (!m_output)
-        return;
-    QPointer<PlayoutEngine> self(this);
-    m_output->setFailureHandler([self](const std::string&) {
-        if (self)
-            self->handleConfigurationChange();
-    });
-}
-
-bool PlayoutEngine::startOutput(QString* error)
-{
-    if (m_output && m_output->start())
-        return true;
-    QString note;
-    adoptOutput(openOutput(m_airDevice, true, error, nullptr, &note));
-    if (!note.isEmpty())
-        setStatus(note);
-    return m_output != nullptr;
-}
-
-void PlayoutEngine::stopOutput()
-{
-    if (m_output)
-        m_output->stop();
+    return m_output->isRunning();
 }
 
 bool PlayoutEngine::ensureRunning()
@@ -281,7 +182,11 @@ bool PlayoutEngine::ensureRunning()
     if (isRunning())
         return true;
     QString error;
-    if (startOutput(&error))
+    QString note;
+    const bool started = m_output->start(&error, &note);
+    if (!note.isEmpty())
+        setStatus(note);
+    if (started)
         return true;
     setStatus("Audio engine failed: " + error);
     return false;
@@ -289,10 +194,7 @@ bool PlayoutEngine::ensureRunning()
 
 std::vector<std::vector<float>> PlayoutEngine::renderOffline(int64_t frames)
 {
-    auto* offline = dynamic_cast<audio::OfflineOutput*>(m_output.get());
-    if (!offline || !offline->isRunning())
-        return {};
-    return offline->renderChannels(frames);
+    return m_output->renderOffline(frames);
 }
 
 // ---- decks and ramps
@@ -411,10 +313,7 @@ bool PlayoutEngine::startTrack(const Track& track, const Transition& transition)
         break;
     case Transition::Kind::sidechain:
         if (oldPlaying) {
-            {
-                std::lock_guard lock(m_peakLock);
-                m_scKeyPeak = 0;
-            }
+            m_meters->clearKeyPeak();
             m_scAmount = 0;
             m_scDucked = oldIndex;
             m_scKeyIndex.store(newIndex, std::memory_order_relaxed);
@@ -443,7 +342,7 @@ bool PlayoutEngine::startTrack(const Track& track, const Transition& transition)
     setNowPlaying(track);
     setPlaying(true);
     setDeadAir(false);
-    m_lastAudible = t;
+    m_meters->markAudible(t);
     setStatus(QString());
     m_live->setTimes(0, std::max(0.0, newDeck.segmentLength()));
 
@@ -493,7 +392,7 @@ void PlayoutEngine::resumeProgram()
         if (m_decks[size_t(i)]->isPlaying)
             m_decks[size_t(i)]->player()->play();
     m_pausedDecks.clear();
-    m_lastAudible = now();
+    m_meters->markAudible(now());
 }
 
 std::optional<Track> PlayoutEngine::resumeSnapshot(double minimumRemaining) const

@@ -10,6 +10,8 @@
 #include "playout/ProgramDucker.h"
 #include "playout/StationBuses.h"
 #include "playout/StationFXChain.h"
+#include "playout/StationMeters.h"
+#include "playout/StationOutput.h"
 #include "audio/graph/Tap.h"
 
 #include <QObject>
@@ -33,7 +35,6 @@ class EffectNode;
 class Equalizer;
 class Graph;
 class MixerNode;
-class Output;
 class SoundServer;
 } // namespace audio
 
@@ -45,7 +46,9 @@ class StreamVoice;
 /// decks into a programme mixer, the voice-band side-chain EQ, a post mix where the cart bus
 /// joins, the station effects, the main mixer and the microphone path. A 30 Hz tick on the
 /// main thread drives everything that plays: ramps, deck ends, auto advance through the Auto
-/// DJ's hooks, dead air, the duckers and the published state.
+/// DJ's hooks, dead air, the duckers and the published state. What is not the decks' it
+/// hands to parts of its own: StationOutput clocks the graph and recovers from a lost device,
+/// StationMeters keeps the meters and the level watch, PcmFanOut feeds the PCM subscribers.
 ///
 /// Thread contract: everything is main-thread only, except the PCM subscriber lists, the
 /// side-chain key and the output rate, each named as callable from any thread. Tap work runs
@@ -70,7 +73,7 @@ public:
 
     /// Makes the output that clocks the graph for a device (its sound-server name; empty =
     /// the default), not yet started.
-    using OutputFactory = std::function<std::unique_ptr<audio::Output>(audio::Graph&, const QString& device)>;
+    using OutputFactory = StationOutput::Factory;
 
     struct Options {
         /// Null: the sound server's sinks, and the null output when there is no server or the
@@ -100,9 +103,9 @@ public:
     const QString& status() const { return m_status; }
     void setStatus(const QString& text);
     /// The chosen station output device (its sound-server name); empty = the default.
-    const QString& outputDevice() const { return m_outputDevice; }
+    const QString& outputDevice() const { return m_output->outputDevice(); }
     /// The sink the station plays to now (its sound-server name); empty = the server's default.
-    const QString& airDevice() const { return m_airDevice; }
+    const QString& airDevice() const { return m_output->airDevice(); }
 
     MixerState& mixer() { return *m_mixer; }
     DeckState& deckState(int index) { return *m_deckStates[size_t(index)]; }
@@ -210,8 +213,6 @@ private:
     void buildGraph();
     void installTaps();
     void connectMicPath();
-    bool startOutput(QString* error);
-    void stopOutput();
     void setNowPlaying(const std::optional<Track>& track);
     void setPlaying(bool playing);
     void setDeadAir(bool on);
@@ -233,18 +234,11 @@ private:
     /// A fresh output on the air device; false when it won't start (the graph then still
     /// runs on the null output while anything subscribes to its PCM).
     bool restartOutput(QString* error);
-    /// A started output on `device`, or null with *error (and the server's *code) when it
-    /// won't play there. On the sound server's path a missing server or sink gives the null
-    /// output instead, with *note saying so.
-    std::unique_ptr<audio::Output> openOutput(const QString& device, bool fallBack, QString* error, int* code,
-                                              QString* note);
-    void adoptOutput(std::unique_ptr<audio::Output> output);
     bool resumeAfterRestart(const Track& snapshot, bool wasPaused);
     void onMeterBlock(const PcmBuffer& block);
     void onBusBlock(int bus, const PcmBuffer& block);
     void onMicBlock(const PcmBuffer& block);
     void onProgramBlock(const PcmBuffer& block);
-    audio::SoundServer& soundServer();
     double crossfadeDefault() const;
     float onAirDeckGain() const;
 
@@ -252,9 +246,9 @@ private:
     PlayoutHooks m_hooks;
     StationBuses m_buses{*this};
     bool m_micSidechain = false;
-    std::unique_ptr<audio::SoundServer> m_ownSoundServer;
     std::unique_ptr<audio::Graph> m_graph;
-    std::unique_ptr<audio::Output> m_output;
+    /// Declared after the graph it clocks, so it stops before the graph goes.
+    std::unique_ptr<StationOutput> m_output;
     std::atomic<double> m_outputRate{48000};
 
     audio::MixerNode* m_programMixer = nullptr;
@@ -273,17 +267,10 @@ private:
     std::array<std::unique_ptr<DeckState>, 2> m_deckStates;
     std::unique_ptr<LiveState> m_live;
     std::unique_ptr<MasterMeterState> m_master;
-
-    // Bus peaks (deck A, deck B, carts, mic) and the deck side-chain key, from the bus taps.
-    std::mutex m_peakLock;
-    std::array<float, 4> m_busPeaks{};
-    float m_scKeyPeak = 0;
-    int64_t m_mixerTick = 0;
+    std::unique_ptr<StationMeters> m_meters;
+    int64_t m_tickCount = 0;
 
     std::optional<Track> m_nowPlaying;
-    /// The chosen station output, and the device the air plays to now.
-    QString m_outputDevice;
-    QString m_airDevice;
     bool m_isPlaying = false;
     Mode m_mode = Mode::manual;
     bool m_deadAir = false;
@@ -292,7 +279,6 @@ private:
     std::array<std::unique_ptr<Deck>, 2> m_decks;
     int m_activeIndex = 0;
     std::vector<PlayoutRules::Ramp> m_ramps;
-    Date m_lastAudible = 0;
     Date m_retryAfter = -1e300;
     QTimer m_timer;
 
@@ -302,10 +288,6 @@ private:
     std::atomic<bool> m_cartSidechain{false};
 
     Date m_lastUIPublish = -1e300;
-    Date m_lastMeterPublish = -1e300;
-    float m_meterPeak = 0;
-    float m_silenceThreshold = 0.00316f;
-    Date m_thresholdRefresh = -1e300;
 
     std::optional<int> m_scDucked;
     std::atomic<int> m_scKeyIndex{-1};

@@ -5,11 +5,9 @@
 
 #include "playout/Deck.h"
 #include "core/StationDefaults.h"
-#include "audio/device/NullOutput.h"
 #include "audio/graph/PlayerNode.h"
 
 #include <QScopeGuard>
-#include <QPointer>
 
 #include <algorithm>
 
@@ -43,25 +41,7 @@ void PlayoutEngine::stopAllDecks()
 
 bool PlayoutEngine::restartOutput(QString* error)
 {
-    stopOutput();
-    m_output.reset();
-    adoptOutput(openOutput(m_airDevice, false, error, nullptr, nullptr));
-    if (!m_output && !m_airDevice.isEmpty()) {
-        // The device the air played to is gone (unplugged): carry on on the sound server's
-        // default one, as the chosen device is kept for when it returns.
-        adoptOutput(openOutput(QString(), false, error, nullptr, nullptr));
-        if (m_output)
-            m_airDevice.clear();
-    }
-    if (m_output)
-        return true;
-    if (hasPcmSubscribers()) {
-        // Connected streams keep getting audio (and their servers keep them) while the
-        // device is gone: the graph runs on in real time without it.
-        adoptOutput(std::make_unique<audio::NullOutput>(*m_graph));
-        m_output->start();
-    }
-    return false;
+    return m_output->restart(hasPcmSubscribers(), error);
 }
 
 bool PlayoutEngine::resumeAfterRestart(const Track& snapshot, bool wasPaused)
@@ -84,25 +64,20 @@ void PlayoutEngine::setOutputDevice(const QString& device, bool remember)
     const bool wasPaused = snapshot && onAirDeckPaused();
     stopAllDecks();
     m_pausedDecks.clear();
-    stopOutput();
-    m_output.reset();
+    m_output->close();
 
     QString refused;
     if (!device.isEmpty()) {
         QString why;
         int code = 0;
-        auto output = openOutput(device, false, &why, &code, nullptr);
-        if (!output) {
+        if (!m_output->switchTo(device, &why, &code)) {
             refused = QStringLiteral("The audio system refused that output device (error %1).").arg(code);
             setStatus(refused);
-        } else {
-            m_airDevice = device;
-            adoptOutput(std::move(output));
-            if (remember)
-                settings::stationOutputUID.write(device);
+        } else if (remember) {
+            settings::stationOutputUID.write(device);
         }
-        if (remember && m_outputDevice != device) {
-            m_outputDevice = device;
+        if (remember && m_output->outputDevice() != device) {
+            m_output->setOutputDevice(device);
             Q_EMIT outputDeviceChanged();
         }
     }
@@ -127,7 +102,7 @@ void PlayoutEngine::setOutputDevice(const QString& device, bool remember)
 void PlayoutEngine::routeAir(const QString& device)
 {
     // Only a real change interrupts the song.
-    if (isRunning() && device == m_airDevice)
+    if (isRunning() && device == m_output->airDevice())
         return;
     setOutputDevice(device, false);
 }
@@ -144,7 +119,7 @@ void PlayoutEngine::handleConfigurationChange()
         if (hasPcmSubscribers())
             restartOutput(&error);
         else
-            stopOutput();
+            m_output->stop();
         return;
     }
     const std::optional<Track> snapshot = snapshotForRestart(true);

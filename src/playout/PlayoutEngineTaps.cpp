@@ -5,38 +5,12 @@
 #include "core/Clock.h"
 #include "playout/PcmFanOut.h"
 #include "playout/StreamVoice.h"
-#include "core/StationDefaults.h"
 #include "audio/graph/Graph.h"
 #include "audio/graph/MixerNode.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace quorvane {
-
-namespace {
-/// The silence threshold is read from the settings twice a second.
-constexpr double kThresholdRefreshSeconds = 0.5;
-/// The live level publishes about 15 times a second and falls by at most 15 % each time.
-constexpr double kLevelPublishSeconds = 0.066;
-constexpr float kLevelFall = 0.85f;
-
-float peakOf(const float* samples, int frames)
-{
-    float peak = 0;
-    for (int i = 0; i < frames; ++i)
-        peak = std::max(peak, std::abs(samples[i]));
-    return peak;
-}
-
-float peakOf(const PlayoutEngine::PcmBuffer& block)
-{
-    float peak = 0;
-    for (int c = 0; c < block.channelCount; ++c)
-        peak = std::max(peak, peakOf(block.channels[c], block.frames));
-    return peak;
-}
-} // namespace
 
 static_assert(PlayoutEngine::kMicRingFrames == StreamVoice::kRingFrames);
 
@@ -106,8 +80,10 @@ void PlayoutEngine::installTaps()
         m_taps.push_back(t);
     };
     tap(g.mainMixer(), kMeterTapFrames, [this](const PcmBuffer& b) { onMeterBlock(b); });
-    const std::array<audio::Node*, 4> buses = {m_deckBuses[0], m_deckBuses[1], m_cartBus, m_micBus};
-    for (int i = 0; i < 4; ++i)
+    // In the meters' order of buses.
+    const std::array<audio::Node*, StationMeters::kBusCount> buses = {m_deckBuses[0], m_deckBuses[1],
+                                                                      m_cartBus, m_micBus};
+    for (int i = 0; i < StationMeters::kBusCount; ++i)
         tap(buses[size_t(i)], kBusTapFrames, [this, i](const PcmBuffer& b) { onBusBlock(i, b); });
     tap(m_micPost, kProgramTapFrames, [this](const PcmBuffer& b) { onMicBlock(b); });
     tap(m_stationFX.output(), kProgramTapFrames, [this](const PcmBuffer& b) { onProgramBlock(b); });
@@ -118,25 +94,12 @@ void PlayoutEngine::onMeterBlock(const PcmBuffer& block)
     if (block.frames < 1 || block.channelCount < 1)
         return;
     const PcmBuffer out = m_streamVoice->mixInto(block);
-
-    float level = 0;
-    float left = 0;
-    float right = 0;
-    for (int c = 0; c < out.channelCount; ++c) {
-        const float p = peakOf(out.channels[c], out.frames);
-        level = std::max(level, p);
-        if (c == 0)
-            left = p;
-        if (c == 1)
-            right = p;
-    }
-    if (out.channelCount == 1)
-        right = left;
+    const StationMeters::Levels levels = StationMeters::levelsOf(out);
     QMetaObject::invokeMethod(
         this,
-        [this, level, left, right] {
-            handleLevel(level);
-            m_master->feed(left, right);
+        [this, levels] {
+            handleLevel(levels.level);
+            m_meters->feedMaster(levels.left, levels.right);
         },
         Qt::QueuedConnection);
 
@@ -147,17 +110,10 @@ void PlayoutEngine::onBusBlock(int bus, const PcmBuffer& block)
 {
     if (block.frames < 1)
         return;
-    const float peak = peakOf(block);
-    {
-        std::lock_guard lock(m_peakLock);
-        m_busPeaks[size_t(bus)] = std::max(m_busPeaks[size_t(bus)], peak);
-    }
-    if (bus == 2 && cartSidechain())
+    const bool keysDeck = bus < StationMeters::carts && bus == m_scKeyIndex.load(std::memory_order_relaxed);
+    const float peak = m_meters->onBusBlock(bus, block, keysDeck);
+    if (bus == StationMeters::carts && cartSidechain())
         raiseSidechainKey(peak);
-    if (bus < 2 && bus == m_scKeyIndex.load(std::memory_order_relaxed)) {
-        std::lock_guard lock(m_peakLock);
-        m_scKeyPeak = std::max(m_scKeyPeak, peak);
-    }
 }
 
 void PlayoutEngine::onMicBlock(const PcmBuffer& block)
@@ -181,24 +137,9 @@ float PlayoutEngine::onAirDeckGain() const
 void PlayoutEngine::handleLevel(float level)
 {
     const Date t = now();
-    if (t - m_thresholdRefresh >= kThresholdRefreshSeconds) {
-        m_thresholdRefresh = t;
-        const double db = settings::silenceThresholdDB.read();
-        m_silenceThreshold = float(std::pow(10.0, db / 20));
-    }
-    if (PlayoutRules::isAudible(level, onAirDeckGain(), m_silenceThreshold)) {
-        m_lastAudible = t;
-        if (m_deadAir)
-            setDeadAir(false);
-    }
-
-    m_meterPeak = std::max(m_meterPeak, level);
-    if (t - m_lastMeterPublish >= kLevelPublishSeconds) {
-        m_lastMeterPublish = t;
-        const float fallen = kLevelFall * m_live->level();
-        m_live->setLevel(m_meterPeak > fallen ? m_meterPeak : fallen);
-        m_meterPeak = 0;
-    }
+    if (m_meters->watchLevel(level, onAirDeckGain(), t) && m_deadAir)
+        setDeadAir(false);
+    m_meters->showLevel(level, t);
 }
 
 } // namespace quorvane

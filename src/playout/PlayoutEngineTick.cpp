@@ -44,21 +44,13 @@ void PlayoutEngine::tick()
 {
     const Date t = now();
 
-    ++m_mixerTick;
-    if (m_mixerTick % kMixerMeterTicks == 0) {
-        std::array<float, 4> peaks;
-        {
-            std::lock_guard lock(m_peakLock);
-            peaks = m_busPeaks;
-            m_busPeaks = {};
-        }
-        const float levels[5] = {peaks[0], peaks[1], peaks[2], peaks[3], m_live->level()};
-        m_mixer->publish(levels, 5);
-    }
-    if (m_mixerTick % kDeckStateTicks == 0) {
+    ++m_tickCount;
+    if (m_tickCount % kMixerMeterTicks == 0)
+        m_meters->publishMixer();
+    if (m_tickCount % kDeckStateTicks == 0) {
         updateDeckStates();
         if (!isRunning())
-            m_master->feed(0, 0);
+            m_meters->feedMaster(0, 0);
     }
 
     stepProgramDucker(t);
@@ -123,12 +115,12 @@ void PlayoutEngine::tick()
 
     const double limit =
         PlayoutRules::deadAirLimit(settings::deadAirSeconds.read());
-    if (t - m_lastAudible > limit) {
+    if (t - m_meters->lastAudible() > limit) {
         setDeadAir(true);
         if (m_mode != Mode::automatic)
             return;
         setStatus(QStringLiteral("Dead air detected — skipped to next track"));
-        m_lastAudible = t;
+        m_meters->markAudible(t);
         if (!tryNextItems(true))
             stop(0);
     }
@@ -219,12 +211,7 @@ void PlayoutEngine::updateDeckSidechain()
 {
     if (!m_scDucked)
         return;
-    float keyPeak;
-    {
-        std::lock_guard lock(m_peakLock);
-        keyPeak = m_scKeyPeak;
-        m_scKeyPeak = 0;
-    }
+    const float keyPeak = m_meters->takeKeyPeak();
     const int keyIndex = m_scKeyIndex.load(std::memory_order_relaxed);
     const bool keyActive = keyIndex >= 0 && m_decks[size_t(keyIndex)]->isPlaying;
     const float k = keyActive ? std::clamp(PlayoutRules::keyLevel(keyPeak), 0.0f, 1.0f) : 0.0f;
