@@ -88,7 +88,11 @@ std::unique_ptr<audio::Decoder> openLocal(const QString& path)
     // or empty name is not a library location.
     if (path.isEmpty() || !QFileInfo(path).isAbsolute())
         return nullptr;
-    return audio::Decoder::open(path.toStdString());
+    auto decoder = audio::Decoder::open(path.toStdString());
+    // A file the station could not play at its output's rate is no library file.
+    if (decoder && !audio::Decoder::isConvertibleRate(decoder->fileRate()))
+        return nullptr;
+    return decoder;
 }
 
 } // namespace

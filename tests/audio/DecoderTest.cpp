@@ -273,6 +273,28 @@ TEST_F(DecoderTest, RefusesWhatIsNotALocalAudioFile)
     }
 }
 
+TEST_F(DecoderTest, ConvertsOnlyFromSampleRatesBetweenEightAnd384Kilohertz)
+{
+    // A valid header at 1 Hz once took seconds and gigabytes to open: every frame became
+    // 48,000 output frames. At its own rate such a file costs nothing and still opens (the
+    // trim tools read odd recordings that way).
+    const struct {
+        int rate;
+        bool opens;
+    } cases[] = {{1, false}, {7999, false}, {8000, true}, {384000, true}, {384001, false}, {96000000, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rate);
+        const QString path = station.path(QString("rate-%1.wav").arg(c.rate));
+        ASSERT_TRUE(writeWav(path, {Samples(20000, 0.25f)}, c.rate));
+        std::string error;
+        const auto d = Decoder::open(path.toStdString(), 48000, 2, &error);
+        EXPECT_EQ(bool(d), c.opens) << error;
+        if (!c.opens)
+            EXPECT_EQ(error, "The file's sample rate is outside 8 to 384 kHz.");
+        EXPECT_TRUE(Decoder::open(path.toStdString(), 0, 0, &error)) << error;
+    }
+}
+
 TEST_F(DecoderTest, ADamagedTailEndsReadingWithoutACrash)
 {
     const QString mp3 = convert(makeSource(), formats()[5]);

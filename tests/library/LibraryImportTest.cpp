@@ -206,6 +206,19 @@ TEST(LibraryImport, ProgressIsPublishedAtMostEveryFifthOfASecond)
         ASSERT_EQ(t.type, TrackType::voice);
 }
 
+TEST(LibraryImport, AFileWithAnAbsurdSampleRateIsRejected)
+{
+    ImportFixture f;
+    const QString absurd = f.station.path("one-hertz.wav");
+    ASSERT_TRUE(writeWav(absurd, {Samples(20000, 0.25f)}, 1));
+    const QString fine = f.audio("fine.wav");
+    f.store.importFiles({absurd, fine}, std::nullopt, TrackType::music);
+    f.waitIdle();
+    EXPECT_FALSE(f.byName("one-hertz.wav"));
+    EXPECT_TRUE(f.byName("fine.wav"));
+    EXPECT_TRUE(f.store.rejectedFiles().contains(absurd));
+}
+
 TEST(LibraryImport, RescanRewritesTimesAndKeepsWhatCannotBeRead)
 {
     ImportFixture f;

@@ -110,6 +110,15 @@ TEST_F(EngineTest, UnreadableFileIsSkippedAndTheSongOnAirPlaysOn)
     broken.path = empty.fileName();
     EXPECT_FALSE(engine->startTrack(broken, Transition::cut()));
     EXPECT_TRUE(engine->isPlaying());
+
+    // A valid header at 1 Hz is refused at once instead of holding the main thread while
+    // each of its frames becomes 48,000.
+    broken.path = station.path("one-hertz.wav");
+    ASSERT_TRUE(test::writeWav(broken.path, {std::vector<float>(20000, 0.25f)}, 1));
+    broken.duration = 20000;
+    EXPECT_FALSE(engine->startTrack(broken, Transition::cut()));
+    EXPECT_EQ(engine->status(), "Skipped “Broken” — file missing or unreadable");
+    EXPECT_EQ(engine->nowPlaying(), a);
 }
 
 TEST_F(EngineTest, AnOutputThatWontStartLeavesTheStationAsItWas)

@@ -319,6 +319,9 @@ struct Decoder::Impl {
 
     bool ensureResampler(const AVFrame* f)
     {
+        // The header may claim one rate and the frames bring another.
+        if (f->sample_rate != outRate && !isConvertibleRate(f->sample_rate))
+            return false;
         const bool sameLayout = av_channel_layout_compare(&swrLayout, &f->ch_layout) == 0;
         if (swr && swrRate == f->sample_rate && swrFormat == f->format && sameLayout)
             return true;
@@ -533,6 +536,9 @@ std::unique_ptr<Decoder> Decoder::open(const std::string& path, int outputRate, 
         return nullptr;
     impl->setFileFormat(impl->codec->sample_rate, impl->codec->ch_layout.nb_channels);
     impl->outChannels = outputChannels > 0 ? outputChannels : impl->fileChannels;
+    // Refused before the first frames are decoded, which is where the conversion would stall.
+    if (impl->outRate != impl->fileRate && !isConvertibleRate(impl->fileRate))
+        return fail("The file's sample rate is outside 8 to 384 kHz.");
     // Decoding the first frames now learns the real format and tells a file that only looks
     // like audio at once, not in the middle of playing it.
     if (!impl->fill() && impl->failed)

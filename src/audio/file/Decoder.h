@@ -15,6 +15,13 @@ namespace quorvane::audio {
 /// It allocates and does file I/O, so it never runs on the render thread.
 class Decoder {
 public:
+    /// The sample rates a file may be converted from. Converting, say, 1 Hz audio to the
+    /// output rate would take seconds and gigabytes on whatever thread reads it, so a file
+    /// outside them is read only at its own rate, and the library takes none of them.
+    static constexpr int kMinFileRate = 8000;
+    static constexpr int kMaxFileRate = 384000;
+    static bool isConvertibleRate(int rate) { return rate >= kMinFileRate && rate <= kMaxFileRate; }
+
     /// Opens a local file (only the "file" protocol, only audio formats). `outputRate` and
     /// `outputChannels` of 0 keep the file's own. On failure: nullptr, and `*error` (when given)
     /// holds a plain-English reason.
