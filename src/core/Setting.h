@@ -74,9 +74,39 @@ public:
         return detail::readSetting(d, key(), m_default, m_read);
     }
     void write(const T& value, UserDefaults& d = UserDefaults::standard()) const { d.setValue(key(), value); }
+    /// Forgets the stored value, so the setting reads as its default again.
+    void remove(UserDefaults& d = UserDefaults::standard()) const { d.remove(key()); }
 
 private:
     const char* m_key;
+    Default m_default;
+    SettingRead m_read;
+};
+
+/// User defaults of one type and default kept per name, such as one per input device: the
+/// key is `prefix` followed by the name. The names are not known beforehand, so these are
+/// not registered; a read of a name never stored gives the default all the same.
+template <typename T> class SettingByName {
+public:
+    using Default = typename detail::SettingDefault<T>::Type;
+
+    constexpr SettingByName(const char* prefix, Default fallback, SettingRead read = SettingRead::converted)
+        : m_prefix(prefix), m_default(fallback), m_read(read)
+    {}
+
+    QString key(const QString& name) const { return QString::fromLatin1(m_prefix) + name; }
+
+    T read(const QString& name, const UserDefaults& d = UserDefaults::standard()) const
+    {
+        return detail::readSetting(d, key(name), m_default, m_read);
+    }
+    void write(const QString& name, const T& value, UserDefaults& d = UserDefaults::standard()) const
+    {
+        d.setValue(key(name), value);
+    }
+
+private:
+    const char* m_prefix;
     Default m_default;
     SettingRead m_read;
 };

@@ -39,8 +39,8 @@ void registerStationDefaults(UserDefaults& defaults)
         watchScanMinutes,
         // The station alarm
         autoStartEnabled, autoStartMinute, autoStartWeekdays, autoStartStream, autoStartFiredOn,
-        // Voice
-        voiceFXSettings, stationIDProduction,
+        // Voice (liveMicMonitor has a key per input device, none fixed to register)
+        voiceFXSettings, stationIDProduction, monitorOutputUID, headphonesVolumeDB,
         // Carts
         cartTimersEnabled,
         // Skins

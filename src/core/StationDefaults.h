@@ -16,7 +16,8 @@ namespace quorvane {
 ///      (a whole number), QString, QJsonArray (a list) or QJsonObject (a record, which its
 ///      owner reads into its own settings); the default of a list or record is `{}`. Add
 ///      `SettingRead::exact` where a stored value of another type must read as the default;
-///      numbered keys ("mixer.gain.0" …) are one `SettingFamily` with their count;
+///      numbered keys ("mixer.gain.0" …) are one `SettingFamily` with their count, keys
+///      made of a prefix and a name ("liveMic.monitor." + a device) one `SettingByName`;
 ///   2. adds the declaration to the list in registerStationDefaults() (StationDefaults.cpp);
 ///   3. reads `settings::name.read()`, writes `settings::name.write(value)`, and follows
 ///      `UserDefaults::changed(key)` when it must hear another part of the program change it.
@@ -58,6 +59,12 @@ inline constexpr Setting<QString> autoStartFiredOn{"autoStart.firedOn", "", Sett
 // Voice
 inline constexpr Setting<QJsonObject> voiceFXSettings{"voiceFXSettings.v2", {}};
 inline constexpr Setting<QJsonObject> stationIDProduction{"stationIDProduction", {}};
+/// The live microphone's monitor switch, one per input device name.
+inline constexpr SettingByName<bool> liveMicMonitor{"liveMic.monitor.", true, SettingRead::exact};
+/// The voice monitor's output device by its UID; empty: the system default.
+inline constexpr Setting<QString> monitorOutputUID{"monitorOutputUID", "", SettingRead::exact};
+/// The headphone level in dB; −60 and below is silence.
+inline constexpr Setting<double> headphonesVolumeDB{"headphones.volumeDB", 0.0, SettingRead::exact};
 
 // Carts
 inline constexpr Setting<bool> cartTimersEnabled{"cartTimers.enabled", true, SettingRead::exact};

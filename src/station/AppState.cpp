@@ -25,6 +25,7 @@
 #include "voice/StationIDProductionStore.h"
 #include "voice/TakeFinisher.h"
 #include "voice/VoiceFXStore.h"
+#include "voice/VoiceMonitor.h"
 #include "streaming/StreamingHub.h"
 #include "scheduling/TimedEventStore.h"
 #include "core/UserDefaults.h"
@@ -72,6 +73,8 @@ AppState::AppState()
     // The cart timers' 1 s check starts here and runs for the life of the station.
     m_cartTimers = std::make_unique<CartTimerStore>(*m_carts, *m_engine);
     m_takeFinisher = std::make_unique<TakeFinisher>();
+    m_voiceMonitor = std::make_unique<VoiceMonitor>(*m_voiceFX, std::make_shared<FastMicInput>(microphone),
+                                                    VoiceMonitor::pulseOutputs(*m_soundServer));
     m_cuePlayer = std::make_unique<CuePlayer>(*m_engine, *m_soundServer);
     // The stores of the later start-up steps go in above this one; the saved station
     // effects are applied here, before anything has played.

@@ -29,6 +29,7 @@ class StatusLog;
 class TimedEventStore;
 class VoiceFXStore;
 class LiveMic;
+class VoiceMonitor;
 class InputMeter;
 class WatchedFolderStore;
 
@@ -61,6 +62,7 @@ public:
     VoiceFXStore& voiceFX() const { return *m_voiceFX; }
     LiveMic& liveMic() const { return *m_liveMic; }
     TakeFinisher& takeFinisher() const { return *m_takeFinisher; }
+    VoiceMonitor& voiceMonitor() const { return *m_voiceMonitor; }
     StationFXStore& stationFX() const { return *m_stationFX; }
     InputMeter& inputMeter() const { return *m_inputMeter; }
     StationIDProductionStore& stationIDProduction() const { return *m_stationIDProduction; }
@@ -93,6 +95,7 @@ private:
     std::unique_ptr<LiveMic> m_liveMic;
     std::unique_ptr<CartTimerStore> m_cartTimers;
     std::unique_ptr<TakeFinisher> m_takeFinisher;
+    std::unique_ptr<VoiceMonitor> m_voiceMonitor;
     std::unique_ptr<CuePlayer> m_cuePlayer;
     std::unique_ptr<StationFXStore> m_stationFX;
     std::unique_ptr<InputMeter> m_inputMeter;
