@@ -3,6 +3,7 @@
 #include "ui/screens/onair/OnAirView.h"
 #include "ui/screens/shell/ProgramView.h"
 #include "ui/screens/shell/ScreenPlaceholder.h"
+#include "ui/screens/sound/SoundView.h"
 
 namespace quorvane {
 
@@ -14,7 +15,7 @@ QWidget* TabScreens::make(AppTab tab, const StationStores& stores, QWidget* pare
     case AppTab::studio:
         return new ScreenPlaceholder(rawValue(tab), parent);
     case AppTab::sound:
-        return new ScreenPlaceholder(rawValue(tab), parent);
+        return new SoundView(stores.stationFX, parent);
     case AppTab::library:
         return new ScreenPlaceholder(rawValue(tab), parent);
     case AppTab::program:

@@ -1,5 +1,6 @@
 #include "FaderDrag.h"
-#include "ui/toolkit/Screenshots.h"
+#include "ScreenStation.h"
+#include "Screenshots.h"
 
 #include "audio/device/OfflineOutput.h"
 #include "core/JSONStore.h"
@@ -13,6 +14,7 @@
 #include "ui/screens/sound/PresetTile.h"
 #include "ui/screens/sound/SoundBindings.h"
 #include "ui/screens/sound/SoundPanel.h"
+#include "ui/screens/shell/TabScreens.h"
 #include "ui/screens/sound/SoundView.h"
 #include "ui/toolkit/DAWButton.h"
 #include "ui/toolkit/Rack.h"
@@ -291,6 +293,21 @@ TEST_F(SoundViewTest, ATileReachesTheChainAndTheSettingsFile)
     EXPECT_FALSE(p.reverbBypassed);
     for (int i = 0; i < Settings::kBandCount; ++i)
         EXPECT_EQ(p.bandGainsDB[size_t(i)], loud.gains[size_t(i)]) << i;
+}
+
+TEST(SoundTab, ShowsTheStationSoundScreenOnTheStationsStore)
+{
+    test::ScreenStation station;
+    std::unique_ptr<QWidget> screen(TabScreens::make(AppTab::sound, station.stores(), nullptr));
+    auto* view = qobject_cast<SoundView*>(screen.get());
+    ASSERT_TRUE(view);
+    screen->resize(1360, 700);
+    screen->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(screen.get()));
+    QTest::mouseClick(view->eqPanel()->resetButton(), Qt::LeftButton);
+    QTest::mouseClick(view->eqPanel()->grid()->tiles()[2], Qt::LeftButton);
+    EXPECT_EQ(station.state().stationFX().settings().eqPreset, "Bright & Clear");
+    EXPECT_TRUE(station.state().stationFX().settings().eqOn);
 }
 
 TEST_F(SoundViewTest, Screenshots)

@@ -1,5 +1,5 @@
 #include "FaderDrag.h"
-#include "ui/toolkit/Screenshots.h"
+#include "Screenshots.h"
 
 #include "core/UserDefaults.h"
 #include "support/TempStation.h"
