@@ -1,0 +1,65 @@
+#include "voice/StereoRing.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+using namespace quorvane;
+
+namespace {
+
+// Writes `frames` frames whose left sample k holds k and right -k.
+void writeRamp(StereoRing& ring, int64_t& next, int64_t frames, bool mono = false, double rate = 48000)
+{
+    std::vector<float> l(static_cast<size_t>(frames)), r(static_cast<size_t>(frames));
+    for (int64_t i = 0; i < frames; ++i) {
+        l[size_t(i)] = float(next + i);
+        r[size_t(i)] = -float(next + i);
+    }
+    ring.write(l.data(), mono ? nullptr : r.data(), frames, rate);
+    if (std::abs(rate - 48000) < 1)
+        next += frames;
+}
+
+} // namespace
+
+TEST(StereoRing, PrimesThenPlaysAndSkipsWhenFarBehind)
+{
+    StereoRing ring;
+    ring.reset(48000);
+    int64_t next = 0;
+    std::vector<float> l(256), r(256);
+    // 512-frame blocks: the lag is 768; a reader waits for 768 + 256 frames first.
+    writeRamp(ring, next, 512);
+    EXPECT_FALSE(ring.read(l.data(), r.data(), 256));
+    writeRamp(ring, next, 512);
+    ASSERT_TRUE(ring.read(l.data(), r.data(), 256));
+    EXPECT_EQ(l[0], 0.0f);
+    EXPECT_EQ(r[1], -1.0f);
+    // Primed, it plays while one block is there.
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(ring.read(l.data(), r.data(), 256));
+    EXPECT_FALSE(ring.read(l.data(), r.data(), 256)); // drained: primes again
+    // Far behind (more than twice the lag): it skips to trail the writer by the lag.
+    for (int i = 0; i < 8; ++i)
+        writeRamp(ring, next, 512);
+    ASSERT_TRUE(ring.read(l.data(), r.data(), 256));
+    EXPECT_EQ(l[0], float(next - 768 - 256));
+}
+
+TEST(StereoRing, DropsBlocksOfAnotherRateAndPlaysMonoOnBothSides)
+{
+    StereoRing ring;
+    ring.reset(48000);
+    int64_t next = 0;
+    writeRamp(ring, next, 512, false, 44100);
+    writeRamp(ring, next, 512, false, 44100);
+    std::vector<float> l(256), r(256);
+    EXPECT_FALSE(ring.read(l.data(), r.data(), 256));
+    writeRamp(ring, next, 512, true);
+    writeRamp(ring, next, 512, true);
+    ASSERT_TRUE(ring.read(l.data(), r.data(), 256));
+    EXPECT_EQ(l[5], 5.0f);
+    EXPECT_EQ(r[5], 5.0f);
+}
