@@ -1,8 +1,9 @@
 #pragma once
 
+#include "audio/device/SinkList.h"
+
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <vector>
 
 namespace quorvane {
@@ -11,16 +12,7 @@ namespace quorvane {
 namespace PrivateOutput {
 
 /// What the choice needs to know of one sink.
-struct Device {
-    uint32_t id = 0;
-    /// The description the operator sees.
-    std::string name;
-    int channels = 0;
-    /// A null sink, or a device named after the virtual driver.
-    bool isVirtual = false;
-    /// A combine sink's members, in order; empty for a plain device.
-    std::vector<uint32_t> members;
-};
+using Device = audio::SinkInfo;
 
 /// The first candidate that yields a usable device (absent candidates are skipped). A
 /// candidate is refused when it is the program device or virtual (a null sink, or "BlackHole"
@@ -31,7 +23,7 @@ std::optional<uint32_t> choose(const std::vector<std::optional<uint32_t>>& candi
                                std::optional<uint32_t> program, const std::vector<Device>& devices);
 
 /// The sound server's sinks as the choice sees them (empty without a server).
-std::vector<Device> serverDevices();
+inline std::vector<Device> serverDevices() { return audio::SinkList::server(); }
 
 } // namespace PrivateOutput
 

@@ -1,8 +1,6 @@
 #include "voice/VoiceMonitor.h"
 
-#include "audio/device/PulseContext.h"
-#include "audio/device/PulseOutput.h"
-#include "audio/device/SoundServer.h"
+#include "audio/device/Output.h"
 #include "audio/graph/EffectNode.h"
 #include "audio/graph/Graph.h"
 #include "core/Clock.h"
@@ -18,19 +16,8 @@
 
 namespace quorvane {
 
-VoiceMonitor::OutputFactory VoiceMonitor::pulseOutputs(audio::SoundServer& sound)
-{
-    return [&sound](audio::Graph& graph, const std::string& sinkUID,
-                    std::string* error) -> std::unique_ptr<audio::Output> {
-        auto output = std::make_unique<audio::PulseOutput>(graph, sound.connection(), sinkUID,
-                                                           audio::StreamIdentity{"Voice monitor", "production"});
-        if (!output->start(error))
-            return nullptr;
-        return output;
-    };
-}
-
-VoiceMonitor::VoiceMonitor(VoiceFXStore& fx, std::shared_ptr<FastMicInput> input, OutputFactory outputs,
+VoiceMonitor::VoiceMonitor(VoiceFXStore& fx, std::shared_ptr<FastMicInput> input,
+                           audio::PrivateOutputFactory outputs,
                            QObject* parent)
     : QObject(parent),
       m_fx(fx),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/device/AudioDevices.h"
+#include "audio/device/PrivateOutputs.h"
 #include "voice/VoiceFXSettings.h"
 
 #include <QObject>
@@ -19,7 +20,6 @@ namespace quorvane {
 namespace audio {
 class Graph;
 class Output;
-class SoundServer;
 } // namespace audio
 
 class FastMicInput;
@@ -44,14 +44,7 @@ public:
     /// An output failure this soon after the start is taken as the start's own doing.
     static constexpr double kRestartGraceSeconds = 2;
 
-    /// Makes and starts the output for `graph` on the sink named `sinkUID` (empty: the
-    /// default one, pinned to it once playing); null with a plain-English *error.
-    using OutputFactory = std::function<std::unique_ptr<audio::Output>(
-        audio::Graph& graph, const std::string& sinkUID, std::string* error)>;
-    /// Streams on the sound server.
-    static OutputFactory pulseOutputs(audio::SoundServer& sound);
-
-    VoiceMonitor(VoiceFXStore& fx, std::shared_ptr<FastMicInput> input, OutputFactory outputs,
+    VoiceMonitor(VoiceFXStore& fx, std::shared_ptr<FastMicInput> input, audio::PrivateOutputFactory outputs,
                  QObject* parent = nullptr);
     ~VoiceMonitor() override;
 
@@ -92,7 +85,7 @@ private:
 
     VoiceFXStore& m_fx;
     std::shared_ptr<FastMicInput> m_input;
-    OutputFactory m_makeOutput;
+    audio::PrivateOutputFactory m_makeOutput;
     std::vector<audio::AudioDevices::Info> m_outputs;
     std::optional<uint32_t> m_outputID;
 
