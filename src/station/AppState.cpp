@@ -1,5 +1,6 @@
 #include "station/AppState.h"
 
+#include "audio/device/PrivateOutputs.h"
 #include "audio/device/SoundServer.h"
 #include "core/AppPaths.h"
 #include "scheduling/AutoDJ.h"
@@ -19,6 +20,7 @@
 #include "core/StationDefaults.h"
 #include "playout/StationFXStore.h"
 #include "voice/FastMicInput.h"
+#include "voice/HeadphoneOut.h"
 #include "voice/InputMeter.h"
 #include "voice/LiveMic.h"
 #include "voice/MicRecorder.h"
@@ -70,11 +72,16 @@ AppState::AppState()
     const FastMicInput::DeviceFactory microphone = FastMicInput::pulseDevices(
         [sound = m_soundServer.get()]() -> audio::PulseContext& { return sound->connection(); });
     m_liveMic = std::make_unique<LiveMic>(*m_engine, *m_voiceFX, std::make_shared<FastMicInput>(microphone));
+    // Follows the station output from here on: a split of the air and headphones starts its
+    // headphone graph shortly after launch.
+    m_headphones = std::make_unique<HeadphoneOut>(
+        *m_engine, audio::privatePulseOutputs(*m_soundServer, {"Headphones", "music"}));
+    m_liveMic->setHeadphones(m_headphones.get());
     // The cart timers' 1 s check starts here and runs for the life of the station.
     m_cartTimers = std::make_unique<CartTimerStore>(*m_carts, *m_engine);
     m_takeFinisher = std::make_unique<TakeFinisher>();
     m_voiceMonitor = std::make_unique<VoiceMonitor>(*m_voiceFX, std::make_shared<FastMicInput>(microphone),
-                                                    VoiceMonitor::pulseOutputs(*m_soundServer));
+                                                    audio::privatePulseOutputs(*m_soundServer, {"Voice monitor", "production"}));
     m_cuePlayer = std::make_unique<CuePlayer>(*m_engine, *m_soundServer);
     // The stores of the later start-up steps go in above this one; the saved station
     // effects are applied here, before anything has played.

@@ -29,6 +29,7 @@ class StatusLog;
 class TimedEventStore;
 class VoiceFXStore;
 class LiveMic;
+class HeadphoneOut;
 class VoiceMonitor;
 class InputMeter;
 class WatchedFolderStore;
@@ -61,6 +62,7 @@ public:
     MicRecorder& recorder() const { return *m_recorder; }
     VoiceFXStore& voiceFX() const { return *m_voiceFX; }
     LiveMic& liveMic() const { return *m_liveMic; }
+    HeadphoneOut& headphones() const { return *m_headphones; }
     TakeFinisher& takeFinisher() const { return *m_takeFinisher; }
     VoiceMonitor& voiceMonitor() const { return *m_voiceMonitor; }
     StationFXStore& stationFX() const { return *m_stationFX; }
@@ -93,6 +95,7 @@ private:
     std::unique_ptr<MicRecorder> m_recorder;
     std::unique_ptr<VoiceFXStore> m_voiceFX;
     std::unique_ptr<LiveMic> m_liveMic;
+    std::unique_ptr<HeadphoneOut> m_headphones;
     std::unique_ptr<CartTimerStore> m_cartTimers;
     std::unique_ptr<TakeFinisher> m_takeFinisher;
     std::unique_ptr<VoiceMonitor> m_voiceMonitor;

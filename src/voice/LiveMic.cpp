@@ -5,10 +5,12 @@
 #include "audio/graph/Graph.h"
 #include "audio/graph/MixerNode.h"
 #include "core/Clock.h"
+#include "core/StationDefaults.h"
 #include "playout/PlayoutEngine.h"
 #include "playout/ProgramDucker.h"
 #include "playout/StationBuses.h"
 #include "voice/FastMicInput.h"
+#include "voice/HeadphoneOut.h"
 #include "voice/MicRecorder.h"
 #include "voice/MicRingNode.h"
 #include "voice/VoiceChain.h"
@@ -30,6 +32,7 @@ LiveMic::LiveMic(PlayoutEngine& playout, VoiceFXStore& fx, std::shared_ptr<FastM
       m_status(QStringLiteral("Mic is off air."))
 {
     refreshInputName();
+    setMonitor(settings::liveMicMonitor.read(m_inputName));
     m_meterTimer.setInterval(1000 / kMeterHz);
     connect(&m_meterTimer, &QTimer::timeout, this, &LiveMic::meterStep);
     connect(&m_fx, &VoiceFXStore::settingsChanged, this, [this] { applyFX(m_fx.settings()); });
@@ -62,6 +65,7 @@ void LiveMic::goOnAir()
     m_starting = true;
     const quint64 generation = ++m_generation;
     refreshInputName();
+    loadMonitorSetting();
     setStatus(QStringLiteral("Opening the microphone…"));
     // The input opens after this call returns, as it would on an audio queue: the outcome
     // is checked against the generation, since the voice may be taken off air meanwhile.
@@ -92,6 +96,8 @@ void LiveMic::prepareInput(quint64 generation)
     applyFX(m_fx.settings());
     PlayoutEngine* engine = &m_playout;
     m_fast->setOnPeak([engine](float peak) { engine->raiseSidechainKey(peak); });
+    if (m_headphones)
+        m_headphones->attachVoice(m_fast);
     QMetaObject::invokeMethod(this, [this, generation] { startInput(generation); }, Qt::QueuedConnection);
 }
 
@@ -245,6 +251,31 @@ void LiveMic::setGainDB(float dB)
     m_gainDB = dB;
     m_fast->dsp().setGainLinear(std::pow(10.0f, dB / 20.0f));
     Q_EMIT changed();
+}
+
+void LiveMic::loadMonitorSetting()
+{
+    const bool stored = settings::liveMicMonitor.read(m_inputName);
+    if (stored != m_monitor)
+        setMonitor(stored);
+    else if (m_headphones)
+        m_headphones->setMonitor(m_monitor);
+}
+
+void LiveMic::setMonitor(bool on)
+{
+    m_monitor = on;
+    settings::liveMicMonitor.write(m_inputName, on);
+    if (m_headphones)
+        m_headphones->setMonitor(on);
+    Q_EMIT changed();
+}
+
+void LiveMic::setHeadphones(HeadphoneOut* headphones)
+{
+    m_headphones = headphones;
+    if (m_headphones)
+        m_headphones->setMonitor(m_monitor);
 }
 
 void LiveMic::setUseFX(bool on)

@@ -13,6 +13,7 @@
 namespace quorvane {
 
 class FastMicInput;
+class HeadphoneOut;
 class MicRingNode;
 class PlayoutEngine;
 class VoiceChain;
@@ -63,6 +64,12 @@ public:
     void setGainDB(float dB);
     bool useFX() const { return m_useFX; }
     void setUseFX(bool on);
+    /// The presenter hears the voice (see HeadphoneOut::setMonitor); kept per input device.
+    bool monitor() const { return m_monitor; }
+    void setMonitor(bool on);
+    /// The headphone output, given by the station root after both are made.
+    HeadphoneOut* headphones() const { return m_headphones; }
+    void setHeadphones(HeadphoneOut* headphones);
 
     /// Opens the microphone and puts it on air; returns at once (see status()). Nothing
     /// happens while on air or starting.
@@ -95,6 +102,7 @@ private:
     void onOutputRestarted();
     void setStatus(const QString& text);
     void refreshInputName();
+    void loadMonitorSetting();
 
     PlayoutEngine& m_playout;
     VoiceFXStore& m_fx;
@@ -116,6 +124,8 @@ private:
     double m_releaseSeconds = 0.5;
     float m_gainDB = 0;
     bool m_useFX = true;
+    bool m_monitor = true;
+    HeadphoneOut* m_headphones = nullptr;
     bool m_attached = false;
     QString m_connectedKey;
     double m_wentLiveAt = -1e300;
