@@ -1,0 +1,463 @@
+#include "ui/screens/scheduling/SlotRow.h"
+
+#include "core/Clock.h"
+#include "library/LibraryStore.h"
+#include "scheduling/ClockStore.h"
+#include "ui/screens/scheduling/MinSecField.h"
+#include "ui/screens/scheduling/TimeField.h"
+#include "ui/screens/scheduling/TrackPickButton.h"
+#include "ui/toolkit/Rack.h"
+#include "ui/toolkit/RackButtonStyle.h"
+#include "ui/toolkit/RackFonts.h"
+#include "ui/toolkit/RackGlyph.h"
+#include "ui/toolkit/RackToggleStyle.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDrag>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace quorvane {
+
+namespace {
+
+QFont captionFont()
+{
+    return RackFonts::system(10, QFont::Normal);
+}
+
+QLabel* caption(const QString& text, QWidget* parent, const QColor& color)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(captionFont());
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, color);
+    label->setPalette(p);
+    return label;
+}
+
+void setInk(QLabel* label, const QColor& color)
+{
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, color);
+    label->setPalette(p);
+}
+
+QComboBox* picker(QWidget* parent, int minWidth, int maxWidth, const char* tint)
+{
+    auto* box = new QComboBox(parent);
+    box->setMinimumWidth(minWidth);
+    box->setMaximumWidth(maxWidth);
+    box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    SchedulingRules::setTint(box, tint);
+    return box;
+}
+
+/// The index of the item whose data is `value`, or -1 (a stored id no choice offers shows
+/// blank and stays stored).
+template <typename T> int indexOf(const QComboBox* box, const T& value)
+{
+    for (int i = 0; i < box->count(); ++i) {
+        if (box->itemData(i) == QVariant::fromValue(value))
+            return i;
+    }
+    return -1;
+}
+
+std::optional<int64_t> idAt(const QComboBox* box, int index)
+{
+    const QVariant data = box->itemData(index);
+    return data.isValid() ? std::optional<int64_t>(data.toLongLong()) : std::nullopt;
+}
+
+int indexOfID(const QComboBox* box, std::optional<int64_t> id)
+{
+    for (int i = 0; i < box->count(); ++i) {
+        if (idAt(box, i) == id)
+            return i;
+    }
+    return -1;
+}
+
+QPixmap gripPixmap(const QColor& color)
+{
+    const qreal dpr = qApp->devicePixelRatio();
+    QPixmap pixmap(QSize(14, 18) * dpr);
+    pixmap.setDevicePixelRatio(dpr);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    RackGlyph::paint(p, QRectF(1, 3, 12, 12), RackGlyph::Kind::grip, color);
+    return pixmap;
+}
+
+} // namespace
+
+QString SlotRow::mimeType()
+{
+    return QStringLiteral("application/x-quorvane-clock-slot");
+}
+
+SlotRow::SlotRow(const LibraryStore& library, const ClockStore& clocks, QUuid slotID, Binding binding,
+                 QWidget* parent)
+    : QWidget(parent), m_library(library), m_clocks(clocks), m_slotID(slotID), m_binding(std::move(binding))
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(4, 4, 4, 4);
+    column->setSpacing(6);
+    buildLineOne(column);
+    buildLineTwo(column);
+    buildLineThree(column);
+    buildLineFour(column);
+}
+
+void SlotRow::buildLineOne(QLayout* column)
+{
+    const SkinPalette& skin = Rack::current();
+    auto* line = new QHBoxLayout;
+    line->setSpacing(10);
+    line->setContentsMargins(0, 0, 0, 0);
+
+    m_grip = new QLabel(this);
+    m_grip->setPixmap(gripPixmap(skin.textDim));
+    m_grip->setCursor(Qt::OpenHandCursor);
+    m_grip->setToolTip(QStringLiteral("Drag to reorder"));
+    m_grip->installEventFilter(this);
+    line->addWidget(m_grip);
+    line->addSpacing(-6);
+
+    m_number = caption(QString(), this, skin.textDim);
+    m_number->setFont(RackFonts::label(11, QFont::DemiBold));
+    m_number->setFixedWidth(24);
+    m_number->setAlignment(Qt::AlignCenter);
+    line->addWidget(m_number);
+
+    m_kind = picker(this, 100, 140, "cyan");
+    m_kind->addItem(QStringLiteral("Single item"), QVariant::fromValue(int(SlotKind::item)));
+    m_kind->addItem(QStringLiteral("Block (fills until…)"), QVariant::fromValue(int(SlotKind::rotation)));
+    connect(m_kind, &QComboBox::activated, this, [this](int index) {
+        const auto kind = SlotKind(m_kind->itemData(index).toInt());
+        edit([kind](ClockSlot& s) { s.kind = kind; });
+    });
+    line->addWidget(m_kind);
+
+    m_type = picker(this, 80, 95, "violet");
+    m_type->addItem(QStringLiteral("Any type"));
+    for (TrackType type : kAllTrackTypes)
+        m_type->addItem(label(type), QVariant::fromValue(int(type)));
+    connect(m_type, &QComboBox::activated, this, [this](int index) {
+        const QVariant data = m_type->itemData(index);
+        const std::optional<TrackType> type =
+            data.isValid() ? std::optional<TrackType>(TrackType(data.toInt())) : std::nullopt;
+        edit([type](ClockSlot& s) {
+            s.type = type;
+            s.trackID.reset();
+        });
+    });
+    line->addWidget(m_type);
+
+    m_category = picker(this, 90, 150, "amber");
+    connect(m_category, &QComboBox::activated, this, [this](int index) {
+        const std::optional<int64_t> category = idAt(m_category, index);
+        edit([category](ClockSlot& s) {
+            s.categoryID = category;
+            s.subcategoryID.reset();
+            s.trackID.reset();
+        });
+    });
+    line->addWidget(m_category);
+
+    m_subcategory = picker(this, 100, 180, "amber");
+    connect(m_subcategory, &QComboBox::activated, this, [this](int index) {
+        const std::optional<int64_t> subcategory = idAt(m_subcategory, index);
+        edit([subcategory](ClockSlot& s) {
+            s.subcategoryID = subcategory;
+            s.trackID.reset();
+        });
+    });
+    line->addWidget(m_subcategory);
+
+    m_count = caption(QString(), this, skin.textDim);
+    m_count->setFixedWidth(60);
+    line->addWidget(m_count);
+    line->addStretch(1);
+
+    m_delete = new QPushButton(this);
+    m_delete->setText(QStringLiteral("✕"));
+    m_delete->setToolTip(QStringLiteral("Delete this slot"));
+    m_delete->setAccessibleName(QStringLiteral("Delete"));
+    RackButtonStyle::apply(m_delete, skin.red);
+    connect(m_delete, &QPushButton::clicked, this, [this] { m_binding.remove(); });
+    line->addWidget(m_delete);
+    column->addItem(line);
+}
+
+void SlotRow::buildLineTwo(QLayout* column)
+{
+    const SkinPalette& skin = Rack::current();
+    m_trackLine = new QWidget(this);
+    auto* line = new QHBoxLayout(m_trackLine);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(10);
+    line->addSpacing(14 - 6 + 10 - 10);
+    QLabel* title = caption(QStringLiteral("Track"), m_trackLine, skin.textDim);
+    title->setFixedWidth(24);
+    title->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    line->addWidget(title);
+    m_track = new TrackPickButton(m_library, [this] { return pool(); }, m_trackLine);
+    m_track->setMaximumWidth(340);
+    m_track->setMinimumWidth(200);
+    connect(m_track, &TrackPickButton::chosen, this,
+            [this](std::optional<int64_t> id) { edit([id](ClockSlot& s) { s.trackID = id; }); });
+    line->addWidget(m_track, 0, Qt::AlignLeft);
+    m_fixedNote = caption(QStringLiteral("Fixed — plays this exact file every time, ignoring repeat separation."),
+                          m_trackLine, skin.amberDim);
+    line->addWidget(m_fixedNote);
+    line->addStretch(1);
+    column->addWidget(m_trackLine);
+}
+
+void SlotRow::buildLineThree(QLayout* column)
+{
+    const SkinPalette& skin = Rack::current();
+    auto* line = new QHBoxLayout;
+    line->setContentsMargins(34, 0, 0, 0);
+    line->setSpacing(12);
+
+    m_hard = new QCheckBox(QStringLiteral("Hard trigger"), this);
+    m_hard->setFont(captionFont());
+    RackToggleStyle::apply(m_hard, skin.amber);
+    connect(m_hard, &QCheckBox::clicked, this, [this](bool on) {
+        edit([on](ClockSlot& s) { s.hardStart = on ? std::optional<int>(0) : std::nullopt; });
+    });
+    line->addWidget(m_hard);
+
+    m_hardStart = new MinSecField(this);
+    connect(m_hardStart, &MinSecField::secondsEdited, this,
+            [this](int seconds) { edit([seconds](ClockSlot& s) { s.hardStart = seconds; }); });
+    line->addWidget(m_hardStart);
+    m_nextFire = caption(QString(), this, skin.green);
+    m_nextFire->setFixedWidth(170);
+    line->addWidget(m_nextFire);
+    line->addStretch(1);
+
+    m_entry = picker(this, 96, 96, "green");
+    m_entry->setToolTip(QStringLiteral("How this item comes in"));
+    for (SlotTransition entry : {SlotTransition::crossfade, SlotTransition::cut})
+        m_entry->addItem(SchedulingRules::entryLabel(entry), QVariant::fromValue(int(entry)));
+    connect(m_entry, &QComboBox::activated, this, [this](int index) {
+        const auto entry = SlotTransition(m_entry->itemData(index).toInt());
+        edit([entry](ClockSlot& s) {
+            const auto pair = SchedulingRules::choosingEntry({s.transition, s.stay}, entry);
+            s.transition = pair.transition;
+            s.stay = pair.stay;
+        });
+    });
+    line->addWidget(m_entry);
+
+    m_stay = picker(this, 220, 220, "violet");
+    m_stay->setToolTip(QStringLiteral("What the item already on air does while this one plays, until it finishes"));
+    for (SlotStay stay : kAllSlotStays)
+        m_stay->addItem(SchedulingRules::stayLabel(stay), QVariant::fromValue(int(stay)));
+    connect(m_stay, &QComboBox::activated, this, [this](int index) {
+        const auto stay = SlotStay(m_stay->itemData(index).toInt());
+        edit([stay](ClockSlot& s) {
+            const auto pair = SchedulingRules::choosingStay({s.transition, s.stay}, stay);
+            s.transition = pair.transition;
+            s.stay = pair.stay;
+        });
+    });
+    line->addWidget(m_stay);
+
+    m_overlap = new QSpinBox(this);
+    m_overlap->setRange(-1, 30);
+    m_overlap->setSingleStep(1);
+    m_overlap->setPrefix(QStringLiteral("Overlap "));
+    m_overlap->setSuffix(QStringLiteral(" s"));
+    m_overlap->setSpecialValueText(SchedulingRules::overlapText(std::nullopt));
+    m_overlap->setFont(RackFonts::system(10, QFont::Normal));
+    m_overlap->setMinimumWidth(84 + 22);
+    SchedulingRules::setTint(m_overlap, "green");
+    connect(m_overlap, &QSpinBox::valueChanged, this, [this](int value) {
+        edit([value](ClockSlot& s) { s.overlapSeconds = value < 0 ? std::nullopt : std::optional<int>(value); });
+    });
+    line->addWidget(m_overlap);
+    column->addItem(line);
+}
+
+void SlotRow::buildLineFour(QLayout* column)
+{
+    const SkinPalette& skin = Rack::current();
+    m_blockLine = new QWidget(this);
+    auto* line = new QHBoxLayout(m_blockLine);
+    line->setContentsMargins(34, 0, 0, 0);
+    line->setSpacing(12);
+    line->addWidget(caption(QStringLiteral("Start no new track after"), m_blockLine, skin.textDim));
+    m_until = new TimeField(m_blockLine);
+    connect(m_until, &TimeField::secondsEdited, this,
+            [this](int seconds) { edit([seconds](ClockSlot& s) { s.untilSeconds = seconds; }); });
+    line->addWidget(m_until);
+    m_fit = new QCheckBox(QStringLiteral("Never run past next hard trigger"), m_blockLine);
+    m_fit->setFont(captionFont());
+    RackToggleStyle::apply(m_fit, skin.amber);
+    connect(m_fit, &QCheckBox::clicked, this, [this](bool on) { edit([on](ClockSlot& s) { s.fitBeforeHard = on; }); });
+    line->addWidget(m_fit);
+    line->addStretch(1);
+    column->addWidget(m_blockLine);
+}
+
+void SlotRow::setNumber(int number)
+{
+    m_number->setText(QString::number(number));
+}
+
+void SlotRow::categoriesChanged()
+{
+    m_topLevelStale = true;
+    m_subcategoriesStale = true;
+}
+
+std::vector<Track> SlotRow::pool() const
+{
+    const ClockSlot slot = m_binding.read();
+    return m_library.pool(slot.type, slot.subcategoryID ? slot.subcategoryID : slot.categoryID);
+}
+
+void SlotRow::edit(const std::function<void(ClockSlot&)>& change)
+{
+    ClockSlot slot = m_binding.read();
+    change(slot);
+    m_binding.write(slot);
+    refresh();
+}
+
+void SlotRow::fillCategories(const ClockSlot& slot)
+{
+    if (m_topLevelStale) {
+        const QSignalBlocker block(m_category);
+        m_category->clear();
+        m_category->addItem(QStringLiteral("Any category"));
+        for (const LibraryCategory& category : m_library.topLevelCategories())
+            m_category->addItem(category.name, QVariant::fromValue<qlonglong>(category.id));
+        m_topLevelStale = false;
+    }
+    {
+        const QSignalBlocker block(m_category);
+        m_category->setCurrentIndex(indexOfID(m_category, slot.categoryID));
+    }
+    if (m_subcategoriesStale || m_subcategoriesOf != slot.categoryID) {
+        const QSignalBlocker block(m_subcategory);
+        m_subcategory->clear();
+        m_subcategory->addItem(QStringLiteral("All subcategories"));
+        for (const CategoryChoice& choice : SchedulingRules::subcategoryChoices(m_library, slot.categoryID))
+            m_subcategory->addItem(choice.path, QVariant::fromValue<qlonglong>(choice.id));
+        m_subcategoriesOf = slot.categoryID;
+        m_subcategoriesStale = false;
+    }
+    const QSignalBlocker block(m_subcategory);
+    m_subcategory->setEnabled(slot.categoryID.has_value());
+    m_subcategory->setCurrentIndex(indexOfID(m_subcategory, slot.subcategoryID));
+}
+
+void SlotRow::showEntryStay(const ClockSlot& slot)
+{
+    const SchedulingRules::EntryStay stored{slot.transition, slot.stay};
+    const QSignalBlocker blockEntry(m_entry);
+    const QSignalBlocker blockStay(m_stay);
+    const QSignalBlocker blockOverlap(m_overlap);
+    m_entry->setCurrentIndex(indexOf(m_entry, int(SchedulingRules::shownEntry(slot.transition))));
+    m_stay->setCurrentIndex(indexOf(m_stay, int(SchedulingRules::shownStay(stored))));
+    m_overlap->setValue(slot.overlapSeconds.value_or(-1));
+    m_overlap->setVisible(SchedulingRules::showsOverlapStepper(stored));
+}
+
+void SlotRow::refresh()
+{
+    const ClockSlot slot = m_binding.read();
+    const SkinPalette& skin = Rack::current();
+    {
+        const QSignalBlocker blockKind(m_kind);
+        const QSignalBlocker blockType(m_type);
+        m_kind->setCurrentIndex(indexOf(m_kind, int(slot.kind)));
+        m_type->setCurrentIndex(slot.type ? indexOf(m_type, int(*slot.type)) : 0);
+    }
+    fillCategories(slot);
+    m_count->setText(QStringLiteral("%1 tracks").arg(m_library.poolView(slot.type,
+                                                                        slot.subcategoryID ? slot.subcategoryID
+                                                                                           : slot.categoryID)
+                                                         .size()));
+
+    const bool item = slot.kind == SlotKind::item;
+    m_trackLine->setVisible(item);
+    m_blockLine->setVisible(!item);
+    m_track->setSelection(slot.trackID);
+    m_fixedNote->setVisible(slot.trackID.has_value());
+
+    {
+        const QSignalBlocker block(m_hard);
+        m_hard->setChecked(slot.hardStart.has_value());
+    }
+    m_hardStart->setVisible(slot.hardStart.has_value());
+    m_nextFire->setVisible(slot.hardStart.has_value());
+    if (slot.hardStart) {
+        m_hardStart->setSeconds(*slot.hardStart);
+        const std::optional<Date> fire =
+            SchedulingRules::nextFireDate(m_clockID, m_clocks.schedule(), *slot.hardStart, now());
+        const QString text = SchedulingRules::nextFireText(fire, now());
+        m_nextFire->setText(m_nextFire->fontMetrics().elidedText(text, Qt::ElideRight, m_nextFire->width()));
+        m_nextFire->setToolTip(text);
+        setInk(m_nextFire, fire ? skin.green : skin.amber);
+    }
+    showEntryStay(slot);
+
+    m_until->setSeconds(slot.untilSeconds);
+    const QSignalBlocker block(m_fit);
+    m_fit->setChecked(slot.fitBeforeHard);
+}
+
+void SlotRow::paintEvent(QPaintEvent*)
+{
+    // A hairline under each row keeps the rows of a long clock apart.
+    QPainter p(this);
+    p.fillRect(QRectF(0, height() - 1, width(), 1), Rack::current().hairline);
+}
+
+bool SlotRow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_grip) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            m_pressAt = static_cast<QMouseEvent*>(event)->position().toPoint();
+            return true;
+        }
+        if (event->type() == QEvent::MouseMove) {
+            const auto* move = static_cast<QMouseEvent*>(event);
+            if ((move->buttons() & Qt::LeftButton) &&
+                (move->position().toPoint() - m_pressAt).manhattanLength() >= QApplication::startDragDistance())
+                startDrag();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void SlotRow::startDrag()
+{
+    auto* drag = new QDrag(this);
+    auto* data = new QMimeData;
+    data->setData(mimeType(), m_slotID.toByteArray());
+    drag->setMimeData(data);
+    drag->setPixmap(grab().scaledToWidth(std::min(width(), 420), Qt::SmoothTransformation));
+    drag->exec(Qt::MoveAction);
+}
+
+} // namespace quorvane
