@@ -230,7 +230,7 @@ QWidget* ClockEditorView::buildEditorPanel()
 
     auto* area = new QScrollArea(content);
     area->setWidgetResizable(true);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A slot row needs about 1000 points; a narrower editor scrolls it sideways.
     m_slotList = new QWidget(area);
     m_slotList->setAcceptDrops(true);
     m_slotList->installEventFilter(this);

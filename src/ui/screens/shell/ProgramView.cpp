@@ -1,5 +1,6 @@
 #include "ui/screens/shell/ProgramView.h"
 
+#include "ui/screens/scheduling/ClockEditorView.h"
 #include "ui/screens/shell/PaneGeometry.h"
 #include "ui/screens/shell/ScreenPlaceholder.h"
 
@@ -10,7 +11,9 @@ namespace quorvane {
 ProgramView::ProgramView(const StationStores& stores, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("ProgramView"));
-    m_clockEditor = new ScreenPlaceholder(QStringLiteral("Clock editor"), this);
+    auto* editor = new ClockEditorView(stores.clocks, stores.library, int(frames(size()).listWidth), this);
+    connect(this, &ProgramView::listWidthChanged, editor, [editor](qreal width) { editor->setListWidth(int(width)); });
+    m_clockEditor = editor;
     m_schedule = new ScreenPlaceholder(QStringLiteral("Weekly schedule"), this);
     m_events = new ScreenPlaceholder(QStringLiteral("Timed events"), this);
 }
