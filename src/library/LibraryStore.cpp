@@ -489,6 +489,16 @@ void LibraryStore::removeTracks(const QSet<int64_t>& ids)
         onTracksRemoved();
 }
 
+void LibraryStore::deleteCategory(int64_t category)
+{
+    // A failed delete is logged by exec; the reloads still show what the database holds.
+    m_db.exec("DELETE FROM categories WHERE id=?", {category});
+    reloadCategories();
+    reloadTracks();
+    if (onCategoriesChanged)
+        onCategoriesChanged();
+}
+
 void LibraryStore::deleteEntireLibrary()
 {
     m_db.transaction([&] { return m_db.exec("DELETE FROM tracks") && m_db.exec("DELETE FROM categories"); });

@@ -90,6 +90,10 @@ public:
     void setType(const QSet<int64_t>& ids, TrackType type);
     /// Removes the rows only; the audio files stay on disk.
     void removeTracks(const QSet<int64_t>& ids);
+    /// Deletes the category with everything below it; the database's foreign keys keep its
+    /// tracks, clock slots, timed events and watched folders with no category. Then both
+    /// lists are read again and onCategoriesChanged is called.
+    void deleteCategory(int64_t category);
     void deleteEntireLibrary();
     /// Records that a track went on air now.
     void markPlayed(int64_t id);

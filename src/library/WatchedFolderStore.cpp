@@ -80,9 +80,12 @@ void WatchedFolderStore::reload()
 void WatchedFolderStore::add(const QString& path, std::optional<int64_t> category, bool mirrorSubfolders,
                              TrackType type)
 {
-    m_db.exec("INSERT OR IGNORE INTO watched_folders(path, category_id, mirror, type) VALUES(?, ?, ?, ?)",
-              {path, category ? DBValue(*category) : DBValue(nullptr), int64_t(mirrorSubfolders ? 1 : 0),
-               rawValue(type)});
+    m_db.exec(
+        "INSERT INTO watched_folders(path, category_id, mirror, type, last_scan) VALUES(?, ?, ?, ?, 0)\n"
+        "ON CONFLICT(path) DO UPDATE SET category_id=excluded.category_id, mirror=excluded.mirror, "
+        "type=excluded.type",
+        {path, category ? DBValue(*category) : DBValue(nullptr), int64_t(mirrorSubfolders ? 1 : 0),
+         rawValue(type)});
     reload();
 }
 

@@ -56,7 +56,8 @@ public:
 
     /// Reads the table again.
     void reload();
-    /// Starts watching a folder (a path already watched is left as it is).
+    /// Starts watching a folder, never scanned yet. A path already watched keeps its id and
+    /// last scan and takes the new category, mirroring and type.
     void add(const QString& path, std::optional<int64_t> category, bool mirrorSubfolders, TrackType type);
     /// Stops watching a folder; its tracks stay in the library.
     void remove(int64_t id);

@@ -82,6 +82,38 @@ TEST(LibraryStore, SeedsTheTopCategoriesOncePerDatabase)
     EXPECT_TRUE(lib.store->categories().empty());
 }
 
+TEST(LibraryStore, DeletingACategoryTakesItsSubtreeAndLeavesEverythingElseUncategorised)
+{
+    Library lib;
+    const int64_t shows = lib.category("Shows");
+    const int64_t talk = lib.category("Talk", shows);
+    const int64_t late = lib.category("Late", talk);
+    const int64_t kept = lib.category("Kept");
+    const Track song = lib.add("song", late);
+    const Track other = lib.add("other", kept);
+    lib.db->exec("INSERT INTO clocks(name) VALUES('Hour')");
+    lib.db->exec("INSERT INTO clock_slots(clock_id, position, category_id, subcategory_id) VALUES(1, 0, ?, ?)",
+                 {shows, late});
+    lib.db->exec("INSERT INTO timed_events(name, category_id) VALUES('News', ?)", {talk});
+    lib.db->exec("INSERT INTO watched_folders(path, category_id) VALUES('/music', ?)", {late});
+    int calls = 0;
+    lib.store->onCategoriesChanged = [&] { ++calls; };
+
+    lib.store->deleteCategory(shows);
+    EXPECT_EQ(calls, 1);
+    for (const auto& c : lib.store->categories())
+        EXPECT_NE(c.name, "Talk") << "the subtree goes with its top";
+    EXPECT_EQ(lib.count("SELECT COUNT(*) FROM categories WHERE id IN (" + QString::number(shows) + "," +
+                        QString::number(talk) + "," + QString::number(late) + ")"),
+              0);
+    ASSERT_TRUE(lib.store->track(song.id));
+    EXPECT_EQ(lib.store->track(song.id)->categoryID, std::nullopt) << "the track stays, uncategorised";
+    EXPECT_EQ(lib.store->track(other.id)->categoryID, kept);
+    EXPECT_EQ(lib.count("SELECT COUNT(*) FROM clock_slots WHERE category_id IS NULL AND subcategory_id IS NULL"), 1);
+    EXPECT_EQ(lib.count("SELECT COUNT(*) FROM timed_events WHERE category_id IS NULL"), 1);
+    EXPECT_EQ(lib.count("SELECT COUNT(*) FROM watched_folders WHERE category_id IS NULL"), 1);
+}
+
 TEST(LibraryStore, CompletesASeedLeftHalfDoneWithoutDuplicates)
 {
     Library lib;

@@ -239,3 +239,27 @@ TEST(WatchedFolderStore, LastScanTextSaysTodayOrTheDate)
     EXPECT_EQ(folder.lastScanText(), "not scanned yet");
     QLocale::setDefault(saved);
 }
+
+TEST(WatchedFolderStore, WatchingAFolderAgainTakesTheNewSettingsAndKeepsItsRow)
+{
+    WatchFixture f;
+    f.audio("Music/one.wav");
+    f.watch().add(f.station.path("Music"), std::nullopt, true, TrackType::music);
+    ASSERT_EQ(f.watch().folders().size(), 1u);
+    EXPECT_EQ(f.db.query("SELECT COUNT(*) FROM watched_folders WHERE category_id IS NULL AND last_scan=0", {},
+                         [](const DBRow& r) { return r.int64(0); }),
+              std::vector<int64_t>{1});
+    f.scan();
+    const WatchedFolder before = f.watch().folders()[0];
+    ASSERT_GT(before.lastScan, 0);
+
+    const int64_t jingles = *f.library.addCategory("Stings", std::nullopt);
+    f.watch().add(f.station.path("Music"), jingles, false, TrackType::jingle);
+    ASSERT_EQ(f.watch().folders().size(), 1u);
+    const WatchedFolder& after = f.watch().folders()[0];
+    EXPECT_EQ(after.id, before.id);
+    EXPECT_EQ(after.lastScan, before.lastScan);
+    EXPECT_EQ(after.categoryID, jingles);
+    EXPECT_FALSE(after.mirrorSubfolders);
+    EXPECT_EQ(after.type, TrackType::jingle);
+}
