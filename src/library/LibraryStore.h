@@ -173,6 +173,8 @@ private:
     std::vector<CategoryNode> m_tree;
     std::vector<Track> m_tracks;
     QString m_importStatus;
+    /// Imports under way; the import status stays until the last of them ends.
+    int m_runningImports = 0;
 
     QHash<int64_t, LibraryCategory> m_categoryByID;
     QHash<int64_t, std::vector<int64_t>> m_childrenByParent;

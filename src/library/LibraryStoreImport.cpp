@@ -176,6 +176,7 @@ void LibraryStore::runImport(const std::vector<ImportFile>& files, std::optional
     if (files.empty())
         return;
     const int count = int(files.size());
+    ++m_runningImports;
     setImportStatus(progress("Importing", 0, count));
 
     struct State {
@@ -217,11 +218,20 @@ void LibraryStore::runImport(const std::vector<ImportFile>& files, std::optional
         const Date t = now();
         if (i == count - 1 || t >= state->lastProgress + kProgressInterval) {
             state->lastProgress = t;
-            setImportStatus(i == count - 1 ? QString() : progress("Importing", i + 1, count));
+            // Imports may run side by side: the status empties only when the last one ends.
+            if (i < count - 1)
+                setImportStatus(progress("Importing", i + 1, count));
+            else if (m_runningImports == 1)
+                setImportStatus(QString());
         }
     };
     auto* queue = new AnalysisQueue(
-        m_db, count, silenceThreshold(), true, prepare, take, [this] { reloadTracks(); }, this);
+        m_db, count, silenceThreshold(), true, prepare, take,
+        [this] {
+            --m_runningImports;
+            reloadTracks();
+        },
+        this);
     queue->start();
 }
 

@@ -103,6 +103,24 @@ TEST(LibraryImport, ChosenFilesNeedAnAudioExtension)
     EXPECT_NEAR(track.cueOut, 3.05, 0.02);
 }
 
+TEST(LibraryImport, TheStatusStaysUntilTheLastOfImportsSideBySideEnds)
+{
+    ImportFixture f;
+    const QString one = f.audio("one/a.wav", 1);
+    QStringList many;
+    for (int i = 0; i < 12; ++i)
+        many << f.audio(QString("many/%1.wav").arg(i), 3);
+    f.store.importFiles(many, std::nullopt, TrackType::music);
+    f.store.importFiles({one}, std::nullopt, TrackType::jingle);
+    // Whenever the status reads empty, every file of both imports is in.
+    QObject::connect(&f.store, &LibraryStore::importStatusChanged, [&] {
+        if (f.store.importStatus().isEmpty())
+            EXPECT_EQ(f.store.tracks().size(), 13u);
+    });
+    f.waitIdle();
+    EXPECT_EQ(f.store.tracks().size(), 13u);
+}
+
 TEST(LibraryImport, FolderTreeIsMirroredAndOnlyReadableLocalAudioComesIn)
 {
     ImportFixture f;
