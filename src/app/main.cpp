@@ -83,7 +83,7 @@ int main(int argc, char** argv)
     }
 
     QApplication::setQuitOnLastWindowClosed(true);
-    AppState state;
+    AppState state(AppState::Options{.firstRunOffer = true});
     // After the station's defaults are registered: the stored skin is read from them.
     RackTheme::apply(app);
     MainWindow window(state);

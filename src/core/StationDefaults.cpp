@@ -43,6 +43,8 @@ void registerStationDefaults(UserDefaults& defaults)
         voiceFXSettings, stationIDProduction, monitorOutputUID, headphonesVolumeDB,
         // Carts
         cartTimersEnabled,
+        // Starter content
+        demoStationOffered,
         // Skins
         stationSkin,
         // The program's identity

@@ -69,6 +69,9 @@ inline constexpr Setting<double> headphonesVolumeDB{"headphones.volumeDB", 0.0, 
 // Carts
 inline constexpr Setting<bool> cartTimersEnabled{"cartTimers.enabled", true, SettingRead::exact};
 
+// Starter content: the first start's demo offer, made once per installation
+inline constexpr Setting<bool> demoStationOffered{"demoStation.offered", false, SettingRead::exact};
+
 // Skins (an unknown name reads as the rack skin)
 inline constexpr Setting<QString> stationSkin{"stationSkin", "rack"};
 

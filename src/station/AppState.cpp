@@ -11,6 +11,7 @@
 #include "core/Brand.h"
 #include "scheduling/ClockStore.h"
 #include "core/Database.h"
+#include "starter/DemoStation.h"
 #include "core/Keychain.h"
 #include "streaming/EngineFeed.h"
 #include "library/LibraryStore.h"
@@ -38,7 +39,9 @@
 
 namespace quorvane {
 
-AppState::AppState()
+AppState::AppState() : AppState(Options{}) {}
+
+AppState::AppState(Options options)
 {
     // The one-time settings copy runs before the defaults exist, so it sees only what the
     // user really set.
@@ -109,6 +112,12 @@ AppState::AppState()
     // A password kept for this run only, for want of a keyring, is said once on the status line.
     PlayoutEngine* engine = m_engine.get();
     Keychain::showNoticeThrough(engine, [engine](const QString& notice) { engine->setStatus(notice); });
+
+    // Last: the demo station, over every store it fills; its first-start offer runs once the
+    // event loop turns, after the window is up.
+    m_demoStation = std::make_unique<DemoStation>(*m_library, *m_clocks, *m_carts, *m_stationIDProduction);
+    if (options.firstRunOffer)
+        QMetaObject::invokeMethod(m_demoStation.get(), &DemoStation::installIfFirstRun, Qt::QueuedConnection);
 }
 
 AppState::~AppState() = default;

@@ -13,6 +13,7 @@ class AutoStart;
 class CartBank;
 class CartTimerStore;
 class CuePlayer;
+class DemoStation;
 class EngineFeed;
 class ClockStore;
 class Database;
@@ -40,7 +41,14 @@ class WatchedFolderStore;
 /// status text. Main thread.
 class AppState {
 public:
+    /// How the station starts. The program makes the first start's offer (the demo station
+    /// sets itself up in an empty station); a station built for a test or a tool does not.
+    struct Options {
+        bool firstRunOffer = false;
+    };
+
     AppState();
+    explicit AppState(Options options);
     ~AppState();
     AppState(const AppState&) = delete;
     AppState& operator=(const AppState&) = delete;
@@ -68,6 +76,7 @@ public:
     StationFXStore& stationFX() const { return *m_stationFX; }
     InputMeter& inputMeter() const { return *m_inputMeter; }
     StationIDProductionStore& stationIDProduction() const { return *m_stationIDProduction; }
+    DemoStation& demoStation() const { return *m_demoStation; }
 
 private:
     /// The tests' way to the database the stores share; the views never get it.
@@ -103,6 +112,7 @@ private:
     std::unique_ptr<StationFXStore> m_stationFX;
     std::unique_ptr<InputMeter> m_inputMeter;
     std::unique_ptr<StationIDProductionStore> m_stationIDProduction;
+    std::unique_ptr<DemoStation> m_demoStation;
     /// Writes the stores' status texts to standard error; goes first, before the stores.
     std::unique_ptr<StatusLog> m_statusLog;
 };

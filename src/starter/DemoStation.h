@@ -1,0 +1,89 @@
+#pragma once
+
+#include "starter/DemoStationIDs.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+
+namespace quorvane {
+
+class CartBank;
+class ClockStore;
+class LibraryStore;
+class StationIDProductionStore;
+
+/// The ready-to-play demo station that a fresh installation sets itself up with: the demo
+/// audio copied into the application's folder and filed under a "Demo Station" category
+/// tree, three spoken station IDs, the "Demo Hour" clock in every hour without a clock, the
+/// IDs, jingles and sweepers on empty cart pads, and the demo production when the station-ID
+/// production has no elements. Removing it takes exactly that out again and leaves the
+/// operator's own music, clocks and carts alone. Main thread; the copy and the speech run on
+/// a worker and come back in one queued step.
+class DemoStation : public QObject {
+    Q_OBJECT
+public:
+    /// Where the demo material comes from; the program uses the defaults, the tests point
+    /// them at small stand-ins.
+    struct Sources {
+        /// The demo audio folder; empty means the installed or built one (bundledFolder()).
+        QString demoAudio;
+        DemoStationIDs::Speech speech;
+    };
+
+    DemoStation(LibraryStore& library, ClockStore& clocks, CartBank& carts, StationIDProductionStore& production,
+                Sources sources = {}, QObject* parent = nullptr);
+
+    bool isInstalled() const { return m_installed; }
+    bool busy() const { return m_busy; }
+    QString status() const { return m_status; }
+    bool showWelcome() const { return m_showWelcome; }
+    void setShowWelcome(bool show);
+
+    /// The one offer of a first start: only once per installation, and an install only into
+    /// a station with no tracks, no clocks and demo audio at hand.
+    void installIfFirstRun();
+    /// Starts an installation (removing an installed demo quietly first); returns before it
+    /// is done. Does nothing while one runs or while the library imports.
+    void install(bool firstRun);
+    /// Removes the demo station at once. Does nothing while the library imports, since the
+    /// imports would file rows for the files being deleted.
+    void remove(bool quiet);
+
+    /// The installed or built demo audio: the first of the installed data folders, the one
+    /// beside the program and the build tree's that holds a "Music" folder; empty when none.
+    static QString bundledFolder();
+    static bool isBundled() { return !bundledFolder().isEmpty(); }
+    /// Where the demo copy lives: "Demo Station" in the application's folder.
+    static QString demoFolder();
+    /// Whether `path` lies inside the demo copy, compared by whole path components.
+    static bool isDemoPath(const QString& path);
+
+Q_SIGNALS:
+    /// Any of isInstalled, busy, status and showWelcome changed.
+    void changed();
+
+private:
+    QString demoAudio() const;
+    std::optional<int64_t> rootCategoryID() const;
+    bool importing() const;
+    void setStatus(const QString& status);
+    void finishInstall(const QString& dest, const QStringList& stationIDs, bool firstRun);
+    void placeClock();
+    void loadPads(const QStringList& files);
+
+    LibraryStore& m_library;
+    ClockStore& m_clocks;
+    CartBank& m_carts;
+    StationIDProductionStore& m_production;
+    Sources m_sources;
+    bool m_installed = false;
+    bool m_busy = false;
+    QString m_status;
+    bool m_showWelcome = false;
+};
+
+} // namespace quorvane
