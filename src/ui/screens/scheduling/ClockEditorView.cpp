@@ -8,6 +8,7 @@
 #include "ui/screens/scheduling/SchedulingRules.h"
 #include "ui/screens/scheduling/SimulationView.h"
 #include "ui/screens/scheduling/SlotRow.h"
+#include "ui/toolkit/ConfirmSheet.h"
 #include "ui/toolkit/LED.h"
 #include "ui/toolkit/PromptSheet.h"
 #include "ui/toolkit/Rack.h"
@@ -616,34 +617,11 @@ void ClockEditorView::duplicateSelected()
         select(*copy);
 }
 
-namespace {
-
-QMessageBox* confirmation(QWidget* parent, const QString& title, const QString& message, const QString& action)
-{
-    auto* box = new QMessageBox(parent);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowTitle(title);
-    box->setTextFormat(Qt::PlainText);
-    box->setText(title);
-    box->setInformativeText(message);
-    box->setIcon(QMessageBox::Warning);
-    box->addButton(action, QMessageBox::DestructiveRole);
-    box->setDefaultButton(box->addButton(QMessageBox::Cancel));
-    return box;
-}
-
-} // namespace
-
 void ClockEditorView::confirmDelete()
 {
-    QMessageBox* box = confirmation(this, QStringLiteral("Delete this clock?"),
-                                    QStringLiteral("It will also be removed from every hour of the weekly schedule."),
-                                    QStringLiteral("Delete Clock"));
-    connect(box, &QMessageBox::buttonClicked, this, [this, box](QAbstractButton* button) {
-        if (box->buttonRole(button) == QMessageBox::DestructiveRole)
-            deleteSelected();
-    });
-    box->open();
+    confirmDestructive(this, QStringLiteral("Delete this clock?"),
+                       QStringLiteral("It will also be removed from every hour of the weekly schedule."),
+                       QStringLiteral("Delete Clock"), [this] { deleteSelected(); });
 }
 
 void ClockEditorView::deleteSelected()
@@ -660,17 +638,12 @@ void ClockEditorView::deleteSelected()
 
 void ClockEditorView::confirmDeleteAll()
 {
-    QMessageBox* box = confirmation(
+    confirmDestructive(
         this, QStringLiteral("Delete every hour clock?"),
         QStringLiteral("Removes all %1 clocks and clears the entire weekly schedule. Your library and audio files are "
                        "not touched. Export the schedule first if you want a backup.")
             .arg(m_store.clocks().size()),
-        QStringLiteral("Delete All Clocks"));
-    connect(box, &QMessageBox::buttonClicked, this, [this, box](QAbstractButton* button) {
-        if (box->buttonRole(button) == QMessageBox::DestructiveRole)
-            deleteAll();
-    });
-    box->open();
+        QStringLiteral("Delete All Clocks"), [this] { deleteAll(); });
 }
 
 void ClockEditorView::deleteAll()
