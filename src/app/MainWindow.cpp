@@ -40,6 +40,7 @@ StationStores MainWindow::stores(AppState& state)
         .takeFinisher = state.takeFinisher(),
         .inputMeter = state.inputMeter(),
         .stationIDProduction = state.stationIDProduction(),
+        .demoStation = state.demoStation(),
     };
 }
 

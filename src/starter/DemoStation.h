@@ -56,7 +56,8 @@ public:
     /// The installed or built demo audio: the first of the installed data folders, the one
     /// beside the program and the build tree's that holds a "Music" folder; empty when none.
     static QString bundledFolder();
-    static bool isBundled() { return !bundledFolder().isEmpty(); }
+    /// Whether this station has demo audio to install from.
+    bool hasDemoAudio() const { return !demoAudio().isEmpty(); }
     /// Where the demo copy lives: "Demo Station" in the application's folder.
     static QString demoFolder();
     /// Whether `path` lies inside the demo copy, compared by whole path components.

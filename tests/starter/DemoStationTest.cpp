@@ -7,6 +7,7 @@
 #include "library/LibraryStore.h"
 #include "scheduling/ClockStore.h"
 #include "station/AppState.h"
+#include "support/DemoAudioSet.h"
 #include "support/TempStation.h"
 #include "support/TestSignals.h"
 #include "voice/StationIDProductionStore.h"
@@ -23,37 +24,13 @@
 
 using namespace quorvane;
 using namespace std::chrono_literals;
+using test::makeDemoAudio;
+using test::writeTone;
 namespace sig = test::signals;
 
 namespace {
 
 constexpr int kRate = 44100;
-
-void writeTone(const QString& path, double seconds, double frequency = 440)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    const auto tone = sig::sine(frequency, seconds, kRate, -6);
-    if (path.endsWith(".m4a"))
-        audio::AudioFiles::writeAAC({tone, tone}, kRate, QFile::encodeName(path).toStdString());
-    else
-        ASSERT_TRUE(test::writeWav(path, {tone, tone}, kRate));
-}
-
-/// A tiny demo set in the shape the build makes: a second or two per file, the three fixed
-/// names among them.
-QString makeDemoAudio(const QString& root, int jingles = 4, int sweepers = 4)
-{
-    writeTone(root + "/Music/Demo Song 1.m4a", 2, 330);
-    writeTone(root + "/Music/Demo Song 2.m4a", 2, 392);
-    writeTone(root + "/Jingles/Jingle - Bright.m4a", 1, 660);
-    for (int i = 2; i <= jingles; ++i)
-        writeTone(root + QString("/Jingles/Jingle - %1.m4a").arg(i), 1, 600 + i);
-    writeTone(root + "/Sweepers/Sweeper - Rise.m4a", 1, 880);
-    for (int i = 2; i <= sweepers; ++i)
-        writeTone(root + QString("/Sweepers/Sweeper - %1.m4a").arg(i), 1, 800 + i);
-    writeTone(root + "/Beds/Station ID Bed.m4a", 3, 220);
-    return root;
-}
 
 /// A stand-in for the speech command: copies a prepared WAV to the "-w" file, or behaves as
 /// the script's body says.

@@ -1,5 +1,6 @@
 #include "ui/screens/ContentView.h"
 
+#include "ui/screens/shell/DemoWelcomeBanner.h"
 #include "ui/screens/shell/TabScreens.h"
 #include "ui/screens/shell/TransportBar.h"
 #include "ui/toolkit/Rack.h"
@@ -41,6 +42,8 @@ void ContentView::build()
     column->setContentsMargins(0, kTopInset, 0, 0);
     column->setSpacing(kRowSpacing);
 
+    // Above the transport bar, and no room at all while it is hidden.
+    column->addWidget(new DemoWelcomeBanner(m_stores.demoStation, m_stores.dj, m_stores.library, m_tree));
     m_transport = new TransportBar(m_stores, m_tree);
     column->addWidget(m_transport);
 

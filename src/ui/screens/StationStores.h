@@ -8,6 +8,7 @@ class CartBank;
 class CartTimerStore;
 class ClockStore;
 class CuePlayer;
+class DemoStation;
 class InputMeter;
 class LibraryStore;
 class LiveMic;
@@ -46,6 +47,7 @@ struct StationStores {
     TakeFinisher& takeFinisher;
     InputMeter& inputMeter;
     StationIDProductionStore& stationIDProduction;
+    DemoStation& demoStation;
 };
 
 } // namespace quorvane
