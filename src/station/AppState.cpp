@@ -24,6 +24,7 @@
 #include "voice/HeadphoneOut.h"
 #include "voice/InputMeter.h"
 #include "voice/LiveMic.h"
+#include "voice/MicCapture.h"
 #include "voice/MicRecorder.h"
 #include "voice/StationIDProductionStore.h"
 #include "voice/TakeFinisher.h"
@@ -74,7 +75,10 @@ AppState::AppState(Options options)
     m_voiceFX = std::make_unique<VoiceFXStore>();
     const FastMicInput::DeviceFactory microphone = FastMicInput::pulseDevices(
         [sound = m_soundServer.get()]() -> audio::PulseContext& { return sound->connection(); });
-    m_liveMic = std::make_unique<LiveMic>(*m_engine, *m_voiceFX, std::make_shared<FastMicInput>(microphone));
+    m_liveMic = std::make_unique<LiveMic>(
+        *m_engine, *m_voiceFX, std::make_shared<FastMicInput>(microphone),
+        std::make_shared<MicCapture>(MicCapture::pulseDevices(
+            [sound = m_soundServer.get()]() -> audio::PulseContext& { return sound->connection(); })));
     // Follows the station output from here on: a split of the air and headphones starts its
     // headphone graph shortly after launch.
     m_headphones = std::make_unique<HeadphoneOut>(

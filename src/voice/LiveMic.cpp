@@ -4,6 +4,7 @@
 #include "audio/graph/EffectNode.h"
 #include "audio/graph/Graph.h"
 #include "audio/graph/MixerNode.h"
+#include "audio/graph/SourceNode.h"
 #include "core/Clock.h"
 #include "core/StationDefaults.h"
 #include "playout/PlayoutEngine.h"
@@ -11,6 +12,7 @@
 #include "playout/StationBuses.h"
 #include "voice/FastMicInput.h"
 #include "voice/HeadphoneOut.h"
+#include "voice/MicCapture.h"
 #include "voice/MicRecorder.h"
 #include "voice/MicRingNode.h"
 #include "voice/VoiceChain.h"
@@ -23,11 +25,13 @@
 
 namespace quorvane {
 
-LiveMic::LiveMic(PlayoutEngine& playout, VoiceFXStore& fx, std::shared_ptr<FastMicInput> fast, QObject* parent)
+LiveMic::LiveMic(PlayoutEngine& playout, VoiceFXStore& fx, std::shared_ptr<FastMicInput> fast,
+                 std::shared_ptr<MicCapture> capture, QObject* parent)
     : QObject(parent),
       m_playout(playout),
       m_fx(fx),
       m_fast(std::move(fast)),
+      m_capture(std::move(capture)),
       m_chain(std::make_unique<VoiceChain>()),
       m_status(QStringLiteral("Mic is off air."))
 {
@@ -37,12 +41,22 @@ LiveMic::LiveMic(PlayoutEngine& playout, VoiceFXStore& fx, std::shared_ptr<FastM
     connect(&m_meterTimer, &QTimer::timeout, this, &LiveMic::meterStep);
     connect(&m_fx, &VoiceFXStore::settingsChanged, this, [this] { applyFX(m_fx.settings()); });
     connect(&m_playout, &PlayoutEngine::outputRestarted, this, &LiveMic::onOutputRestarted);
+    m_fast->setOnGone([this] { onInputGone(); });
+    if (m_capture)
+        m_capture->setOnGone([this] { onInputGone(); });
     applyFX(m_fx.settings());
 }
 
 LiveMic::~LiveMic()
 {
-    m_fast->stop();
+    stopInputs();
+}
+
+MicInput& LiveMic::activeInput() const
+{
+    if (!m_lowLatency && m_capture)
+        return *m_capture;
+    return *m_fast;
 }
 
 void LiveMic::refreshInputName()
@@ -75,9 +89,16 @@ void LiveMic::goOnAir()
 void LiveMic::prepareInput(quint64 generation)
 {
     std::string error;
-    const bool ok = m_fast->prepare(m_playout.outputSampleRate(), &error);
+    const double rate = m_playout.outputSampleRate();
+    const bool lowLatency = m_fast->prepare(rate, &error);
+    bool ok = lowLatency;
+    if (!ok && m_capture) {
+        // Only the fallback's reason is shown when both fail.
+        error.clear();
+        ok = m_capture->prepare(rate, &error);
+    }
     if (!isCurrent(generation)) {
-        m_fast->stop();
+        stopInputs();
         return;
     }
     if (!ok) {
@@ -85,8 +106,9 @@ void LiveMic::prepareInput(quint64 generation)
         setStatus(QString::fromStdString(error));
         return;
     }
-    m_lowLatency = true;
-    wireOnAirSide(m_fast->sampleRate());
+    m_lowLatency = lowLatency;
+    MicInput& input = activeInput();
+    wireOnAirSide(input.sampleRate());
     if (!m_playout.ensureRunning()) {
         m_starting = false;
         stopInputs();
@@ -95,8 +117,10 @@ void LiveMic::prepareInput(quint64 generation)
     }
     applyFX(m_fx.settings());
     PlayoutEngine* engine = &m_playout;
-    m_fast->setOnPeak([engine](float peak) { engine->raiseSidechainKey(peak); });
-    if (m_headphones)
+    input.setOnPeak([engine](float peak) { engine->raiseSidechainKey(peak); });
+    // The headphones hear the low-latency voice only; the capture path reaches them
+    // through the programme, if at all.
+    if (m_lowLatency && m_headphones)
         m_headphones->attachVoice(m_fast);
     QMetaObject::invokeMethod(this, [this, generation] { startInput(generation); }, Qt::QueuedConnection);
 }
@@ -104,14 +128,14 @@ void LiveMic::prepareInput(quint64 generation)
 void LiveMic::startInput(quint64 generation)
 {
     if (!isCurrent(generation)) {
-        m_fast->stop();
+        stopInputs();
         return;
     }
     std::string error;
-    const bool ok = m_fast->start(&error);
+    const bool ok = activeInput().start(&error);
     m_starting = false;
     if (!ok) {
-        m_fast->stop();
+        stopInputs();
         setStatus(QString::fromStdString(error));
         return;
     }
@@ -121,6 +145,8 @@ void LiveMic::startInput(quint64 generation)
 void LiveMic::stopInputs()
 {
     m_fast->stop();
+    if (m_capture)
+        m_capture->stop();
 }
 
 void LiveMic::wireOnAirSide(double rate)
@@ -131,7 +157,8 @@ void LiveMic::wireOnAirSide(double rate)
         m_chain->attach(graph);
         m_attached = true;
     }
-    const QString key = QStringLiteral("fast@") + QString::number(qint64(rate));
+    const QString key =
+        (m_lowLatency ? QStringLiteral("fast@") : QStringLiteral("capture@")) + QString::number(qint64(rate));
     if (m_connectedKey == key)
         return;
     graph.disconnectOutputs(m_chain->output());
@@ -139,7 +166,10 @@ void LiveMic::wireOnAirSide(double rate)
         graph.remove(m_source);
         m_source = nullptr;
     }
-    m_source = m_fast->makeSourceNode(graph);
+    if (m_lowLatency)
+        m_source = m_fast->makeSourceNode(graph);
+    else
+        m_source = m_capture->makeSourceNode(graph);
     graph.connect(m_source, m_chain->input());
     m_chain->connectInternally(graph);
     graph.connect(m_chain->output(), buses.micBus());
@@ -164,6 +194,18 @@ void LiveMic::onOutputRestarted()
         m_playout.ensureRunning();
     else
         goOffAir(QStringLiteral("Audio device changed — mic taken off air. Press ON AIR again."));
+}
+
+void LiveMic::onInputGone()
+{
+    if (!m_onAir)
+        return;
+    if (Clock::current().now() - m_wentLiveAt < kRestartGraceSeconds) {
+        // The opening's own doing: record on (a failure shows in the meter staying at 0).
+        activeInput().start();
+        return;
+    }
+    goOffAir(QStringLiteral("Audio device changed — mic taken off air. Press ON AIR again."));
 }
 
 void LiveMic::goOffAir(const QString& message)
@@ -203,15 +245,19 @@ void LiveMic::applyFX(const VoiceFXSettings& settings)
     VoiceFXSettings applied = settings;
     applied.enabled = effects;
     m_chain->apply(applied);
-    audio::VoiceDSP& dsp = m_fast->dsp();
-    dsp.setGateAmount(effects ? float(settings.noiseReduction) : 0.0f);
-    dsp.setChorusOn(effects && settings.chorusOn);
-    dsp.setChorusMix(std::clamp(float(settings.chorusMix), 0.0f, 1.0f));
+    for (MicInput* input : {static_cast<MicInput*>(m_fast.get()), static_cast<MicInput*>(m_capture.get())}) {
+        if (!input)
+            continue;
+        audio::VoiceDSP& dsp = input->dsp();
+        dsp.setGateAmount(effects ? float(settings.noiseReduction) : 0.0f);
+        dsp.setChorusOn(effects && settings.chorusOn);
+        dsp.setChorusMix(std::clamp(float(settings.chorusMix), 0.0f, 1.0f));
+    }
 }
 
 void LiveMic::meterStep()
 {
-    const float peak = m_fast->takePeak();
+    const float peak = activeInput().takePeak();
     const float v = MicRecorder::meterValue(20.0f * std::log10(std::max(peak, 1e-9f)));
     m_level = std::max(v, m_level * 0.8f);
     Q_EMIT changed();
@@ -250,6 +296,8 @@ void LiveMic::setGainDB(float dB)
 {
     m_gainDB = dB;
     m_fast->dsp().setGainLinear(std::pow(10.0f, dB / 20.0f));
+    if (m_capture)
+        m_capture->dsp().setGainLinear(std::pow(10.0f, dB / 20.0f));
     Q_EMIT changed();
 }
 

@@ -14,14 +14,19 @@ namespace quorvane {
 
 class FastMicInput;
 class HeadphoneOut;
-class MicRingNode;
+class MicCapture;
+class MicInput;
+
+namespace audio {
+class Node;
+}
 class PlayoutEngine;
 class VoiceChain;
 class VoiceFXStore;
 
-/// Puts the presenter's microphone on air: the low-latency input runs through a voice chain
-/// in the station graph onto the engine's mic bus, and each block's peak keys the programme
-/// ducking (talk-over). It holds the talk-over settings, the microphone gain and the effects
+/// Puts the presenter's microphone on air: the low-latency input (or, when it will not open,
+/// the capture input with ordinary latency) runs through a voice chain in the station graph
+/// onto the engine's mic bus, and each block's peak keys the programme ducking (talk-over). It holds the talk-over settings, the microphone gain and the effects
 /// switch, and publishes an input level and a one-line status. Nothing records the microphone
 /// until goOnAir(); goOffAir() closes the input.
 ///
@@ -39,8 +44,9 @@ public:
     /// voice on air; a later one takes it off air.
     static constexpr double kRestartGraceSeconds = 2;
 
+    /// Without a capture input there is no fallback.
     LiveMic(PlayoutEngine& playout, VoiceFXStore& fx, std::shared_ptr<FastMicInput> fast,
-            QObject* parent = nullptr);
+            std::shared_ptr<MicCapture> capture = nullptr, QObject* parent = nullptr);
     ~LiveMic() override;
 
     bool onAir() const { return m_onAir; }
@@ -85,7 +91,7 @@ public:
 
     VoiceChain& chain() const { return *m_chain; }
     /// The station graph's reader of the input (null before the first start).
-    MicRingNode* sourceNode() const { return m_source; }
+    audio::Node* sourceNode() const { return m_source; }
     FastMicInput& fastInput() const { return *m_fast; }
 
 Q_SIGNALS:
@@ -100,6 +106,9 @@ private:
     void wireOnAirSide(double rate);
     void finishGoingLive();
     void onOutputRestarted();
+    void onInputGone();
+    /// The input of the path in use.
+    MicInput& activeInput() const;
     void setStatus(const QString& text);
     void refreshInputName();
     void loadMonitorSetting();
@@ -107,8 +116,9 @@ private:
     PlayoutEngine& m_playout;
     VoiceFXStore& m_fx;
     std::shared_ptr<FastMicInput> m_fast;
+    std::shared_ptr<MicCapture> m_capture;
     std::unique_ptr<VoiceChain> m_chain;
-    MicRingNode* m_source = nullptr;
+    audio::Node* m_source = nullptr;
     QTimer m_meterTimer;
 
     bool m_onAir = false;

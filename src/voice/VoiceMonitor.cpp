@@ -37,6 +37,8 @@ VoiceMonitor::VoiceMonitor(VoiceFXStore& fx, std::shared_ptr<FastMicInput> input
     }
     m_meterTimer.setInterval(1000 / kMeterHz);
     connect(&m_meterTimer, &QTimer::timeout, this, &VoiceMonitor::meterStep);
+    // An input unplugged is a device change like an output gone.
+    m_input->setOnGone([this] { onDeviceChange(m_generation); });
     connect(&m_fx, &VoiceFXStore::settingsChanged, this, [this] { applySettings(m_fx.settings()); });
     applySettings(m_fx.settings());
 }
@@ -128,7 +130,7 @@ void VoiceMonitor::begin(quint64 generation)
         return fail(error);
     }
     output->setFailureHandler([this, generation](const std::string&) {
-        QMetaObject::invokeMethod(this, [this, generation] { onOutputFailed(generation); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this, generation] { onDeviceChange(generation); }, Qt::QueuedConnection);
     });
     m_graph = std::move(graph);
     m_output = std::move(output);
@@ -137,7 +139,7 @@ void VoiceMonitor::begin(quint64 generation)
     setStatus(QStringLiteral("Monitoring — you hear your voice with the voice sound. Use headphones."));
 }
 
-void VoiceMonitor::onOutputFailed(quint64 generation)
+void VoiceMonitor::onDeviceChange(quint64 generation)
 {
     if (generation != m_generation || !m_isOn || !m_output)
         return;
@@ -147,7 +149,10 @@ void VoiceMonitor::onOutputFailed(quint64 generation)
     }
     // So soon after the start it is the start's own doing: play on where it was (the output
     // is pinned to its sink, so it never moves elsewhere).
-    m_output->start();
+    if (!m_output->isRunning())
+        m_output->start();
+    if (!m_input->isRunning())
+        m_input->start();
 }
 
 void VoiceMonitor::stop(const QString& message)

@@ -79,7 +79,7 @@ Q_SIGNALS:
 private:
     void begin(quint64 generation);
     void applySettings(const VoiceFXSettings& settings);
-    void onOutputFailed(quint64 generation);
+    void onDeviceChange(quint64 generation);
     void saveOutput();
     void setStatus(const QString& text);
 

@@ -6,6 +6,7 @@
 #include "playout/ProgramDucker.h"
 #include "voice/FastMicInput.h"
 #include "voice/LiveMic.h"
+#include "voice/MicCapture.h"
 #include "voice/MicRingNode.h"
 #include "voice/VoiceFXStore.h"
 
@@ -135,7 +136,7 @@ TEST_F(LiveMicTest, TakenOffAirWhileStartingItNeverEndsOnAir)
 TEST_F(LiveMicTest, TheWiringIsReusedOnTheNextStart)
 {
     goLive();
-    MicRingNode* source = live->sourceNode();
+    audio::Node* source = live->sourceNode();
     ASSERT_NE(source, nullptr);
     live->goOffAir("Mic is off air.");
     goLive();
@@ -206,4 +207,69 @@ TEST_F(LiveMicTest, TheMeterShowsSixtyDecibelsAndFalls)
     speak(0.001f); // -60 dBFS shows nothing, so the fall goes on
     live->meterStep();
     EXPECT_NEAR(live->level(), 0.64f, 1e-4f);
+}
+
+TEST_F(LiveMicTest, TheCaptureInputStandsInWhenTheFastOneWillNotOpen)
+{
+    TestMic captureMic;
+    auto capture = std::make_shared<MicCapture>(captureMic.factory());
+    LiveMic fallback(*engine, fx, fast, capture);
+    fallback.setUseFX(false);
+    mic.opens = false;
+    mic.openError = "Couldn't open the microphone (open, error -1).";
+    const struct {
+        bool opens, starts;
+        const char* status; // empty: on air
+    } cases[] = {
+        {false, true, "Couldn't use the microphone: the device is busy"},
+        {true, false, "The microphone didn't start. Check the input device in the sound settings."},
+        {true, true, ""},
+    };
+    captureMic.openError = "the device is busy";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        captureMic.opens = c.opens;
+        captureMic.starts = c.starts;
+        fallback.goOnAir();
+        settle();
+        EXPECT_FALSE(fallback.starting());
+        EXPECT_EQ(fallback.onAir(), !*c.status);
+        if (*c.status)
+            EXPECT_EQ(fallback.status(), c.status);
+    }
+    ASSERT_TRUE(fallback.onAir());
+    EXPECT_FALSE(fallback.lowLatency());
+    EXPECT_EQ(fallback.connectedKey(), "capture@48000");
+    double energy = 0;
+    std::vector<float> voice(1024, 0.5f);
+    for (int i = 0; i < 8; ++i) {
+        capture->pull(voice.data(), 1024);
+        const auto out = engine->renderOffline(1024);
+        for (float s : out[0])
+            energy += double(s) * s;
+    }
+    EXPECT_GT(energy, 8 * 1024 * 0.01) << "the capture's larger blocks play without gaps";
+
+    // Back on the low-latency input the chain is wired to it again.
+    fallback.goOffAir("Mic is off air.");
+    EXPECT_EQ(captureMic.open, 0);
+    mic.opens = true;
+    fallback.goOnAir();
+    settle();
+    EXPECT_TRUE(fallback.lowLatency());
+    EXPECT_EQ(fallback.connectedKey(), "fast@48000");
+}
+
+TEST_F(LiveMicTest, AnInputThatVanishesSoonAfterGoingLiveRecordsOnALaterOneTakesItOff)
+{
+    goLive();
+    clock.advance(1);
+    mic.last->vanish();
+    EXPECT_TRUE(live->onAir());
+    EXPECT_EQ(mic.started, 2) << "recording again";
+    clock.advance(4);
+    mic.last->vanish();
+    EXPECT_FALSE(live->onAir());
+    EXPECT_EQ(live->status(), "Audio device changed — mic taken off air. Press ON AIR again.");
+    EXPECT_EQ(mic.open, 0);
 }

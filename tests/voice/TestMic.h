@@ -12,29 +12,41 @@ namespace quorvane::test {
 struct TestMic {
     bool opens = true;
     bool starts = true;
+    std::string openError = "No microphone found — check the input device in the sound settings.";
     int open = 0; // devices open now
     int opened = 0;
+    int started = 0;
+    struct Device;
+    Device* last = nullptr; // the device open now
 
     FastMicInput::DeviceFactory factory()
     {
         return [this](double, FastMicInput::BlockHandler, std::string* error) -> std::unique_ptr<FastMicInput::Device> {
             if (!opens) {
-                *error = "No microphone found — check the input device in the sound settings.";
+                *error = openError;
                 return nullptr;
             }
             return std::make_unique<Device>(*this);
         };
     }
     struct Device : FastMicInput::Device {
-        explicit Device(TestMic& mic) : mic(mic) { ++mic.open, ++mic.opened; }
-        ~Device() override { --mic.open; }
+        explicit Device(TestMic& mic) : mic(mic) { ++mic.open, ++mic.opened, mic.last = this; }
+        ~Device() override
+        {
+            --mic.open;
+            if (mic.last == this)
+                mic.last = nullptr;
+        }
         bool start(std::string* error) override
         {
             if (!mic.starts)
                 *error = "Couldn't open the microphone (start, error -3).";
+            mic.started += mic.starts;
             return mic.starts;
         }
         void stop() override {}
+        // Unplugged: the stream ends by itself.
+        void vanish() { reportGone(); }
         TestMic& mic;
     };
 };

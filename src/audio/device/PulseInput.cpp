@@ -4,21 +4,23 @@
 
 #include <pulse/pulseaudio.h>
 
+#include <QMetaObject>
+
 #include <algorithm>
 #include <cstring>
 
 namespace quorvane::audio {
 
 namespace {
-constexpr uint32_t kFragmentFrames = 256;
 // The largest block the server hands over at once, with room to spare.
 constexpr size_t kScratchFrames = 16384;
 } // namespace
 
 PulseInput::PulseInput(PulseContext& context, std::string sourceName, double sampleRate, int channels,
-                       StreamIdentity identity)
+                       StreamIdentity identity, int fragmentFrames)
     : m_context(context), m_sourceName(std::move(sourceName)), m_identity(identity), m_rate(sampleRate > 0 ? sampleRate : 48000),
-      m_channels(std::clamp(channels, 1, 8)), m_scratch(kScratchFrames * size_t(m_channels))
+      m_channels(std::clamp(channels, 1, 8)), m_fragmentFrames(std::clamp(fragmentFrames, 64, 16384)),
+      m_scratch(kScratchFrames * size_t(m_channels)), m_self(std::make_shared<PulseInput*>(this))
 {}
 
 PulseInput::~PulseInput()
@@ -53,7 +55,7 @@ bool PulseInput::start(std::string* error)
         return false;
     pa_buffer_attr attr{};
     attr.maxlength = uint32_t(-1);
-    attr.fragsize = kFragmentFrames * uint32_t(pa_frame_size(pa_stream_get_sample_spec(m_stream)));
+    attr.fragsize = uint32_t(m_fragmentFrames) * uint32_t(pa_frame_size(pa_stream_get_sample_spec(m_stream)));
     pa_stream_set_state_callback(m_stream, &PulseInput::onState, this);
     pa_stream_set_read_callback(m_stream, &PulseInput::onRead, this);
     const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE);
@@ -68,6 +70,7 @@ bool PulseInput::start(std::string* error)
         PulseContext::releaseStream(m_stream);
         return false;
     }
+    m_ready = true;
     return true;
 }
 
@@ -76,6 +79,7 @@ void PulseInput::stop()
     if (!m_stream)
         return;
     PulseContext::Lock lock(m_context);
+    m_ready = false;
     PulseContext::releaseStream(m_stream);
 }
 
@@ -100,9 +104,31 @@ void PulseInput::onRead(pa_stream* stream, size_t, void* self)
     }
 }
 
-void PulseInput::onState(pa_stream*, void* self)
+void PulseInput::onState(pa_stream* stream, void* self)
 {
-    static_cast<PulseInput*>(self)->m_context.signal();
+    auto* me = static_cast<PulseInput*>(self);
+    const pa_stream_state_t state = pa_stream_get_state(stream);
+    if (state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state))
+        me->m_context.signal();
+    if (PA_STREAM_IS_GOOD(state) || !me->m_ready)
+        return;
+    me->m_ready = false;
+    // The source went away or the server was lost: the owner hears of it on the main thread.
+    std::weak_ptr<PulseInput*> weak = me->m_self;
+    const std::string source = me->m_sourceName;
+    QMetaObject::invokeMethod(
+        &me->m_context,
+        [weak, source] {
+            if (auto alive = weak.lock()) {
+                PulseInput* input = *alive;
+                input->stop();
+                if (input->m_onFailure)
+                    input->m_onFailure("The input device " +
+                                       (source.empty() ? std::string("in use") : "\"" + source + "\"") +
+                                       " is gone.");
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace quorvane::audio
