@@ -133,6 +133,10 @@ TEST(MicRing, StressReadersSeeAnUnbrokenSequence)
             if (!ring.read(&position, out.data(), 64))
                 continue;
             const int64_t first = position - 64;
+            // A reader held off its core long enough to be lapped has read overwritten
+            // samples by design (the writer never waits); only reads that were not lapped count.
+            if (ring.writePosition() - first >= MicRing::kFrames)
+                continue;
             for (int i = 0; i < 64; ++i)
                 if (out[size_t(i)] != float((first + i) % 1000003))
                     faults.fetch_add(1);
