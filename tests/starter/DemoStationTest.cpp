@@ -1,6 +1,14 @@
 #include "starter/DemoStation.h"
 
+#include "audio/device/OfflineOutput.h"
 #include "audio/file/AudioFiles.h"
+#include "core/Clock.h"
+#include "core/Database.h"
+#include "playout/NowPlayingCenter.h"
+#include "playout/PlayoutEngine.h"
+#include "scheduling/AutoDJ.h"
+#include "scheduling/PlayoutEngineLink.h"
+#include "scheduling/TimedEventStore.h"
 #include "carts/CartBank.h"
 #include "core/AppPaths.h"
 #include "core/StationDefaults.h"
@@ -327,4 +335,75 @@ TEST(DemoStationIDs, RealSpeechMakesThreeProducedIDs)
         EXPECT_GT(double(channels[0].size()) / kRate, 2.0);
         EXPECT_GT(sig::peakDB(channels[0]), -20.0);
     }
+}
+
+TEST(DemoStation, AFreshStationGoesOnAirWithTheDemoAndPlaysTwoHoursWithoutDeadAir)
+{
+    // The whole first start on the real stores, the build's demo audio and real speech, with
+    // the engine on the offline renderer and the hours on the simulated clock.
+    test::TempStation home;
+    SimulatedClock clock(fromDateTime(QDateTime(QDate(2026, 12, 14), QTime(10, 50))));
+    Database db(AppPaths::databasePath());
+    LibraryStore library(db);
+    ClockStore clocks(db);
+    TimedEventStore events(db);
+    NowPlayingCenter nowPlaying;
+    constexpr int rate = 16000; // enough to hear the hours, and three times faster to render
+    PlayoutEngine::Options options;
+    options.startTimer = false;
+    options.sampleRate = rate;
+    options.makeOutput = [](audio::Graph& g, const QString&) {
+        return std::unique_ptr<audio::Output>(std::make_unique<audio::OfflineOutput>(g));
+    };
+    PlayoutEngine engine(std::move(options));
+    PlayoutEngineLink link(engine);
+    AutoDJ dj(library, clocks, events, link, nowPlaying);
+    clocks.setOnPlanChanged([&] { dj.rebuildAutoQueue(false); });
+    library.onCategoriesChanged = [&] { clocks.reload(); };
+    CartBank carts(engine, db);
+    StationIDProductionStore production;
+    DemoStation demo(library, clocks, carts, production);
+    ASSERT_TRUE(demo.hasDemoAudio()) << "the build makes the demo audio";
+
+    demo.installIfFirstRun();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !demo.busy() && library.importStatus().isEmpty(); }, 120000));
+    ASSERT_TRUE(demo.showWelcome());
+    const auto ids = library.ensurePath({"Demo Station", "Station IDs"}, std::nullopt);
+    ASSERT_EQ(library.tracks(ids).size(), 3u);
+    QSet<int64_t> idTracks;
+    for (const Track& t : library.tracks(ids))
+        idTracks.insert(t.id);
+
+    dj.setAuto(true);
+    ASSERT_TRUE(engine.isPlaying());
+    QStringList songs;
+    std::optional<Date> idAtTheHour;
+    QObject::connect(&engine, &PlayoutEngine::nowPlayingChanged, [&] {
+        if (const auto t = engine.nowPlaying()) {
+            if (t->type == TrackType::music && !songs.contains(t->title))
+                songs << t->title;
+            const Date top = fromDateTime(QDateTime(QDate(2026, 12, 14), QTime(11, 0)));
+            if (idTracks.contains(t->id) && !idAtTheHour && clock.now() >= top - 5)
+                idAtTheHour = clock.now() - top;
+        }
+    });
+    int silentTicks = 0, longestSilence = 0;
+    bool deadAir = false;
+    for (int i = 0; i < 2 * 3600 * PlayoutEngine::kTickHz; ++i) {
+        clock.advance(1.0 / PlayoutEngine::kTickHz);
+        float peak = 0;
+        for (const auto& channel : engine.renderOffline(rate / PlayoutEngine::kTickHz))
+            for (float x : channel)
+                peak = std::max(peak, std::abs(x));
+        QCoreApplication::processEvents();
+        engine.tick();
+        silentTicks = peak < 0.001f ? silentTicks + 1 : 0;
+        longestSilence = std::max(longestSilence, silentTicks);
+        deadAir = deadAir || engine.deadAir();
+    }
+    EXPECT_FALSE(deadAir);
+    EXPECT_LT(longestSilence, 2 * PlayoutEngine::kTickHz) << "no gap of two seconds";
+    EXPECT_GE(songs.size(), 4) << songs.join(", ").toStdString();
+    ASSERT_TRUE(idAtTheHour) << "a station ID at the top of the hour";
+    EXPECT_LT(std::abs(*idAtTheHour), 5.0);
 }
