@@ -1,6 +1,13 @@
-// The starter content: the template installer on a station-sized library, and the demo
-// audio generator's wall time and output size (one run of the built program on one core).
+// The starter content: the template installer on a station-sized library, the demo audio
+// generator's wall time and output size (one run of the built program on one core), the demo
+// station's first-start install and its removal beside a station-sized library.
+#include "audio/device/OfflineOutput.h"
+#include "carts/CartBank.h"
+#include "core/AppPaths.h"
 #include "core/Database.h"
+#include "playout/PlayoutEngine.h"
+#include "starter/DemoStation.h"
+#include "voice/StationIDProductionStore.h"
 #include "library/LibraryStore.h"
 #include "scheduling/ClockStore.h"
 #include "starter/TemplateInstaller.h"
@@ -8,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -27,6 +35,10 @@ struct Station {
     std::unique_ptr<Database> db;
     std::unique_ptr<LibraryStore> library;
     std::unique_ptr<ClockStore> clocks;
+    std::unique_ptr<PlayoutEngine> engine;
+    std::unique_ptr<CartBank> carts;
+    std::unique_ptr<StationIDProductionStore> production;
+    std::unique_ptr<DemoStation> demo;
 
     Station()
     {
@@ -45,6 +57,28 @@ struct Station {
         });
         library->reloadTracks();
         clocks = std::make_unique<ClockStore>(*db);
+        PlayoutEngine::Options options;
+        options.startTimer = false;
+        options.makeOutput = [](audio::Graph& g, const QString&) {
+            return std::unique_ptr<audio::Output>(std::make_unique<audio::OfflineOutput>(g));
+        };
+        engine = std::make_unique<PlayoutEngine>(std::move(options));
+        carts = std::make_unique<CartBank>(*engine, *db);
+        production = std::make_unique<StationIDProductionStore>();
+        demo = std::make_unique<DemoStation>(*library, *clocks, *carts, *production);
+    }
+
+    /// Turns the event loop until `done`; false after ten minutes.
+    template <typename Done> bool waitUntil(Done done)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!done()) {
+            if (t.elapsed() > 600000)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        return true;
     }
 };
 
@@ -87,5 +121,60 @@ void BM_DemoGenerator(benchmark::State& state)
     state.counters["MB"] = double(bytes) / 1e6;
 }
 BENCHMARK(BM_DemoGenerator)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+/// The first start's install on an empty station, with the build's demo audio and real
+/// speech: the time to "Demo station ready" and the time until the library has filed every
+/// demo file.
+void BM_DemoFirstRunInstall(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        test::TempStation home;
+        Database db(AppPaths::databasePath());
+        LibraryStore library(db);
+        ClockStore clocks(db);
+        PlayoutEngine::Options options;
+        options.startTimer = false;
+        options.makeOutput = [](audio::Graph& g, const QString&) {
+            return std::unique_ptr<audio::Output>(std::make_unique<audio::OfflineOutput>(g));
+        };
+        PlayoutEngine engine(std::move(options));
+        CartBank carts(engine, db);
+        StationIDProductionStore production;
+        DemoStation demo(library, clocks, carts, production);
+        state.ResumeTiming();
+        QElapsedTimer t;
+        t.start();
+        demo.installIfFirstRun();
+        while (demo.busy())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        state.counters["ready_s"] = double(t.elapsed()) / 1000;
+        while (!library.importStatus().isEmpty())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        state.counters["imported_s"] = double(t.elapsed()) / 1000;
+        if (!demo.isInstalled())
+            state.SkipWithError(demo.status().toStdString().c_str());
+    }
+}
+BENCHMARK(BM_DemoFirstRunInstall)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+/// The demo station's removal beside 100,000 of the operator's tracks.
+void BM_DemoRemovalBesideALargeLibrary(benchmark::State& state)
+{
+    Station& s = station();
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.demo->install(false);
+        if (!s.waitUntil([&] { return !s.demo->busy() && s.library->importStatus().isEmpty(); }) ||
+            !s.demo->isInstalled()) {
+            state.SkipWithError("the demo station did not install");
+            break;
+        }
+        state.ResumeTiming();
+        s.demo->remove(true);
+    }
+    state.counters["tracks"] = double(s.library->tracks().size());
+}
+BENCHMARK(BM_DemoRemovalBesideALargeLibrary)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
