@@ -79,6 +79,13 @@ bool TimedEventStore::save(const TimedEvent& e)
     return true;
 }
 
+void TimedEventStore::addNewEvent()
+{
+    m_db.exec("INSERT INTO timed_events(name, repeat_mode, weekday, seconds_of_day) VALUES(?, 'weekly', 4, ?)",
+              {QStringLiteral("New event"), 68400});
+    reload();
+}
+
 void TimedEventStore::remove(int64_t id)
 {
     if (!m_db.exec("DELETE FROM timed_events WHERE id=?", {id}))

@@ -10,8 +10,7 @@ namespace quorvane {
 
 class Database;
 
-/// The station's timed events, the only user of the table timed_events apart from the
-/// events screen's insert of a new row (after which it calls reload()). Edits are stored at
+/// The station's timed events, the only user of the table timed_events. Edits are stored at
 /// once and published only when stored. Main thread only.
 class TimedEventStore : public QObject {
     Q_OBJECT
@@ -27,6 +26,9 @@ public:
     /// Writes one event back and replaces it where it stands. An event equal to the stored
     /// one writes nothing. True when the database holds the event as given.
     bool save(const TimedEvent& event);
+    /// Adds the events screen's "New event": weekly on Friday at 19:00:00, every other column
+    /// at its table default; then reloads. A failed insert leaves the list as it was.
+    void addNewEvent();
     /// Deletes one event.
     void remove(int64_t id);
 

@@ -7,6 +7,7 @@
 #include "ui/screens/scheduling/ListWell.h"
 #include "ui/screens/scheduling/SchedulingRules.h"
 #include "ui/screens/scheduling/SimulationView.h"
+#include "ui/screens/scheduling/ScreenParts.h"
 #include "ui/screens/scheduling/SlotRow.h"
 #include "ui/toolkit/ConfirmSheet.h"
 #include "ui/toolkit/LED.h"
@@ -39,25 +40,6 @@
 namespace quorvane {
 
 namespace {
-
-QLabel* text(const QString& content, const QFont& font, const QColor& color, QWidget* parent)
-{
-    auto* label = new QLabel(content, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, color);
-    label->setPalette(p);
-    return label;
-}
-
-QPushButton* key(const QString& title, const QColor& accent, bool prominent, QWidget* parent)
-{
-    auto* button = new QPushButton(title, parent);
-    button->setAutoDefault(false);
-    RackButtonStyle::apply(button, accent, prominent);
-    return button;
-}
 
 /// A slot as "Add Slot" and the new-clock action make it.
 ClockSlot defaultSlot(SlotKind kind = SlotKind::item)
@@ -165,18 +147,18 @@ QWidget* ClockEditorView::buildListPanel()
     keys->setSpacing(6);
     auto* three = new QHBoxLayout;
     three->setSpacing(6);
-    m_new = key(QStringLiteral("+ New"), skin.amber, false, keyBox);
-    m_duplicate = key(QStringLiteral("Duplicate"), skin.amber, false, keyBox);
-    m_delete = key(QStringLiteral("✕"), skin.red, false, keyBox);
+    m_new = ScreenParts::key(QStringLiteral("+ New"), skin.amber, false, keyBox);
+    m_duplicate = ScreenParts::key(QStringLiteral("Duplicate"), skin.amber, false, keyBox);
+    m_delete = ScreenParts::key(QStringLiteral("✕"), skin.red, false, keyBox);
     m_delete->setToolTip(QStringLiteral("Delete this clock"));
     m_delete->setAccessibleName(QStringLiteral("Delete"));
     three->addWidget(m_new);
     three->addWidget(m_duplicate);
     three->addWidget(m_delete);
     keys->addLayout(three);
-    m_deleteAll = key(QStringLiteral("Delete All Clocks"), skin.red, false, keyBox);
+    m_deleteAll = ScreenParts::key(QStringLiteral("Delete All Clocks"), skin.red, false, keyBox);
     keys->addWidget(m_deleteAll);
-    m_templates = key(QStringLiteral("Add Broadcast Templates"), skin.violet, true, keyBox);
+    m_templates = ScreenParts::key(QStringLiteral("Add Broadcast Templates"), skin.violet, true, keyBox);
     keys->addWidget(m_templates);
     column->addWidget(keyBox);
     panel->setContent(content);
@@ -211,7 +193,7 @@ QWidget* ClockEditorView::buildEditorPanel()
         setDraft(std::move(next));
     });
     header->addWidget(m_name, 1);
-    m_simulate = key(QStringLiteral("▶ Simulate Hour"), skin.cyan, true, content);
+    m_simulate = ScreenParts::key(QStringLiteral("▶ Simulate Hour"), skin.cyan, true, content);
     connect(m_simulate, &QPushButton::clicked, this, &ClockEditorView::openSimulation);
     header->addWidget(m_simulate);
     column->addLayout(header);
@@ -220,12 +202,12 @@ QWidget* ClockEditorView::buildEditorPanel()
     banner->setSpacing(8);
     m_bannerLamp = new LED(false, skin.textDim, 8, false, content);
     banner->addWidget(m_bannerLamp, 0, Qt::AlignVCenter);
-    m_bannerText = text(QString(), RackFonts::system(10, QFont::Normal), skin.textDim, content);
+    m_bannerText = ScreenParts::label(QString(), RackFonts::system(10, QFont::Normal), skin.textDim, content);
     m_bannerText->setWordWrap(true);
     banner->addWidget(m_bannerText, 1);
     column->addLayout(banner);
 
-    m_help = text(QString(), RackFonts::system(10, QFont::Normal), skin.textDim, content);
+    m_help = ScreenParts::label(QString(), RackFonts::system(10, QFont::Normal), skin.textDim, content);
     m_help->setWordWrap(true);
     column->addWidget(m_help);
 
@@ -245,7 +227,7 @@ QWidget* ClockEditorView::buildEditorPanel()
     column->addWidget(well, 1);
 
     auto* footer = new QHBoxLayout;
-    m_addSlot = key(QStringLiteral("+ Add Slot"), skin.amber, false, content);
+    m_addSlot = ScreenParts::key(QStringLiteral("+ Add Slot"), skin.amber, false, content);
     connect(m_addSlot, &QPushButton::clicked, this, [this] {
         if (!m_draft)
             return;
@@ -255,7 +237,7 @@ QWidget* ClockEditorView::buildEditorPanel()
     });
     footer->addWidget(m_addSlot);
     footer->addStretch(1);
-    m_slotCount = text(QString(), RackFonts::label(10, QFont::DemiBold), skin.textDim, content);
+    m_slotCount = ScreenParts::label(QString(), RackFonts::label(10, QFont::DemiBold), skin.textDim, content);
     footer->addWidget(m_slotCount);
     column->addLayout(footer);
     panel->setContent(content);
@@ -272,20 +254,11 @@ QWidget* ClockEditorView::buildEmptyPanel()
     column->addStretch(1);
     QColor faint = skin.textDim;
     faint.setAlphaF(0.5f);
-    const qreal dpr = qApp->devicePixelRatio();
-    QPixmap icon(QSize(34, 34) * dpr);
-    icon.setDevicePixelRatio(dpr);
-    icon.fill(Qt::transparent);
-    {
-        QPainter p(&icon);
-        p.setRenderHint(QPainter::Antialiasing);
-        RackGlyph::paint(p, QRectF(0, 0, 34, 34), RackGlyph::Kind::clock, faint);
-    }
     auto* glyph = new QLabel(box);
-    glyph->setPixmap(icon);
+    glyph->setPixmap(ScreenParts::glyph(RackGlyph::Kind::clock, faint, 34));
     glyph->setAlignment(Qt::AlignCenter);
     column->addWidget(glyph);
-    m_emptyText = text(QStringLiteral("Create an hour clock, or add the broadcast templates"),
+    m_emptyText = ScreenParts::label(QStringLiteral("Create an hour clock, or add the broadcast templates"),
                        RackFonts::system(12, QFont::Normal), skin.textDim, box);
     m_emptyText->setAlignment(Qt::AlignCenter);
     m_emptyText->setWordWrap(true);
@@ -308,10 +281,10 @@ void ClockEditorView::rebuildList()
         line->setContentsMargins(6, 3, 6, 3);
         line->setSpacing(8);
         line->addWidget(new LED(true, SchedulingRules::clockColor(clock.id), 8, false, face));
-        QLabel* name = text(clock.name, RackFonts::system(12, QFont::Normal), skin.textPrimary, face);
+        QLabel* name = ScreenParts::label(clock.name, RackFonts::system(12, QFont::Normal), skin.textPrimary, face);
         name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         line->addWidget(name, 1);
-        line->addWidget(text(QString::number(clock.slots.size()), RackFonts::label(10, QFont::DemiBold),
+        line->addWidget(ScreenParts::label(QString::number(clock.slots.size()), RackFonts::label(10, QFont::DemiBold),
                              skin.textDim, face));
         item->setSizeHint(face->sizeHint());
         m_list->setItemWidget(item, face);

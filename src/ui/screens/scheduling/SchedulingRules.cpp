@@ -3,6 +3,7 @@
 #include "core/Calendar.h"
 #include "core/Clock.h"
 #include "library/LibraryStore.h"
+#include "scheduling/TimedEvent.h"
 #include "ui/toolkit/SkinPalette.h"
 
 #include <QCollator>
@@ -169,6 +170,25 @@ QString nextFireText(std::optional<Date> fire, Date now)
     if (minutes < 120)
         return QStringLiteral("next fires %1 (in %2 min)").arg(when).arg(minutes);
     return QStringLiteral("next fires ") + when;
+}
+
+QString eventNextText(const TimedEvent& event, std::optional<Date> next, Date now)
+{
+    if (!event.enabled)
+        return QStringLiteral("Disabled — switch it on to arm it");
+    if (!next && event.repeatMode == EventRepeat::once)
+        return event.summary() + QStringLiteral(" — that time has passed, pick a later date or time");
+    if (!next)
+        return QStringLiteral("Not scheduled");
+    const auto minutes = static_cast<long long>((*next - now) / 60.0);
+    if (minutes <= 0)
+        return event.summary() + QStringLiteral(" · fires any moment");
+    const QString pattern = Calendar::isSameDay(*next, now) ? QStringLiteral("'today at' HH:mm:ss")
+                                                            : QStringLiteral("ddd d MMM 'at' HH:mm:ss");
+    const QString when = QLocale().toString(toDateTime(*next), pattern);
+    if (minutes < 120)
+        return QStringLiteral("%1 · next %2 (in %3 min)").arg(event.summary(), when).arg(minutes);
+    return event.summary() + QStringLiteral(" · next ") + when;
 }
 
 Banner scheduleBanner(int64_t clockID, const ClockStore& store, Date now)

@@ -15,6 +15,7 @@ namespace quorvane {
 
 class LibraryStore;
 struct SkinPalette;
+struct TimedEvent;
 
 /// The rules the scheduling screens share, kept apart from the widgets so that each is
 /// worked out in one place and tested on its own. Main thread (they read the stores).
@@ -69,6 +70,10 @@ std::optional<Date> nextFireDate(int64_t clockID, const WeekSchedule& schedule, 
 /// "next fires 14:10:00 (in 9 min)", "next fires Tue 14:10:00", "… — any moment", or the
 /// never text.
 QString nextFireText(std::optional<Date> fire, Date now);
+
+/// A timed event's state line: disabled, passed, not scheduled, or its summary with when it
+/// fires next ("… · next today at 19:00:00 (in 30 min)", "… · fires any moment").
+QString eventNextText(const TimedEvent& event, std::optional<Date> next, Date now);
 
 /// The clock editor's banner: how often the week plays a clock, and whether it is on air.
 struct Banner {

@@ -1,6 +1,7 @@
 #include "ui/screens/scheduling/SimulationView.h"
 
 #include "ui/screens/scheduling/ListWell.h"
+#include "ui/screens/scheduling/ScreenParts.h"
 #include "ui/toolkit/Rack.h"
 #include "ui/toolkit/RackBackground.h"
 #include "ui/toolkit/RackBadge.h"
@@ -20,29 +21,6 @@ namespace quorvane {
 
 namespace {
 
-QLabel* text(const QString& content, const QFont& font, const QColor& color, QWidget* parent)
-{
-    auto* label = new QLabel(content, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, color);
-    label->setPalette(p);
-    return label;
-}
-
-QPixmap glyph(RackGlyph::Kind kind, const QColor& color, int size)
-{
-    const qreal dpr = qApp->devicePixelRatio();
-    QPixmap pixmap(QSize(size, size) * dpr);
-    pixmap.setDevicePixelRatio(dpr);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    RackGlyph::paint(p, QRectF(0, 0, size, size), kind, color);
-    return pixmap;
-}
-
 } // namespace
 
 SimulationView::SimulationView(HourClock clock, const LibraryStore& library, const ClockStore& clocks,
@@ -59,7 +37,7 @@ SimulationView::SimulationView(HourClock clock, const LibraryStore& library, con
     m_column->setSpacing(10);
 
     auto* header = new QHBoxLayout;
-    m_title = text(QStringLiteral("SIMULATED HOUR — ") + m_clock.name.toUpper(), RackFonts::label(13, QFont::Bold),
+    m_title = ScreenParts::label(QStringLiteral("SIMULATED HOUR — ") + m_clock.name.toUpper(), RackFonts::label(13, QFont::Bold),
                    skin.cyan, this);
     header->addWidget(m_title, 1);
     m_runAgain = new QPushButton(QStringLiteral("Run Again"), this);
@@ -72,7 +50,7 @@ SimulationView::SimulationView(HourClock clock, const LibraryStore& library, con
     header->addWidget(m_done);
     m_column->addLayout(header);
 
-    QLabel* note = text(QStringLiteral("Uses the tracks currently in your library (random picks). Times are "
+    QLabel* note = ScreenParts::label(QStringLiteral("Uses the tracks currently in your library (random picks). Times are "
                                        "minutes:seconds after the top of the hour."),
                         RackFonts::system(10, QFont::Normal), skin.textDim, this);
     note->setWordWrap(true);
@@ -110,8 +88,8 @@ void SimulationView::run()
         for (const QString& warning : m_result.warnings) {
             auto* line = new QHBoxLayout;
             line->setSpacing(6);
-            line->addWidget(text(QStringLiteral("⚠"), RackFonts::system(11, QFont::Bold), skin.amber, m_warnings));
-            QLabel* words = text(warning, RackFonts::system(11, QFont::Normal), skin.amber, m_warnings);
+            line->addWidget(ScreenParts::label(QStringLiteral("⚠"), RackFonts::system(11, QFont::Bold), skin.amber, m_warnings));
+            QLabel* words = ScreenParts::label(warning, RackFonts::system(11, QFont::Normal), skin.amber, m_warnings);
             words->setWordWrap(true);
             line->addWidget(words, 1);
             block->addLayout(line);
@@ -138,7 +116,7 @@ QWidget* SimulationView::makeRow(const SimLine& line, QWidget* parent) const
     layout->setContentsMargins(0, 2, 0, 2);
     layout->setSpacing(10);
 
-    QLabel* start = text(formatTime(line.offset), RackFonts::label(12, QFont::DemiBold), skin.textDim, row);
+    QLabel* start = ScreenParts::label(formatTime(line.offset), RackFonts::label(12, QFont::DemiBold), skin.textDim, row);
     start->setObjectName(QStringLiteral("start"));
     start->setFixedWidth(52);
     layout->addWidget(start);
@@ -147,7 +125,7 @@ QWidget* SimulationView::makeRow(const SimLine& line, QWidget* parent) const
     bolt->setObjectName(QStringLiteral("hard"));
     bolt->setFixedSize(14, 14);
     if (line.isHard) {
-        bolt->setPixmap(glyph(RackGlyph::Kind::bolt, skin.amber, 14));
+        bolt->setPixmap(ScreenParts::glyph(RackGlyph::Kind::bolt, skin.amber, 14));
         bolt->setToolTip(QStringLiteral("Hard trigger"));
     }
     layout->addWidget(bolt);
@@ -162,16 +140,16 @@ QWidget* SimulationView::makeRow(const SimLine& line, QWidget* parent) const
 
     auto* names = new QVBoxLayout;
     names->setSpacing(1);
-    QLabel* title = text(line.track.title, RackFonts::system(12, QFont::Normal), skin.textPrimary, row);
+    QLabel* title = ScreenParts::label(line.track.title, RackFonts::system(12, QFont::Normal), skin.textPrimary, row);
     title->setObjectName(QStringLiteral("title"));
     names->addWidget(title);
-    QLabel* source = text(line.source, RackFonts::system(10, QFont::Normal), skin.textDim, row);
+    QLabel* source = ScreenParts::label(line.source, RackFonts::system(10, QFont::Normal), skin.textDim, row);
     source->setObjectName(QStringLiteral("source"));
     names->addWidget(source);
     layout->addLayout(names, 1);
 
     QLabel* length =
-        text(formatTime(playingLength(line.track)), RackFonts::label(12, QFont::DemiBold), skin.textDim, row);
+        ScreenParts::label(formatTime(playingLength(line.track)), RackFonts::label(12, QFont::DemiBold), skin.textDim, row);
     length->setObjectName(QStringLiteral("length"));
     layout->addWidget(length);
     return row;

@@ -4,6 +4,7 @@
 #include "library/LibraryStore.h"
 #include "scheduling/ClockStore.h"
 #include "ui/screens/scheduling/MinSecField.h"
+#include "ui/screens/scheduling/ScreenParts.h"
 #include "ui/screens/scheduling/TimeField.h"
 #include "ui/screens/scheduling/TrackPickButton.h"
 #include "ui/toolkit/Rack.h"
@@ -30,50 +31,6 @@ namespace quorvane {
 
 namespace {
 
-QFont captionFont()
-{
-    return RackFonts::system(10, QFont::Normal);
-}
-
-QLabel* caption(const QString& text, QWidget* parent, const QColor& color)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(captionFont());
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, color);
-    label->setPalette(p);
-    return label;
-}
-
-void setInk(QLabel* label, const QColor& color)
-{
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, color);
-    label->setPalette(p);
-}
-
-QComboBox* picker(QWidget* parent, int minWidth, int maxWidth, const char* tint)
-{
-    auto* box = new QComboBox(parent);
-    box->setMinimumWidth(minWidth);
-    box->setMaximumWidth(maxWidth);
-    box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    SchedulingRules::setTint(box, tint);
-    return box;
-}
-
-/// The index of the item whose data is `value`, or -1 (a stored id no choice offers shows
-/// blank and stays stored).
-template <typename T> int indexOf(const QComboBox* box, const T& value)
-{
-    for (int i = 0; i < box->count(); ++i) {
-        if (box->itemData(i) == QVariant::fromValue(value))
-            return i;
-    }
-    return -1;
-}
-
 std::optional<int64_t> idAt(const QComboBox* box, int index)
 {
     const QVariant data = box->itemData(index);
@@ -87,18 +44,6 @@ int indexOfID(const QComboBox* box, std::optional<int64_t> id)
             return i;
     }
     return -1;
-}
-
-QPixmap gripPixmap(const QColor& color)
-{
-    const qreal dpr = qApp->devicePixelRatio();
-    QPixmap pixmap(QSize(14, 18) * dpr);
-    pixmap.setDevicePixelRatio(dpr);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    RackGlyph::paint(p, QRectF(1, 3, 12, 12), RackGlyph::Kind::grip, color);
-    return pixmap;
 }
 
 } // namespace
@@ -125,24 +70,24 @@ void SlotRow::buildLineOne(QLayout* column)
 {
     const SkinPalette& skin = Rack::current();
     auto* line = new QHBoxLayout;
-    line->setSpacing(10);
+    // Tighter than the other lines: the row's widest line has to fit the editor pane.
+    line->setSpacing(6);
     line->setContentsMargins(0, 0, 0, 0);
 
     m_grip = new QLabel(this);
-    m_grip->setPixmap(gripPixmap(skin.textDim));
+    m_grip->setPixmap(ScreenParts::glyph(RackGlyph::Kind::grip, skin.textDim, 14));
     m_grip->setCursor(Qt::OpenHandCursor);
     m_grip->setToolTip(QStringLiteral("Drag to reorder"));
     m_grip->installEventFilter(this);
     line->addWidget(m_grip);
-    line->addSpacing(-6);
 
-    m_number = caption(QString(), this, skin.textDim);
+    m_number = ScreenParts::caption(QString(), skin.textDim, this);
     m_number->setFont(RackFonts::label(11, QFont::DemiBold));
     m_number->setFixedWidth(24);
     m_number->setAlignment(Qt::AlignCenter);
     line->addWidget(m_number);
 
-    m_kind = picker(this, 100, 140, "cyan");
+    m_kind = ScreenParts::picker(100, 140, "cyan", this);
     m_kind->addItem(QStringLiteral("Single item"), QVariant::fromValue(int(SlotKind::item)));
     m_kind->addItem(QStringLiteral("Block (fills until…)"), QVariant::fromValue(int(SlotKind::rotation)));
     connect(m_kind, &QComboBox::activated, this, [this](int index) {
@@ -151,7 +96,7 @@ void SlotRow::buildLineOne(QLayout* column)
     });
     line->addWidget(m_kind);
 
-    m_type = picker(this, 80, 95, "violet");
+    m_type = ScreenParts::picker(80, 95, "violet", this);
     m_type->addItem(QStringLiteral("Any type"));
     for (TrackType type : kAllTrackTypes)
         m_type->addItem(label(type), QVariant::fromValue(int(type)));
@@ -166,7 +111,7 @@ void SlotRow::buildLineOne(QLayout* column)
     });
     line->addWidget(m_type);
 
-    m_category = picker(this, 90, 150, "amber");
+    m_category = ScreenParts::picker(90, 150, "amber", this);
     connect(m_category, &QComboBox::activated, this, [this](int index) {
         const std::optional<int64_t> category = idAt(m_category, index);
         edit([category](ClockSlot& s) {
@@ -177,7 +122,7 @@ void SlotRow::buildLineOne(QLayout* column)
     });
     line->addWidget(m_category);
 
-    m_subcategory = picker(this, 100, 180, "amber");
+    m_subcategory = ScreenParts::picker(100, 180, "amber", this);
     connect(m_subcategory, &QComboBox::activated, this, [this](int index) {
         const std::optional<int64_t> subcategory = idAt(m_subcategory, index);
         edit([subcategory](ClockSlot& s) {
@@ -187,7 +132,7 @@ void SlotRow::buildLineOne(QLayout* column)
     });
     line->addWidget(m_subcategory);
 
-    m_count = caption(QString(), this, skin.textDim);
+    m_count = ScreenParts::caption(QString(), skin.textDim, this);
     m_count->setFixedWidth(60);
     line->addWidget(m_count);
     line->addStretch(1);
@@ -210,7 +155,7 @@ void SlotRow::buildLineTwo(QLayout* column)
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(10);
     line->addSpacing(14 - 6 + 10 - 10);
-    QLabel* title = caption(QStringLiteral("Track"), m_trackLine, skin.textDim);
+    QLabel* title = ScreenParts::caption(QStringLiteral("Track"), skin.textDim, m_trackLine);
     title->setFixedWidth(24);
     title->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     line->addWidget(title);
@@ -220,8 +165,8 @@ void SlotRow::buildLineTwo(QLayout* column)
     connect(m_track, &TrackPickButton::chosen, this,
             [this](std::optional<int64_t> id) { edit([id](ClockSlot& s) { s.trackID = id; }); });
     line->addWidget(m_track, 0, Qt::AlignLeft);
-    m_fixedNote = caption(QStringLiteral("Fixed — plays this exact file every time, ignoring repeat separation."),
-                          m_trackLine, skin.amberDim);
+    m_fixedNote = ScreenParts::caption(
+        QStringLiteral("Fixed — plays this exact file every time, ignoring repeat separation."), skin.amberDim, m_trackLine);
     line->addWidget(m_fixedNote);
     line->addStretch(1);
     column->addWidget(m_trackLine);
@@ -235,7 +180,7 @@ void SlotRow::buildLineThree(QLayout* column)
     line->setSpacing(12);
 
     m_hard = new QCheckBox(QStringLiteral("Hard trigger"), this);
-    m_hard->setFont(captionFont());
+    m_hard->setFont(ScreenParts::captionFont());
     RackToggleStyle::apply(m_hard, skin.amber);
     connect(m_hard, &QCheckBox::clicked, this, [this](bool on) {
         edit([on](ClockSlot& s) { s.hardStart = on ? std::optional<int>(0) : std::nullopt; });
@@ -246,12 +191,25 @@ void SlotRow::buildLineThree(QLayout* column)
     connect(m_hardStart, &MinSecField::secondsEdited, this,
             [this](int seconds) { edit([seconds](ClockSlot& s) { s.hardStart = seconds; }); });
     line->addWidget(m_hardStart);
-    m_nextFire = caption(QString(), this, skin.green);
-    m_nextFire->setFixedWidth(170);
-    line->addWidget(m_nextFire);
     line->addStretch(1);
+    column->addItem(line);
 
-    m_entry = picker(this, 96, 96, "green");
+    // The next firing time sits under the trigger's start rather than beside it, so that
+    // the whole text fits an editor pane of about 600 points.
+    line = new QHBoxLayout;
+    line->setContentsMargins(34, 0, 0, 0);
+    m_nextFire = ScreenParts::caption(QString(), skin.green, this);
+    m_nextFire->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_nextFire->installEventFilter(this);
+    line->addWidget(m_nextFire, 1);
+    column->addItem(line);
+
+    // How the item enters gets a line of its own too.
+    line = new QHBoxLayout;
+    line->setContentsMargins(34, 0, 0, 0);
+    line->setSpacing(12);
+
+    m_entry = ScreenParts::picker(96, 96, "green", this);
     m_entry->setToolTip(QStringLiteral("How this item comes in"));
     for (SlotTransition entry : {SlotTransition::crossfade, SlotTransition::cut})
         m_entry->addItem(SchedulingRules::entryLabel(entry), QVariant::fromValue(int(entry)));
@@ -265,7 +223,7 @@ void SlotRow::buildLineThree(QLayout* column)
     });
     line->addWidget(m_entry);
 
-    m_stay = picker(this, 220, 220, "violet");
+    m_stay = ScreenParts::picker(220, 220, "violet", this);
     m_stay->setToolTip(QStringLiteral("What the item already on air does while this one plays, until it finishes"));
     for (SlotStay stay : kAllSlotStays)
         m_stay->addItem(SchedulingRules::stayLabel(stay), QVariant::fromValue(int(stay)));
@@ -292,6 +250,7 @@ void SlotRow::buildLineThree(QLayout* column)
         edit([value](ClockSlot& s) { s.overlapSeconds = value < 0 ? std::nullopt : std::optional<int>(value); });
     });
     line->addWidget(m_overlap);
+    line->addStretch(1);
     column->addItem(line);
 }
 
@@ -302,13 +261,13 @@ void SlotRow::buildLineFour(QLayout* column)
     auto* line = new QHBoxLayout(m_blockLine);
     line->setContentsMargins(34, 0, 0, 0);
     line->setSpacing(12);
-    line->addWidget(caption(QStringLiteral("Start no new track after"), m_blockLine, skin.textDim));
+    line->addWidget(ScreenParts::caption(QStringLiteral("Start no new track after"), skin.textDim, m_blockLine));
     m_until = new TimeField(m_blockLine);
     connect(m_until, &TimeField::secondsEdited, this,
             [this](int seconds) { edit([seconds](ClockSlot& s) { s.untilSeconds = seconds; }); });
     line->addWidget(m_until);
     m_fit = new QCheckBox(QStringLiteral("Never run past next hard trigger"), m_blockLine);
-    m_fit->setFont(captionFont());
+    m_fit->setFont(ScreenParts::captionFont());
     RackToggleStyle::apply(m_fit, skin.amber);
     connect(m_fit, &QCheckBox::clicked, this, [this](bool on) { edit([on](ClockSlot& s) { s.fitBeforeHard = on; }); });
     line->addWidget(m_fit);
@@ -375,8 +334,8 @@ void SlotRow::showEntryStay(const ClockSlot& slot)
     const QSignalBlocker blockEntry(m_entry);
     const QSignalBlocker blockStay(m_stay);
     const QSignalBlocker blockOverlap(m_overlap);
-    m_entry->setCurrentIndex(indexOf(m_entry, int(SchedulingRules::shownEntry(slot.transition))));
-    m_stay->setCurrentIndex(indexOf(m_stay, int(SchedulingRules::shownStay(stored))));
+    m_entry->setCurrentIndex(ScreenParts::indexOfData(m_entry, int(SchedulingRules::shownEntry(slot.transition))));
+    m_stay->setCurrentIndex(ScreenParts::indexOfData(m_stay, int(SchedulingRules::shownStay(stored))));
     m_overlap->setValue(slot.overlapSeconds.value_or(-1));
     m_overlap->setVisible(SchedulingRules::showsOverlapStepper(stored));
 }
@@ -388,8 +347,8 @@ void SlotRow::refresh()
     {
         const QSignalBlocker blockKind(m_kind);
         const QSignalBlocker blockType(m_type);
-        m_kind->setCurrentIndex(indexOf(m_kind, int(slot.kind)));
-        m_type->setCurrentIndex(slot.type ? indexOf(m_type, int(*slot.type)) : 0);
+        m_kind->setCurrentIndex(ScreenParts::indexOfData(m_kind, int(slot.kind)));
+        m_type->setCurrentIndex(slot.type ? ScreenParts::indexOfData(m_type, int(*slot.type)) : 0);
     }
     fillCategories(slot);
     m_count->setText(QStringLiteral("%1 tracks").arg(m_library.poolView(slot.type,
@@ -414,15 +373,22 @@ void SlotRow::refresh()
         const std::optional<Date> fire =
             SchedulingRules::nextFireDate(m_clockID, m_clocks.schedule(), *slot.hardStart, now());
         const QString text = SchedulingRules::nextFireText(fire, now());
-        m_nextFire->setText(m_nextFire->fontMetrics().elidedText(text, Qt::ElideRight, m_nextFire->width()));
         m_nextFire->setToolTip(text);
-        setInk(m_nextFire, fire ? skin.green : skin.amber);
+        showNextFire();
+        ScreenParts::setInk(m_nextFire, fire ? skin.green : skin.amber);
     }
     showEntryStay(slot);
 
     m_until->setSeconds(slot.untilSeconds);
     const QSignalBlocker block(m_fit);
     m_fit->setChecked(slot.fitBeforeHard);
+}
+
+void SlotRow::showNextFire()
+{
+    // The tooltip holds the whole text; the label shows what its width allows.
+    const QString text = m_nextFire->toolTip();
+    m_nextFire->setText(m_nextFire->fontMetrics().elidedText(text, Qt::ElideRight, m_nextFire->width()));
 }
 
 void SlotRow::paintEvent(QPaintEvent*)
@@ -434,6 +400,8 @@ void SlotRow::paintEvent(QPaintEvent*)
 
 bool SlotRow::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_nextFire && event->type() == QEvent::Resize)
+        showNextFire();
     if (watched == m_grip) {
         if (event->type() == QEvent::MouseButtonPress) {
             m_pressAt = static_cast<QMouseEvent*>(event)->position().toPoint();

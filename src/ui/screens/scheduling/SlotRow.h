@@ -90,6 +90,7 @@ private:
     void fillCategories(const ClockSlot& slot);
     void showEntryStay(const ClockSlot& slot);
     void startDrag();
+    void showNextFire();
 
     const LibraryStore& m_library;
     const ClockStore& m_clocks;

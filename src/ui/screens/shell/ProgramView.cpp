@@ -1,8 +1,9 @@
 #include "ui/screens/shell/ProgramView.h"
 
 #include "ui/screens/scheduling/ClockEditorView.h"
+#include "ui/screens/scheduling/EventsView.h"
+#include "ui/screens/scheduling/ScheduleView.h"
 #include "ui/screens/shell/PaneGeometry.h"
-#include "ui/screens/shell/ScreenPlaceholder.h"
 
 #include <algorithm>
 
@@ -14,8 +15,8 @@ ProgramView::ProgramView(const StationStores& stores, QWidget* parent) : QWidget
     auto* editor = new ClockEditorView(stores.clocks, stores.library, int(frames(size()).listWidth), this);
     connect(this, &ProgramView::listWidthChanged, editor, [editor](qreal width) { editor->setListWidth(int(width)); });
     m_clockEditor = editor;
-    m_schedule = new ScreenPlaceholder(QStringLiteral("Weekly schedule"), this);
-    m_events = new ScreenPlaceholder(QStringLiteral("Timed events"), this);
+    m_schedule = new ScheduleView(stores.clocks, stores.library, nullptr, this);
+    m_events = new EventsView(stores.events, stores.library, stores.dj, this);
 }
 
 ProgramView::Frames ProgramView::frames(QSizeF size)

@@ -1,0 +1,80 @@
+#include "ui/screens/scheduling/ScreenParts.h"
+
+#include "ui/screens/scheduling/SchedulingRules.h"
+#include "ui/toolkit/RackButtonStyle.h"
+#include "ui/toolkit/RackFonts.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+
+namespace quorvane::ScreenParts {
+
+QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidget* parent)
+{
+    auto* l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setFont(font);
+    setInk(l, color);
+    return l;
+}
+
+QFont captionFont()
+{
+    return RackFonts::system(10, QFont::Normal);
+}
+
+QLabel* caption(const QString& text, const QColor& color, QWidget* parent)
+{
+    return label(text, captionFont(), color, parent);
+}
+
+void setInk(QLabel* label, const QColor& color)
+{
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, color);
+    label->setPalette(p);
+}
+
+QComboBox* picker(int minWidth, int maxWidth, const char* tint, QWidget* parent)
+{
+    auto* box = new QComboBox(parent);
+    box->setMinimumWidth(minWidth);
+    box->setMaximumWidth(maxWidth);
+    box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    SchedulingRules::setTint(box, tint);
+    return box;
+}
+
+int indexOfData(const QComboBox* box, const QVariant& value)
+{
+    for (int i = 0; i < box->count(); ++i) {
+        if (box->itemData(i) == value)
+            return i;
+    }
+    return -1;
+}
+
+QPushButton* key(const QString& title, const QColor& accent, bool prominent, QWidget* parent)
+{
+    auto* button = new QPushButton(title, parent);
+    button->setAutoDefault(false);
+    RackButtonStyle::apply(button, accent, prominent);
+    return button;
+}
+
+QPixmap glyph(RackGlyph::Kind kind, const QColor& color, int size)
+{
+    const qreal dpr = qApp->devicePixelRatio();
+    QPixmap pixmap(QSize(size, size) * dpr);
+    pixmap.setDevicePixelRatio(dpr);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    RackGlyph::paint(p, QRectF(0, 0, size, size), kind, color);
+    return pixmap;
+}
+
+} // namespace quorvane::ScreenParts
