@@ -175,6 +175,7 @@ void BM_PlanWholeWeek(benchmark::State& state)
     for (auto _ : state)
         items = planSpan(planner, s, s.weekStart, s.weekStart + 168 * 3600.0);
     state.counters["items"] = items;
+    state.counters["goal_ms"] = 1000;
     state.counters["ms_per_item"] =
         benchmark::Counter(double(items) * double(state.iterations()) / 1000.0,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

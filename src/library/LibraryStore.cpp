@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/Database.h"
+#include "library/TrackSelector.h"
 
 #include <QCollator>
 
@@ -214,6 +215,7 @@ void LibraryStore::indexTracks()
 void LibraryStore::tracksAltered()
 {
     m_poolCache.clear();
+    m_rotationCache.clear();
     ++m_tracksRevision;
 }
 
@@ -289,6 +291,20 @@ const std::vector<const Track*>& LibraryStore::poolView(std::optional<TrackType>
             members.push_back(&t);
         }
         cached = m_poolCache.emplace(key, std::move(members)).first;
+    }
+    return cached->second;
+}
+
+const std::vector<const Track*>& LibraryStore::rotationView(std::optional<TrackType> type,
+                                                            std::optional<int64_t> category) const
+{
+    const PoolKey key{type, category};
+    auto cached = m_rotationCache.find(key);
+    if (cached == m_rotationCache.end()) {
+        std::vector<const Track*> order = poolView(type, category);
+        std::sort(order.begin(), order.end(),
+                  [](const Track* a, const Track* b) { return TrackSelector::waitedLonger(*a, *b); });
+        cached = m_rotationCache.emplace(key, std::move(order)).first;
     }
     return cached->second;
 }
@@ -515,6 +531,7 @@ void LibraryStore::markPlayed(int64_t id)
     const Date t = now();
     m_db.exec("UPDATE tracks SET last_played=?, play_count=play_count+1 WHERE id=?", {t, id});
     updateTrack(id, false, [t](Track& track) { track.lastPlayed = t; });
+    m_rotationCache.clear();
     if (const auto played = track(id)) {
         noteLastPlayed(*played, t);
         Q_EMIT tracksChanged();

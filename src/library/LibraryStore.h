@@ -66,6 +66,11 @@ public:
     /// itself, valid (list and tracks) until the tracks or categories next change.
     const std::vector<const Track*>& poolView(std::optional<TrackType> type,
                                               std::optional<int64_t> category) const;
+    /// The same pool in rotation order: the track that has waited longest first (never played
+    /// before any played one), ties going to the smallest id. Valid until the tracks or
+    /// categories next change or a play is recorded.
+    const std::vector<const Track*>& rotationView(std::optional<TrackType> type,
+                                                  std::optional<int64_t> category) const;
     /// Moves on with every change of the tracks but a play: memos kept by a track's place in
     /// tracks() hold while it stands still.
     uint64_t tracksRevision() const { return m_tracksRevision; }
@@ -186,6 +191,8 @@ private:
     /// Pointers into m_tracks: cleared wherever a track can join or leave a pool and wherever
     /// m_tracks grows, shrinks or is refilled (a play changes neither).
     mutable std::unordered_map<PoolKey, std::vector<const Track*>, PoolKeyHash> m_poolCache;
+    /// The pools sorted by play time: dropped with the pools and with every play.
+    mutable std::unordered_map<PoolKey, std::vector<const Track*>, PoolKeyHash> m_rotationCache;
     uint64_t m_tracksRevision = 0;
     QHash<QString, Date> m_artistLastPlayed;
     QHash<QString, Date> m_albumLastPlayed;

@@ -37,7 +37,7 @@ std::optional<Track> nextOf(const std::vector<const Track*>& candidates)
         return *candidates[size_t(QRandomGenerator::system()->bounded(quint64(candidates.size())))];
     const Track* best = candidates.front();
     for (const Track* t : candidates)
-        if (t->lastPlayed < best->lastPlayed || (t->lastPlayed == best->lastPlayed && t->id < best->id))
+        if (waitedLonger(*t, *best))
             best = t;
     return *best;
 }

@@ -24,6 +24,13 @@ namespace TrackSelector {
 /// The setting, read anew at every call: exactly "random" gives random, anything else rotate.
 SelectionOrder order();
 
+/// Rotation's order: true when `a` has waited longer than `b` (never played first, ties
+/// going to the smaller id).
+inline bool waitedLonger(const Track& a, const Track& b)
+{
+    return a.lastPlayed < b.lastPlayed || (a.lastPlayed == b.lastPlayed && a.id < b.id);
+}
+
 /// The chosen candidate; none for an empty list. Rotation takes the smallest lastPlayed (never
 /// played first), ties going to the smallest id; the position in the list never decides.
 std::optional<Track> next(const std::vector<Track>& candidates);

@@ -8,6 +8,7 @@
 #include "core/StationDefaults.h"
 
 #include <algorithm>
+#include <array>
 
 namespace quorvane {
 
@@ -155,6 +156,7 @@ std::optional<PlannedItem> ClockPlanner::next(const std::optional<PlanCursor>& c
         else
             pos = {end, 0, false};
     }
+    const Request request{avoid, at, previousArtist, useHistory, artistLastUsed, albumLastUsed};
     const auto pickFrom = [&](const std::vector<const Track*>& list) {
         return pick(list, avoid, at, previousArtist, useHistory, artistLastUsed, albumLastUsed);
     };
@@ -162,7 +164,7 @@ std::optional<PlannedItem> ClockPlanner::next(const std::optional<PlanCursor>& c
     for (int step = 0; step < kMaxSteps; ++step) {
         const HourClock* clock = forcedClock ? forcedClock : m_clocks.clockFor(pos.hourStart);
         if (!clock || clock->slots.empty()) {
-            std::optional<Track> track = pickFrom(m_library.poolView(TrackType::music, std::nullopt));
+            std::optional<Track> track = pickFromPool(TrackType::music, std::nullopt, {}, request);
             if (!track) {
                 std::vector<const Track*> all;
                 for (const Track& t : m_library.tracks())
@@ -191,23 +193,17 @@ std::optional<PlannedItem> ClockPlanner::next(const std::optional<PlanCursor>& c
                     nextSlot();
                     continue;
                 }
-                const std::vector<const Track*>& pool = m_library.poolView(slot.type, slotCategory(slot));
+                Fits fits;
                 if (slot.fitBeforeHard) {
                     const double room = pos.hourStart + nextHardOffset(index, slots) - at;
-                    std::vector<const Track*> fitting;
-                    fitting.reserve(pool.size());
-                    for (const Track* t : pool)
-                        if (playingLength(*t) <= room + kFitAllowance)
-                            fitting.push_back(t);
-                    track = pickFrom(fitting);
-                } else {
-                    track = pickFrom(pool);
+                    fits = [room](const Track& t) { return playingLength(t) <= room + kFitAllowance; };
                 }
+                track = pickFromPool(slot.type, slotCategory(slot), fits, request);
             } else {
                 if (slot.trackID)
                     track = m_library.track(*slot.trackID);
                 if (!track)
-                    track = pickFrom(m_library.poolView(slot.type, slotCategory(slot)));
+                    track = pickFromPool(slot.type, slotCategory(slot), {}, request);
             }
             if (!track) {
                 nextSlot();
@@ -268,6 +264,83 @@ double ClockPlanner::nextHardOffset(size_t index, const std::vector<ClockSlot>& 
         if (slots[i].hardStart)
             smallest = std::min(smallest, *slots[i].hardStart);
     return smallest;
+}
+
+std::optional<Track> ClockPlanner::pickFromPool(std::optional<TrackType> type,
+                                                std::optional<int64_t> category, const Fits& fits,
+                                                const Request& r) const
+{
+    if (TrackSelector::order() == SelectionOrder::rotate)
+        if (const Track* picked = rotationPick(m_library.rotationView(type, category), fits, r))
+            return *picked;
+    const std::vector<const Track*>& pool = m_library.poolView(type, category);
+    if (!fits)
+        return pick(pool, r.avoid, r.at, r.previousArtist, r.useHistory, r.artistLastUsed, r.albumLastUsed);
+    std::vector<const Track*> fitting;
+    fitting.reserve(pool.size());
+    for (const Track* t : pool)
+        if (fits(*t))
+            fitting.push_back(t);
+    return pick(fitting, r.avoid, r.at, r.previousArtist, r.useHistory, r.artistLastUsed, r.albumLastUsed);
+}
+
+const Track* ClockPlanner::rotationPick(const std::vector<const Track*>& rotation, const Fits& fits,
+                                        const Request& r) const
+{
+    // The rules of pick() and separated(), asked of one candidate at a time.
+    const Date cutoff = now() - settings::repeatSeparationMinutes.read() * 60.0;
+    const qint64 artistMinutes = settings::artistSeparationMinutes.read();
+    const qint64 albumMinutes = settings::albumSeparationMinutes.read();
+    const auto held = [&r](const QHash<QString, Date>& lastUsed, qint64 minutes, const QString& text) {
+        if (minutes < 1)
+            return false;
+        const QString key = separationKey(text);
+        if (key.isEmpty())
+            return false;
+        const auto it = lastUsed.constFind(key);
+        return it != lastUsed.constEnd() && r.at - *it < minutes * 60.0;
+    };
+    enum : uint8_t { artistHeld = 1, albumHeld = 2, samePrevious = 4 };
+    // The first candidate (the one that waited longest) of each combination of rules holding
+    // it back.
+    std::array<const Track*, 8> first{};
+    for (const Track* t : rotation) {
+        // In play-time order: once one is too recent for the repeat rule, so is the rest.
+        if (r.useHistory && !(t->lastPlayed < cutoff))
+            break;
+        if (r.avoid.contains(t->id) || (fits && !fits(*t)))
+            continue;
+        uint8_t f = 0;
+        if (held(r.artistLastUsed, artistMinutes, t->artist))
+            f |= artistHeld;
+        if (held(r.albumLastUsed, albumMinutes, t->album))
+            f |= albumHeld;
+        if (!r.previousArtist.isEmpty() && t->artist == r.previousArtist)
+            f |= samePrevious;
+        if (f == 0)
+            return t;
+        if (!first[f])
+            first[f] = t;
+    }
+    const auto passing = [&first](uint8_t mask) {
+        const Track* best = nullptr;
+        for (uint8_t f = 0; f < 8; ++f)
+            if (!(f & mask) && first[f] && (!best || TrackSelector::waitedLonger(*first[f], *best)))
+                best = first[f];
+        return best;
+    };
+    // As separated() lets the rules give way: the album rule applies to what passed the
+    // artist rule, both give way when nothing passes the artist rule, and each gives way
+    // when it would leave nothing.
+    uint8_t mask = 0;
+    if (passing(artistHeld)) {
+        mask = artistHeld;
+        if (passing(artistHeld | albumHeld))
+            mask |= albumHeld;
+    }
+    if (passing(mask | samePrevious))
+        mask |= samePrevious;
+    return passing(mask);
 }
 
 std::optional<Track> ClockPlanner::pick(const std::vector<const Track*>& list, const QSet<int64_t>& avoid,

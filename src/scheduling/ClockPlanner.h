@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QUuid>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -80,7 +81,29 @@ public:
     static QString separationKey(const QString& text);
 
 private:
+    /// What one request asks of every pick it makes.
+    struct Request {
+        const QSet<int64_t>& avoid;
+        Date at;
+        const QString& previousArtist;
+        bool useHistory;
+        const QHash<QString, Date>& artistLastUsed;
+        const QHash<QString, Date>& albumLastUsed;
+    };
+    /// A rule a pool's track must also meet (a block's room before a hard start); empty: none.
+    using Fits = std::function<bool(const Track&)>;
+
     PlanCursor coldStart(Date hour, Date at, const HourClock* forcedClock) const;
+    /// pick() from a pool of the library, narrowed by `fits`.
+    std::optional<Track> pickFromPool(std::optional<TrackType> type, std::optional<int64_t> category,
+                                      const Fits& fits, const Request& request) const;
+    /// pick() in rotation order, which takes the track that has waited longest: walking the
+    /// pool in that order, the first candidate no rule holds back is the answer, and when
+    /// every candidate is held back by some rule, the first of each kind of candidate says
+    /// which rules give way and what remains. Null when no track passes the repeat rule and
+    /// the avoided ids: pick() then weighs how the repeat rule gives way.
+    const Track* rotationPick(const std::vector<const Track*>& rotation, const Fits& fits,
+                              const Request& request) const;
     std::optional<Track> pick(const std::vector<const Track*>& list, const QSet<int64_t>& avoid, Date at,
                               const QString& previousArtist, bool useHistory,
                               const QHash<QString, Date>& artistLastUsed,
