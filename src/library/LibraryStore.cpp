@@ -46,9 +46,9 @@ bool sameName(const QString& a, const QString& b)
 }
 
 /// The positions of `rows` in the order of SQLite's NOCASE collation of their titles (code
-/// points, ASCII letters folded to lower case), ties in row order. The titles are first copied
-/// into one buffer as big-endian units remapped to code point order, so that the sort compares
-/// bytes in a few megabytes instead of chasing 100,000 strings around the heap.
+/// points, ASCII letters folded to lower case), ties by id (the order rows are read in). The titles are first
+/// copied into one buffer as big-endian units remapped to code point order, so that the sort compares bytes
+/// in a few megabytes instead of chasing 100,000 strings around the heap.
 std::vector<uint32_t> titleOrder(const std::vector<Track>& rows)
 {
     std::vector<unsigned char> keys;
@@ -74,7 +74,9 @@ std::vector<uint32_t> titleOrder(const std::vector<Track>& rows)
         const uint32_t la = start[a + 1] - start[a];
         const uint32_t lb = start[b + 1] - start[b];
         const int c = std::memcmp(base + start[a], base + start[b], std::min(la, lb));
-        return c != 0 ? c < 0 : la < lb;
+        if (c != 0)
+            return c < 0;
+        return la != lb ? la < lb : rows[a].id < rows[b].id;
     });
     return order;
 }
@@ -189,6 +191,20 @@ void LibraryStore::reloadTracks()
     m_tracks.reserve(rows.size());
     for (uint32_t i : order)
         m_tracks.push_back(std::move(rows[i]));
+    rebuildTrackIndex();
+    Q_EMIT tracksChanged();
+}
+
+void LibraryStore::placeAddedTracks()
+{
+    // The same order as reloadTracks(), over the rows already here: the import kept every
+    // track it added or refiled up to date in the list as it wrote it.
+    const std::vector<uint32_t> order = titleOrder(m_tracks);
+    std::vector<Track> sorted;
+    sorted.reserve(m_tracks.size());
+    for (uint32_t i : order)
+        sorted.push_back(std::move(m_tracks[i]));
+    m_tracks = std::move(sorted);
     rebuildTrackIndex();
     Q_EMIT tracksChanged();
 }

@@ -159,6 +159,9 @@ private:
     void seedIfNeeded();
     void rebuildCategoryIndex();
     void rebuildTrackIndex();
+    /// An import's closing step: the tracks it added joined the list at its end, and they take
+    /// the places a reload would give them without the library being read again.
+    void placeAddedTracks();
     /// Rebuilds `m_indexByID` from `m_tracks`.
     void indexTracks();
     std::vector<CategoryNode> buildTree(std::optional<int64_t> parent) const;

@@ -229,7 +229,7 @@ void LibraryStore::runImport(const std::vector<ImportFile>& files, std::optional
         m_db, count, silenceThreshold(), true, prepare, take,
         [this] {
             --m_runningImports;
-            reloadTracks();
+            placeAddedTracks();
         },
         this);
     queue->start();

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -195,6 +196,50 @@ TEST(LibraryImport, ReimportKeepsCuePointsAndTags)
     EXPECT_EQ(after.duration, before.duration);
     EXPECT_EQ(after.cueOut, before.cueOut);
     EXPECT_EQ(after.title, before.title);
+}
+
+TEST(LibraryImport, TheClosingStepAddsExactlyTheNewRowsWhereAFullReloadWouldPutThem)
+{
+    // The import's closing step places the rows it added without reading the library again:
+    // what it leaves must be what a full reload reads, in the same order, ties in titles
+    // included (the old and new "b" share a title).
+    enum Extra { none, reimport, corrupt, removal };
+    const struct {
+        const char* what;
+        Extra extra;
+    } cases[] = {{"new files", none},
+                 {"a re-import", reimport},
+                 {"a corrupt file", corrupt},
+                 {"a removal during the import", removal}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ImportFixture f;
+        const QStringList old = {f.audio("old/b.wav"), f.audio("old/d.wav")};
+        const int64_t shows = *f.store.addCategory("Shows", std::nullopt);
+        f.store.importFiles(old, std::nullopt, TrackType::music);
+        f.waitIdle();
+        ASSERT_EQ(f.store.tracks().size(), 2u);
+
+        QStringList files = {f.audio("new/b.wav"), f.audio("new/a.wav"), f.audio("new/c.wav")};
+        if (c.extra == reimport)
+            files << old;
+        if (c.extra == corrupt)
+            files << f.text("new/broken.wav");
+        f.store.importFiles(files, shows, TrackType::music);
+        if (c.extra == removal)
+            f.store.removeTracks({f.byName("d.wav")->id});
+        f.waitIdle();
+
+        const std::vector<Track> placed = f.store.tracks();
+        QStringList added;
+        for (const Track& t : placed)
+            if (t.path.contains("/new/"))
+                added << QFileInfo(t.path).fileName();
+        EXPECT_EQ(added, QStringList({"a.wav", "b.wav", "c.wav"}));
+        EXPECT_EQ(placed.size(), c.extra == removal ? 4u : 5u);
+        f.store.reloadTracks();
+        EXPECT_EQ(f.store.tracks(), placed);
+    }
 }
 
 TEST(LibraryImport, ProgressIsPublishedAtMostEveryFifthOfASecond)
