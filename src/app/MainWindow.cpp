@@ -41,6 +41,8 @@ StationStores MainWindow::stores(AppState& state)
         .inputMeter = state.inputMeter(),
         .stationIDProduction = state.stationIDProduction(),
         .demoStation = state.demoStation(),
+        .voiceMonitor = state.voiceMonitor(),
+        .soundServer = state.soundServer(),
     };
 }
 

@@ -2,6 +2,10 @@
 
 namespace quorvane {
 
+namespace audio {
+class SoundServer;
+}
+
 class AutoDJ;
 class AutoStart;
 class CartBank;
@@ -21,6 +25,7 @@ class StreamingHub;
 class TakeFinisher;
 class TimedEventStore;
 class VoiceFXStore;
+class VoiceMonitor;
 class WatchedFolderStore;
 
 /// What the screens may show and drive: the station's stores, by reference, filled by the
@@ -48,6 +53,9 @@ struct StationStores {
     InputMeter& inputMeter;
     StationIDProductionStore& stationIDProduction;
     DemoStation& demoStation;
+    VoiceMonitor& voiceMonitor;
+    /// For the screens' own previews, which play apart from the station's graph.
+    audio::SoundServer& soundServer;
 };
 
 } // namespace quorvane

@@ -1,0 +1,90 @@
+#include "ui/screens/studio/MonitorButton.h"
+
+#include "ui/toolkit/Rack.h"
+#include "ui/toolkit/RackButtonStyle.h"
+#include "ui/toolkit/RackFonts.h"
+#include "voice/VoiceMonitor.h"
+
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace quorvane {
+
+namespace {
+QString literal(QString text)
+{
+    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+} // namespace
+
+QString MonitorButton::outputName(const std::vector<audio::AudioDevices::Info>& outputs,
+                                  std::optional<uint32_t> id)
+{
+    if (id)
+        for (const auto& device : outputs)
+            if (device.id == *id)
+                return QStringLiteral("\u2192 ") + QString::fromStdString(device.name);
+    return QStringLiteral("\u2192 Default output");
+}
+
+MonitorButton::MonitorButton(VoiceMonitor& monitor, QWidget* parent) : QWidget(parent), m_monitor(monitor)
+{
+    const SkinPalette& skin = Rack::current();
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    m_key = new QPushButton;
+    m_key->setToolTip(QStringLiteral(
+        "Hear yourself with the voice sound in your headphones. Off = silence. Never goes on air."));
+    // Both looks are made once; the key switches between them as the monitor goes on and off.
+    m_lit = RackButtonStyle::apply(m_key, skin.cyan, true);
+    m_plain = RackButtonStyle::apply(m_key, skin.cyan, false);
+    connect(m_key, &QPushButton::clicked, this, [this] {
+        if (m_monitor.isOn())
+            m_monitor.stop(QString());
+        else
+            m_monitor.start();
+    });
+    row->addWidget(m_key);
+
+    m_output = new QToolButton;
+    m_output->setAutoRaise(true);
+    m_output->setPopupMode(QToolButton::InstantPopup);
+    m_output->setFont(RackFonts::label(11, QFont::DemiBold));
+    m_output->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_output->setToolTip(
+        QStringLiteral("Where the monitor plays. Pick headphones on a different output than the "
+                       "station so it never ends up on air."));
+    m_menu = new QMenu(m_output);
+    m_output->setMenu(m_menu);
+    connect(m_menu, &QMenu::aboutToShow, this, &MonitorButton::rebuildMenu);
+    row->addWidget(m_output);
+
+    connect(&m_monitor, &VoiceMonitor::changed, this, &MonitorButton::refresh);
+    refresh();
+}
+
+void MonitorButton::rebuildMenu()
+{
+    m_menu->clear();
+    m_menu->addAction(QStringLiteral("System default output"), this,
+                      [this] { m_monitor.setOutputID(std::nullopt); });
+    m_menu->addSeparator();
+    for (const auto& device : m_monitor.outputs())
+        m_menu->addAction(literal(QString::fromStdString(device.name)), this,
+                          [this, id = device.id] { m_monitor.setOutputID(id); });
+    m_menu->addSeparator();
+    m_menu->addAction(QStringLiteral("Refresh list"), this, [this] { m_monitor.refreshOutputs(); });
+}
+
+void MonitorButton::refresh()
+{
+    const bool on = m_monitor.isOn();
+    m_key->setText(on ? QStringLiteral("Monitor ON") : QStringLiteral("Monitor"));
+    m_key->setStyle(on ? static_cast<QStyle*>(m_lit) : static_cast<QStyle*>(m_plain));
+    m_output->setText(literal(outputName(m_monitor.outputs(), m_monitor.outputID())));
+}
+
+} // namespace quorvane

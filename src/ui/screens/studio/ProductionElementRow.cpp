@@ -1,0 +1,167 @@
+#include "ui/screens/studio/ProductionElementRow.h"
+
+#include "library/LibraryStore.h"
+#include "ui/toolkit/Pickers.h"
+#include "ui/toolkit/Rack.h"
+#include "ui/toolkit/RackButtonStyle.h"
+#include "ui/toolkit/RackFonts.h"
+
+#include <QCollator>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <algorithm>
+#include <cmath>
+
+namespace quorvane {
+
+namespace {
+
+constexpr int kCaptionWidth = 52;
+
+QString literal(QString text)
+{
+    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+bool offered(const Track& t, ProductionElementRow::Kind kind)
+{
+    if (kind == ProductionElementRow::Kind::stinger)
+        return t.type == TrackType::theme || t.type == TrackType::jingle || t.type == TrackType::wrapper;
+    if (t.type == TrackType::theme || t.type == TrackType::wrapper)
+        return true;
+    const QString words = (t.title + QLatin1Char(' ') + t.path).toLower();
+    return words.contains(QLatin1String("bed")) || words.contains(QLatin1String("instrumental"));
+}
+
+} // namespace
+
+std::vector<Track> ProductionElementRow::candidates(const std::vector<Track>& tracks, Kind kind)
+{
+    std::vector<Track> kept;
+    for (const Track& t : tracks)
+        if (offered(t, kind))
+            kept.push_back(t);
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(kept.begin(), kept.end(),
+                     [&](const Track& a, const Track& b) { return collator.compare(a.title, b.title) < 0; });
+    if (kept.size() > size_t(kMaxCandidates))
+        kept.resize(size_t(kMaxCandidates));
+    return kept;
+}
+
+ProductionElement ProductionElementRow::element(const Track& track)
+{
+    ProductionElement e;
+    e.path = track.path;
+    e.name = track.title;
+    e.cueIn = std::isfinite(track.cueIn) && track.cueIn > 0 ? track.cueIn : 0;
+    e.cueOut = track.cueOut > 0 ? std::min(track.duration, track.cueOut) : -1;
+    return e;
+}
+
+ProductionElement ProductionElementRow::element(const QString& file)
+{
+    ProductionElement e;
+    e.path = file;
+    e.name = QFileInfo(file).completeBaseName();
+    e.cueIn = 0;
+    e.cueOut = -1;
+    return e;
+}
+
+ProductionElementRow::ProductionElementRow(const QString& label, Kind kind, LibraryStore& library,
+                                           Pickers& pickers, audio::SoundServer* sound, Get get, Set set,
+                                           QWidget* parent)
+    : QWidget(parent), m_kind(kind), m_library(library), m_pickers(pickers), m_get(std::move(get)),
+      m_set(std::move(set)), m_preview(sound)
+{
+    const SkinPalette& skin = Rack::current();
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    auto* caption = new QLabel(label);
+    caption->setTextFormat(Qt::PlainText);
+    caption->setFont(RackFonts::label(11, QFont::Bold));
+    QPalette dim = caption->palette();
+    dim.setColor(QPalette::WindowText, skin.textDim);
+    caption->setPalette(dim);
+    caption->setFixedWidth(kCaptionWidth);
+    row->addWidget(caption);
+
+    m_button = new QToolButton;
+    m_button->setAutoRaise(true);
+    m_button->setPopupMode(QToolButton::InstantPopup);
+    m_button->setFont(RackFonts::label(10, QFont::DemiBold));
+    m_button->setCursor(Qt::PointingHandCursor);
+    m_menu = new QMenu(m_button);
+    m_button->setMenu(m_menu);
+    connect(m_menu, &QMenu::aboutToShow, this, &ProductionElementRow::rebuildMenu);
+    row->addWidget(m_button);
+    row->addStretch(1);
+
+    m_play = new QPushButton(QStringLiteral("\u25B6"));
+    m_play->setAccessibleName(QStringLiteral("Play"));
+    RackButtonStyle::apply(m_play, skin.green, false);
+    connect(m_play, &QPushButton::clicked, this, [this] {
+        if (const auto e = m_get())
+            m_preview.play(e->path);
+    });
+    m_stop = new QPushButton(QStringLiteral("\u25A0"));
+    m_stop->setAccessibleName(QStringLiteral("Stop"));
+    RackButtonStyle::apply(m_stop, skin.amber, false);
+    connect(m_stop, &QPushButton::clicked, this, [this] { m_preview.stop(); });
+    row->addWidget(m_play);
+    row->addWidget(m_stop);
+    refresh();
+}
+
+void ProductionElementRow::refresh()
+{
+    const auto e = m_get();
+    m_button->setText(literal(e ? e->name : QStringLiteral("None")));
+    m_play->setVisible(e.has_value());
+    m_stop->setVisible(e.has_value());
+}
+
+void ProductionElementRow::rebuildMenu()
+{
+    m_menu->clear();
+    // "None" leaves a preview playing: only the stop key ends it.
+    m_menu->addAction(QStringLiteral("None"), this, [this] { write(std::nullopt); });
+    const std::vector<Track> offered = candidates(m_library.tracks(), m_kind);
+    if (!offered.empty()) {
+        m_menu->addSeparator();
+        for (const Track& t : offered)
+            m_menu->addAction(literal(t.title), this, [this, e = element(t)] { write(e); });
+    }
+    m_menu->addSeparator();
+    m_menu->addAction(QStringLiteral("Choose File\u2026"), this, &ProductionElementRow::chooseFile);
+}
+
+void ProductionElementRow::chooseFile()
+{
+    const QStringList files = m_pickers.audioFiles(false);
+    if (files.isEmpty())
+        return;
+    write(element(files.first()));
+}
+
+void ProductionElementRow::write(const std::optional<ProductionElement>& element)
+{
+    m_set(element);
+    refresh();
+}
+
+void ProductionElementRow::hideEvent(QHideEvent* event)
+{
+    m_preview.stop();
+    QWidget::hideEvent(event);
+}
+
+} // namespace quorvane
