@@ -3,6 +3,7 @@
 
 #include "support/TempStation.h"
 #include "support/TestSignals.h"
+#include "MicFeed.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,48 +20,7 @@ namespace sig = test::signals;
 
 namespace {
 
-constexpr int kRate = 44100;
-
-// The fixture's "micfeed" sink, whose monitor is the default source: to the recorder it is
-// the presenter's microphone. It carries exact zeros all the time, as a real input delivers
-// blocks all the time (an idle null sink would hand its monitor only the odd late burst),
-// and plays what a test gives it on top.
-class MicFeed {
-public:
-    explicit MicFeed(test::TempStation& station) : m_station(station)
-    {
-        m_zeros.start("pacat", {"--playback", "--raw", "--device=micfeed", "--format=float32le",
-                                "--rate=44100", "--channels=1", "--latency-msec=20", "/dev/zero"});
-        EXPECT_TRUE(m_zeros.waitForStarted(5000));
-    }
-    ~MicFeed()
-    {
-        m_player.kill();
-        m_player.waitForFinished(5000);
-        m_zeros.kill();
-        m_zeros.waitForFinished(5000);
-    }
-
-    void play(const test::Samples& samples)
-    {
-        const QString wav = m_station.path(QString("feed-%1.wav").arg(m_count++));
-        ASSERT_TRUE(test::writeWav(wav, {samples}, kRate, true));
-        m_player.start("paplay", {"--device=micfeed", wav});
-        ASSERT_TRUE(m_player.waitForStarted(5000));
-    }
-    /// Runs the event loop (the recorder's meter) until the sound has been played.
-    bool waitUntilPlayed()
-    {
-        return QTest::qWaitFor([&] { return m_player.state() == QProcess::NotRunning; }, 20000) &&
-               m_player.exitCode() == 0;
-    }
-
-private:
-    test::TempStation& m_station;
-    QProcess m_zeros;
-    QProcess m_player;
-    int m_count = 0;
-};
+constexpr int kRate = test::MicFeed::kRate;
 
 // White noise at a fixed peak, from a fixed seed.
 test::Samples noise(double seconds, float peak)
@@ -104,7 +64,7 @@ TEST(MicRecorder, MeterScaleRunsFromMinusSixtyToFullScale)
 TEST(MicRecorder, AToneBecomesAMonoAacTakeOfItsLength)
 {
     test::TempStation station;
-    MicFeed feed(station);
+    test::MicFeed feed(station);
     MicRecorder recorder;
     EXPECT_EQ(recorder.inputName(), "Monitor of Micfeed");
     EXPECT_EQ(recorder.status(), "Press Monitor to check the microphone.");
@@ -146,7 +106,7 @@ TEST(MicRecorder, AToneBecomesAMonoAacTakeOfItsLength)
 TEST(MicRecorder, JudgesEachTakeWhenItStops)
 {
     test::TempStation station;
-    MicFeed feed(station);
+    test::MicFeed feed(station);
     MicRecorder recorder;
     struct Case {
         const char* name;
@@ -188,7 +148,7 @@ TEST(MicRecorder, JudgesEachTakeWhenItStops)
 TEST(MicRecorder, WarnsOnceAboutPureDigitalSilenceAfterTwoSeconds)
 {
     test::TempStation station;
-    MicFeed feed(station);
+    test::MicFeed feed(station);
     MicRecorder recorder;
     const QString warning =
         "Pure silence from Monitor of Micfeed — check that the input isn't muted in the sound settings.";
@@ -217,7 +177,7 @@ TEST(MicRecorder, WarnsOnceAboutPureDigitalSilenceAfterTwoSeconds)
 TEST(MicRecorder, TwoTakesBegunInOneSecondKeepBoth)
 {
     test::TempStation station;
-    MicFeed feed(station);
+    test::MicFeed feed(station);
     SimulatedClock clock(fromDateTime(QDateTime(QDate(2025, 3, 7), QTime(14, 5, 9))));
     MicRecorder recorder;
 
