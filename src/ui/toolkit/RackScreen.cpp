@@ -17,6 +17,14 @@ RackScreen::RackScreen(const QColor& accent, QWidget* parent) : QWidget(parent),
 
 void RackScreen::setContent(QWidget* content) { layout()->addWidget(content); }
 
+void RackScreen::setAccent(const QColor& accent)
+{
+    if (accent == m_accent)
+        return;
+    m_accent = accent;
+    update();
+}
+
 void RackScreen::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);

@@ -14,6 +14,8 @@ public:
 
     /// Puts the content in the well (the screen takes ownership).
     void setContent(QWidget* content);
+    /// The rim's colour follows what the screen shows (a deck on air, off air).
+    void setAccent(const QColor& accent);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
