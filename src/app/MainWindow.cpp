@@ -11,8 +11,8 @@ namespace quorvane {
 MainWindow::MainWindow(AppState& state, QWidget* parent) : QMainWindow(parent)
 {
     setWindowTitle(Brand::displayName());
-    setWindowIcon(QIcon::fromTheme(*Brand::info("CFBundleIdentifier"),
-                                   QIcon(":/icons/org.quorvane.Quorvane-256.png")));
+    setWindowIcon(
+        QIcon::fromTheme(*Brand::info("CFBundleIdentifier"), QIcon(":/icons/org.quorvane.Quorvane-256.png")));
     setMinimumSize(1180, 720);
     resize(1360, 840);
     setCentralWidget(new ContentView(stores(state), this));

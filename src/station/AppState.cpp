@@ -57,6 +57,8 @@ AppState::AppState(Options options)
     m_soundServer = std::make_unique<audio::SoundServer>();
     PlayoutEngine::Options engineOptions;
     engineOptions.soundServer = m_soundServer.get();
+    engineOptions.makeOutput = std::move(options.makeOutput);
+    engineOptions.startTimer = options.startEngineTimer;
     m_engine = std::make_unique<PlayoutEngine>(std::move(engineOptions));
     m_nowPlaying = std::make_unique<NowPlayingCenter>();
     // The Auto DJ builds its planner (cold-start grace 30 s) and installs the engine's hooks.
@@ -73,8 +75,11 @@ AppState::AppState(Options options)
     m_recorder = std::make_unique<MicRecorder>(
         [sound = m_soundServer.get()]() -> audio::PulseContext& { return sound->connection(); });
     m_voiceFX = std::make_unique<VoiceFXStore>();
-    const FastMicInput::DeviceFactory microphone = FastMicInput::pulseDevices(
-        [sound = m_soundServer.get()]() -> audio::PulseContext& { return sound->connection(); });
+    const FastMicInput::DeviceFactory microphone =
+        options.microphone ? std::move(options.microphone)
+                           : FastMicInput::pulseDevices([sound = m_soundServer.get()]() -> audio::PulseContext& {
+                                 return sound->connection();
+                             });
     m_liveMic = std::make_unique<LiveMic>(
         *m_engine, *m_voiceFX, std::make_shared<FastMicInput>(microphone),
         std::make_shared<MicCapture>(MicCapture::pulseDevices(

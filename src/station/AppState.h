@@ -1,5 +1,8 @@
 #pragma once
 
+#include "playout/PlayoutEngine.h"
+#include "voice/FastMicInput.h"
+
 #include <memory>
 
 namespace quorvane {
@@ -41,10 +44,18 @@ class WatchedFolderStore;
 /// status text. Main thread.
 class AppState {
 public:
-    /// How the station starts. The program makes the first start's offer (the demo station
-    /// sets itself up in an empty station); a station built for a test or a tool does not.
+    /// How the station starts. The defaults are the running program's, but for the first
+    /// start's offer (the demo station sets itself up in an empty station), which the
+    /// program asks for and a station built for a test or a tool does not; such a station
+    /// may also run without a sound card and without real time.
     struct Options {
         bool firstRunOffer = false;
+        /// The station output; null: the sound server's sinks, else the null output.
+        PlayoutEngine::OutputFactory makeOutput;
+        /// Off: the engine does not tick by itself; its owner calls tick().
+        bool startEngineTimer = true;
+        /// The presenter's microphone; null: the sound server's sources.
+        FastMicInput::DeviceFactory microphone;
     };
 
     AppState();

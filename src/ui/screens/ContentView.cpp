@@ -30,7 +30,8 @@ ContentView::ContentView(const StationStores& stores, QWidget* parent) : QWidget
         if (m_rebuildQueued)
             return;
         m_rebuildQueued = true;
-        QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { rebuild(); }, Qt::QueuedConnection);
     });
 }
 

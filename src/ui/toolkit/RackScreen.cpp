@@ -15,7 +15,10 @@ RackScreen::RackScreen(const QColor& accent, QWidget* parent) : QWidget(parent),
     layout->setSpacing(0);
 }
 
-void RackScreen::setContent(QWidget* content) { layout()->addWidget(content); }
+void RackScreen::setContent(QWidget* content)
+{
+    layout()->addWidget(content);
+}
 
 void RackScreen::setAccent(const QColor& accent)
 {

@@ -30,8 +30,8 @@ const TabInfo& info(AppTab tab)
 
 const std::array<AppTab, kAppTabCount>& allAppTabs()
 {
-    static const std::array<AppTab, kAppTabCount> tabs = {AppTab::onAir,   AppTab::studio,    AppTab::sound,
-                                                          AppTab::library, AppTab::program,   AppTab::streaming,
+    static const std::array<AppTab, kAppTabCount> tabs = {AppTab::onAir,   AppTab::studio,  AppTab::sound,
+                                                          AppTab::library, AppTab::program, AppTab::streaming,
                                                           AppTab::settings};
     return tabs;
 }

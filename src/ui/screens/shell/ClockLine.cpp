@@ -89,7 +89,8 @@ void ClockLine::paintEvent(QPaintEvent*)
     painter.setFont(small);
     painter.setPen(skin.textDim);
     const qreal room = std::max<qreal>(0, timeAt.x() - 8);
-    painter.drawText(QPointF(0, baseline), QFontMetricsF(small).elidedText(m_clockName, Qt::ElideRight, room));
+    painter.drawText(QPointF(0, baseline),
+                     QFontMetricsF(small).elidedText(m_clockName, Qt::ElideRight, room));
 }
 
 } // namespace quorvane

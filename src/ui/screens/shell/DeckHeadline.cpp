@@ -21,10 +21,22 @@ constexpr qreal kGap = 7;
 constexpr qreal kBadgePadH = 5;
 constexpr qreal kBadgePadV = 1.5;
 
-QFont nameFont() { return RackFonts::label(12, QFont::Black); }
-QFont badgeFont() { return RackFonts::label(8.5, QFont::Black); }
-QFont titleFont() { return RackFonts::label(14, QFont::Bold); }
-QFont detailFont() { return RackFonts::label(12, QFont::DemiBold); }
+QFont nameFont()
+{
+    return RackFonts::label(12, QFont::Black);
+}
+QFont badgeFont()
+{
+    return RackFonts::label(8.5, QFont::Black);
+}
+QFont titleFont()
+{
+    return RackFonts::label(14, QFont::Bold);
+}
+QFont detailFont()
+{
+    return RackFonts::label(12, QFont::DemiBold);
+}
 
 QColor faded(QColor c, qreal alpha)
 {
@@ -58,7 +70,8 @@ QRectF DeckHeadline::badgeRect() const
 {
     const QFontMetricsF metrics(badgeFont());
     const qreal x = QFontMetricsF(nameFont()).horizontalAdvance(m_name) + kGap;
-    const QSizeF size(metrics.horizontalAdvance(m_display.status) + 2 * kBadgePadH, metrics.height() + 2 * kBadgePadV);
+    const QSizeF size(metrics.horizontalAdvance(m_display.status) + 2 * kBadgePadH,
+                      metrics.height() + 2 * kBadgePadV);
     return {x, (height() - size.height()) / 2, size.width(), size.height()};
 }
 

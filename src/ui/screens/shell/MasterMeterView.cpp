@@ -38,7 +38,8 @@ QLinearGradient meterGradient(const QRectF& bar, const SkinPalette& skin)
 
 MasterMeterView::MasterMeterView(MasterMeterState& meter, QWidget* parent) : QWidget(parent), m_meter(meter)
 {
-    setToolTip(QStringLiteral("Station output, left and right. Numbers show the highest peak — click them to reset."));
+    setToolTip(QStringLiteral(
+        "Station output, left and right. Numbers show the highest peak — click them to reset."));
     setAccessibleName(QStringLiteral("Master output level"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(&meter, &MasterMeterState::changed, this, &MasterMeterView::follow);
@@ -84,7 +85,8 @@ QRectF MasterMeterView::readoutRect(int side) const
 {
     const qreal column = 2 * kReadoutHeight + kRowGap;
     const qreal top = kInset + (2 * kBarHeight + 2 * kRowGap + kScaleHeight - column) / 2;
-    return {width() - kInset - kReadoutWidth, top + side * (kReadoutHeight + kRowGap), kReadoutWidth, kReadoutHeight};
+    return {width() - kInset - kReadoutWidth, top + side * (kReadoutHeight + kRowGap), kReadoutWidth,
+            kReadoutHeight};
 }
 
 void MasterMeterView::follow()
@@ -137,7 +139,8 @@ void MasterMeterView::paintEvent(QPaintEvent*)
         painter.fillRect(bar, gradient);
         painter.setOpacity(1);
         painter.fillRect(QRectF(bar.left(), bar.top(), litWidth(w, db[side]), bar.height()), gradient);
-        painter.fillRect(QRectF(bar.left() + w * 60 / 66, bar.top(), 1, bar.height()), QColor::fromRgbF(1, 1, 1, 0.35));
+        painter.fillRect(QRectF(bar.left() + w * 60 / 66, bar.top(), 1, bar.height()),
+                         QColor::fromRgbF(1, 1, 1, 0.35));
         if (const std::optional<qreal> x = holdMarkerX(w, hold[side]))
             painter.fillRect(QRectF(bar.left() + *x, bar.top(), 2, bar.height()), Qt::white);
         painter.restore();

@@ -104,7 +104,8 @@ ModeSwitch::ModeSwitch(Mode mode, QWidget* parent) : KeyTray(parent), m_mode(mod
     for (int i = 0; i < 2; ++i) {
         addKey(m_cells[i]);
         const Mode cellMode = i == 1 ? Mode::automatic : Mode::manual;
-        connect(m_cells[i], &QAbstractButton::clicked, this, [this, cellMode] { Q_EMIT modeChosen(cellMode); });
+        connect(m_cells[i], &QAbstractButton::clicked, this,
+                [this, cellMode] { Q_EMIT modeChosen(cellMode); });
     }
     follow();
 }

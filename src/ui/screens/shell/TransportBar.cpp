@@ -46,8 +46,8 @@ TransportBar::TransportBar(const StationStores& stores, QWidget* parent)
     row->addWidget(buildControls(), 0, Qt::AlignVCenter);
     PlayoutEngine& engine = m_stores.engine;
     for (int i = 0; i < 2; ++i) {
-        m_decks[i] = new TransportDeck(i == 0 ? QStringLiteral("A") : QStringLiteral("B"), i, engine.deckState(i),
-                                       engine.mixer(), m_stores.dj, content);
+        m_decks[i] = new TransportDeck(i == 0 ? QStringLiteral("A") : QStringLiteral("B"), i,
+                                       engine.deckState(i), engine.mixer(), m_stores.dj, content);
         row->addWidget(m_decks[i], 1, Qt::AlignVCenter);
     }
     row->addWidget(buildMeterColumn(), 0, Qt::AlignVCenter);
@@ -84,8 +84,9 @@ QWidget* TransportBar::buildControls()
     m_mode = new ModeSwitch(m_stores.engine.mode(), column);
     // The switch never writes the engine's mode itself: the Auto DJ does, also when the
     // cell already selected is clicked again (AUTO then refills and starts an idle engine).
-    connect(m_mode, &ModeSwitch::modeChosen, this,
-            [this](PlayoutEngine::Mode mode) { m_stores.dj.setAuto(mode == PlayoutEngine::Mode::automatic); });
+    connect(m_mode, &ModeSwitch::modeChosen, this, [this](PlayoutEngine::Mode mode) {
+        m_stores.dj.setAuto(mode == PlayoutEngine::Mode::automatic);
+    });
     stack->addWidget(m_mode);
 
     auto* keys = new KeyTray(column);
@@ -149,7 +150,8 @@ void TransportBar::followEngine()
     m_play->setTitle(playing ? QStringLiteral("NEXT") : QStringLiteral("PLAY"));
     m_play->setIcon(playing ? RackGlyph::Kind::forward : RackGlyph::Kind::play);
     m_play->setLit(playing);
-    m_play->setToolTip(playing ? QStringLiteral("Skip to the next item") : QStringLiteral("Start playing the queue"));
+    m_play->setToolTip(playing ? QStringLiteral("Skip to the next item")
+                               : QStringLiteral("Start playing the queue"));
 }
 
 void TransportBar::followMic()
@@ -180,7 +182,8 @@ void TransportBar::showStatus()
 void TransportBar::placeStatus()
 {
     const int h = m_statusLine->sizeHint().height();
-    m_statusLine->setGeometry(kStatusSideInset, height() - kStatusBottomInset - h, width() - 2 * kStatusSideInset, h);
+    m_statusLine->setGeometry(kStatusSideInset, height() - kStatusBottomInset - h,
+                              width() - 2 * kStatusSideInset, h);
     m_statusLine->raise();
 }
 

@@ -63,8 +63,8 @@ private:
 
 TransportDeck::TransportDeck(const QString& name, int index, DeckState& deck, MixerState& mixer, AutoDJ& dj,
                              QWidget* parent)
-    : QWidget(parent), m_channel(index == 0 ? MixerChannel::deckA : MixerChannel::deckB),
-      m_deck(deck), m_mixer(mixer), m_dj(dj)
+    : QWidget(parent), m_channel(index == 0 ? MixerChannel::deckA : MixerChannel::deckB), m_deck(deck),
+      m_mixer(mixer), m_dj(dj)
 {
     setObjectName(QStringLiteral("deck") + name);
     setAcceptDrops(true);

@@ -31,7 +31,8 @@ QColor faded(QColor c, qreal alpha)
 } // namespace
 
 TransportKey::TransportKey(const QString& title, RackGlyph::Kind icon, const QColor& color, QWidget* parent)
-    : QAbstractButton(parent), m_icon(icon), m_color(color), m_titleFont(RackFonts::label(kTitleSize, QFont::Black))
+    : QAbstractButton(parent), m_icon(icon), m_color(color),
+      m_titleFont(RackFonts::label(kTitleSize, QFont::Black))
 {
     setText(title);
     setCursor(Qt::PointingHandCursor);
@@ -114,8 +115,8 @@ void TransportKey::layoutContent()
     m_lamp->setGeometry(int(std::lround(left + kLamp / 2 - lampSize.width() / 2.0)),
                         int(std::lround(mid - lampSize.height() / 2.0)), lampSize.width(), lampSize.height());
     m_glyphBox = QRectF(left + kLamp + kGap, mid - kGlyph / 2, kGlyph, kGlyph);
-    m_titleBox = QRectF(m_glyphBox.right() + kGap, 0, std::max<qreal>(0, width() - kPadH - m_glyphBox.right() - kGap),
-                        height());
+    m_titleBox = QRectF(m_glyphBox.right() + kGap, 0,
+                        std::max<qreal>(0, width() - kPadH - m_glyphBox.right() - kGap), height());
 }
 
 void TransportKey::paintEvent(QPaintEvent*)

@@ -1,6 +1,13 @@
 #include "ScreenStation.h"
 #include "Screenshots.h"
+#include "carts/CartBank.h"
+#include "playout/NowPlayingCenter.h"
+#include "playout/PlayoutEngine.h"
+#include "scheduling/AutoDJ.h"
 #include "ui/screens/ContentView.h"
+#include "ui/screens/shell/ModeSwitch.h"
+#include "ui/screens/shell/TransportDeck.h"
+#include "voice/LiveMic.h"
 #include "ui/screens/onair/OnAirView.h"
 #include "ui/screens/shell/AppTab.h"
 #include "ui/screens/shell/ProgramView.h"
@@ -119,6 +126,46 @@ TEST_F(ContentViewTest, ASkinChangeRebuildsTheTreeAndKeepsTheTab)
     EXPECT_EQ(view->tabBar()->selection().toInt(), static_cast<int>(AppTab::settings));
     ASSERT_NE(view->screen(), nullptr);
     EXPECT_EQ(view->findChildren<TransportBar*>().size(), 1);
+}
+
+TEST_F(ContentViewTest, CtrlShiftMTogglesTheMicFromAnyTab)
+{
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    for (AppTab tab : {AppTab::settings, AppTab::program, AppTab::onAir}) {
+        SCOPED_TRACE(stripLabel(tab).toStdString());
+        clickTab(tab);
+        const bool wasOnAir = station.stores().liveMic.onAir();
+        QTest::keyClick(view->screen(), Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return station.stores().liveMic.onAir() != wasOnAir; }));
+    }
+}
+
+TEST_F(ContentViewTest, AutoFillsTheQueueAndPlaysWhileAPadFiresOverTheMusic)
+{
+    for (int i = 0; i < 8; ++i)
+        station.addTrack(QStringLiteral("Track %1").arg(i), QStringLiteral("Artist %1").arg(i), 60);
+    station.scheduleClock(QStringLiteral("Daytime"), {ClockSlot{}, ClockSlot{}, ClockSlot{}});
+    const Track sting = station.addTrack("Sting", "", 2);
+    ASSERT_TRUE(station.stores().carts.assign(3, sting.path));
+
+    auto* autoCell = view->transportBar()->modeSwitch()->cell(PlayoutEngine::Mode::automatic);
+    QTest::mouseClick(autoCell, Qt::LeftButton, {}, autoCell->rect().center());
+    station.run(2);
+    PlayoutEngine& engine = station.stores().engine;
+    ASSERT_TRUE(engine.isPlaying());
+    EXPECT_GE(station.stores().dj.queue().size(), 2u);
+    const QString song = engine.nowPlaying()->title;
+
+    station.stores().carts.trigger(3);
+    station.run(1);
+    EXPECT_TRUE(station.stores().carts.cart(3).isPlaying);
+    EXPECT_TRUE(engine.isPlaying());
+    EXPECT_EQ(engine.nowPlaying()->title, song);
+    const int onAir = engine.deckState(0).isOnAir() ? 0 : 1;
+    EXPECT_EQ(view->transportBar()->deck(onAir)->shown().status, "ON AIR");
+    EXPECT_EQ(view->transportBar()->deck(onAir)->shown().title, song);
+    test::saveScreenshot(*view, QStringLiteral("window-onair-playing"));
 }
 
 } // namespace
