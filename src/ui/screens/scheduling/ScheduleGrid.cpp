@@ -6,10 +6,10 @@
 #include "ui/toolkit/Rack.h"
 #include "ui/toolkit/RackFonts.h"
 
+#include <QHash>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QToolTip>
 
 #include <algorithm>
@@ -20,17 +20,18 @@ namespace {
 
 const char* const kDays[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
 
-/// Draws `text` centred in `box`, shrunk down to 70 % of the font before it is cut.
-void drawShrunk(QPainter& p, const QRectF& box, const QString& text, QFont font)
+/// A cell's text as drawn: the font shrunk down to 70 % of its size before the text is cut.
+struct CellText {
+    QFont font;
+    QString text;
+};
+
+CellText fitted(const QString& text, QFont font, qreal width)
 {
     const qreal natural = QFontMetricsF(font).horizontalAdvance(text);
-    if (natural > box.width() && natural > 0) {
-        const qreal factor = std::max(0.7, box.width() / natural);
-        font.setPointSizeF(font.pointSizeF() * factor);
-    }
-    p.setFont(font);
-    const QFontMetricsF metrics(font);
-    p.drawText(box, Qt::AlignCenter, metrics.elidedText(text, Qt::ElideRight, box.width()));
+    if (natural > width && natural > 0)
+        font.setPointSizeF(font.pointSizeF() * std::max(0.7, width / natural));
+    return {font, QFontMetricsF(font).elidedText(text, Qt::ElideRight, width)};
 }
 
 } // namespace
@@ -38,8 +39,8 @@ void drawShrunk(QPainter& p, const QRectF& box, const QString& text, QFont font)
 ScheduleGrid::ScheduleGrid(const ClockStore& store, QWidget* parent) : QWidget(parent), m_store(store)
 {
     setMouseTracking(false);
-    connect(&store, &ClockStore::clocksChanged, this, qOverload<>(&QWidget::update));
-    connect(&store, &ClockStore::scheduleChanged, this, qOverload<>(&QWidget::update));
+    connect(&store, &ClockStore::clocksChanged, this, &ScheduleGrid::invalidate);
+    connect(&store, &ClockStore::scheduleChanged, this, &ScheduleGrid::invalidate);
 }
 
 int ScheduleGrid::cellWidthFor(int areaWidth)
@@ -54,7 +55,7 @@ void ScheduleGrid::setCellWidth(int width)
     m_cellWidth = width;
     updateGeometry();
     resize(sizeHint());
-    update();
+    invalidate();
 }
 
 QSize ScheduleGrid::sizeHint() const
@@ -94,10 +95,32 @@ QString ScheduleGrid::cellText(int key) const
     return clock ? clock->name.toUpper() : QStringLiteral("—");
 }
 
-void ScheduleGrid::paintEvent(QPaintEvent* event)
+void ScheduleGrid::paintEvent(QPaintEvent*)
+{
+    // The grid changes with the schedule, the clocks, the width and the hour; every other
+    // repaint (scrolling, an expose) only copies the picture.
+    const int current = currentKey();
+    if (m_picture.isNull() || m_stale || m_pictureKey != current || m_picture.deviceIndependentSize() != QSizeF(size()))
+        render(current);
+    QPainter(this).drawPixmap(0, 0, m_picture);
+}
+
+void ScheduleGrid::invalidate()
+{
+    m_stale = true;
+    update();
+}
+
+void ScheduleGrid::render(int current)
 {
     const SkinPalette& skin = Rack::current();
-    QPainter p(this);
+    const qreal dpr = devicePixelRatioF();
+    m_picture = QPixmap(size() * dpr);
+    m_picture.setDevicePixelRatio(dpr);
+    m_picture.fill(Qt::transparent);
+    m_pictureKey = current;
+    m_stale = false;
+    QPainter p(&m_picture);
     p.setRenderHint(QPainter::Antialiasing);
 
     p.setPen(skin.cyan);
@@ -109,28 +132,39 @@ void ScheduleGrid::paintEvent(QPaintEvent* event)
     for (int h = 0; h < 24; ++h)
         p.drawText(hourLabelRect(h), Qt::AlignVCenter | Qt::AlignLeft, QString::asprintf("%02d:00", h));
 
-    const int current = currentKey();
     const QFont cellFont = RackFonts::label(9, QFont::DemiBold);
+    const qreal textWidth = m_cellWidth - 8;
+    // Each clock's text is fitted once per paint, not once per cell.
+    QHash<int64_t, CellText> texts;
+    const CellText none = fitted(QStringLiteral("—"), cellFont, textWidth);
+    QColor emptyFill = skin.steel0;
+    emptyFill.setAlphaF(0.6f);
     for (int d = 0; d < 7; ++d) {
         for (int h = 0; h < 24; ++h) {
             const QRectF box = cellRect(d, h);
-            if (!event->rect().intersects(box.toAlignedRect().adjusted(-2, -2, 2, 2)))
-                continue;
             const int key = d * 24 + h;
             const auto cell = m_store.schedule().find(key);
             const HourClock* clock = cell == m_store.schedule().end() ? nullptr : m_store.clock(cell->second);
-            QColor fill = clock ? SchedulingRules::clockColor(clock->id) : skin.steel0;
-            fill.setAlphaF(clock ? 0.85f : 0.6f);
+            QColor fill = emptyFill;
+            if (clock) {
+                fill = SchedulingRules::clockColor(clock->id);
+                fill.setAlphaF(0.85f);
+            }
             const bool now = key == current;
             const qreal stroke = now ? 2 : 1;
-            const QRectF shape = box.adjusted(stroke / 2, stroke / 2, -stroke / 2, -stroke / 2);
-            QPainterPath path;
-            path.addRoundedRect(shape, 5, 5);
-            p.fillPath(path, fill);
             p.setPen(QPen(now ? skin.amber : skin.hairline, stroke));
-            p.drawPath(path);
+            p.setBrush(fill);
+            p.drawRoundedRect(box.adjusted(stroke / 2, stroke / 2, -stroke / 2, -stroke / 2), 5, 5);
+            const CellText* text = &none;
+            if (clock) {
+                auto found = texts.find(clock->id);
+                if (found == texts.end())
+                    found = texts.insert(clock->id, fitted(clock->name.toUpper(), cellFont, textWidth));
+                text = &found.value();
+            }
             p.setPen(clock ? skin.steel0 : skin.textDim);
-            drawShrunk(p, box.adjusted(4, 0, -4, 0), clock ? clock->name.toUpper() : QStringLiteral("—"), cellFont);
+            p.setFont(text->font);
+            p.drawText(box.adjusted(4, 0, -4, 0), Qt::AlignCenter, text->text);
         }
     }
 }

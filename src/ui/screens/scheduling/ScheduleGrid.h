@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPixmap>
 #include <QWidget>
 
 namespace quorvane {
@@ -50,8 +51,14 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    void invalidate();
+    void render(int currentKey);
+
     const ClockStore& m_store;
     int m_cellWidth = 48;
+    QPixmap m_picture;
+    int m_pictureKey = -1;
+    bool m_stale = true;
 };
 
 } // namespace quorvane

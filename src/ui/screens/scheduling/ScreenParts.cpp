@@ -43,7 +43,10 @@ QComboBox* picker(int minWidth, int maxWidth, const char* tint, QWidget* parent)
     auto* box = new QComboBox(parent);
     box->setMinimumWidth(minWidth);
     box->setMaximumWidth(maxWidth);
-    box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    // A picker of one fixed width never measures its items (a category list can be long);
+    // one with a range takes the width of its widest item within it.
+    box->setSizeAdjustPolicy(minWidth == maxWidth ? QComboBox::AdjustToMinimumContentsLengthWithIcon
+                                                  : QComboBox::AdjustToContents);
     SchedulingRules::setTint(box, tint);
     return box;
 }

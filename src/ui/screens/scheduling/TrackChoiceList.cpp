@@ -20,6 +20,9 @@ TrackChoiceList::TrackChoiceList(std::vector<Track> tracks, std::function<void(s
 {
     const qsizetype count = qsizetype(tracks.size());
     m_sorted = SchedulingRules::sortedByTitle(std::move(tracks));
+    m_texts.reserve(qsizetype(m_sorted.size()));
+    for (const Track& track : m_sorted)
+        m_texts.append(SchedulingRules::trackText(track));
     setFixedSize(360, 420);
     setFrameShape(QFrame::StyledPanel);
     setAutoFillBackground(true);
@@ -76,10 +79,11 @@ void TrackChoiceList::keyPressEvent(QKeyEvent* event)
 void TrackChoiceList::filter(const QString& search)
 {
     m_shown = SchedulingRules::matchingTracks(m_sorted, search);
+    // The rows' texts were made once at opening; a keystroke only picks them out.
     QStringList texts;
     texts.reserve(qsizetype(m_shown.size()));
     for (const Track* track : m_shown)
-        texts.append(SchedulingRules::trackText(*track));
+        texts.append(m_texts[track - m_sorted.data()]);
     m_model->setStringList(texts);
 }
 

@@ -3,6 +3,7 @@
 #include "core/Models.h"
 
 #include <QFrame>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -40,6 +41,8 @@ private:
     void filter(const QString& search);
 
     std::vector<Track> m_sorted;
+    /// The row text of each sorted track.
+    QStringList m_texts;
     std::vector<const Track*> m_shown;
     std::function<void(std::optional<int64_t>)> m_choose;
     QLineEdit* m_search;
