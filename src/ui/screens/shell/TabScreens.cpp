@@ -4,6 +4,7 @@
 #include "ui/screens/shell/ProgramView.h"
 #include "ui/screens/shell/ScreenPlaceholder.h"
 #include "ui/screens/sound/SoundView.h"
+#include "ui/screens/studio/StudioScreen.h"
 
 namespace quorvane {
 
@@ -13,7 +14,7 @@ QWidget* TabScreens::make(AppTab tab, const StationStores& stores, QWidget* pare
     case AppTab::onAir:
         return new OnAirView(stores, parent);
     case AppTab::studio:
-        return new ScreenPlaceholder(rawValue(tab), parent);
+        return new StudioScreen(stores, parent);
     case AppTab::sound:
         return new SoundView(stores.stationFX, parent);
     case AppTab::library:

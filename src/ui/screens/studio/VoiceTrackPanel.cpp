@@ -1,0 +1,380 @@
+#include "ui/screens/studio/VoiceTrackPanel.h"
+
+#include "carts/CartBank.h"
+#include "core/Clock.h"
+#include "library/LibraryStore.h"
+#include "playout/PlayoutEngine.h"
+#include "scheduling/AutoDJ.h"
+#include "ui/screens/studio/FXSlider.h"
+#include "ui/screens/studio/LoadToCartMenu.h"
+#include "ui/screens/studio/MonitorButton.h"
+#include "ui/screens/studio/StudioLabels.h"
+#include "ui/toolkit/Rack.h"
+#include "ui/toolkit/RackBadge.h"
+#include "ui/toolkit/RackButtonStyle.h"
+#include "ui/toolkit/RackEnvironment.h"
+#include "ui/toolkit/RackFonts.h"
+#include "ui/toolkit/RackPanel.h"
+#include "ui/toolkit/RackTheme.h"
+#include "ui/toolkit/RackToggleStyle.h"
+#include "ui/toolkit/VUMeter.h"
+#include "voice/InputMeter.h"
+#include "voice/MicRecorder.h"
+#include "voice/TakeFinisher.h"
+#include "voice/VoiceMonitor.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace quorvane {
+
+namespace {
+
+constexpr int kInset = 4;
+const QString kCategory = QStringLiteral("Voice Tracks");
+
+QHBoxLayout* row(QWidget* owner, int spacing)
+{
+    auto* layout = new QHBoxLayout(owner);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+QPushButton* key(const QString& text, const QColor& accent, bool prominent)
+{
+    auto* button = new QPushButton(text);
+    RackButtonStyle::apply(button, accent, prominent);
+    return button;
+}
+
+} // namespace
+
+Transition VoiceTrackPanel::transition(float overlap)
+{
+    const double seconds = std::round(double(overlap));
+    return seconds > 0 ? Transition::duck(seconds, false) : Transition::cut();
+}
+
+VoiceTrackPanel::VoiceTrackPanel(const StationStores& stores, QWidget* parent)
+    : QWidget(parent), m_stores(stores), m_actions(stores), m_preview(&stores.soundServer)
+{
+    const SkinPalette& skin = Rack::current();
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(kInset, kInset, kInset, kInset);
+    auto* panel = new RackPanel(QStringLiteral("Voice Track"), skin.violet, true, 10);
+    RackEnvironment::setPanelFill(panel, true);
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto* column = new QWidget;
+    auto* rows = new QVBoxLayout(column);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(10);
+
+    auto* placeRow = new QWidget;
+    auto* place = row(placeRow, 8);
+    place->addWidget(
+        StudioLabels::text(QStringLiteral("Place"), RackFonts::system(12, QFont::Normal), skin.textPrimary));
+    m_place = new QComboBox;
+    RackTheme::rackTinted(m_place, skin.violet);
+    connect(m_place, &QComboBox::currentIndexChanged, this, [this](int i) {
+        if (i >= 0)
+            setPosition(i);
+    });
+    place->addWidget(m_place, 1);
+    rows->addWidget(placeRow);
+
+    auto* routeRow = new QWidget;
+    auto* route = row(routeRow, 6);
+    const QFont callout = RackFonts::system(12, QFont::Normal);
+    m_before = StudioLabels::text(QString(), callout, skin.textDim);
+    m_after = StudioLabels::text(QString(), callout, skin.textDim);
+    route->addWidget(m_before);
+    route->addWidget(StudioLabels::text(QStringLiteral("\u2192"), callout, skin.textDim));
+    route->addWidget(new RackBadge(QStringLiteral("VOICE"), skin.violet));
+    route->addWidget(StudioLabels::text(QStringLiteral("\u2192"), callout, skin.textDim));
+    route->addWidget(m_after);
+    route->addStretch(1);
+    rows->addWidget(routeRow);
+
+    auto* meterRow = new QWidget;
+    auto* meter = row(meterRow, 8);
+    m_meter = new VUMeter(24);
+    m_meter->setFixedHeight(10);
+    m_meter->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    meter->addWidget(m_meter, 1);
+    m_elapsed = StudioLabels::text(QString(), RackFonts::label(11, QFont::Bold), skin.textPrimary);
+    meter->addWidget(m_elapsed);
+    rows->addWidget(meterRow);
+
+    auto* recordRow = new QWidget;
+    auto* record = row(recordRow, 10);
+    m_record = key(QString(), skin.red, true);
+    m_record->setMinimumWidth(190);
+    connect(m_record, &QPushButton::clicked, this, [this] {
+        m_actions.record(m_preview, QStringLiteral("Mic taken off air to record a voice track."));
+    });
+    record->addWidget(m_record);
+    m_monitor = new MonitorButton(stores.voiceMonitor);
+    record->addWidget(m_monitor);
+    record->addStretch(1);
+    rows->addWidget(recordRow);
+
+    rows->addWidget(buildTakeSection());
+    m_status = StudioLabels::text(QString(), callout, skin.textDim);
+    m_status->setWordWrap(true);
+    rows->addWidget(m_status);
+    rows->addStretch(1);
+    scroll->setWidget(column);
+    panel->setContent(scroll);
+    outer->addWidget(panel);
+
+    connect(&stores.dj, &AutoDJ::queueChanged, this, &VoiceTrackPanel::queueChanged);
+    connect(&stores.engine, &PlayoutEngine::nowPlayingChanged, this, &VoiceTrackPanel::refreshRoute);
+    connect(&stores.recorder, &MicRecorder::changed, this, &VoiceTrackPanel::refresh);
+    connect(&stores.takeFinisher, &TakeFinisher::changed, this, &VoiceTrackPanel::refresh);
+    connect(&stores.inputMeter, &InputMeter::changed, this,
+            [this] { m_meter->setLevel(m_stores.inputMeter.level()); });
+    refreshPlaces();
+    refresh();
+}
+
+VoiceTrackPanel::~VoiceTrackPanel()
+{
+    leave();
+}
+
+QWidget* VoiceTrackPanel::buildTakeSection()
+{
+    const SkinPalette& skin = Rack::current();
+    m_take = new QWidget;
+    auto* column = new QVBoxLayout(m_take);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    column->addWidget(StudioLabels::hairline());
+
+    auto* takeRow = new QWidget;
+    auto* take = row(takeRow, 8);
+    m_previewKey = key(QStringLiteral("\u25B6  Preview"), skin.green, false);
+    connect(m_previewKey, &QPushButton::clicked, this, &VoiceTrackPanel::playPreview);
+    m_stopKey = key(QStringLiteral("\u25A0"), skin.amber, false);
+    m_stopKey->setAccessibleName(QStringLiteral("Stop preview"));
+    connect(m_stopKey, &QPushButton::clicked, this, [this] { m_preview.stop(); });
+    m_name = new QLineEdit;
+    m_name->setPlaceholderText(QStringLiteral("Name"));
+    take->addWidget(m_previewKey);
+    take->addWidget(m_stopKey);
+    take->addWidget(m_name, 1);
+    column->addWidget(takeRow);
+
+    m_useFX = new QCheckBox(QStringLiteral("Apply voice FX (noise removal, EQ, compression)"));
+    m_useFX->setChecked(true);
+    RackToggleStyle::apply(m_useFX, skin.amber);
+    column->addWidget(m_useFX);
+
+    m_talkOver = new FXSlider(
+        QStringLiteral("TALK OVER"), [this] { return m_overlap; }, [this](float v) { m_overlap = v; },
+        {0, 10}, QStringLiteral("s"), 0, false);
+    m_talkOver->setToolTip(
+        QStringLiteral("Seconds the voice starts over the end of the previous song (it ducks "
+                       "underneath). 0 = clean cut."));
+    column->addWidget(m_talkOver);
+
+    auto* actionRow = new QWidget;
+    auto* actions = row(actionRow, 8);
+    m_insert = key(QStringLiteral("Insert into Queue"), skin.violet, true);
+    connect(m_insert, &QPushButton::clicked, this, &VoiceTrackPanel::insert);
+    m_load = new LoadToCartMenu(m_stores.carts);
+    connect(m_load, &LoadToCartMenu::padChosen, this, &VoiceTrackPanel::loadOntoCart);
+    m_discard = key(QStringLiteral("Discard"), skin.red, false);
+    connect(m_discard, &QPushButton::clicked, this, [this] {
+        m_actions.discard(m_preview);
+        m_name->clear();
+    });
+    actions->addWidget(m_insert);
+    actions->addWidget(m_load);
+    actions->addWidget(m_discard);
+    actions->addStretch(1);
+    column->addWidget(actionRow);
+    return m_take;
+}
+
+void VoiceTrackPanel::setPosition(int position)
+{
+    m_position = std::max(0, position);
+    if (m_place->currentIndex() != m_position && m_position < m_place->count()) {
+        const QSignalBlocker block(m_place);
+        m_place->setCurrentIndex(m_position);
+    }
+    refreshRoute();
+}
+
+QString VoiceTrackPanel::beforeText() const
+{
+    const auto& queue = m_stores.dj.queue();
+    if (m_position == 0) {
+        const auto& onAir = m_stores.engine.nowPlaying();
+        return onAir ? onAir->title : QStringLiteral("(nothing on air)");
+    }
+    return size_t(m_position) <= queue.size() ? queue[size_t(m_position - 1)].track.title
+                                              : QStringLiteral("\u2014");
+}
+
+QString VoiceTrackPanel::afterText() const
+{
+    const auto& queue = m_stores.dj.queue();
+    return size_t(m_position) < queue.size() ? queue[size_t(m_position)].track.title
+                                             : QStringLiteral("(end of queue)");
+}
+
+void VoiceTrackPanel::queueChanged()
+{
+    // A shorter queue never leaves the place beyond its end.
+    const int size = int(m_stores.dj.queue().size());
+    if (size < m_position)
+        m_position = size;
+    refreshPlaces();
+}
+
+void VoiceTrackPanel::refreshPlaces()
+{
+    const auto& queue = m_stores.dj.queue();
+    const QSignalBlocker block(m_place);
+    m_place->clear();
+    m_place->addItem(QStringLiteral("Right after the song on air"));
+    const size_t shown = std::min(queue.size(), size_t(kPlaces));
+    for (size_t i = 0; i < shown; ++i)
+        m_place->addItem(QStringLiteral("After %1. ").arg(i + 1) + queue[i].track.title);
+    m_place->setCurrentIndex(std::min(m_position, m_place->count() - 1));
+    refreshRoute();
+}
+
+void VoiceTrackPanel::refreshRoute()
+{
+    m_before->setText(beforeText());
+    m_after->setText(afterText());
+}
+
+void VoiceTrackPanel::refresh()
+{
+    const SkinPalette& skin = Rack::current();
+    const MicRecorder& recorder = m_stores.recorder;
+    const bool recording = recorder.mode() == MicRecorder::Mode::recording;
+    m_record->setText(recording ? QStringLiteral("\u25A0  Stop")
+                                : QStringLiteral("\u25CF  Record Voice Track"));
+    const int s = int(recorder.seconds());
+    m_elapsed->setText(QString::asprintf("%02d:%02d", s / 60, s % 60));
+    m_elapsed->setVisible(recorder.mode() != MicRecorder::Mode::idle);
+    m_take->setVisible(recorder.finished().has_value());
+    const bool processing = m_stores.takeFinisher.processing();
+    m_previewKey->setEnabled(!processing);
+    m_insert->setEnabled(!processing);
+    m_load->setEnabled(!processing);
+    const QString& message = m_stores.takeFinisher.message();
+    m_status->setText(message.isEmpty() ? recorder.status() : message);
+    StudioLabels::setInk(m_status, recording ? skin.red : skin.textDim);
+}
+
+void VoiceTrackPanel::playPreview()
+{
+    QPointer<VoiceTrackPanel> self(this);
+    m_actions.withFinalFile(m_useFX->isChecked(), std::nullopt, [self](const QString& file) {
+        if (self)
+            self->m_preview.play(file);
+    });
+}
+
+void VoiceTrackPanel::insert()
+{
+    if (!m_stores.recorder.finished())
+        return;
+    m_preview.stop();
+    const size_t index = std::min(size_t(m_position), m_stores.dj.queue().size());
+    const QString title =
+        TakeActions::resolvedName(m_name->text(), QStringLiteral("Voice Track "), toDateTime(now()), false);
+    const Transition entry = transition(m_overlap);
+    QPointer<VoiceTrackPanel> self(this);
+    const StationStores stores = m_stores;
+    m_actions.withFinalFile(
+        m_useFX->isChecked(), std::nullopt, [stores, self, index, title, entry](const QString& file) {
+            const auto track =
+                TakeActions::fileInLibrary(stores.library, file, title, kCategory, TrackType::voice);
+            if (!track) {
+                stores.takeFinisher.setMessage(
+                    QStringLiteral("Couldn't add the voice track to the library."));
+                return;
+            }
+            QueueItem item;
+            item.track = *track;
+            item.isAuto = false;
+            item.source = QStringLiteral("Voice Track");
+            item.transition = entry;
+            // The queue as it stands now; one that shrank meanwhile gets the voice track at its end.
+            std::vector<QueueItem> queue = stores.dj.queue();
+            queue.insert(queue.begin() + std::ptrdiff_t(std::min(index, queue.size())), item);
+            stores.dj.setQueue(std::move(queue));
+            stores.dj.retimeQueue();
+            if (self)
+                self->m_name->clear();
+            TakeActions::finish(stores.takeFinisher, stores.recorder);
+        });
+}
+
+void VoiceTrackPanel::loadOntoCart(int slot)
+{
+    if (!m_stores.recorder.finished())
+        return;
+    m_preview.stop();
+    const QString name =
+        TakeActions::resolvedName(m_name->text(), QStringLiteral("Voice "), toDateTime(now()), false);
+    QPointer<VoiceTrackPanel> self(this);
+    const StationStores stores = m_stores;
+    m_actions.withFinalFile(m_useFX->isChecked(), std::nullopt,
+                            [stores, self, slot, name](const QString& file) {
+                                if (!TakeActions::loadOntoPad(stores.carts, slot, file, name))
+                                    return;
+                                if (self)
+                                    self->m_name->clear();
+                                TakeActions::finish(stores.takeFinisher, stores.recorder);
+                            });
+}
+
+void VoiceTrackPanel::showEvent(QShowEvent* event)
+{
+    if (!m_meterOn) {
+        m_meterOn = true;
+        m_stores.inputMeter.start();
+    }
+    QWidget::showEvent(event);
+}
+
+void VoiceTrackPanel::hideEvent(QHideEvent* event)
+{
+    leave();
+    QWidget::hideEvent(event);
+}
+
+void VoiceTrackPanel::leave()
+{
+    if (!m_meterOn)
+        return;
+    m_meterOn = false;
+    m_stores.inputMeter.stop();
+    m_preview.stop();
+}
+
+} // namespace quorvane
