@@ -9,13 +9,16 @@
 #include "support/TempStation.h"
 #include "support/TestSignals.h"
 #include "core/UserDefaults.h"
+#include "audio/device/NullOutput.h"
 #include "audio/device/OfflineOutput.h"
 #include "audio/graph/Graph.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -24,6 +27,8 @@
 #include <thread>
 #include <chrono>
 #include <cmath>
+
+#include <sys/resource.h>
 
 using namespace quorvane;
 
@@ -240,5 +245,48 @@ BENCHMARK_CAPTURE(BM_StartToAudible, m4a_cue0, "m4a", 0)->Unit(benchmark::kMilli
 BENCHMARK_CAPTURE(BM_StartToAudible, m4a_cue90min, "m4a", 5400)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
+
+/// The station's whole CPU while it plays on air in real time (the null output, its tick on
+/// the event loop) with two stream subscribers that copy each block, as the stream clients'
+/// rings do: the process's share of one core and its context switches per second.
+void BM_StationCpuOnAir(benchmark::State& state)
+{
+    test::TempStation station;
+    registerStationDefaults(UserDefaults::standard());
+    PlayoutEngine::Options options;
+    options.makeOutput = [](audio::Graph& g, const QString&) {
+        return std::unique_ptr<audio::Output>(std::make_unique<audio::NullOutput>(g));
+    };
+    PlayoutEngine engine(std::move(options));
+    engine.startTrack(toneTrack(station.path("song.wav"), 600, 440), Transition::cut());
+    std::vector<std::vector<float>> sinks(2, std::vector<float>(2 * PlayoutEngine::kMeterTapFrames));
+    for (size_t i = 0; i < sinks.size(); ++i)
+        engine.addPcmSubscriber(QUuid::createUuid(), [&sinks, i](const PlayoutEngine::PcmBuffer& b) {
+            for (int c = 0; c < std::min(2, b.channelCount); ++c)
+                std::copy_n(b.channels[c], b.frames, sinks[i].data() + c * PlayoutEngine::kMeterTapFrames);
+        });
+    const auto usage = [] {
+        rusage u{};
+        getrusage(RUSAGE_SELF, &u);
+        const double cpu =
+            u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6 + u.ru_stime.tv_sec + u.ru_stime.tv_usec / 1e6;
+        return std::pair<double, double>(cpu, double(u.ru_nvcsw + u.ru_nivcsw));
+    };
+    constexpr double kSeconds = 10;
+    double cpu = 0, switches = 0;
+    for (auto _ : state) {
+        const auto before = usage();
+        QEventLoop loop;
+        QTimer::singleShot(int(kSeconds * 1000), &loop, &QEventLoop::quit);
+        loop.exec();
+        const auto after = usage();
+        cpu = after.first - before.first;
+        switches = after.second - before.second;
+    }
+    state.counters["cpu_percent"] = 100 * cpu / kSeconds;
+    state.counters["goal_percent"] = 5;
+    state.counters["switches_per_s"] = switches / kSeconds;
+}
+BENCHMARK(BM_StationCpuOnAir)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 } // namespace

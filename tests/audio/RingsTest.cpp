@@ -1,11 +1,15 @@
-// The lock-free hand-overs between threads, under stress: run these under ThreadSanitizer
-// (make check-tsan) as well as normally.
+// The lock-free hand-overs between threads, under stress, and the render thread's scheduling:
+// run these under ThreadSanitizer (make check-tsan) as well as normally.
 #include "audio/rt/Mailbox.h"
+#include "audio/rt/RealtimeScheduling.h"
 #include "audio/rt/SampleRing.h"
 #include "audio/rt/SpscRing.h"
+#include "audio/rt/Wakeup.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <random>
 #include <thread>
@@ -148,4 +152,61 @@ TEST(MailboxTest, FetchGivesNothingUntilSomethingNewIsPublished)
     EXPECT_TRUE(box.fetch(out));
     EXPECT_EQ(out, 2);
     EXPECT_FALSE(box.fetch(out));
+}
+
+TEST(WakeupTest, AWorkerSleepsUntilNotifiedAndNoNotifyIsLost)
+{
+    using namespace std::chrono;
+    Wakeup wake;
+    // A notify that came before the wait is kept: the wait returns at once.
+    wake.notify();
+    auto t0 = steady_clock::now();
+    wake.wait(seconds(30));
+    EXPECT_LT(steady_clock::now() - t0, seconds(10));
+
+    // Without one, the wait lasts its timeout.
+    t0 = steady_clock::now();
+    wake.wait(milliseconds(50));
+    EXPECT_GE(steady_clock::now() - t0, milliseconds(45));
+
+    // A worker asleep is woken by every one of a stream of notifies: each is paired with
+    // the worker's count of the work it found, so a lost one would leave it asleep for the
+    // whole timeout.
+    std::atomic<int> posted{0};
+    std::atomic<int> seen{0};
+    std::atomic<bool> quit{false};
+    std::thread worker([&] {
+        while (!quit.load()) {
+            wake.wait(seconds(30));
+            seen.store(posted.load());
+        }
+    });
+    t0 = steady_clock::now();
+    for (int i = 1; i <= 2000; ++i) {
+        posted.store(i);
+        wake.notify();
+        while (seen.load() < i)
+            std::this_thread::yield();
+    }
+    EXPECT_LT(steady_clock::now() - t0, seconds(10));
+    quit.store(true);
+    wake.notify();
+    worker.join();
+}
+
+TEST(RealtimeSchedulingTest, AThreadIsPromotedWhereTheSystemGrantsItAndRunsOnWhereNot)
+{
+    bool granted = false;
+    bool realtime = false;
+    bool realtimeBefore = true;
+    std::thread thread([&] {
+        realtimeBefore = RealtimeScheduling::isCallingThreadRealtime();
+        granted = RealtimeScheduling::promoteCallingThread();
+        realtime = RealtimeScheduling::isCallingThreadRealtime();
+    });
+    thread.join();
+    EXPECT_FALSE(realtimeBefore);
+    EXPECT_EQ(realtime, granted) << "a refusal leaves the thread as it was";
+    // The promotion is the thread's own: the test's thread is untouched.
+    EXPECT_FALSE(RealtimeScheduling::isCallingThreadRealtime());
 }

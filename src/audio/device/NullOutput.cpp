@@ -1,6 +1,7 @@
 #include "audio/device/NullOutput.h"
 
 #include "audio/graph/Graph.h"
+#include "audio/rt/RealtimeScheduling.h"
 
 #include <chrono>
 
@@ -37,7 +38,8 @@ void NullOutput::run()
     using Clock = std::chrono::steady_clock;
     Graph& g = graph();
     const int block = g.blockFrames();
-    // Deadlines are counted from the start in whole frames, so rounding never adds up.
+    // Where it is refused, the thread renders as an ordinary one.
+    RealtimeScheduling::promoteCallingThread();
     // Deadlines are counted from the start in whole frames, so rounding never adds up. A
     // thread that was kept waiting (a loaded machine) renders the blocks it owes back to back
     // until it is on time again: every frame of the program is rendered, none is skipped. The

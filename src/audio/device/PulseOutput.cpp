@@ -3,6 +3,7 @@
 #include "audio/device/NullOutput.h"
 #include "audio/device/PulseContext.h"
 #include "audio/graph/Graph.h"
+#include "audio/rt/RealtimeScheduling.h"
 
 #include <pulse/pulseaudio.h>
 
@@ -112,6 +113,13 @@ void PulseOutput::onWrite(pa_stream* stream, size_t bytes, void* self)
     // Main-loop thread: render straight into the server's buffer. Audio thread, wait-free
     // apart from the main loop's own lock, which the main thread holds only for a few calls.
     auto* me = static_cast<PulseOutput*>(self);
+    // The main loop renders every graph on the connection: it asks for real-time scheduling
+    // once, the first time it renders (where it is refused, it renders as before).
+    static thread_local bool asked = false;
+    if (!asked) {
+        asked = true;
+        RealtimeScheduling::promoteCallingThread();
+    }
     Graph& g = me->graph();
     const size_t frameBytes = sizeof(float) * size_t(g.channels());
     while (bytes >= frameBytes) {
