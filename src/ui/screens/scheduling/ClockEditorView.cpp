@@ -19,8 +19,6 @@
 #include "ui/toolkit/RackGlyph.h"
 #include "ui/toolkit/RackPanel.h"
 
-#include <QApplication>
-#include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QHBoxLayout>
 #include <QLabel>

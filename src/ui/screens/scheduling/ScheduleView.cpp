@@ -16,17 +16,14 @@
 #include "ui/toolkit/RackGlyph.h"
 #include "ui/toolkit/RackPanel.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
-#include <QPainter>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QStackedWidget>
 #include <QStringDecoder>
 #include <QVBoxLayout>

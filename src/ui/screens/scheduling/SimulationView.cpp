@@ -9,7 +9,6 @@
 #include "ui/toolkit/RackFonts.h"
 #include "ui/toolkit/RackGlyph.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
