@@ -4,6 +4,7 @@
 #include "playout/NowPlayingCenter.h"
 #include "playout/PlayoutEngine.h"
 #include "scheduling/AutoDJ.h"
+#include "scheduling/AutoDJRules.h"
 #include "ui/screens/ContentView.h"
 #include "ui/screens/shell/ModeSwitch.h"
 #include "ui/screens/shell/TransportDeck.h"
@@ -166,6 +167,25 @@ TEST_F(ContentViewTest, AutoFillsTheQueueAndPlaysWhileAPadFiresOverTheMusic)
     EXPECT_EQ(view->transportBar()->deck(onAir)->shown().status, "ON AIR");
     EXPECT_EQ(view->transportBar()->deck(onAir)->shown().title, song);
     test::saveScreenshot(*view, QStringLiteral("window-onair-playing"));
+}
+
+TEST_F(ContentViewTest, WindowPicturesInThreeSkins)
+{
+    // For the eye (`make screenshots`): the window at its first size in three skins, a
+    // track on air and one queued, so every part of the transport has something to show.
+    station.stores().dj.setQueue({autodj::operatorItem(station.addTrack("Morning Light", "The Early Birds", 200)),
+                                  autodj::operatorItem(station.addTrack("Second Cup", "Percolator", 180))});
+    station.stores().dj.playNext();
+    station.run(1);
+    const StationSkin skins[] = {StationSkin::rack, StationSkin::sand, StationSkin::neon};
+    for (StationSkin skin : skins) {
+        SCOPED_TRACE(rawValue(skin).toStdString());
+        QSignalSpy rebuilt(view.get(), &ContentView::rebuilt);
+        Rack::setSkin(skin);
+        ASSERT_TRUE(rebuilt.wait());
+        QApplication::processEvents();
+        test::saveScreenshot(*view, QStringLiteral("window-") + rawValue(skin));
+    }
 }
 
 } // namespace
