@@ -134,7 +134,8 @@ public:
     /// Measures and inserts the files the library does not hold yet and refiles those it holds.
     void runImport(const std::vector<ImportFile>& files, std::optional<int64_t> category, bool mirror,
                    TrackType type);
-    /// Measures every track again with the current silence threshold.
+    /// Measures every track again with the current silence threshold; does nothing while an
+    /// earlier pass still runs.
     void reanalyzeAll();
     /// Files an import found it could not read as audio, with their modification time (ms
     /// since 1970) then; a file that changes since is tried again.
@@ -183,6 +184,8 @@ private:
     QString m_importStatus;
     /// Imports under way; the import status stays until the last of them ends.
     int m_runningImports = 0;
+    /// A silence re-scan is under way; another waits until it ends.
+    bool m_rescanning = false;
 
     QHash<int64_t, LibraryCategory> m_categoryByID;
     QHash<int64_t, std::vector<int64_t>> m_childrenByParent;

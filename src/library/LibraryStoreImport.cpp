@@ -246,8 +246,11 @@ void LibraryStore::reanalyzeAll()
     for (const Track& t : m_tracks)
         entries->push_back({t.id, t.path});
     const int count = int(entries->size());
-    if (count == 0)
+    // One pass at a time: two would measure the same rows at once, and the first to end
+    // would clear the status while the other still works.
+    if (count == 0 || m_rescanning)
         return;
+    m_rescanning = true;
     setImportStatus(progress("Re-scanning silence", 0, count));
 
     const auto prepare = [entries](int i) -> std::optional<QString> { return (*entries)[size_t(i)].path; };
@@ -260,7 +263,12 @@ void LibraryStore::reanalyzeAll()
         setImportStatus(i == count - 1 ? QString() : progress("Re-scanning silence", i + 1, count));
     };
     auto* queue = new AnalysisQueue(
-        m_db, count, silenceThreshold(), false, prepare, take, [this] { reloadTracks(); }, this);
+        m_db, count, silenceThreshold(), false, prepare, take,
+        [this] {
+            m_rescanning = false;
+            reloadTracks();
+        },
+        this);
     queue->start();
 }
 

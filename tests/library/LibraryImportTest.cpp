@@ -297,8 +297,9 @@ TEST(LibraryImport, RescanRewritesTimesAndKeepsWhatCannotBeRead)
     f.db.exec("UPDATE tracks SET title='Edited'");
     f.store.reanalyzeAll();
     EXPECT_EQ(f.store.importStatus(), "Re-scanning silence 0 / 2\u2026");
+    f.store.reanalyzeAll(); // a second press while the pass runs starts nothing
     f.waitIdle();
-    EXPECT_EQ(status.count(), 3);
+    EXPECT_EQ(status.count(), 3) << "one pass: its start, one step and its end";
 
     const Track keptAfter = *f.byName("kept.wav");
     EXPECT_EQ(keptAfter.cueIn, 0) << "nothing is above 0 dB: the whole file plays";
