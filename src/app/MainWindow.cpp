@@ -43,6 +43,7 @@ StationStores MainWindow::stores(AppState& state)
         .demoStation = state.demoStation(),
         .voiceMonitor = state.voiceMonitor(),
         .soundServer = state.soundServer(),
+        .headphones = state.headphones(),
     };
 }
 

@@ -13,6 +13,7 @@ class CartTimerStore;
 class ClockStore;
 class CuePlayer;
 class DemoStation;
+class HeadphoneOut;
 class InputMeter;
 class LibraryStore;
 class LiveMic;
@@ -56,6 +57,7 @@ struct StationStores {
     VoiceMonitor& voiceMonitor;
     /// For the screens' own previews, which play apart from the station's graph.
     audio::SoundServer& soundServer;
+    HeadphoneOut& headphones;
 };
 
 } // namespace quorvane

@@ -24,6 +24,14 @@ PanelColumn::PanelColumn(int height, QWidget* parent) : QScrollArea(parent)
     viewport()->setAutoFillBackground(false);
 }
 
-void PanelColumn::addPanel(QWidget* panel) { m_stack->insertWidget(m_stack->count() - 1, panel); }
+void PanelColumn::addPanel(QWidget* panel, bool fills)
+{
+    m_stack->insertWidget(m_stack->count() - 1, panel, fills ? 1 : 0);
+    if (fills) {
+        RackEnvironment::setPanelFill(panel, true);
+        // The space below goes to the panel, not to the stretch that keeps the others up.
+        m_stack->setStretch(m_stack->count() - 1, 0);
+    }
+}
 
 } // namespace quorvane

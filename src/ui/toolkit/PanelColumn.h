@@ -13,7 +13,9 @@ class PanelColumn : public QScrollArea {
 public:
     explicit PanelColumn(int height, QWidget* parent = nullptr);
 
-    void addPanel(QWidget* panel);
+    /// Adds a panel below the others; a panel that `fills` stretches down to the column's
+    /// bottom (the last one of a column, as a rule).
+    void addPanel(QWidget* panel, bool fills = false);
 
 private:
     QVBoxLayout* m_stack;

@@ -83,6 +83,14 @@ void RackPanel::setContent(QWidget* content)
     m_overlay->raise();
 }
 
+QSize RackPanel::sizeHint() const
+{
+    QSize hint = QWidget::sizeHint();
+    if (hasHeightForWidth() && width() > 0)
+        hint.setHeight(heightForWidth(width()));
+    return hint;
+}
+
 bool RackPanel::event(QEvent* event)
 {
     if (event->type() == QEvent::ParentChange || event->type() == QEvent::Polish)

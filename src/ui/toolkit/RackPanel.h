@@ -27,6 +27,10 @@ public:
     /// The title plate; null for a panel without a title.
     RackLabelPlate* plate() const { return m_plate; }
 
+    /// At the panel's present width when its content wraps, so a panel that keeps to its
+    /// content's height shows every wrapped line.
+    QSize sizeHint() const override;
+
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;

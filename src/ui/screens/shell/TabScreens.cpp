@@ -2,6 +2,7 @@
 
 #include "ui/screens/onair/OnAirView.h"
 #include "ui/screens/shell/ProgramView.h"
+#include "ui/screens/settings/SettingsView.h"
 #include "ui/screens/shell/ScreenPlaceholder.h"
 #include "ui/screens/sound/SoundView.h"
 #include "ui/screens/studio/StudioScreen.h"
@@ -24,7 +25,7 @@ QWidget* TabScreens::make(AppTab tab, const StationStores& stores, QWidget* pare
     case AppTab::streaming:
         return new ScreenPlaceholder(rawValue(tab), parent);
     case AppTab::settings:
-        return new ScreenPlaceholder(rawValue(tab), parent);
+        return new SettingsView(stores, parent);
     }
     return nullptr;
 }

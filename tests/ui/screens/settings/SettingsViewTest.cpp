@@ -1,0 +1,201 @@
+#include "ScreenStation.h"
+#include "Screenshots.h"
+#include "core/AppPaths.h"
+#include "core/StationDefaults.h"
+#include "library/LibraryStore.h"
+#include "scheduling/AutoDJ.h"
+#include "playout/PlayoutEngine.h"
+#include "streaming/AutoStart.h"
+#include "streaming/StreamingHub.h"
+#include "support/DemoAudioSet.h"
+#include "ui/screens/ContentView.h"
+#include "ui/screens/settings/AppearanceSettingsPanel.h"
+#include "ui/screens/settings/AutoStartPanel.h"
+#include "ui/screens/settings/DatabasePanel.h"
+#include "ui/screens/settings/SettingsView.h"
+#include "ui/screens/settings/SilencePanel.h"
+#include "ui/screens/settings/SkinRow.h"
+#include "ui/screens/settings/SkinSwatch.h"
+#include "ui/screens/shell/AppTab.h"
+#include "ui/toolkit/DAWButton.h"
+#include "ui/toolkit/Rack.h"
+#include "ui/toolkit/RackTheme.h"
+#include "ui/toolkit/RackTabBar.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimeEdit>
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+TEST(SettingsView, TheRulesStartAtTheirDefaultsAndStepOnlyWithinTheirBounds)
+{
+    test::ScreenStation station;
+    SettingsView view(station.stores());
+    view.resize(1000, 800);
+    EXPECT_EQ(view.findChild<QComboBox*>("selectionOrder")->currentText(), "Rotate — play through the folder in turn");
+    const struct {
+        const char* key;
+        int initial, low, high, step;
+    } steppers[] = {
+        {"queueDepth", 6, 2, 30, 1},
+        {"repeatSeparationMinutes", 60, 0, 2400, 10},
+        {"artistSeparationMinutes", 30, 0, 2400, 5},
+        {"albumSeparationMinutes", 45, 0, 2400, 5},
+    };
+    for (const auto& s : steppers) {
+        SCOPED_TRACE(s.key);
+        auto* spin = view.findChild<QSpinBox*>(s.key);
+        ASSERT_TRUE(spin);
+        EXPECT_EQ(spin->value(), s.initial);
+        EXPECT_EQ(spin->minimum(), s.low);
+        EXPECT_EQ(spin->maximum(), s.high);
+        spin->stepUp();
+        EXPECT_EQ(UserDefaults::standard().userValue(s.key), QJsonValue(s.initial + s.step)) << "an integer, at once";
+        spin->setValue(s.high);
+        spin->stepUp();
+        EXPECT_EQ(spin->value(), s.high);
+    }
+    view.findChild<QComboBox*>("selectionOrder")->setCurrentIndex(1);
+    EXPECT_EQ(settings::selectionOrder.read(), "random");
+    EXPECT_EQ(SettingsView::columnWidths(1000), (std::array<int, 3>{333, 333, 334}));
+}
+
+TEST(SettingsView, TheRescanKeyWaitsWhileThePassRunsAndTheDatabaseIsShown)
+{
+    test::ScreenStation station;
+    LibraryStore& library = station.state().library();
+    const QString file = station.state().library().importStatus(); // empty at first
+    EXPECT_TRUE(file.isEmpty());
+    QTemporaryDir folder;
+    QStringList files;
+    for (int i = 0; i < 4; ++i) {
+        files << folder.filePath(QString("%1.wav").arg(i));
+        test::writeTone(files.back(), 2);
+    }
+    library.importFiles(files, std::nullopt, TrackType::music);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return library.importStatus().isEmpty(); }, 30000));
+
+    SilencePanel panel(library);
+    auto* rescan = panel.findChild<QPushButton*>("rescan");
+    ASSERT_TRUE(rescan->isEnabled());
+    QTest::mouseClick(rescan, Qt::LeftButton);
+    EXPECT_FALSE(rescan->isEnabled());
+    EXPECT_EQ(panel.findChild<QLabel*>("rescanStatus")->text(), library.importStatus());
+    EXPECT_FALSE(library.importStatus().isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return library.importStatus().isEmpty(); }, 30000));
+    EXPECT_TRUE(rescan->isEnabled());
+    EXPECT_TRUE(panel.findChild<QLabel*>("rescanStatus")->isHidden());
+
+    QString shown;
+    DatabasePanel database([&](const QString& path) { shown = path; });
+    QTest::mouseClick(database.findChild<QPushButton*>("showDatabase"), Qt::LeftButton);
+    EXPECT_EQ(shown, AppPaths::databasePath());
+    EXPECT_EQ(database.findChild<QLabel*>("databasePath")->text(), shown);
+}
+
+TEST(AppearancePanel, MarksTheSkinInForceAndAPressRebuildsTheWindowOnSetup)
+{
+    test::ScreenStation station;
+    RackTheme::apply(*qApp); // as the program does, so the pictures show its colours
+    ContentView window(station.stores());
+    window.resize(1360, 840);
+    window.show();
+    window.setTab(AppTab::settings);
+    QTest::qWait(0);
+    auto* panel = window.findChild<AppearanceSettingsPanel*>();
+    ASSERT_TRUE(panel);
+    ASSERT_EQ(panel->rows().size(), 17u);
+    EXPECT_TRUE(panel->rows().front()->inForce()) << "rack, with nothing stored";
+    test::saveScreenshot(window, "setup-rack");
+
+    QTest::mouseClick(panel->rows()[3], Qt::LeftButton); // midnight
+    EXPECT_EQ(settings::stationSkin.read(), "midnight");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.findChild<AppearanceSettingsPanel*>() != panel; }, 5000));
+    panel = window.findChild<AppearanceSettingsPanel*>();
+    ASSERT_TRUE(panel) << "the rebuilt window is still on SETUP";
+    EXPECT_TRUE(panel->rows()[3]->inForce());
+    EXPECT_EQ(std::count_if(panel->rows().begin(), panel->rows().end(), [](SkinRow* r) { return r->inForce(); }), 1);
+    QTest::qWait(50); // the new tree shows in a queued step
+    test::saveScreenshot(window, "setup-midnight");
+
+    settings::stationSkin.write("no such skin");
+    for (SkinRow* row : panel->rows())
+        EXPECT_FALSE(row->inForce());
+
+    // The swatch shows its own skin's colours, whatever skin is in force.
+    SkinSwatch swatch(palette(StationSkin::ember));
+    const QImage picture = swatch.grab().toImage();
+    const SkinPalette ember = palette(StationSkin::ember);
+    const QColor expected[] = {ember.steel0, ember.steel2, ember.amber, ember.cyan, ember.green, ember.red};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(picture.pixelColor(i * SkinSwatch::kSquare + 7, 7).rgb(), expected[i].rgb()) << i;
+}
+
+TEST(AutoStartPanel, DayKeysFlipOneDayAndAllSevenMeanEveryDay)
+{
+    const struct {
+        QSet<int> before;
+        int tap;
+        QSet<int> after;
+    } cases[] = {
+        {{}, 2, {1, 3, 4, 5, 6, 7}},
+        {{1, 3, 4, 5, 6, 7}, 2, {}},
+        {{2}, 2, {}},
+        {{2, 3}, 2, {3}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(toggledWeekday(c.before, c.tap), c.after);
+}
+
+TEST(AutoStartPanel, FollowsTheAlarmAndTheServersAndStartsNow)
+{
+    test::ScreenStation station;
+    AutoStart& alarm = station.state().autoStart();
+    StreamingHub& hub = station.state().streaming();
+    AutoStartPanel panel(alarm, hub);
+    auto* key = panel.findChild<DAWButton*>("alarmKey");
+    EXPECT_EQ(key->text(), "OFF");
+    EXPECT_EQ(panel.findChild<QTimeEdit*>("alarmTime")->time(), QTime(6, 0));
+    EXPECT_TRUE(panel.findChild<DAWButton*>("SUN")->isOn());
+    EXPECT_TRUE(panel.findChild<QLabel*>("alarmExplanation")->text().startsWith("At 06:00 "));
+    auto* stream = panel.findChild<QCheckBox*>("alsoStream");
+    EXPECT_TRUE(stream->isChecked());
+    EXPECT_FALSE(stream->isEnabled());
+    EXPECT_EQ(stream->text(), "Also connect the first stream server (none added yet)");
+
+    QTest::mouseClick(key, Qt::LeftButton);
+    EXPECT_TRUE(alarm.enabled());
+    EXPECT_EQ(key->text(), "ON");
+    QTest::mouseClick(panel.findChild<DAWButton*>("MON"), Qt::LeftButton);
+    EXPECT_EQ(alarm.weekdays(), (QSet<int>{1, 3, 4, 5, 6, 7}));
+    EXPECT_FALSE(panel.findChild<DAWButton*>("MON")->isOn());
+    alarm.setMinuteOfDay(0);
+    EXPECT_TRUE(panel.findChild<QLabel*>("alarmExplanation")->text().startsWith("At 00:00 "));
+    panel.findChild<QTimeEdit*>("alarmTime")->setTime(QTime(7, 45));
+    EXPECT_EQ(alarm.minuteOfDay(), 7 * 60 + 45);
+
+    StreamingConfig config = hub.config();
+    config.servers.push_back(AudioServer{});
+    config.servers.front().name = "Night FM";
+    hub.setConfig(config);
+    EXPECT_TRUE(stream->isEnabled());
+    EXPECT_EQ(stream->text(), "Also connect the stream “Night FM”");
+
+    EXPECT_TRUE(panel.findChild<QLabel*>("lastStarted")->isHidden());
+    QTest::mouseClick(panel.findChild<QPushButton*>("startNow"), Qt::LeftButton);
+    EXPECT_EQ(station.state().engine().mode(), PlayoutEngine::Mode::automatic);
+    EXPECT_FALSE(panel.findChild<QLabel*>("lastStarted")->isHidden());
+    EXPECT_TRUE(panel.findChild<QLabel*>("lastStarted")->text().startsWith("Last started "));
+}
+
+} // namespace
+} // namespace quorvane
