@@ -1,0 +1,83 @@
+// The station output panel on the sound-server fixture's sinks "station" and "phones".
+#include "ScreenStation.h"
+#include "audio/device/AudioDevices.h"
+#include "playout/PlayoutEngine.h"
+#include "ui/screens/settings/OutputPanel.h"
+#include "voice/HeadphoneOut.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+QString pactl(const QStringList& args)
+{
+    QProcess p;
+    p.start("pactl", args);
+    p.waitForFinished(10000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+class OutputPanelTest : public testing::Test {
+protected:
+    void TearDown() override
+    {
+        if (!extraModule.isEmpty())
+            pactl({"unload-module", extraModule});
+        pactl({"set-default-sink", "station"});
+    }
+
+    QString uidOf(const char* description)
+    {
+        for (const auto& d : audio::AudioDevices::outputDevices())
+            if (d.name == description)
+                return QString::fromStdString(d.uid);
+        return {};
+    }
+
+    test::ScreenStation station;
+    QString extraModule;
+};
+
+TEST_F(OutputPanelTest, SelectsTheEnginesDeviceElseTheDefaultAndChoosingTheSameOneRestartsNothing)
+{
+    PlayoutEngine& engine = station.state().engine();
+    pactl({"set-default-sink", "phones"});
+    OutputPanel panel(engine, station.state().headphones());
+    panel.show();
+    auto* picker = panel.findChild<QComboBox*>("outputPicker");
+    ASSERT_GE(picker->count(), 2);
+    EXPECT_EQ(panel.selected(), uidOf("Phones")) << "no device of the engine's: the default sink";
+    EXPECT_EQ(picker->currentText(), "Phones");
+
+    QSignalSpy switched(&engine, &PlayoutEngine::outputDeviceChanged);
+    panel.choose(uidOf("Phones"));
+    EXPECT_EQ(switched.count(), 0) << "the device in use: no restart";
+    panel.choose(uidOf("Station"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine.outputDevice() == uidOf("Station"); }, 5000));
+    EXPECT_EQ(picker->currentText(), "Station");
+
+    // A device the engine takes by itself moves the picker without another call.
+    const int calls = switched.count();
+    engine.setOutputDevice(uidOf("Phones"), true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return picker->currentText() == "Phones"; }, 5000));
+    EXPECT_EQ(switched.count(), calls + 1);
+
+    // Re-detect lists a sink loaded meanwhile.
+    extraModule = pactl({"load-module", "module-null-sink", "sink_name=later",
+                         "sink_properties=device.description=Later"});
+    EXPECT_EQ(picker->findText("Later"), -1);
+    QTest::mouseClick(panel.findChild<QPushButton*>("redetect"), Qt::LeftButton);
+    EXPECT_NE(picker->findText("Later"), -1);
+    EXPECT_FALSE(panel.findChild<QLabel*>("monitorLine")->text().isEmpty());
+}
+
+} // namespace
+} // namespace quorvane
