@@ -1,6 +1,7 @@
 // The window's costs on a station of 100,000 tracks: building the root view to its first
 // painted frame (the library's load is not counted: it happens before the window), and a
-// skin change, which rebuilds everything below the root in the new palette.
+// skin change, which rebuilds everything below the root in the new palette; the SETUP tab's
+// opening (its device queries included) and a skin chosen on its appearance panel.
 #include "app/MainWindow.h"
 #include "audio/device/OfflineOutput.h"
 #include "core/AppPaths.h"
@@ -11,6 +12,9 @@
 #include "station/AppState.h"
 #include "support/TempStation.h"
 #include "ui/screens/ContentView.h"
+#include "ui/screens/settings/AppearanceSettingsPanel.h"
+#include "ui/screens/settings/SkinRow.h"
+#include "ui/screens/shell/AppTab.h"
 #include "ui/toolkit/Rack.h"
 
 #include <QApplication>
@@ -118,6 +122,56 @@ void BM_SkinChangeRebuild(benchmark::State& run)
     }
 }
 BENCHMARK(BM_SkinChangeRebuild)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(12);
+
+void BM_SetupTabOpen(benchmark::State& run)
+{
+    BigStation station;
+    ContentView view(MainWindow::stores(*station.state));
+    view.resize(1360, 840);
+    view.show();
+    view.grab();
+    for (auto _ : run) {
+        QElapsedTimer timer;
+        timer.start();
+        view.setTab(AppTab::settings);
+        QCoreApplication::processEvents(); // the new screen shows in a queued step
+        view.grab();
+        run.SetIterationTime(timer.nsecsElapsed() / 1e9);
+        run.PauseTiming();
+        view.setTab(AppTab::onAir);
+        QCoreApplication::processEvents();
+        run.ResumeTiming();
+    }
+}
+BENCHMARK(BM_SetupTabOpen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_SkinChosenOnSetup(benchmark::State& run)
+{
+    BigStation station;
+    ContentView view(MainWindow::stores(*station.state));
+    view.resize(1360, 840);
+    view.show();
+    view.setTab(AppTab::settings);
+    QCoreApplication::processEvents();
+    view.grab();
+    bool rebuilt = false;
+    QObject::connect(&view, &ContentView::rebuilt, &view, [&rebuilt] { rebuilt = true; });
+    int next = 1;
+    for (auto _ : run) {
+        auto* panel = view.findChild<AppearanceSettingsPanel*>();
+        SkinRow* row = panel->rows()[size_t(next++ % kStationSkinCount)];
+        rebuilt = false;
+        QElapsedTimer timer;
+        timer.start();
+        row->click();
+        while (!rebuilt)
+            QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        view.grab();
+        run.SetIterationTime(timer.nsecsElapsed() / 1e9);
+    }
+}
+BENCHMARK(BM_SkinChosenOnSetup)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(12);
 
 } // namespace
 } // namespace quorvane
