@@ -57,9 +57,9 @@ struct BigStation {
                     db.exec("INSERT INTO tracks(path, title, artist, album, duration, cue_in, cue_out, "
                             "category_id, type) VALUES(?, ?, ?, ?, ?, 0.5, ?, ?, 'music')",
                             {QString("/music/%1/%2.mp3").arg(i % 1000).arg(i),
-                             QString("Title %1").arg((i * 7919) % kTracks), QString("Artist %1").arg(i % 5000),
-                             QString("Album %1").arg(i % 9000), 120.0 + i % 200, 119.0 + i % 200,
-                             categories[size_t(i % 60)]});
+                             QString("Title %1").arg((i * 7919) % kTracks),
+                             QString("Artist %1").arg(i % 5000), QString("Album %1").arg(i % 9000),
+                             120.0 + i % 200, 119.0 + i % 200, categories[size_t(i % 60)]});
                 return true;
             });
             db.exec("INSERT INTO meta(key, value) VALUES('seeded', '1')");
@@ -106,7 +106,8 @@ void BM_SkinChangeRebuild(benchmark::State& run)
     view.resize(1360, 840);
     view.show();
     view.grab();
-    const StationSkin skins[] = {StationSkin::ember, StationSkin::arctic, StationSkin::neon, StationSkin::rack};
+    const StationSkin skins[] = {StationSkin::ember, StationSkin::arctic, StationSkin::neon,
+                                 StationSkin::rack};
     int next = 0;
     bool rebuilt = false;
     QObject::connect(&view, &ContentView::rebuilt, &view, [&rebuilt] { rebuilt = true; });

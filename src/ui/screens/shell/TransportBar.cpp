@@ -25,6 +25,7 @@ namespace quorvane {
 namespace {
 constexpr int kStatusSideInset = 14;
 constexpr int kStatusBottomInset = 3;
+constexpr int kStatusClearance = 5;
 constexpr int kControlWidth = 300;
 constexpr int kMeterWidth = 250;
 constexpr double kStopFadeSeconds = 1.0;
@@ -41,7 +42,8 @@ TransportBar::TransportBar(const StationStores& stores, QWidget* parent)
 
     auto* content = new QWidget;
     auto* row = new QHBoxLayout(content);
-    row->setContentsMargins(0, 0, 0, 0);
+    // The status line lies over the panel's bottom edge; this keeps the keys clear of it.
+    row->setContentsMargins(0, 0, 0, kStatusClearance);
     row->setSpacing(12);
     row->addWidget(buildControls(), 0, Qt::AlignVCenter);
     PlayoutEngine& engine = m_stores.engine;

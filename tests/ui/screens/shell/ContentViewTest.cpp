@@ -173,8 +173,9 @@ TEST_F(ContentViewTest, WindowPicturesInThreeSkins)
 {
     // For the eye (`make screenshots`): the window at its first size in three skins, a
     // track on air and one queued, so every part of the transport has something to show.
-    station.stores().dj.setQueue({autodj::operatorItem(station.addTrack("Morning Light", "The Early Birds", 200)),
-                                  autodj::operatorItem(station.addTrack("Second Cup", "Percolator", 180))});
+    station.stores().dj.setQueue(
+        {autodj::operatorItem(station.addTrack("Morning Light", "The Early Birds", 200)),
+         autodj::operatorItem(station.addTrack("Second Cup", "Percolator", 180))});
     station.stores().dj.playNext();
     station.run(1);
     const StationSkin skins[] = {StationSkin::rack, StationSkin::sand, StationSkin::neon};

@@ -76,6 +76,7 @@ TEST_F(TransportBarTest, IdleKeysAndPlayWithNothingToPlay)
     EXPECT_FALSE(bar->statusLine()->isHidden());
     EXPECT_EQ(bar->statusLine()->text(), kQueueEmpty);
     EXPECT_EQ(bar->statusLine()->palette().color(QPalette::WindowText), Rack::current().textDim);
+    test::saveScreenshot(*bar, QStringLiteral("transport-status"));
     stores().engine.setStatus(QString());
     EXPECT_TRUE(bar->statusLine()->isHidden());
 }
