@@ -7,6 +7,8 @@
 #include "ui/toolkit/Rack.h"
 #include "ui/toolkit/RackEnvironment.h"
 #include "ui/toolkit/RackPanel.h"
+#include "ui/toolkit/VFader.h"
+#include "voice/LiveMic.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -40,7 +42,8 @@ qreal StationMixerView::faderWidth(qreal w) { return std::max<qreal>(std::min<qr
 
 qreal StationMixerView::faderHeight(qreal h) { return std::max<qreal>(std::min<qreal>(h - 96, 420), 80); }
 
-StationMixerView::StationMixerView(PlayoutEngine& engine, QWidget* parent) : QWidget(parent), m_engine(engine)
+StationMixerView::StationMixerView(PlayoutEngine& engine, LiveMic& live, QWidget* parent)
+    : QWidget(parent), m_engine(engine), m_liveMic(live)
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(kInset, kInset, kInset, kInset);
@@ -54,6 +57,15 @@ StationMixerView::StationMixerView(PlayoutEngine& engine, QWidget* parent) : QWi
     outer->addWidget(panel);
     m_content->installEventFilter(this);
     rebuild(faderWidth(0), faderHeight(0));
+    connect(&m_liveMic, &LiveMic::changed, this, &StationMixerView::followTalkover);
+}
+
+void StationMixerView::followTalkover()
+{
+    // VOICE CUT and RELEASE shape the talk-over: they rest while it is off.
+    for (int i = 1; i < 3; ++i)
+        m_live[i]->setEnabled(m_liveMic.talkover());
+    m_live[0]->update(m_live[0]->meterRect().toAlignedRect());
 }
 
 bool StationMixerView::eventFilter(QObject* watched, QEvent* event)
@@ -91,12 +103,45 @@ void StationMixerView::rebuild(qreal width, qreal height)
     row->setContentsMargins(0, 6, 0, 6);
     row->setSpacing(8);
 
+    const SkinPalette& palette = Rack::current();
+    auto* live = new FaderGroup(QStringLiteral("LIVE MIC"));
+    const auto liveFader = [&](const char* label, FaderRange range, const char* unit, float reset, QColor accent) {
+        VFader::Config c;
+        c.label = QString::fromLatin1(label);
+        c.range = range;
+        c.unit = QString::fromLatin1(unit);
+        c.decimals = 1;
+        c.accent = accent;
+        c.height = height;
+        c.resetValue = reset;
+        c.faderWidth = width;
+        return c;
+    };
+    LiveMic& mic = m_liveMic;
+    m_live[0] = new VFader(
+        liveFader("MIC GAIN", {-12, 18}, "dB", 0, palette.red), [&mic] { return mic.gainDB(); },
+        [&mic](float dB) { mic.setGainDB(dB); });
+    m_live[0]->setMeter([&mic] { return mic.level(); });
+    m_live[1] = new VFader(
+        liveFader("VOICE CUT", {0, 24}, "dB", 12, palette.cyan), [&mic] { return mic.voiceBandCutDB(); },
+        [&mic](float dB) { mic.setVoiceBandCutDB(dB); });
+    m_live[2] = new VFader(
+        liveFader("RELEASE", {0.2f, 2.0f}, "s", 0.5f, palette.cyan), [&mic] { return float(mic.releaseSeconds()); },
+        [&mic](float s) { mic.setReleaseSeconds(double(s)); });
+    for (VFader* fader : m_live)
+        live->addFader(fader);
+    followTalkover();
+
     auto* bus = new FaderGroup(QStringLiteral("BUS"));
     for (MixerChannel channel : {MixerChannel::carts, MixerChannel::master})
         bus->addFader(new BusFader(m_engine.mixer(), channel, height, width, true));
     auto* playout = new FaderGroup(QStringLiteral("PLAYOUT"));
     playout->addFader(new PlayoutFaders(height, width));
 
+    row->addStretch(1);
+    row->addWidget(live, 0, Qt::AlignTop);
+    row->addStretch(1);
+    row->addWidget(new Divider);
     row->addStretch(1);
     row->addWidget(bus, 0, Qt::AlignTop);
     row->addStretch(1);

@@ -4,16 +4,19 @@
 
 namespace quorvane {
 
+class LiveMic;
 class PlayoutEngine;
+class VFader;
 
-/// The "Mixer · Playout" panel of the On Air screen: the cart and master bus faders and the
-/// playout faders, in titled groups spread across the panel. Every fader writes straight
+/// The "Mixer · Playout" panel of the On Air screen: the live microphone's gain and talk-over
+/// faders, the cart and master bus faders and the playout faders, in titled groups spread
+/// across the panel. Every fader writes straight
 /// into the store that owns its value; the view keeps nothing. The fader size follows the
 /// room the panel is given.
 class StationMixerView : public QWidget {
     Q_OBJECT
 public:
-    explicit StationMixerView(PlayoutEngine& engine, QWidget* parent = nullptr);
+    StationMixerView(PlayoutEngine& engine, LiveMic& live, QWidget* parent = nullptr);
 
     /// The fader width and height for content of width W and height H (capped, then floored).
     static qreal faderWidth(qreal contentWidth);
@@ -22,6 +25,8 @@ public:
     /// The sizes the faders are built at now.
     qreal currentFaderWidth() const { return m_width; }
     qreal currentFaderHeight() const { return m_height; }
+    /// The LIVE MIC group's faders: MIC GAIN, VOICE CUT, RELEASE.
+    VFader* liveFader(int index) const { return m_live[index]; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -29,8 +34,11 @@ protected:
 private:
     void rebuild(qreal width, qreal height);
     void placeRow();
+    void followTalkover();
 
     PlayoutEngine& m_engine;
+    LiveMic& m_liveMic;
+    VFader* m_live[3] = {};
     QWidget* m_content = nullptr;
     QWidget* m_row = nullptr;
     qreal m_width = 0;

@@ -9,6 +9,12 @@
 #include "ui/toolkit/PlayoutFaders.h"
 #include "ui/toolkit/Rack.h"
 #include "ui/toolkit/StationMixerView.h"
+#include "ui/toolkit/VFader.h"
+#include "voice/FastMicInput.h"
+#include "voice/LiveMic.h"
+#include "voice/VoiceFXStore.h"
+
+#include "../../voice/TestMic.h"
 
 #include <QApplication>
 #include <QTest>
@@ -43,10 +49,13 @@ TEST(StationMixerViewTest, FadersFollowTheRoomAndDriveTheStores)
         return std::unique_ptr<audio::Output>(std::make_unique<audio::OfflineOutput>(g));
     };
     PlayoutEngine engine(std::move(options));
+    VoiceFXStore fx;
+    test::TestMic mic;
+    LiveMic live(engine, fx, std::make_shared<FastMicInput>(mic.factory()));
     {
         QWidget window;
         window.resize(1000, 560);
-        StationMixerView view(engine, &window);
+        StationMixerView view(engine, live, &window);
         view.resize(1000, 560);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -70,6 +79,27 @@ TEST(StationMixerViewTest, FadersFollowTheRoomAndDriveTheStores)
         engine.mixer().setGain(MixerChannel::master, -24);
         EXPECT_EQ(master->readout(), QStringLiteral("-24.0 dB"));
         test::saveScreenshot(view, QStringLiteral("station-mixer"));
+
+        // The LIVE MIC group: the gain writes the microphone's; the talk-over faders rest
+        // while talk-over is off and wake when it is switched on elsewhere.
+        QStringList live3;
+        for (int i = 0; i < 3; ++i)
+            live3 << view.liveFader(i)->config().label;
+        EXPECT_EQ(live3, QStringList({"MIC GAIN", "VOICE CUT", "RELEASE"}));
+        live.setTalkover(false);
+        EXPECT_TRUE(view.liveFader(0)->isEnabled());
+        EXPECT_FALSE(view.liveFader(1)->isEnabled());
+        EXPECT_FALSE(view.liveFader(2)->isEnabled());
+        EXPECT_EQ(view.liveFader(1)->readout(), "+12.0 dB");
+        live.setTalkover(true);
+        EXPECT_TRUE(view.liveFader(1)->isEnabled());
+        EXPECT_TRUE(view.liveFader(2)->isEnabled());
+        live.setReleaseSeconds(1.2);
+        EXPECT_EQ(view.liveFader(2)->readout(), "1.2 s");
+        view.liveFader(0)->increment();
+        EXPECT_GT(live.gainDB(), 0.0f);
+        QTest::mouseDClick(view.liveFader(0), Qt::LeftButton, {}, view.liveFader(0)->capRect().center().toPoint());
+        EXPECT_EQ(live.gainDB(), 0.0f);
 
         view.resize(520, 200);
         QApplication::processEvents();

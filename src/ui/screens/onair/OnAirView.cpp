@@ -2,6 +2,7 @@
 
 #include "ui/screens/shell/PaneGeometry.h"
 #include "ui/screens/shell/ScreenPlaceholder.h"
+#include "ui/toolkit/LiveMixerPanel.h"
 #include "ui/toolkit/StationMixerView.h"
 
 #include <algorithm>
@@ -12,10 +13,10 @@ OnAirView::OnAirView(const StationStores& stores, QWidget* parent) : QWidget(par
 {
     setObjectName(QStringLiteral("OnAirView"));
     m_queue = new ScreenPlaceholder(QStringLiteral("Play queue"), this);
-    m_liveMixer = new ScreenPlaceholder(QStringLiteral("Live mic"), this);
+    m_liveMixer = new LiveMixerPanel(stores.liveMic, stores.engine, stores.headphones, this);
     m_cartWall = new ScreenPlaceholder(QStringLiteral("Cart wall"), this);
     m_libraryBrowser = new ScreenPlaceholder(QStringLiteral("Library"), this);
-    m_stationMixer = new StationMixerView(stores.engine, this);
+    m_stationMixer = new StationMixerView(stores.engine, stores.liveMic, this);
 }
 
 OnAirView::Frames OnAirView::frames(QSizeF size)

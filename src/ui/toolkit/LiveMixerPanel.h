@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+namespace quorvane {
+
+class ChannelStrip;
+class DAWButton;
+class HeadphoneOut;
+class LED;
+class LiveMic;
+class PlayoutEngine;
+class VFader;
+
+/// The presenter's panel of the On Air screen: a wide button that puts the microphone on
+/// air and takes it off, three switches (hearing oneself, talk-over, the voice effects),
+/// four strips (the microphone, both decks and the music drop under the voice) and a status
+/// line. Every control acts on the live microphone and the station mixer; the panel keeps
+/// nothing of its own and redraws when they publish.
+class LiveMixerPanel : public QWidget {
+    Q_OBJECT
+public:
+    LiveMixerPanel(LiveMic& live, PlayoutEngine& engine, HeadphoneOut& phones, QWidget* parent = nullptr);
+
+    /// Sizes for content of width W and height H (capped, then floored).
+    static qreal stripWidth(qreal contentWidth);
+    static qreal stripFaderWidth(qreal contentWidth);
+    static qreal faderHeight(qreal contentHeight);
+
+    /// Where the presenter's own voice can be heard, by the headphone set-up and the switch.
+    QString monitorNote() const;
+    /// The status line's text and whether it is drawn in the on-air colour.
+    QString statusText() const;
+
+    /// The parts, for the tests.
+    QWidget* micButton() const { return m_micButton; }
+    DAWButton* switchButton(int index) const { return m_switches[index]; }
+    ChannelStrip* strip(int index) const { return m_strips[index]; }
+    VFader* dropFader() const { return m_drop; }
+    bool showsLowLatencyBadge() const;
+    qreal currentStripWidth() const { return m_stripWidth; }
+    qreal currentFaderHeight() const { return m_faderHeight; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void rebuild(qreal stripWidth, qreal faderHeight);
+    void place();
+    void refresh();
+    void toggleTalkover();
+
+    LiveMic& m_live;
+    PlayoutEngine& m_engine;
+    HeadphoneOut& m_phones;
+    QWidget* m_content = nullptr;
+    QWidget* m_stack = nullptr;
+    QWidget* m_micButton = nullptr;
+    DAWButton* m_switches[3] = {};
+    ChannelStrip* m_strips[4] = {};
+    VFader* m_drop = nullptr;
+    QWidget* m_status = nullptr;
+    qreal m_stripWidth = 0;
+    qreal m_faderHeight = 0;
+    /// The stack's height beyond its faders'.
+    qreal m_overhead = 0;
+};
+
+} // namespace quorvane

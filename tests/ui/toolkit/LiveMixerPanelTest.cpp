@@ -1,0 +1,199 @@
+#include "Screenshots.h"
+
+#include "audio/device/OfflineOutput.h"
+#include "core/StationDefaults.h"
+#include "core/UserDefaults.h"
+#include "playout/PlayoutEngine.h"
+#include "support/TempStation.h"
+#include "ui/toolkit/ChannelStrip.h"
+#include "ui/toolkit/DAWButton.h"
+#include "ui/toolkit/LiveMixerPanel.h"
+#include "ui/toolkit/VFader.h"
+#include "voice/FastMicInput.h"
+#include "voice/HeadphoneOut.h"
+#include "voice/LiveMic.h"
+#include "voice/MicCapture.h"
+#include "voice/VoiceFXStore.h"
+
+#include "../../voice/TestMic.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+TEST(LiveMixerSizes, CapThenFloor)
+{
+    const struct {
+        qreal w, strip, fader;
+    } widths[] = {{200, 52, 34}, {300, 59, 41}, {400, 84, 64}, {500, 92, 64}, {900, 92, 64}};
+    for (const auto& c : widths) {
+        EXPECT_EQ(LiveMixerPanel::stripWidth(c.w), c.strip) << c.w;
+        EXPECT_EQ(LiveMixerPanel::stripFaderWidth(c.w), c.fader) << c.w;
+    }
+    const struct {
+        qreal h, fader;
+    } heights[] = {{200, 80}, {400, 250}, {600, 380}, {900, 380}};
+    for (const auto& c : heights)
+        EXPECT_EQ(LiveMixerPanel::faderHeight(c.h), c.fader) << c.h;
+}
+
+class LiveMixerPanelTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        test::resetSkin();
+        registerStationDefaults(UserDefaults::standard());
+        PlayoutEngine::Options options;
+        options.startTimer = false;
+        options.makeOutput = [](audio::Graph& g, const QString&) { return offline(g); };
+        engine = std::make_unique<PlayoutEngine>(std::move(options));
+        fast = std::make_shared<FastMicInput>(mic.factory());
+        live = std::make_unique<LiveMic>(*engine, fx, fast, std::make_shared<MicCapture>(captureMic.factory()));
+        phones = std::make_unique<HeadphoneOut>(
+            *engine, [](audio::Graph& g, const std::string&, std::string*) { return offline(g); },
+            HeadphoneOut::Devices{[] {
+                                      return std::vector<audio::SinkInfo>{
+                                          {1, "Speakers", 2, false, {}, "speakers"},
+                                          {2, "Headphones", 2, false, {}, "headphones"},
+                                          {3, "Air", 2, true, {}, "air"},
+                                          {4, "Split", 2, false, {3, 2}, "split"},
+                                      };
+                                  },
+                                  [] { return std::optional<uint32_t>(1); }});
+        live->setHeadphones(phones.get());
+        settle();
+    }
+    void TearDown() override { test::resetSkin(); }
+    static std::unique_ptr<audio::Output> offline(audio::Graph& g)
+    {
+        auto output = std::make_unique<audio::OfflineOutput>(g);
+        output->start();
+        return output;
+    }
+    void settle()
+    {
+        for (int i = 0; i < 20; ++i)
+            QApplication::processEvents();
+    }
+
+    test::TempStation station;
+    std::unique_ptr<PlayoutEngine> engine;
+    VoiceFXStore fx;
+    test::TestMic mic;
+    test::TestMic captureMic;
+    std::shared_ptr<FastMicInput> fast;
+    std::unique_ptr<LiveMic> live;
+    std::unique_ptr<HeadphoneOut> phones;
+};
+
+TEST_F(LiveMixerPanelTest, TheStatusLineSaysWhereTheVoiceIsHeard)
+{
+    LiveMixerPanel panel(*live, *engine, *phones);
+    const struct {
+        const char* station;
+        bool monitor;
+        const char* note;
+    } cases[] = {
+        {"speakers", true, "MONITOR ON"},
+        {"speakers", false, "MONITOR OFF \u00B7 voice off this computer's output"},
+        {"split", true, "MONITOR \u2192 Headphones"},
+        {"split", false, "MONITOR OFF \u00B7 stream still has your voice"},
+        {"air", true, "Output is a virtual sink only \u2014 you hear the stream app, not this"},
+        {"air", false, "Output is a virtual sink only \u2014 you hear the stream app, not this"},
+    };
+    live->goOffAir(QString()); // no status of its own: the note shows
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.station);
+        phones->configure(c.station);
+        live->setMonitor(c.monitor);
+        EXPECT_EQ(panel.monitorNote(), QString::fromUtf8(c.note));
+        EXPECT_EQ(panel.statusText(), QString::fromUtf8(c.note));
+        EXPECT_EQ(panel.switchButton(0)->isOn(), c.monitor);
+    }
+    phones->configure("speakers");
+    live->setMonitor(true);
+    live->goOnAir();
+    settle();
+    ASSERT_TRUE(live->onAir());
+    EXPECT_EQ(panel.statusText(), "MONITOR ON \u00B7 " + live->inputName());
+}
+
+TEST_F(LiveMixerPanelTest, TheMicButtonTogglesTheVoiceAndShowsTheLowLatencyPath)
+{
+    QWidget window;
+    window.resize(340, 560);
+    LiveMixerPanel panel(*live, *engine, *phones, &window);
+    panel.resize(340, 560);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_FALSE(panel.showsLowLatencyBadge());
+
+    QTest::mouseClick(panel.micButton(), Qt::LeftButton);
+    settle();
+    ASSERT_TRUE(live->onAir()) << live->status().toStdString();
+    EXPECT_TRUE(panel.showsLowLatencyBadge());
+    test::saveScreenshot(panel, QStringLiteral("live-mixer-on-air"));
+    QTest::mouseClick(panel.micButton(), Qt::LeftButton);
+    EXPECT_FALSE(live->onAir());
+    EXPECT_EQ(panel.statusText(), "Mic is off air.");
+
+    // Through the capture input the badge stays away.
+    mic.opens = false;
+    QTest::mouseClick(panel.micButton(), Qt::LeftButton);
+    settle();
+    ASSERT_TRUE(live->onAir()) << live->status().toStdString();
+    EXPECT_FALSE(live->lowLatency());
+    EXPECT_FALSE(panel.showsLowLatencyBadge());
+}
+
+TEST_F(LiveMixerPanelTest, TalkOverMutesAndEffectsActOnTheStores)
+{
+    QWidget window;
+    window.resize(340, 560);
+    LiveMixerPanel panel(*live, *engine, *phones, &window);
+    panel.resize(340, 560);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    // Talk-over off: the drop fader shows its value but does not move; either key brings it back.
+    QTest::mouseClick(panel.switchButton(1), Qt::LeftButton);
+    EXPECT_FALSE(live->talkover());
+    EXPECT_FALSE(panel.dropFader()->isEnabled());
+    EXPECT_FALSE(panel.strip(3)->muteButton()->isOn());
+    EXPECT_EQ(panel.dropFader()->readout(), "+6.0 dB");
+    QTest::mouseClick(panel.strip(3)->muteButton(), Qt::LeftButton);
+    EXPECT_TRUE(live->talkover());
+    EXPECT_TRUE(panel.dropFader()->isEnabled());
+    EXPECT_TRUE(panel.switchButton(1)->isOn());
+    live->setDuckDepthDB(9);
+    QTest::mouseDClick(panel.dropFader(), Qt::LeftButton, {}, panel.dropFader()->capRect().center().toPoint());
+    EXPECT_EQ(engine->programDucker().depthDB, 6.0f);
+
+    // A muted deck keeps its gain.
+    engine->mixer().setGain(MixerChannel::deckA, -12);
+    QTest::mouseClick(panel.strip(1)->muteButton(), Qt::LeftButton);
+    EXPECT_TRUE(engine->mixer().isMuted(MixerChannel::deckA));
+    EXPECT_TRUE(panel.strip(1)->muteButton()->isOn());
+    EXPECT_EQ(engine->mixer().gainDB(MixerChannel::deckA), -12.0f);
+    QTest::mouseClick(panel.strip(1)->muteButton(), Qt::LeftButton);
+    EXPECT_FALSE(engine->mixer().isMuted(MixerChannel::deckA));
+
+    // VOICE FX off, off air, applies the chain switched off at once.
+    VoiceFXSettings s = fx.settings();
+    s.enabled = true;
+    s.noiseReduction = 0.5f;
+    fx.setSettings(s);
+    settle();
+    EXPECT_FLOAT_EQ(fast->dsp().gateAmount(), 0.5f);
+    QTest::mouseClick(panel.switchButton(2), Qt::LeftButton);
+    EXPECT_FALSE(live->useFX());
+    EXPECT_EQ(fast->dsp().gateAmount(), 0.0f);
+    test::saveScreenshot(panel, QStringLiteral("live-mixer"));
+}
+
+} // namespace
+} // namespace quorvane
