@@ -1,6 +1,7 @@
 #include "ui/screens/studio/FXPanel.h"
 
 #include "ui/screens/studio/FXBank.h"
+#include "ui/screens/studio/StudioLabels.h"
 #include "ui/toolkit/Rack.h"
 #include "ui/toolkit/RackButtonStyle.h"
 #include "ui/toolkit/RackEnvironment.h"
@@ -72,17 +73,6 @@ const PresetKey kPresetKeys[] = {
 
 const char* const kRoomTexts[] = {"Small Room", "Room", "Plate", "Hall", "Large Hall", "Cathedral"};
 
-QWidget* divider()
-{
-    auto* line = new QWidget;
-    line->setFixedSize(1, 18);
-    line->setAutoFillBackground(true);
-    QPalette p = line->palette();
-    p.setColor(QPalette::Window, Rack::current().hairline);
-    line->setPalette(p);
-    return line;
-}
-
 } // namespace
 
 qreal FXPanel::faderWidth(qreal w)
@@ -113,7 +103,7 @@ FXPanel::FXPanel(VoiceFXStore& store, QWidget* parent) : QWidget(parent), m_stor
     top->setContentsMargins(0, 0, 0, 0);
     top->setSpacing(6);
     top->addWidget(addToggle(QStringLiteral("Voice FX on"), &Settings::enabled, skin.amber));
-    top->addWidget(divider());
+    top->addWidget(StudioLabels::hairline(false));
     m_group = new QWidget;
     auto* group = new QHBoxLayout(m_group);
     group->setContentsMargins(0, 0, 0, 0);

@@ -1,6 +1,7 @@
 #include "ui/screens/studio/LoadToCartMenu.h"
 
 #include "carts/CartBank.h"
+#include "ui/screens/studio/StudioLabels.h"
 #include "ui/toolkit/Rack.h"
 #include "ui/toolkit/RackFonts.h"
 
@@ -20,12 +21,6 @@ constexpr qreal kPadY = 5;
 constexpr qreal kIcon = 12;
 constexpr qreal kIconGap = 5;
 constexpr qreal kRadius = 5;
-
-/// A menu item's text shows "&" as itself, not as a mnemonic.
-QString literal(QString text)
-{
-    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
-}
 
 QString caption()
 {
@@ -99,7 +94,8 @@ void LoadToCartMenu::rebuild()
             const int slot = page * CartBank::kPageSize + i;
             Cart cart = carts[size_t(slot)];
             cart.id = slot;
-            sub->addAction(literal(padText(cart)), this, [this, slot] { Q_EMIT padChosen(slot); });
+            sub->addAction(StudioLabels::literal(padText(cart)), this,
+                           [this, slot] { Q_EMIT padChosen(slot); });
         }
         m_menu->addMenu(sub);
     }

@@ -1,5 +1,6 @@
 #include "ui/screens/studio/MonitorButton.h"
 
+#include "ui/screens/studio/StudioLabels.h"
 #include "ui/toolkit/Rack.h"
 #include "ui/toolkit/RackButtonStyle.h"
 #include "ui/toolkit/RackFonts.h"
@@ -11,13 +12,6 @@
 #include <QToolButton>
 
 namespace quorvane {
-
-namespace {
-QString literal(QString text)
-{
-    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
-}
-} // namespace
 
 QString MonitorButton::outputName(const std::vector<audio::AudioDevices::Info>& outputs,
                                   std::optional<uint32_t> id)
@@ -73,7 +67,7 @@ void MonitorButton::rebuildMenu()
                       [this] { m_monitor.setOutputID(std::nullopt); });
     m_menu->addSeparator();
     for (const auto& device : m_monitor.outputs())
-        m_menu->addAction(literal(QString::fromStdString(device.name)), this,
+        m_menu->addAction(StudioLabels::literal(QString::fromStdString(device.name)), this,
                           [this, id = device.id] { m_monitor.setOutputID(id); });
     m_menu->addSeparator();
     m_menu->addAction(QStringLiteral("Refresh list"), this, [this] { m_monitor.refreshOutputs(); });
@@ -84,7 +78,7 @@ void MonitorButton::refresh()
     const bool on = m_monitor.isOn();
     m_key->setText(on ? QStringLiteral("Monitor ON") : QStringLiteral("Monitor"));
     m_key->setStyle(on ? static_cast<QStyle*>(m_lit) : static_cast<QStyle*>(m_plain));
-    m_output->setText(literal(outputName(m_monitor.outputs(), m_monitor.outputID())));
+    m_output->setText(StudioLabels::literal(outputName(m_monitor.outputs(), m_monitor.outputID())));
 }
 
 } // namespace quorvane

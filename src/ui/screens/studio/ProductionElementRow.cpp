@@ -2,6 +2,7 @@
 
 #include "library/LibraryStore.h"
 #include "ui/toolkit/Pickers.h"
+#include "ui/screens/studio/StudioLabels.h"
 #include "ui/toolkit/Rack.h"
 #include "ui/toolkit/RackButtonStyle.h"
 #include "ui/toolkit/RackFonts.h"
@@ -22,11 +23,6 @@ namespace quorvane {
 namespace {
 
 constexpr int kCaptionWidth = 52;
-
-QString literal(QString text)
-{
-    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
-}
 
 bool offered(const Track& t, ProductionElementRow::Kind kind)
 {
@@ -124,7 +120,7 @@ ProductionElementRow::ProductionElementRow(const QString& label, Kind kind, Libr
 void ProductionElementRow::refresh()
 {
     const auto e = m_get();
-    m_button->setText(literal(e ? e->name : QStringLiteral("None")));
+    m_button->setText(StudioLabels::literal(e ? e->name : QStringLiteral("None")));
     m_play->setVisible(e.has_value());
     m_stop->setVisible(e.has_value());
 }
@@ -138,7 +134,7 @@ void ProductionElementRow::rebuildMenu()
     if (!offered.empty()) {
         m_menu->addSeparator();
         for (const Track& t : offered)
-            m_menu->addAction(literal(t.title), this, [this, e = element(t)] { write(e); });
+            m_menu->addAction(StudioLabels::literal(t.title), this, [this, e = element(t)] { write(e); });
     }
     m_menu->addSeparator();
     m_menu->addAction(QStringLiteral("Choose File\u2026"), this, &ProductionElementRow::chooseFile);

@@ -1,6 +1,7 @@
 #include "ui/screens/studio/ProductionSection.h"
 
 #include "ui/screens/studio/ProductionElementRow.h"
+#include "ui/screens/studio/StudioLabels.h"
 #include "ui/toolkit/Rack.h"
 #include "ui/toolkit/RackToggleStyle.h"
 #include "ui/toolkit/VFader.h"
@@ -21,17 +22,6 @@ constexpr qreal kFaderWidth = 54;
 using Production = StationIDProduction;
 using Element = std::optional<ProductionElement> Production::*;
 
-QWidget* hairline()
-{
-    auto* line = new QWidget;
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette p = line->palette();
-    p.setColor(QPalette::Window, Rack::current().hairline);
-    line->setPalette(p);
-    return line;
-}
-
 } // namespace
 
 ProductionSection::ProductionSection(StationIDProductionStore& store, LibraryStore& library, Pickers& pickers,
@@ -42,7 +32,7 @@ ProductionSection::ProductionSection(StationIDProductionStore& store, LibrarySto
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    column->addWidget(hairline());
+    column->addWidget(StudioLabels::hairline());
     m_switch = new QCheckBox(QStringLiteral("Produce with intro \u00B7 bed \u00B7 outro"));
     RackToggleStyle::apply(m_switch, skin.violet);
     connect(m_switch, &QCheckBox::toggled, this, [this](bool on) {

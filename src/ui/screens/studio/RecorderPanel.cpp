@@ -39,21 +39,6 @@ namespace {
 constexpr int kInset = 4;
 const QString kCategory = QStringLiteral("Station IDs");
 
-QHBoxLayout* row(QWidget* owner, int spacing)
-{
-    auto* layout = new QHBoxLayout(owner);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
-}
-
-QPushButton* key(const QString& text, const QColor& accent, bool prominent)
-{
-    auto* button = new QPushButton(text);
-    RackButtonStyle::apply(button, accent, prominent);
-    return button;
-}
-
 } // namespace
 
 QString RecorderPanel::peakText(float peakHold)
@@ -115,7 +100,7 @@ QWidget* RecorderPanel::buildMeter()
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(4);
     auto* first = new QWidget;
-    auto* top = row(first, 6);
+    auto* top = StudioLabels::row(first, 6);
     m_input = StudioLabels::text(QString(), RackFonts::label(11, QFont::Bold), skin.textPrimary);
     top->addWidget(m_input);
     top->addStretch(1);
@@ -123,7 +108,7 @@ QWidget* RecorderPanel::buildMeter()
                                       RackFonts::label(10, QFont::DemiBold), skin.textDim));
     rows->addWidget(first);
     auto* second = new QWidget;
-    auto* level = row(second, 8);
+    auto* level = StudioLabels::row(second, 8);
     auto* caption =
         StudioLabels::text(QStringLiteral("LEVEL"), RackFonts::label(10, QFont::Bold), skin.textDim);
     caption->setFixedWidth(52);
@@ -134,7 +119,7 @@ QWidget* RecorderPanel::buildMeter()
     level->addWidget(m_meter, 1);
     rows->addWidget(second);
     auto* third = new QWidget;
-    auto* peak = row(third, 8);
+    auto* peak = StudioLabels::row(third, 8);
     m_peak = StudioLabels::text(QString(), RackFonts::label(11, QFont::DemiBold), skin.amber);
     peak->addWidget(m_peak);
     peak->addStretch(1);
@@ -148,8 +133,8 @@ QWidget* RecorderPanel::buildTransport()
 {
     const SkinPalette& skin = Rack::current();
     auto* transport = new QWidget;
-    auto* keys = row(transport, 10);
-    m_record = key(QStringLiteral("\u25CF  Record"), skin.red, true);
+    auto* keys = StudioLabels::row(transport, 10);
+    m_record = StudioLabels::key(QStringLiteral("\u25CF  Record"), skin.red, true);
     m_record->setMinimumWidth(150);
     connect(m_record, &QPushButton::clicked, this, [this] {
         m_actions.record(m_preview, QStringLiteral("Mic taken off air to record a station ID."));
@@ -171,10 +156,10 @@ QWidget* RecorderPanel::buildSaveRow()
     column->addWidget(StudioLabels::hairline());
 
     auto* take = new QWidget;
-    auto* takeRow = row(take, 8);
-    m_previewKey = key(QStringLiteral("\u25B6  Preview"), skin.green, false);
+    auto* takeRow = StudioLabels::row(take, 8);
+    m_previewKey = StudioLabels::key(QStringLiteral("\u25B6  Preview"), skin.green, false);
     connect(m_previewKey, &QPushButton::clicked, this, &RecorderPanel::playPreview);
-    m_stopKey = key(QStringLiteral("\u25A0"), skin.amber, false);
+    m_stopKey = StudioLabels::key(QStringLiteral("\u25A0"), skin.amber, false);
     m_stopKey->setAccessibleName(QStringLiteral("Stop preview"));
     connect(m_stopKey, &QPushButton::clicked, this, [this] { m_preview.stop(); });
     m_name = new QLineEdit;
@@ -199,12 +184,12 @@ QWidget* RecorderPanel::buildSaveRow()
     column->addWidget(m_useFX);
 
     auto* file = new QWidget;
-    auto* fileRow = row(file, 8);
-    m_save = key(QStringLiteral("Save to Library"), skin.amber, true);
+    auto* fileRow = StudioLabels::row(file, 8);
+    m_save = StudioLabels::key(QStringLiteral("Save to Library"), skin.amber, true);
     connect(m_save, &QPushButton::clicked, this, &RecorderPanel::saveToLibrary);
     m_load = new LoadToCartMenu(m_stores.carts);
     connect(m_load, &LoadToCartMenu::padChosen, this, &RecorderPanel::loadOntoCart);
-    m_discard = key(QStringLiteral("Discard"), skin.red, false);
+    m_discard = StudioLabels::key(QStringLiteral("Discard"), skin.red, false);
     connect(m_discard, &QPushButton::clicked, this, [this] {
         m_actions.discard(m_preview);
         m_name->clear();

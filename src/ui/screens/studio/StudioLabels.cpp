@@ -1,6 +1,10 @@
 #include "ui/screens/studio/StudioLabels.h"
 
 #include "ui/toolkit/Rack.h"
+#include "ui/toolkit/RackButtonStyle.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
 
 #include <QLabel>
 
@@ -34,6 +38,26 @@ QWidget* hairline(bool horizontal)
     p.setColor(QPalette::Window, Rack::current().hairline);
     line->setPalette(p);
     return line;
+}
+
+QString literal(QString text)
+{
+    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+QHBoxLayout* row(QWidget* owner, int spacing)
+{
+    auto* layout = new QHBoxLayout(owner);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+QPushButton* key(const QString& text, const QColor& accent, bool prominent)
+{
+    auto* button = new QPushButton(text);
+    RackButtonStyle::apply(button, accent, prominent);
+    return button;
 }
 
 } // namespace quorvane::StudioLabels

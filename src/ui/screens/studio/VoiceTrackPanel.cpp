@@ -44,21 +44,6 @@ namespace {
 constexpr int kInset = 4;
 const QString kCategory = QStringLiteral("Voice Tracks");
 
-QHBoxLayout* row(QWidget* owner, int spacing)
-{
-    auto* layout = new QHBoxLayout(owner);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
-}
-
-QPushButton* key(const QString& text, const QColor& accent, bool prominent)
-{
-    auto* button = new QPushButton(text);
-    RackButtonStyle::apply(button, accent, prominent);
-    return button;
-}
-
 } // namespace
 
 Transition VoiceTrackPanel::transition(float overlap)
@@ -86,7 +71,7 @@ VoiceTrackPanel::VoiceTrackPanel(const StationStores& stores, QWidget* parent)
     rows->setSpacing(10);
 
     auto* placeRow = new QWidget;
-    auto* place = row(placeRow, 8);
+    auto* place = StudioLabels::row(placeRow, 8);
     place->addWidget(
         StudioLabels::text(QStringLiteral("Place"), RackFonts::system(12, QFont::Normal), skin.textPrimary));
     m_place = new QComboBox;
@@ -99,7 +84,7 @@ VoiceTrackPanel::VoiceTrackPanel(const StationStores& stores, QWidget* parent)
     rows->addWidget(placeRow);
 
     auto* routeRow = new QWidget;
-    auto* route = row(routeRow, 6);
+    auto* route = StudioLabels::row(routeRow, 6);
     const QFont callout = RackFonts::system(12, QFont::Normal);
     m_before = StudioLabels::text(QString(), callout, skin.textDim);
     m_after = StudioLabels::text(QString(), callout, skin.textDim);
@@ -112,7 +97,7 @@ VoiceTrackPanel::VoiceTrackPanel(const StationStores& stores, QWidget* parent)
     rows->addWidget(routeRow);
 
     auto* meterRow = new QWidget;
-    auto* meter = row(meterRow, 8);
+    auto* meter = StudioLabels::row(meterRow, 8);
     m_meter = new VUMeter(24);
     m_meter->setFixedHeight(10);
     m_meter->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -122,8 +107,8 @@ VoiceTrackPanel::VoiceTrackPanel(const StationStores& stores, QWidget* parent)
     rows->addWidget(meterRow);
 
     auto* recordRow = new QWidget;
-    auto* record = row(recordRow, 10);
-    m_record = key(QString(), skin.red, true);
+    auto* record = StudioLabels::row(recordRow, 10);
+    m_record = StudioLabels::key(QString(), skin.red, true);
     m_record->setMinimumWidth(190);
     connect(m_record, &QPushButton::clicked, this, [this] {
         m_actions.record(m_preview, QStringLiteral("Mic taken off air to record a voice track."));
@@ -168,10 +153,10 @@ QWidget* VoiceTrackPanel::buildTakeSection()
     column->addWidget(StudioLabels::hairline());
 
     auto* takeRow = new QWidget;
-    auto* take = row(takeRow, 8);
-    m_previewKey = key(QStringLiteral("\u25B6  Preview"), skin.green, false);
+    auto* take = StudioLabels::row(takeRow, 8);
+    m_previewKey = StudioLabels::key(QStringLiteral("\u25B6  Preview"), skin.green, false);
     connect(m_previewKey, &QPushButton::clicked, this, &VoiceTrackPanel::playPreview);
-    m_stopKey = key(QStringLiteral("\u25A0"), skin.amber, false);
+    m_stopKey = StudioLabels::key(QStringLiteral("\u25A0"), skin.amber, false);
     m_stopKey->setAccessibleName(QStringLiteral("Stop preview"));
     connect(m_stopKey, &QPushButton::clicked, this, [this] { m_preview.stop(); });
     m_name = new QLineEdit;
@@ -195,12 +180,12 @@ QWidget* VoiceTrackPanel::buildTakeSection()
     column->addWidget(m_talkOver);
 
     auto* actionRow = new QWidget;
-    auto* actions = row(actionRow, 8);
-    m_insert = key(QStringLiteral("Insert into Queue"), skin.violet, true);
+    auto* actions = StudioLabels::row(actionRow, 8);
+    m_insert = StudioLabels::key(QStringLiteral("Insert into Queue"), skin.violet, true);
     connect(m_insert, &QPushButton::clicked, this, &VoiceTrackPanel::insert);
     m_load = new LoadToCartMenu(m_stores.carts);
     connect(m_load, &LoadToCartMenu::padChosen, this, &VoiceTrackPanel::loadOntoCart);
-    m_discard = key(QStringLiteral("Discard"), skin.red, false);
+    m_discard = StudioLabels::key(QStringLiteral("Discard"), skin.red, false);
     connect(m_discard, &QPushButton::clicked, this, [this] {
         m_actions.discard(m_preview);
         m_name->clear();

@@ -283,6 +283,26 @@ TEST_F(StudioTest, ARefusedLibraryRowKeepsTheTakeAndSaysSo)
     EXPECT_EQ(voice.statusLine()->text(), "Couldn't add the voice track to the library.");
 }
 
+TEST_F(StudioTest, RecordForgetsTheProcessedTakeAndStopsThePreviewButNotTheMonitor)
+{
+    VoiceTrackPanel panel(stores());
+    const QString raw = take();
+    panel.preview().play(raw);
+    ASSERT_TRUE(panel.preview().holdsPlayer());
+    stores().takeFinisher.setCache(TakeFinisher::Cache{raw, std::nullopt, std::nullopt, raw});
+    stores().takeFinisher.setMessage(QStringLiteral("Processing failed: old"));
+    stores().voiceMonitor.stop(QStringLiteral("Monitor note"));
+    panel.setPosition(0);
+    QTest::mouseClick(panel.recordButton(), Qt::LeftButton);
+    EXPECT_FALSE(panel.preview().holdsPlayer());
+    EXPECT_FALSE(stores().takeFinisher.cache());
+    EXPECT_EQ(stores().takeFinisher.message(), "");
+    EXPECT_EQ(stores().voiceMonitor.status(), "Monitor note");
+    EXPECT_EQ(stores().recorder.finished(), raw) << "an earlier take stays until a new one is kept";
+    EXPECT_EQ(panel.position(), 0);
+    stores().recorder.stopRecording();
+}
+
 TEST_F(StudioTest, HidingWhileIdleStopsTheMonitor)
 {
     RecorderPanel panel(stores(), pickers);
