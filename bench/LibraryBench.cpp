@@ -21,7 +21,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include <unistd.h>
 
@@ -93,9 +95,8 @@ void BM_ImportThousandTracks(benchmark::State& state)
         QTimer tick;
         tick.setTimerType(Qt::PreciseTimer);
         QElapsedTimer sinceTick;
-        qint64 longestGap = 0;
-        QObject::connect(&tick, &QTimer::timeout,
-                         [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
+        std::vector<qint64> gaps;
+        QObject::connect(&tick, &QTimer::timeout, [&] { gaps.push_back(sinceTick.restart()); });
         QElapsedTimer timer;
         timer.start();
         sinceTick.start();
@@ -104,7 +105,13 @@ void BM_ImportThousandTracks(benchmark::State& state)
         waitUntil(&library, &LibraryStore::importStatusChanged,
                   [&] { return library.importStatus().isEmpty(); });
         ours = timer.nsecsElapsed() / 1e9;
-        state.counters["longest tick ms"] = double(longestGap);
+        std::sort(gaps.begin(), gaps.end());
+        if (!gaps.empty()) {
+            state.counters["tick p50 ms"] = double(gaps[gaps.size() / 2]);
+            state.counters["tick p99 ms"] = double(gaps[std::min(gaps.size() - 1, gaps.size() * 99 / 100)]);
+            state.counters["longest tick ms"] = double(gaps.back());
+        }
+        state.counters["goal ms"] = 50;
         state.SetIterationTime(ours);
         if (library.tracks().size() != size_t(kImportFiles))
             state.SkipWithError("not every file was imported");
