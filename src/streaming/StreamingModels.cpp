@@ -56,8 +56,9 @@ namespace {
 
 bool isCanonicalUuidText(const QString& s)
 {
-    static const QRegularExpression re(
-        "^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$");
+    // Anchored to the whole text: "$" alone would also accept a final line feed.
+    static const QRegularExpression re(QRegularExpression::anchoredPattern(
+        "[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}"));
     return re.match(s).hasMatch();
 }
 

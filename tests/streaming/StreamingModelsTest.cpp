@@ -102,6 +102,7 @@ TEST(StreamingModels, DecodingIsStrictAboutEveryListedKey)
         {"unknown kind", withServerField("kind", "shoutcast3"), false},
         {"id is not a UUID", withServerField("id", "server-1"), false},
         {"id in braces", withServerField("id", "{3f2504e0-4f89-11d3-9a0c-0305e82c3301}"), false},
+        {"id with a final line feed", withServerField("id", "3F2504E0-4F89-11D3-9A0C-0305E82C3301\n"), false},
         {"fractional port", withServerField("port", 8000.5), false},
         {"port as text", withServerField("port", "8000"), false},
         {"flag as number", withServerField("useTLS", 1), false},
