@@ -38,6 +38,8 @@ public:
     void step();
     /// Steps for `seconds` of station time.
     void run(double seconds);
+    /// The station's temporary folder, for the files a test makes.
+    const TempStation& folder() const { return m_folder; }
 
 private:
     TempStation m_folder;

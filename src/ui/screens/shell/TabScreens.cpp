@@ -1,5 +1,6 @@
 #include "ui/screens/shell/TabScreens.h"
 
+#include "ui/screens/library/LibraryView.h"
 #include "ui/screens/onair/OnAirView.h"
 #include "ui/screens/shell/ProgramView.h"
 #include "ui/screens/settings/SettingsView.h"
@@ -19,7 +20,7 @@ QWidget* TabScreens::make(AppTab tab, const StationStores& stores, QWidget* pare
     case AppTab::sound:
         return new SoundView(stores.stationFX, parent);
     case AppTab::library:
-        return new ScreenPlaceholder(rawValue(tab), parent);
+        return new LibraryView(stores, nullptr, parent);
     case AppTab::program:
         return new ProgramView(stores, parent);
     case AppTab::streaming:

@@ -1,0 +1,35 @@
+#include "ui/screens/library/CategoryListExport.h"
+
+#include "core/Models.h"
+
+#include <QSaveFile>
+#include <QStringList>
+
+#include <algorithm>
+
+namespace quorvane {
+
+QString CategoryListExport::text(const std::vector<CategoryChoice>& categories)
+{
+    std::vector<std::pair<QList<uint>, QString>> paths;
+    paths.reserve(categories.size());
+    for (const CategoryChoice& c : categories) {
+        const QString path = c.path.normalized(QString::NormalizationForm_C);
+        paths.emplace_back(path.toUcs4(), path);
+    }
+    std::sort(paths.begin(), paths.end());
+    QStringList lines;
+    for (const auto& [codePoints, path] : paths)
+        lines.append(path);
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+std::optional<QString> CategoryListExport::write(const QString& path, const QString& text)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
+        return file.errorString();
+    return std::nullopt;
+}
+
+} // namespace quorvane
