@@ -45,6 +45,8 @@ void registerStationDefaults(UserDefaults& defaults)
         cartTimersEnabled,
         // Starter content
         demoStationOffered,
+        // Streaming
+        stationName,
         // Skins
         stationSkin,
         // The program's identity

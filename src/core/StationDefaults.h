@@ -72,6 +72,9 @@ inline constexpr Setting<bool> cartTimersEnabled{"cartTimers.enabled", true, Set
 // Starter content: the first start's demo offer, made once per installation
 inline constexpr Setting<bool> demoStationOffered{"demoStation.offered", false, SettingRead::exact};
 
+// Streaming: the station's name as the operator gives it on the stream screen
+inline constexpr Setting<QString> stationName{"stationName", ""};
+
 // Skins (an unknown name reads as the rack skin)
 inline constexpr Setting<QString> stationSkin{"stationSkin", "rack"};
 

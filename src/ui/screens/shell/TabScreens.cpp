@@ -5,6 +5,7 @@
 #include "ui/screens/shell/ProgramView.h"
 #include "ui/screens/settings/SettingsView.h"
 #include "ui/screens/shell/ScreenPlaceholder.h"
+#include "ui/screens/streaming/StreamingView.h"
 #include "ui/screens/sound/SoundView.h"
 #include "ui/screens/studio/StudioScreen.h"
 
@@ -24,7 +25,7 @@ QWidget* TabScreens::make(AppTab tab, const StationStores& stores, QWidget* pare
     case AppTab::program:
         return new ProgramView(stores, parent);
     case AppTab::streaming:
-        return new ScreenPlaceholder(rawValue(tab), parent);
+        return new StreamingView(stores, nullptr, parent);
     case AppTab::settings:
         return new SettingsView(stores, parent);
     }

@@ -1,0 +1,357 @@
+#include "ScreenStation.h"
+#include "Screenshots.h"
+
+#include "core/Keychain.h"
+#include "core/StationDefaults.h"
+#include "playout/NowPlayingCenter.h"
+#include "streaming/MetadataExporter.h"
+#include "streaming/StreamingHub.h"
+#include "support/ScriptedPickers.h"
+#include "ui/screens/streaming/ExportSection.h"
+#include "ui/screens/streaming/MetadataSection.h"
+#include "ui/screens/streaming/NowPlayingSettingsPanel.h"
+#include "ui/screens/streaming/ServerEditor.h"
+#include "ui/screens/streaming/StreamingView.h"
+#include "ui/toolkit/DAWButton.h"
+#include "ui/toolkit/LED.h"
+#include "ui/toolkit/PanelColumn.h"
+#include "ui/toolkit/Rack.h"
+#include "ui/toolkit/RackBackground.h"
+#include "ui/toolkit/RackTheme.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace quorvane {
+namespace {
+
+class StreamingViewTest : public ::testing::Test {
+protected:
+    test::ScreenStation station;
+    test::ScriptedPickers pickers;
+    std::unique_ptr<StreamingView> view;
+    QList<QUrl> opened;
+
+    StreamingHub& hub() { return station.stores().streaming; }
+
+    StreamingView& open()
+    {
+        view = std::make_unique<StreamingView>(station.stores(), &pickers);
+        view->exportSection()->setOpener([this](const QUrl& url) { opened.append(url); });
+        view->resize(1180, 760);
+        view->show();
+        return *view;
+    }
+
+    /// Types into a field and commits it as leaving the field would.
+    static void typeAndCommit(QLineEdit* field, const QString& text)
+    {
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, text);
+        Q_EMIT field->editingFinished();
+    }
+
+    AudioServer server(int index) { return hub().config().servers[size_t(index)]; }
+};
+
+TEST_F(StreamingViewTest, ColumnsShareTheWidth)
+{
+    const struct {
+        int width;
+        std::array<int, 3> columns;
+    } cases[] = {{1180, {307, 436, 437}}, {1001, {260, 370, 371}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        EXPECT_EQ(StreamingView::columnWidths(c.width), c.columns);
+    }
+    open();
+    EXPECT_EQ(view->column(0)->width(), 307);
+    EXPECT_EQ(view->column(2)->x(), 743);
+}
+
+TEST_F(StreamingViewTest, SelectionFollowsAddingAndRemovingServers)
+{
+    open();
+    EXPECT_EQ(view->selection(), std::nullopt);
+    EXPECT_TRUE(view->placeholder()->isVisible());
+    EXPECT_FALSE(view->removeButton()->isEnabled());
+
+    view->findChild<QPushButton*>("addServer")->click();
+    EXPECT_EQ(view->selection(), server(0).id);
+    EXPECT_TRUE(view->editor()->isVisible());
+    StreamingConfig named = hub().config();
+    named.servers[0].stationName = "Harbour FM";
+    hub().setConfig(named);
+    view->findChild<QPushButton*>("addServer")->click();
+    ASSERT_EQ(hub().config().servers.size(), 2u);
+    EXPECT_EQ(server(1).name, "My Station");
+    EXPECT_EQ(server(1).stationName, "Harbour FM");
+    EXPECT_EQ(view->selection(), server(1).id);
+    EXPECT_EQ(view->serverList()->currentRow(), 1);
+
+    // A fresh screen selects the first server as it comes on screen.
+    const QUuid first = server(0).id;
+    open();
+    EXPECT_EQ(view->selection(), first);
+
+    view->removeButton()->click();
+    EXPECT_EQ(view->selection(), server(0).id) << "the first server left";
+    view->removeButton()->click();
+    EXPECT_EQ(view->selection(), std::nullopt);
+    EXPECT_TRUE(view->placeholder()->isVisible());
+    EXPECT_FALSE(view->editor()->isVisible());
+    EXPECT_FALSE(view->removeButton()->isEnabled());
+
+    view->select(QUuid::createUuid());
+    EXPECT_TRUE(view->placeholder()->isVisible()) << "a stale id shows the placeholder";
+}
+
+TEST_F(StreamingViewTest, TheBindingWritesAtTheGivenIdsPlace)
+{
+    const QUuid a = hub().addServer();
+    const QUuid b = hub().addServer();
+    AudioServer carrier = StreamingView::serverRecord(hub(), b);
+    carrier.name = "Replaced";
+    StreamingView::writeServer(hub(), a, carrier);
+    EXPECT_EQ(server(0).name, "Replaced");
+    EXPECT_EQ(server(0).id, b) << "the record is put in as written";
+    EXPECT_EQ(server(1).name, "My Station");
+    StreamingView::writeServer(hub(), QUuid::createUuid(), carrier);
+    EXPECT_EQ(hub().config().servers.size(), 2u);
+    EXPECT_EQ(StreamingView::serverRecord(hub(), a).name, "My Station")
+        << "an unknown id reads a fresh record";
+}
+
+TEST_F(StreamingViewTest, TheEditorShowsTheFieldsOfTheServersKind)
+{
+    hub().addServer();
+    open();
+    ServerEditor* e = view->editor();
+    EXPECT_EQ(e->stateText()->text(), "DISCONNECTED");
+    EXPECT_FALSE(e->lamp()->isOn());
+    EXPECT_EQ(e->connectButton()->text(), "CONNECT");
+    EXPECT_EQ(e->bitratePicker()->currentText(), "128 kbps AAC");
+    typeAndCommit(e->mountField(), "/live");
+
+    const struct {
+        int kind;
+        bool icecastRows, note, sid;
+    } cases[] = {{1, false, true, false}, {2, false, true, true}, {0, true, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        e->kindPicker()->setCurrentIndex(c.kind);
+        Q_EMIT e->kindPicker()->activated(c.kind);
+        EXPECT_EQ(e->mountField()->isVisible(), c.icecastRows);
+        EXPECT_EQ(e->userField()->isVisible(), c.icecastRows);
+        EXPECT_EQ(e->tlsToggle()->isVisible(), c.icecastRows);
+        EXPECT_EQ(e->legacyToggle()->isVisible(), c.icecastRows);
+        EXPECT_EQ(e->portNote()->isVisible(), c.note);
+        EXPECT_EQ(e->sidStepper()->isVisible(), c.sid);
+    }
+    EXPECT_EQ(server(0).mount, "/live") << "values hidden for a kind are kept";
+    EXPECT_EQ(e->mountField()->text(), "/live");
+    EXPECT_EQ(e->sidStepper()->minimum(), 1);
+    EXPECT_EQ(e->sidStepper()->maximum(), 20);
+    EXPECT_EQ(ServerEditor::sourcePortNote(8000), "(source connects on 8001)");
+    EXPECT_EQ(ServerEditor::sourcePortNote(std::numeric_limits<int64_t>::max()),
+              "(source connects on 9223372036854775808)");
+}
+
+TEST_F(StreamingViewTest, ThePortCommitsOnlyAWholeNumber)
+{
+    hub().addServer();
+    open();
+    ServerEditor* e = view->editor();
+    e->kindPicker()->setCurrentIndex(1);
+    Q_EMIT e->kindPicker()->activated(1);
+    const struct {
+        const char* typed;
+        int64_t port;
+    } cases[] = {{"8100", 8100}, {"abc", 8100}, {"8,100", 8100}, {"65535", 65535}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        typeAndCommit(e->portField(), c.typed);
+        EXPECT_EQ(server(0).port, c.port);
+        EXPECT_EQ(e->portField()->text(), QString::number(c.port));
+    }
+    EXPECT_EQ(e->portNote()->text(), "(source connects on 65536)");
+    // The source port past 65535 cannot be used: the hub keeps retrying and says why.
+    e->connectButton()->click();
+    EXPECT_EQ(e->connectButton()->text(), "DISCONNECT");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return e->stateText()->text().startsWith("RETRYING"); }, 10000));
+    EXPECT_EQ(e->stateText()->text(), "RETRYING \u2014 BAD PORT");
+    EXPECT_TRUE(e->lamp()->isOn());
+    EXPECT_FALSE(e->lamp()->pulsing()) << "the editor's lamp is steady while retrying";
+    EXPECT_EQ(StreamingView::lamp(hub(), server(0).id).color, Rack::current().amber);
+    EXPECT_TRUE(StreamingView::lamp(hub(), server(0).id).pulsing);
+    EXPECT_TRUE(view->isPulsing()) << "the list repaints while its lamp pulses";
+    e->connectButton()->click();
+    EXPECT_EQ(e->stateText()->text(), "DISCONNECTED");
+    EXPECT_FALSE(view->isPulsing());
+}
+
+TEST_F(StreamingViewTest, ThePasswordLivesInTheKeyringPerServer)
+{
+    const QUuid a = hub().addServer();
+    const QUuid b = hub().addServer();
+    ASSERT_TRUE(Keychain::set("alpha", passwordAccount(a)));
+    open();
+    ServerEditor* e = view->editor();
+    EXPECT_EQ(e->passwordField()->text(), "alpha");
+    EXPECT_EQ(e->passwordField()->echoMode(), QLineEdit::Password);
+
+    e->passwordField()->setFocus();
+    QTest::keyClicks(e->passwordField(), "!");
+    EXPECT_EQ(Keychain::get(passwordAccount(a)), "alpha") << "not stored at every keystroke";
+    view->select(b);
+    EXPECT_EQ(Keychain::get(passwordAccount(a)), "alpha!") << "stored when another server is selected";
+    EXPECT_EQ(e->passwordField()->text(), "");
+
+    typeAndCommit(e->passwordField(), "bravo");
+    EXPECT_EQ(Keychain::get(passwordAccount(b)), "bravo");
+    e->passwordField()->clear();
+    Q_EMIT e->passwordField()->textEdited("");
+    Q_EMIT e->passwordField()->editingFinished();
+    EXPECT_EQ(Keychain::get(passwordAccount(b)), "") << "a cleared field deletes the item";
+    EXPECT_FALSE(e->passwordNotice()->isVisible());
+    QFile file(station.folder().appFolder() + "/streaming.json");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.readAll().contains("bravo")) << "no password in the settings file";
+}
+
+TEST_F(StreamingViewTest, MetadataTogglesKeepTheirOrderAndThePreviewShowsWhatIsOnAir)
+{
+    struct Case {
+        const char* what;
+        QStringList before;
+        TrackType type;
+        bool on;
+        QStringList after;
+    };
+    const Case cases[] = {
+        {"appended", {"music", "sermon"}, TrackType::voice, true, {"music", "sermon", "voice"}},
+        {"no duplicate", {"music", "sermon"}, TrackType::music, true, {"music", "sermon"}},
+        {"every copy removed", {"music", "x", "music", "sermon"}, TrackType::music, false, {"x", "sermon"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(MetadataSection::toggled(c.before, c.type, c.on), c.after);
+    }
+    EXPECT_EQ(MetadataSection::preview("", "Artist"), "\u2014");
+    EXPECT_EQ(MetadataSection::preview("Title", ""), "Title");
+    EXPECT_EQ(MetadataSection::preview("Title", "Artist"), "Artist - Title");
+
+    StreamingConfig config = hub().config();
+    config.announcedTypes = {"music", "sermon", "unknown"};
+    hub().setConfig(config);
+    open();
+    MetadataSection* m = view->metadata();
+    EXPECT_TRUE(m->typeToggle(TrackType::music)->isChecked());
+    EXPECT_TRUE(m->typeToggle(TrackType::sermon)->isChecked());
+    EXPECT_FALSE(m->typeToggle(TrackType::jingle)->isChecked());
+    m->typeToggle(TrackType::voice)->click();
+    m->typeToggle(TrackType::jingle)->click();
+    EXPECT_EQ(hub().config().announcedTypes, (QStringList{"music", "sermon", "unknown", "voice", "jingle"}));
+    m->fallbackField()->setFocus();
+    QTest::keyClicks(m->fallbackField(), " Harbour FM ");
+    EXPECT_EQ(hub().config().fallbackText, " Harbour FM ");
+    EXPECT_EQ(m->previewLabel()->text(), "\u2014");
+}
+
+TEST_F(StreamingViewTest, TheCartsKeyFlipsTheStoredSetting)
+{
+    open();
+    DAWButton* key = view->nowPlayingPanel()->cartsButton();
+    EXPECT_TRUE(key->isOn());
+    EXPECT_EQ(key->text(), "CARTS ON");
+    key->click();
+    EXPECT_FALSE(key->isOn());
+    EXPECT_EQ(key->text(), "CARTS OFF");
+    EXPECT_FALSE(settings::nowPlayingIncludeCarts.read());
+    EXPECT_FALSE(station.stores().nowPlaying.includeCarts());
+}
+
+TEST_F(StreamingViewTest, TheExportFolderIsAppliedOnlyWhenItCommits)
+{
+    open();
+    ExportSection* x = view->exportSection();
+    EXPECT_FALSE(x->details()->isVisible());
+    EXPECT_EQ(x->statusLabel()->text(), "Not written yet.");
+    x->enabledToggle()->click();
+    EXPECT_TRUE(x->details()->isVisible());
+    EXPECT_EQ(x->folderField()->text(), MetadataExporter::defaultFolder());
+    EXPECT_FALSE(x->httpDetails()->isVisible());
+    x->httpToggle()->click();
+    EXPECT_TRUE(x->httpDetails()->isVisible());
+    EXPECT_EQ(x->addressLabel()->text(), "http://localhost:8088/");
+
+    const QString target = station.folder().home() + "/Out/Now";
+    x->folderField()->setFocus();
+    x->folderField()->selectAll();
+    QTest::keyClicks(x->folderField(), target);
+    EXPECT_FALSE(QDir(station.folder().home() + "/Out").exists()) << "typing creates nothing";
+    EXPECT_FALSE(QDir(station.folder().home() + "/O").exists()) << "nor a folder for a prefix";
+    Q_EMIT x->folderField()->editingFinished();
+    EXPECT_EQ(hub().config().exportSettings.folderPath, target);
+    EXPECT_TRUE(QDir(target).exists());
+
+    typeAndCommit(x->folderField(), "relative/place");
+    EXPECT_EQ(hub().config().exportSettings.folderPath, target);
+    EXPECT_EQ(x->folderField()->text(), target);
+    EXPECT_FALSE(QDir("relative").exists());
+
+    x->writeButton()->click();
+    for (const char* file : {"nowplaying.txt", "history.txt", "nowplaying.json", "index.html"})
+        EXPECT_TRUE(QFile::exists(target + "/" + file)) << file;
+    EXPECT_TRUE(x->statusLabel()->text().contains("Last wrote ")) << x->statusLabel()->text().toStdString();
+
+    x->openFolder();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0], QUrl::fromLocalFile(target));
+
+    typeAndCommit(x->portField(), "70000");
+    EXPECT_EQ(hub().config().exportSettings.httpPort, 70000);
+    EXPECT_EQ(x->errorLabel()->text(), "Bad port");
+    EXPECT_TRUE(x->errorLabel()->isVisible());
+}
+
+TEST_F(StreamingViewTest, Screenshot)
+{
+    const QUuid a = hub().addServer();
+    hub().addServer();
+    StreamingConfig config = hub().config();
+    config.servers[0].name = "Harbour FM Main";
+    config.servers[1].name = "Harbour FM Backup";
+    config.servers[1].kind = ServerKind::shoutcast2;
+    config.exportSettings.enabled = true;
+    config.exportSettings.serveHTTP = true;
+    hub().setConfig(config);
+    RackTheme::apply(*qApp);
+    RackBackground window;
+    window.resize(1180, 760);
+    open();
+    view->setParent(&window);
+    (new QVBoxLayout(&window))->addWidget(view.get());
+    window.layout()->setContentsMargins(0, 0, 0, 0);
+    window.show();
+    view->select(a);
+    QTest::qWait(50);
+    test::saveScreenshot(window, "streaming");
+    view->setParent(nullptr);
+}
+
+} // namespace
+} // namespace quorvane
