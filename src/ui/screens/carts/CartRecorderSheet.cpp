@@ -1,0 +1,432 @@
+#include "ui/screens/carts/CartRecorderSheet.h"
+
+#include "carts/AudioTrim.h"
+#include "carts/CuePlayer.h"
+#include "core/StationDefaults.h"
+#include "library/AudioAnalyzer.h"
+#include "ui/screens/carts/CartRecorderState.h"
+#include "ui/screens/studio/StudioLabels.h"
+#include "ui/screens/studio/TakeActions.h"
+#include "ui/toolkit/Rack.h"
+#include "ui/toolkit/RackButtonStyle.h"
+#include "ui/toolkit/RackFonts.h"
+#include "ui/toolkit/VUMeter.h"
+#include "voice/InputMeter.h"
+#include "voice/LiveMic.h"
+#include "voice/MicRecorder.h"
+#include "voice/StationIDProducer.h"
+#include "voice/StationIDProductionStore.h"
+#include "voice/TakeFinisher.h"
+#include "voice/VoiceFXStore.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <exception>
+
+namespace quorvane {
+
+namespace {
+
+constexpr int kWidth = 760;
+constexpr int kMargin = 20;
+
+QHBoxLayout* row(QWidget* owner, int spacing)
+{
+    auto* layout = new QHBoxLayout(owner);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+QPushButton* key(const QString& text, const QColor& accent, bool prominent)
+{
+    auto* button = new QPushButton(text);
+    RackButtonStyle::apply(button, accent, prominent);
+    button->setAutoDefault(false);
+    return button;
+}
+
+/// The sheet's own steps after the voice chain. A step that fails is skipped: the file of
+/// the step before is kept.
+QString tightenAndProduce(QString file, bool tighten, double maxPause,
+                          const std::optional<StationIDProduction>& production)
+{
+    if (tighten) {
+        try {
+            file = AudioTrim::tightenPauses(file, maxPause, 0.4, false);
+        } catch (const std::exception&) {
+        }
+    }
+    if (production) {
+        try {
+            file = StationIDProducer::produce(file, *production);
+        } catch (const std::exception&) {
+        }
+    }
+    return file;
+}
+
+QString seconds(double value)
+{
+    return QString::asprintf("%.2f s", value);
+}
+
+} // namespace
+
+CartRecorderSheet::CartRecorderSheet(const StationStores& stores, Pickers& pickers, int slot,
+                                     std::function<void()> onClose, QWidget* parent)
+    : QDialog(parent), m_stores(stores), m_slot(slot), m_onClose(std::move(onClose)),
+      m_state(new CartRecorderState(this))
+{
+    Q_UNUSED(pickers);
+    m_worker.setMaxThreadCount(1);
+    const SkinPalette& skin = Rack::current();
+    setWindowModality(Qt::WindowModal);
+    setWindowTitle(CartRecorderState::title(slot));
+    setFixedWidth(kWidth);
+    QPalette dark = palette();
+    dark.setColor(QPalette::Window, skin.steel1);
+    dark.setColor(QPalette::WindowText, skin.textPrimary);
+    setPalette(dark);
+    setAutoFillBackground(true);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+    column->setSpacing(14);
+    m_title = StudioLabels::text(CartRecorderState::title(slot), RackFonts::label(14, QFont::Black), skin.textPrimary);
+    column->addWidget(m_title);
+    column->addWidget(buildRecordRow());
+    column->addWidget(buildTrimSection());
+    m_status = StudioLabels::text(QString(), RackFonts::system(12, QFont::Normal), skin.textDim);
+    m_status->setWordWrap(true);
+    column->addWidget(m_status);
+    column->addWidget(buildBottomRow());
+
+    connect(m_state, &CartRecorderState::changed, this, &CartRecorderSheet::refresh);
+    connect(&stores.recorder, &MicRecorder::changed, this, &CartRecorderSheet::refresh);
+    connect(&stores.takeFinisher, &TakeFinisher::changed, this, &CartRecorderSheet::refresh);
+    connect(&stores.cuePlayer, &CuePlayer::statusChanged, this, &CartRecorderSheet::refresh);
+    connect(&stores.inputMeter, &InputMeter::changed, this,
+            [this] { m_meter->setLevel(m_stores.inputMeter.level()); });
+    refresh();
+}
+
+CartRecorderSheet::~CartRecorderSheet()
+{
+    // A run still tightening finishes here; its answer finds the state gone and is dropped.
+    m_worker.waitForDone();
+}
+
+QWidget* CartRecorderSheet::buildRecordRow()
+{
+    const SkinPalette& skin = Rack::current();
+    auto* recordRow = new QWidget;
+    auto* items = row(recordRow, 12);
+    m_record = key(QString(), skin.red, true);
+    m_record->setMinimumWidth(130);
+    connect(m_record, &QPushButton::clicked, this, &CartRecorderSheet::record);
+    items->addWidget(m_record);
+    m_meter = new VUMeter(24);
+    m_meter->setFixedHeight(12);
+    m_meter->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    items->addWidget(m_meter, 1);
+    m_elapsed = StudioLabels::text(QString(), RackFonts::label(13, QFont::Bold), skin.red);
+    items->addWidget(m_elapsed);
+    return recordRow;
+}
+
+QSlider* CartRecorderSheet::trimSlider(double CartRecorderState::*field, bool start)
+{
+    auto* slider = new QSlider(Qt::Horizontal);
+    connect(slider, &QSlider::valueChanged, this, [this, field](int ms) {
+        m_state->*field = ms / 1000.0;
+        Q_EMIT m_state->changed();
+    });
+    // The points are kept apart at each press and each release, not during the drag.
+    const auto clamp = [this, start] {
+        CartRecorderState& s = *m_state;
+        if (start)
+            s.trimStart = CartRecorderState::clampedStart(s.trimStart, s.trimEnd);
+        else
+            s.trimEnd = CartRecorderState::clampedEnd(s.trimStart, s.trimEnd, s.length);
+        Q_EMIT s.changed();
+    };
+    connect(slider, &QSlider::sliderPressed, this, clamp);
+    connect(slider, &QSlider::sliderReleased, this, clamp);
+    return slider;
+}
+
+QWidget* CartRecorderSheet::buildTrimSection()
+{
+    const SkinPalette& skin = Rack::current();
+    m_trim = new QWidget;
+    auto* column = new QVBoxLayout(m_trim);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    column->addWidget(StudioLabels::hairline());
+    m_trimHeader = StudioLabels::text(QString(), RackFonts::label(10, QFont::Black), skin.cyan);
+    column->addWidget(m_trimHeader);
+
+    const auto pointRow = [&](const QString& caption, QSlider* slider, QLabel*& readout) {
+        auto* line = new QWidget;
+        auto* items = row(line, 8);
+        auto* label = StudioLabels::text(caption, RackFonts::system(12, QFont::Normal), skin.textDim);
+        label->setFixedWidth(40);
+        items->addWidget(label);
+        items->addWidget(slider, 1);
+        readout = StudioLabels::text(QString(), RackFonts::label(11, QFont::DemiBold), skin.textPrimary);
+        readout->setFixedWidth(64);
+        items->addWidget(readout);
+        column->addWidget(line);
+    };
+    m_start = trimSlider(&CartRecorderState::trimStart, true);
+    pointRow(QStringLiteral("Start"), m_start, m_startText);
+    m_end = trimSlider(&CartRecorderState::trimEnd, false);
+    pointRow(QStringLiteral("End"), m_end, m_endText);
+
+    auto* actions = new QWidget;
+    auto* items = row(actions, 8);
+    m_audition = key(QStringLiteral("\u25B6  Audition"), skin.green, false);
+    connect(m_audition, &QPushButton::clicked, this, [this] {
+        if (m_state->processed)
+            previewTrimmed(*m_state->processed);
+    });
+    m_stop = key(QStringLiteral("\u25A0"), skin.amber, false);
+    m_stop->setAccessibleName(QStringLiteral("Stop audition"));
+    connect(m_stop, &QPushButton::clicked, this, [this] { m_stores.cuePlayer.stop(); });
+    m_autoTrim = key(QStringLiteral("Auto-trim silence"), skin.cyan, false);
+    connect(m_autoTrim, &QPushButton::clicked, this, [this] {
+        if (m_state->processed)
+            autoTrim(*m_state->processed);
+    });
+    m_name = new QLineEdit;
+    m_name->setPlaceholderText(QStringLiteral("Pad name"));
+    connect(m_name, &QLineEdit::textChanged, this, [this](const QString& text) { m_state->name = text; });
+    items->addWidget(m_audition);
+    items->addWidget(m_stop);
+    items->addWidget(m_autoTrim);
+    items->addWidget(m_name, 1);
+    column->addWidget(actions);
+
+    m_cueStatus = StudioLabels::text(QString(), RackFonts::label(10, QFont::DemiBold), skin.green);
+    column->addWidget(m_cueStatus);
+    return m_trim;
+}
+
+QWidget* CartRecorderSheet::buildBottomRow()
+{
+    const SkinPalette& skin = Rack::current();
+    auto* bottom = new QWidget;
+    auto* items = row(bottom, 8);
+    m_cancel = key(QStringLiteral("Cancel"), skin.amber, false);
+    connect(m_cancel, &QPushButton::clicked, this, &CartRecorderSheet::cancel);
+    m_save = key(QStringLiteral("\u25A6  ") + CartRecorderState::saveTitle(m_slot), skin.cyan, true);
+    connect(m_save, &QPushButton::clicked, this, &CartRecorderSheet::save);
+    items->addWidget(m_cancel);
+    items->addStretch(1);
+    items->addWidget(m_save);
+    return bottom;
+}
+
+void CartRecorderSheet::showEvent(QShowEvent* event)
+{
+    m_stores.inputMeter.start();
+    if (!m_state->loaded) {
+        m_state->settings = m_stores.voiceFX.settings();
+        m_state->loaded = true;
+        Q_EMIT m_state->changed();
+    }
+    QDialog::showEvent(event);
+}
+
+void CartRecorderSheet::hideEvent(QHideEvent* event)
+{
+    m_stores.inputMeter.stop();
+    QDialog::hideEvent(event);
+}
+
+void CartRecorderSheet::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+}
+
+void CartRecorderSheet::record()
+{
+    MicRecorder& recorder = m_stores.recorder;
+    if (recorder.mode() == MicRecorder::Mode::recording) {
+        recorder.stopRecording();
+        process();
+        return;
+    }
+    if (m_stores.liveMic.onAir())
+        m_stores.liveMic.goOffAir(QStringLiteral("Mic taken off air to record a cart."));
+    m_state->processed.reset();
+    m_state->note.clear();
+    ++m_state->generation;
+    m_stores.takeFinisher.setCache(std::nullopt);
+    m_stores.takeFinisher.setMessage(QString());
+    Q_EMIT m_state->changed();
+    recorder.startRecording();
+}
+
+void CartRecorderSheet::process()
+{
+    const std::optional<QString> take = m_stores.recorder.finished();
+    if (!take)
+        return;
+    CartRecorderState& s = *m_state;
+    const quint64 run = ++s.generation;
+    s.processed.reset();
+    Q_EMIT s.changed();
+
+    StationIDProduction production = m_stores.stationIDProduction.production();
+    production.enabled = true;
+    std::optional<StationIDProduction> produce;
+    if (s.produce && production.hasElements())
+        produce = production;
+    const bool tighten = s.tighten;
+    const double maxPause = s.maxPause;
+
+    QPointer<CartRecorderSheet> sheet(this);
+    m_stores.takeFinisher.finalFile(
+        *take, true, s.effective(), std::nullopt, [sheet, run, tighten, maxPause, produce](const QString& voiced) {
+            if (!sheet || sheet->m_closed || sheet->m_state->generation != run)
+                return;
+            // The sheet waits for its worker before it goes, so the state outlives this job.
+            CartRecorderState* state = sheet->m_state;
+            sheet->m_worker.start([sheet, state, run, voiced, tighten, maxPause, produce] {
+                const QString file = tightenAndProduce(voiced, tighten, maxPause, produce);
+                QMetaObject::invokeMethod(
+                    state,
+                    [sheet, guard = QPointer<CartRecorderState>(state), run, file] {
+                        if (guard && sheet && !sheet->m_closed && guard->generation == run)
+                            sheet->present(file);
+                    },
+                    Qt::QueuedConnection);
+            });
+        });
+}
+
+void CartRecorderSheet::reprocess()
+{
+    if (m_stores.recorder.finished())
+        process();
+}
+
+void CartRecorderSheet::present(const QString& file)
+{
+    CartRecorderState& s = *m_state;
+    s.processed = file;
+    s.length = AudioTrim::duration(file);
+    autoTrim(file);
+}
+
+void CartRecorderSheet::autoTrim(const QString& file)
+{
+    CartRecorderState& s = *m_state;
+    const double threshold = CartRecorderState::thresholdDB(settings::silenceThresholdDB.read());
+    const auto points = CartRecorderState::autoTrim(AudioAnalyzer::detectSilence(file, threshold), s.length);
+    s.trimStart = points.start;
+    s.trimEnd = points.end;
+    Q_EMIT s.changed();
+}
+
+void CartRecorderSheet::previewTrimmed(const QString& file)
+{
+    const CartRecorderState& s = *m_state;
+    QString trimmed;
+    try {
+        trimmed = AudioTrim::trim(file, s.trimStart, s.trimEnd, QStringLiteral("preview"));
+    } catch (const std::exception&) {
+        return;
+    }
+    m_stores.cuePlayer.play(trimmed);
+}
+
+void CartRecorderSheet::save()
+{
+    CartRecorderState& s = *m_state;
+    if (!s.processed)
+        return;
+    const QString name = CartRecorderState::padName(s.name, m_slot);
+    QString file;
+    try {
+        file = AudioTrim::trim(*s.processed, s.trimStart, s.trimEnd, name);
+    } catch (const std::exception& error) {
+        s.note = QStringLiteral("Couldn't save the trimmed file: ") + QString::fromUtf8(error.what());
+        Q_EMIT s.changed();
+        return;
+    }
+    // A pad that cannot read the file keeps its name and row, and the take stays for another try.
+    if (!TakeActions::loadOntoPad(m_stores.carts, m_slot, file, name)) {
+        s.note = QStringLiteral("Couldn't load the trimmed file onto the pad.");
+        Q_EMIT s.changed();
+        return;
+    }
+    TakeActions::finish(m_stores.takeFinisher, m_stores.recorder);
+    finish();
+}
+
+void CartRecorderSheet::cancel()
+{
+    MicRecorder& recorder = m_stores.recorder;
+    if (recorder.mode() == MicRecorder::Mode::recording)
+        recorder.stopRecording();
+    if (recorder.finished())
+        recorder.discard();
+    m_stores.takeFinisher.setCache(std::nullopt);
+    m_stores.takeFinisher.setMessage(QString());
+    finish();
+}
+
+void CartRecorderSheet::finish()
+{
+    m_closed = true;
+    ++m_state->generation;
+    if (m_onClose)
+        m_onClose();
+}
+
+void CartRecorderSheet::refresh()
+{
+    const CartRecorderState& s = *m_state;
+    const MicRecorder& recorder = m_stores.recorder;
+    const bool recording = recorder.mode() == MicRecorder::Mode::recording;
+    m_record->setText(recording ? QStringLiteral("\u25A0  Stop") : QStringLiteral("\u25CF  Record"));
+    m_elapsed->setVisible(recording);
+    m_elapsed->setText(CartRecorderState::elapsed(recorder.seconds()));
+
+    m_trim->setVisible(bool(s.processed));
+    m_trimHeader->setText(CartRecorderState::trimHeader(s.trimStart, s.trimEnd, s.length));
+    const int top = int(std::lround(CartRecorderState::sliderRange(s.length) * 1000));
+    for (auto [slider, value] : {std::pair{m_start, s.trimStart}, std::pair{m_end, s.trimEnd}}) {
+        const QSignalBlocker quiet(slider);
+        slider->setRange(0, top);
+        if (!slider->isSliderDown())
+            slider->setValue(int(std::lround(value * 1000)));
+    }
+    m_startText->setText(seconds(s.trimStart));
+    m_endText->setText(seconds(s.trimEnd));
+    if (m_name->text() != s.name)
+        m_name->setText(s.name);
+    const QString& cue = m_stores.cuePlayer.status();
+    m_cueStatus->setVisible(!cue.isEmpty());
+    m_cueStatus->setText(cue);
+
+    const TakeFinisher& finisher = m_stores.takeFinisher;
+    m_status->setText(!s.note.isEmpty()               ? s.note
+                      : !finisher.message().isEmpty() ? finisher.message()
+                                                      : recorder.status());
+    m_save->setEnabled(s.processed && !finisher.processing());
+}
+
+} // namespace quorvane

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "ui/screens/StationStores.h"
+
+#include <QDialog>
+#include <QThreadPool>
+
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSlider;
+
+namespace quorvane {
+
+class CartRecorderState;
+class Pickers;
+class VUMeter;
+
+/// Records a voice take from the microphone straight onto one cart pad: record, process
+/// through the chosen parts of the voice chain (then tighten the pauses and add the
+/// station-ID production on the sheet's own worker), trim, audition privately, name and
+/// save. A window-modal sheet for one pad slot (0 … 143) that closes only through the
+/// opener's `onClose`. Only the newest processing run may show its file; a run that ends
+/// after a newer one started, or after the sheet closed, is dropped, and its files stay.
+class CartRecorderSheet : public QDialog {
+    Q_OBJECT
+public:
+    CartRecorderSheet(const StationStores& stores, Pickers& pickers, int slot, std::function<void()> onClose,
+                      QWidget* parent = nullptr);
+    ~CartRecorderSheet() override;
+
+    int slot() const { return m_slot; }
+    CartRecorderState& state() const { return *m_state; }
+
+    /// Runs the finished take through processing; nothing without a take.
+    void process();
+    /// process() when there is a take; the voice and production sections call it.
+    void reprocess();
+    void autoTrim(const QString& file);
+    void previewTrimmed(const QString& file);
+    void save();
+    void record();
+    void cancel();
+
+    QLabel* titleLabel() const { return m_title; }
+    QPushButton* recordButton() const { return m_record; }
+    QLabel* elapsedLabel() const { return m_elapsed; }
+    QWidget* trimSection() const { return m_trim; }
+    QLabel* trimHeader() const { return m_trimHeader; }
+    QSlider* startSlider() const { return m_start; }
+    QSlider* endSlider() const { return m_end; }
+    QLabel* startReadout() const { return m_startText; }
+    QLabel* endReadout() const { return m_endText; }
+    QPushButton* auditionButton() const { return m_audition; }
+    QPushButton* stopButton() const { return m_stop; }
+    QPushButton* autoTrimButton() const { return m_autoTrim; }
+    QLineEdit* nameField() const { return m_name; }
+    QLabel* auditionStatus() const { return m_cueStatus; }
+    QLabel* statusLine() const { return m_status; }
+    QPushButton* cancelButton() const { return m_cancel; }
+    QPushButton* saveButton() const { return m_save; }
+
+public Q_SLOTS:
+    /// Escape does not close the sheet: only Save and Cancel do.
+    void reject() override {}
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QWidget* buildRecordRow();
+    QWidget* buildTrimSection();
+    QWidget* buildBottomRow();
+    QSlider* trimSlider(double CartRecorderState::*field, bool start);
+    /// The last step of a run, back on the main thread: the file is shown and auto-trimmed.
+    void present(const QString& file);
+    void finish();
+    void refresh();
+
+    StationStores m_stores;
+    const int m_slot;
+    std::function<void()> m_onClose;
+    CartRecorderState* m_state;
+    bool m_closed = false;
+    /// Tightening and production, one run after another.
+    QThreadPool m_worker;
+
+    QLabel* m_title = nullptr;
+    QPushButton* m_record = nullptr;
+    VUMeter* m_meter = nullptr;
+    QLabel* m_elapsed = nullptr;
+    QWidget* m_trim = nullptr;
+    QLabel* m_trimHeader = nullptr;
+    QSlider* m_start = nullptr;
+    QSlider* m_end = nullptr;
+    QLabel* m_startText = nullptr;
+    QLabel* m_endText = nullptr;
+    QPushButton* m_audition = nullptr;
+    QPushButton* m_stop = nullptr;
+    QPushButton* m_autoTrim = nullptr;
+    QLineEdit* m_name = nullptr;
+    QLabel* m_cueStatus = nullptr;
+    QLabel* m_status = nullptr;
+    QPushButton* m_cancel = nullptr;
+    QPushButton* m_save = nullptr;
+};
+
+} // namespace quorvane

@@ -1,0 +1,320 @@
+// The cart recorder sheet on a whole station. Takes are WAV files put in the recordings
+// folder as the recorder's finished take; the finisher runs the real voice chain, and its
+// answer waits for the event loop, so a test acts "while processing" by acting before it
+// lets the loop run.
+#include "ScreenStation.h"
+#include "Screenshots.h"
+
+#include "carts/AudioTrim.h"
+#include "carts/CartBank.h"
+#include "carts/CuePlayer.h"
+#include "core/Database.h"
+#include "support/ScriptedPickers.h"
+#include "support/TestSignals.h"
+#include "ui/screens/carts/CartRecorderSheet.h"
+#include "ui/screens/carts/CartRecorderState.h"
+#include "ui/toolkit/RackTheme.h"
+#include "voice/MicRecorder.h"
+#include "voice/StationIDProductionStore.h"
+#include "voice/TakeFinisher.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSlider>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace quorvane {
+
+struct AppStateTestAccess {
+    static Database& db(const AppState& state) { return state.db(); }
+};
+
+namespace {
+
+using State = CartRecorderState;
+using Times = AudioAnalyzer::Times;
+
+TEST(CartRecorderRules, EffectiveSwitchesOutOnlyTheKeyedParts)
+{
+    VoiceFXSettings start;
+    start.enabled = false;
+    start.normalize = false;
+    start.reverbOn = true;
+    start.delayMs = 300;
+    struct Case {
+        bool noise, radio, boost;
+    };
+    for (const Case c : {Case{true, true, true}, Case{false, true, true}, Case{true, false, true},
+                         Case{true, true, false}, Case{false, false, false}}) {
+        SCOPED_TRACE(testing::Message() << c.noise << c.radio << c.boost);
+        const VoiceFXSettings e = State::effective(start, c.noise, c.radio, c.boost);
+        VoiceFXSettings want = start;
+        want.enabled = true;
+        if (!c.noise)
+            want.noiseReduction = 0, want.lowCutHz = 40;
+        if (!c.radio)
+            want.bassDB = want.warmthDB = want.mudCutDB = want.presenceDB = want.airDB = 0;
+        if (!c.boost)
+            want.compression = want.voiceBoostDB = 0;
+        EXPECT_EQ(e, want);
+    }
+}
+
+TEST(CartRecorderRules, AutoTrimLeadsInAndTailsOutInsideTheFile)
+{
+    struct Case {
+        std::optional<Times> times;
+        double start, end;
+    };
+    for (const Case& c : {Case{Times{5, 0.03, 4.2}, 0, 4.35}, Case{Times{5, 1.0, 4.9}, 0.95, 5.0},
+                          Case{Times{5, 0.5, 0}, 0.45, 5.0}, Case{std::nullopt, 0, 5.0}}) {
+        const auto p = State::autoTrim(c.times, 5);
+        EXPECT_NEAR(p.start, c.start, 1e-9);
+        EXPECT_NEAR(p.end, c.end, 1e-9);
+    }
+    EXPECT_EQ(State::thresholdDB(0), -50);
+    EXPECT_EQ(State::thresholdDB(-42), -42);
+}
+
+TEST(CartRecorderRules, TrimPointsStayApartInsideTheFile)
+{
+    EXPECT_NEAR(State::clampedStart(3.0, 2.0), 1.9, 1e-9);
+    EXPECT_EQ(State::clampedStart(0.5, 0.05), 0);
+    EXPECT_EQ(State::clampedStart(1.0, 2.0), 1.0);
+    EXPECT_NEAR(State::clampedEnd(2.0, 1.0, 5), 2.1, 1e-9);
+    EXPECT_EQ(State::clampedEnd(4.95, 4.0, 5), 5);
+    EXPECT_EQ(State::clampedEnd(1.0, 3.0, 5), 3.0);
+    EXPECT_EQ(State::sliderRange(0.05), 0.1);
+    EXPECT_EQ(State::sliderRange(0), 0.1);
+    EXPECT_EQ(State::sliderRange(4), 4);
+}
+
+TEST(CartRecorderRules, Texts)
+{
+    EXPECT_EQ(State::title(0), "RECORD ONTO PAD 1 \u00B7 PAGE 1");
+    EXPECT_EQ(State::title(13), "RECORD ONTO PAD 14 \u00B7 PAGE 2");
+    EXPECT_EQ(State::title(143), "RECORD ONTO PAD 144 \u00B7 PAGE 12");
+    EXPECT_EQ(State::saveTitle(143), "Save to Pad 144");
+    EXPECT_EQ(State::elapsed(0), "00:00");
+    EXPECT_EQ(State::elapsed(75.9), "01:15");
+    EXPECT_EQ(State::elapsed(125.4), "02:05");
+    EXPECT_EQ(State::elapsed(3725), "62:05");
+    EXPECT_EQ(State::trimHeader(0.5, 4.25, 5), "TRIM \u00B7 3.8 s of 5.0 s");
+    EXPECT_EQ(State::trimHeader(3, 1, 5), "TRIM \u00B7 0.0 s of 5.0 s");
+    EXPECT_EQ(State::padName(QString(), 0), "Voice 1");
+    EXPECT_EQ(State::padName(QStringLiteral(" \t "), 13), "Voice 14");
+    EXPECT_EQ(State::padName(QStringLiteral("  News in  "), 13), "  News in  ");
+}
+
+class CartRecorderTest : public ::testing::Test {
+protected:
+    CartRecorderTest()
+    {
+        StationIDProduction off;
+        off.enabled = false;
+        stores().stationIDProduction.setProduction(off);
+    }
+
+    const StationStores& stores() { return station.stores(); }
+
+    /// A take with 0.3 s of silence at each end and a 2 s pause between two tones.
+    QString take(const QString& name = QStringLiteral("Take"))
+    {
+        namespace sig = test::signals;
+        const QString path = MicRecorder::folder() + QLatin1Char('/') + name + QStringLiteral(".wav");
+        const auto s = sig::concat(sig::concat(sig::concat(sig::silence(0.3, 44100), sig::sine(300, 1, 44100)),
+                                               sig::concat(sig::silence(2, 44100), sig::sine(300, 1, 44100))),
+                                   sig::silence(0.3, 44100));
+        EXPECT_TRUE(test::writeWav(path, {s}, 44100));
+        stores().recorder.setFinished(path);
+        return path;
+    }
+    std::unique_ptr<CartRecorderSheet> sheet(int slot)
+    {
+        auto made = std::make_unique<CartRecorderSheet>(stores(), pickers, slot, [this] { ++closes; });
+        made->show();
+        return made;
+    }
+    static bool processed(const CartRecorderSheet& sheet)
+    {
+        return QTest::qWaitFor([&] { return bool(sheet.state().processed); }, 30000);
+    }
+    QString storedName(int slot)
+    {
+        const auto names = AppStateTestAccess::db(station.state())
+                               .query("SELECT name FROM carts WHERE slot = ?", {slot},
+                                      [](const DBRow& r) { return r.text(0); });
+        return names.empty() ? QString() : names.front();
+    }
+
+    test::ScreenStation station;
+    test::ScriptedPickers pickers;
+    int closes = 0;
+};
+
+TEST_F(CartRecorderTest, AProcessedTakeIsTrimmedNamedAndSavedOntoThePad)
+{
+    const auto s = sheet(13);
+    EXPECT_EQ(s->titleLabel()->text(), "RECORD ONTO PAD 14 \u00B7 PAGE 2");
+    EXPECT_TRUE(s->saveButton()->text().endsWith("Save to Pad 14"));
+    EXPECT_FALSE(s->trimSection()->isVisible());
+    EXPECT_FALSE(s->saveButton()->isEnabled());
+    take();
+    s->process();
+    EXPECT_FALSE(s->saveButton()->isEnabled()) << "processing";
+    ASSERT_TRUE(processed(*s));
+    const State& st = s->state();
+    EXPECT_TRUE(s->trimSection()->isVisible());
+    EXPECT_TRUE(s->saveButton()->isEnabled());
+    const auto points = State::autoTrim(AudioAnalyzer::detectSilence(*st.processed, -50), st.length);
+    EXPECT_EQ(st.trimStart, points.start);
+    EXPECT_EQ(st.trimEnd, points.end);
+    EXPECT_GT(st.trimStart, 0.1) << "the silent lead-in is trimmed";
+    EXPECT_EQ(s->startSlider()->value(), std::lround(st.trimStart * 1000));
+    EXPECT_EQ(s->endSlider()->maximum(), std::lround(st.length * 1000));
+
+    QTest::keyClicks(s->nameField(), QStringLiteral(" News/in "));
+    QTest::mouseClick(s->saveButton(), Qt::LeftButton);
+    EXPECT_EQ(closes, 1);
+    const Cart& pad = stores().carts.cart(13);
+    EXPECT_EQ(pad.name, " News/in ");
+    EXPECT_EQ(storedName(13), " News/in ");
+    const QFileInfo file(pad.path);
+    EXPECT_EQ(file.absolutePath(), QFileInfo(MicRecorder::folder()).absoluteFilePath());
+    const auto match = QRegularExpression(QStringLiteral("^Cart - News-in (\\d+)\\.caf$")).match(file.fileName());
+    ASSERT_TRUE(match.hasMatch()) << file.fileName().toStdString();
+    EXPECT_GT(match.captured(1).toLongLong(), 0);
+    EXPECT_NEAR(AudioTrim::duration(pad.path), st.trimEnd - st.trimStart, 0.02);
+    EXPECT_FALSE(stores().recorder.finished());
+    EXPECT_FALSE(stores().takeFinisher.cache());
+}
+
+TEST_F(CartRecorderTest, NoDeadAirShortensTheLongPause)
+{
+    const auto s = sheet(0);
+    take();
+    s->state().tighten = false;
+    s->process();
+    ASSERT_TRUE(processed(*s));
+    const double loose = s->state().length;
+    s->state().tighten = true;
+    s->process();
+    ASSERT_TRUE(processed(*s));
+    EXPECT_NEAR(loose - s->state().length, 1.6, 0.1);
+}
+
+TEST_F(CartRecorderTest, OnlyTheNewestRunShowsItsFile)
+{
+    const auto s = sheet(0);
+    take();
+    s->process(); // tightened, so its last step runs longest
+    s->state().tighten = false;
+    s->process();
+    ASSERT_TRUE(processed(*s));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !stores().takeFinisher.processing(); }, 30000));
+    QTest::qWait(300);
+    EXPECT_FALSE(s->state().processed->contains(QStringLiteral(" tight ")));
+}
+
+TEST_F(CartRecorderTest, AResultAfterCancelOrAfterTheSheetWentIsDropped)
+{
+    stores().carts.setName(5, QStringLiteral("Old pad"));
+    {
+        const auto s = sheet(5);
+        take();
+        s->process();
+        QTest::mouseClick(s->cancelButton(), Qt::LeftButton);
+        EXPECT_EQ(closes, 1);
+        EXPECT_FALSE(stores().recorder.finished()) << "cancel deletes the take";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !stores().takeFinisher.processing(); }, 30000));
+        QTest::qWait(300);
+        EXPECT_FALSE(s->state().processed);
+    }
+    {
+        auto s = sheet(5);
+        take();
+        s->process();
+        s.reset();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !stores().takeFinisher.processing(); }, 30000));
+        QTest::qWait(300);
+    }
+    EXPECT_EQ(stores().carts.cart(5).name, "Old pad");
+}
+
+TEST_F(CartRecorderTest, AProcessedFileGoneMeanwhileIsNeitherSavedNorAuditioned)
+{
+    const auto s = sheet(2);
+    const QString path = MicRecorder::folder() + QStringLiteral("/Blip.wav");
+    ASSERT_TRUE(test::writeWav(path, {test::signals::sine(300, 0.04, 44100)}, 44100));
+    State& st = s->state();
+    st.processed = path;
+    st.length = AudioTrim::duration(path);
+    s->autoTrim(path);
+    EXPECT_EQ(s->endSlider()->maximum(), 100) << "a take this short still gets sliders a tenth long";
+    ASSERT_TRUE(QFile::remove(path));
+    QTest::mouseClick(s->auditionButton(), Qt::LeftButton);
+    EXPECT_FALSE(stores().cuePlayer.playingPath());
+    EXPECT_TRUE(s->auditionStatus()->isHidden());
+    QTest::mouseClick(s->saveButton(), Qt::LeftButton);
+    EXPECT_EQ(closes, 0);
+    EXPECT_TRUE(s->statusLine()->text().startsWith("Couldn't save the trimmed file: "))
+        << s->statusLine()->text().toStdString();
+    EXPECT_TRUE(stores().carts.cart(2).path.isEmpty());
+}
+
+TEST_F(CartRecorderTest, TheStatusLineShowsTheNoteBeforeTheFinishersMessage)
+{
+    const auto s = sheet(0);
+    stores().takeFinisher.setMessage(QStringLiteral("Processing failed: boom"));
+    EXPECT_EQ(s->statusLine()->text(), "Processing failed: boom");
+    s->state().note = QStringLiteral("Couldn't save the trimmed file: full");
+    Q_EMIT s->state().changed();
+    EXPECT_EQ(s->statusLine()->text(), "Couldn't save the trimmed file: full");
+    QTest::keyClick(s.get(), Qt::Key_Escape);
+    EXPECT_TRUE(s->isVisible()) << "only Save and Cancel close the sheet";
+}
+
+TEST_F(CartRecorderTest, DraggingAPointPastTheOtherSnapsBackOnRelease)
+{
+    const auto s = sheet(0);
+    const QString path = MicRecorder::folder() + QStringLiteral("/Tone.wav");
+    ASSERT_TRUE(test::writeWav(path, {test::signals::sine(300, 3, 44100)}, 44100));
+    State& st = s->state();
+    st.processed = path;
+    st.length = 3;
+    st.trimStart = 0.5;
+    st.trimEnd = 2.0;
+    Q_EMIT st.changed();
+    s->startSlider()->setSliderDown(true);
+    s->startSlider()->setValue(2500);
+    EXPECT_EQ(s->trimHeader()->text(), "TRIM \u00B7 0.0 s of 3.0 s");
+    s->startSlider()->setSliderDown(false);
+    Q_EMIT s->startSlider()->sliderReleased();
+    EXPECT_NEAR(st.trimStart, 1.9, 1e-9);
+    EXPECT_EQ(s->startReadout()->text(), "1.90 s");
+}
+
+TEST_F(CartRecorderTest, Screenshot)
+{
+    RackTheme::apply(*qApp);
+    const auto s = sheet(13);
+    take();
+    s->process();
+    ASSERT_TRUE(processed(*s));
+    s->nameField()->setText(QStringLiteral("Traffic sting"));
+    s->adjustSize();
+    test::saveScreenshot(*s, QStringLiteral("cart-recorder"));
+}
+
+} // namespace
+} // namespace quorvane
