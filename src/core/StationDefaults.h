@@ -68,6 +68,8 @@ inline constexpr Setting<double> headphonesVolumeDB{"headphones.volumeDB", 0.0, 
 
 // Carts
 inline constexpr Setting<bool> cartTimersEnabled{"cartTimers.enabled", true, SettingRead::exact};
+/// The cart page the wall shows and the pad keys fire on, 0…11 in normal use.
+inline constexpr Setting<int> cartPage{"cartPage", 0};
 
 // Starter content: the first start's demo offer, made once per installation
 inline constexpr Setting<bool> demoStationOffered{"demoStation.offered", false, SettingRead::exact};
