@@ -8,6 +8,7 @@
 #include "carts/CartBank.h"
 #include "carts/CartTimerStore.h"
 #include "carts/CuePlayer.h"
+#include "control/ControlSurface.h"
 #include "core/Brand.h"
 #include "scheduling/ClockStore.h"
 #include "core/Database.h"
@@ -89,6 +90,9 @@ AppState::AppState(Options options)
     m_headphones = std::make_unique<HeadphoneOut>(
         *m_engine, audio::privatePulseOutputs(*m_soundServer, {"Headphones", "music"}));
     m_liveMic->setHeadphones(m_headphones.get());
+    // Keys and MIDI drive the station from here on: the key filter goes on the application and
+    // every MIDI port there is is listened to.
+    m_controls = std::make_unique<ControlSurface>(*m_dj, *m_engine, *m_liveMic, *m_carts, *m_nowPlaying);
     // The cart timers' 1 s check starts here and runs for the life of the station.
     m_cartTimers = std::make_unique<CartTimerStore>(*m_carts, *m_engine);
     m_takeFinisher = std::make_unique<TakeFinisher>();

@@ -15,6 +15,7 @@ class AutoDJ;
 class AutoStart;
 class CartBank;
 class CartTimerStore;
+class ControlSurface;
 class CuePlayer;
 class DemoStation;
 class EngineFeed;
@@ -74,6 +75,7 @@ public:
     NowPlayingCenter& nowPlaying() const { return *m_nowPlaying; }
     AutoDJ& dj() const { return *m_dj; }
     CartBank& carts() const { return *m_carts; }
+    ControlSurface& controls() const { return *m_controls; }
     CartTimerStore& cartTimers() const { return *m_cartTimers; }
     CuePlayer& cuePlayer() const { return *m_cuePlayer; }
     StreamingHub& streaming() const { return *m_streaming; }
@@ -116,6 +118,7 @@ private:
     std::unique_ptr<VoiceFXStore> m_voiceFX;
     std::unique_ptr<LiveMic> m_liveMic;
     std::unique_ptr<HeadphoneOut> m_headphones;
+    std::unique_ptr<ControlSurface> m_controls;
     std::unique_ptr<CartTimerStore> m_cartTimers;
     std::unique_ptr<TakeFinisher> m_takeFinisher;
     std::unique_ptr<VoiceMonitor> m_voiceMonitor;

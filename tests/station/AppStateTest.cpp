@@ -7,6 +7,7 @@
 #include "core/JSONStore.h"
 #include "core/Keychain.h"
 #include "carts/CartBank.h"
+#include "control/ControlSurface.h"
 #include "playout/NowPlayingCenter.h"
 #include "playout/PlayoutEngine.h"
 #include "playout/StationFXChain.h"
@@ -164,4 +165,17 @@ TEST(AppState, APasswordKeptInMemoryIsSaidOnceOnTheStatusLine)
     ASSERT_TRUE(Keychain::set("other-pw", "audio.B.password"));
     QCoreApplication::processEvents(); // delivers a notice queued by that write, were there one
     EXPECT_EQ(engine.status(), "Playing") << "said once";
+}
+
+TEST(AppState, TheControlSurfaceStartsWithTheSavedBindings)
+{
+    test::TempStation station;
+    ControlMap saved;
+    saved.midiOn = false;
+    saved.keys["play"] = {Qt::Key_F9, Qt::ControlModifier, "Ctrl+F9"};
+    ASSERT_TRUE(JSONStore::save(saved.toJson(), "controls"));
+    AppState state;
+    EXPECT_EQ(state.controls().map(), saved);
+    EXPECT_TRUE(state.controls().keyDown(Qt::Key_F9, Qt::ControlModifier, false, ControlSurface::KeyFocus::other));
+    EXPECT_EQ(state.engine().status(), "Queue is empty — add tracks or check your clocks");
 }
