@@ -1,49 +1,40 @@
 #include "control/ControlMap.h"
 
-#include <QJsonValue>
+#include "core/JsonFields.h"
 
-#include <cmath>
+#include <QJsonValue>
 
 namespace quorvane {
 
 namespace {
 
-/// A JSON number that is a whole number within lower…upper.
-std::optional<qint64> wholeNumber(const QJsonValue& v, qint64 lower, qint64 upper)
-{
-    if (!v.isDouble())
-        return std::nullopt;
-    const double d = v.toDouble();
-    if (!std::isfinite(d) || d != std::floor(d) || d < double(lower) || d > double(upper))
-        return std::nullopt;
-    return qint64(d);
-}
-
 std::optional<KeyBinding> keyFromJson(const QJsonValue& value)
 {
-    if (!value.isObject())
-        return std::nullopt;
     const QJsonObject o = value.toObject();
-    const auto code = wholeNumber(o.value("keyCode"), 1, 0x7fffffff);
-    const auto modifiers = wholeNumber(o.value("modifiers"), 0, 0xffffffffLL);
-    const QJsonValue label = o.value("label");
-    if (!code || !modifiers || !label.isString())
+    JsonFields f(o);
+    f.require(value.isObject());
+    const int64_t code = f.integer("keyCode");
+    const int64_t modifiers = f.integer("modifiers");
+    const QString label = f.text("label");
+    f.require(code > 0 && code <= 0x7fffffff && modifiers >= 0 && modifiers <= 0xffffffffLL);
+    if (!f.ok())
         return std::nullopt;
-    return KeyBinding{int(*code), Qt::KeyboardModifiers(int(quint32(*modifiers))), label.toString()};
+    return KeyBinding{int(code), Qt::KeyboardModifiers(int(quint32(modifiers))), label};
 }
 
 std::optional<MIDIBinding> midiFromJson(const QJsonValue& value)
 {
-    if (!value.isObject())
-        return std::nullopt;
     const QJsonObject o = value.toObject();
-    const QString kind = o.value("kind").toString();
-    const auto channel = wholeNumber(o.value("channel"), 0, 15);
-    const auto number = wholeNumber(o.value("number"), 0, 127);
-    if ((kind != "note" && kind != "cc") || !channel || !number)
+    JsonFields f(o);
+    f.require(value.isObject());
+    const QString kind = f.text("kind");
+    const int64_t channel = f.integer("channel");
+    const int64_t number = f.integer("number");
+    f.require((kind == "note" || kind == "cc") && channel >= 0 && channel <= 15 && number >= 0 && number <= 127);
+    if (!f.ok())
         return std::nullopt;
-    return MIDIBinding{kind == "cc" ? MIDIBinding::Kind::cc : MIDIBinding::Kind::note, quint8(*channel),
-                       quint8(*number)};
+    return MIDIBinding{kind == "cc" ? MIDIBinding::Kind::cc : MIDIBinding::Kind::note, quint8(channel),
+                       quint8(number)};
 }
 
 /// Every entry of the object `value` read by `read`; nothing when one does not read.
@@ -89,15 +80,14 @@ QJsonObject ControlMap::toJson() const
 
 std::optional<ControlMap> ControlMap::fromJson(const QJsonObject& json)
 {
-    const QJsonValue keyboardOn = json.value("keyboardOn");
-    const QJsonValue midiOn = json.value("midiOn");
-    if (!keyboardOn.isBool() || !midiOn.isBool())
+    JsonFields f(json);
+    const bool keyboardOn = f.flag("keyboardOn");
+    const bool midiOn = f.flag("midiOn");
+    auto keys = entries<KeyBinding>(f.need("keys"), keyFromJson);
+    auto midi = entries<MIDIBinding>(f.need("midi"), midiFromJson);
+    if (!f.ok() || !keys || !midi)
         return std::nullopt;
-    auto keys = entries<KeyBinding>(json.value("keys"), keyFromJson);
-    auto midi = entries<MIDIBinding>(json.value("midi"), midiFromJson);
-    if (!keys || !midi)
-        return std::nullopt;
-    return ControlMap{keyboardOn.toBool(), midiOn.toBool(), std::move(*keys), std::move(*midi)};
+    return ControlMap{keyboardOn, midiOn, std::move(*keys), std::move(*midi)};
 }
 
 } // namespace quorvane
