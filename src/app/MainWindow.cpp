@@ -33,6 +33,7 @@ StationStores MainWindow::stores(AppState& state)
         .stationFX = state.stationFX(),
         .carts = state.carts(),
         .cartTimers = state.cartTimers(),
+        .controls = state.controls(),
         .cuePlayer = state.cuePlayer(),
         .liveMic = state.liveMic(),
         .voiceFX = state.voiceFX(),

@@ -11,6 +11,7 @@ class AutoStart;
 class CartBank;
 class CartTimerStore;
 class ClockStore;
+class ControlSurface;
 class CuePlayer;
 class DemoStation;
 class HeadphoneOut;
@@ -46,6 +47,7 @@ struct StationStores {
     StationFXStore& stationFX;
     CartBank& carts;
     CartTimerStore& cartTimers;
+    ControlSurface& controls;
     CuePlayer& cuePlayer;
     LiveMic& liveMic;
     VoiceFXStore& voiceFX;
