@@ -246,6 +246,9 @@ void ControlSurface::perform(const QString& id)
             m_live.goOffAir(QStringLiteral("Mic is off air."));
         else
             m_live.goOnAir();
+    } else if (id == "monitor") {
+        // Saved for this input device and handed to the headphone output by the setter.
+        m_live.setMonitor(!m_live.monitor());
     } else if (id == "talkover") {
         // The setter re-applies the ducking while the voice is on air, and only then.
         m_live.setTalkover(!m_live.talkover());

@@ -58,8 +58,15 @@ TEST_F(ControlTest, StopFadesOverASecondSwitchesToManualAndClearsWhatIsPlaying)
     EXPECT_EQ(engine->mode(), PlayoutEngine::Mode::manual);
 }
 
-TEST_F(ControlTest, MicTalkOverAndVoiceEffectsToggle)
+TEST_F(ControlTest, MicMonitorTalkOverAndVoiceEffectsToggle)
 {
+    ASSERT_TRUE(live->monitor());
+    surface->perform("monitor");
+    EXPECT_FALSE(live->monitor());
+    EXPECT_FALSE(settings::liveMicMonitor.read(live->inputName())) << "kept for this input device";
+    surface->perform("monitor");
+    EXPECT_TRUE(live->monitor());
+
     // Off air, talk-over only flips its flag: nothing keys the music.
     surface->perform("talkover");
     EXPECT_FALSE(live->talkover());
