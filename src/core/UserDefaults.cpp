@@ -24,6 +24,11 @@ QMutex g_standardMutex;
 
 UserDefaults::UserDefaults(QString filePath) : m_path(std::move(filePath))
 {
+    // Made before the move, which takes it along to the application's thread.
+    m_writeTimer = new QTimer(this);
+    m_writeTimer->setSingleShot(true);
+    m_writeTimer->setInterval(kWriteDelayMs);
+    connect(m_writeTimer, &QTimer::timeout, this, &UserDefaults::flush);
     if (const QCoreApplication* app = QCoreApplication::instance())
         moveToThread(app->thread());
     const std::optional<QByteArray> bytes = JSONStore::readRegularFile(m_path);
@@ -38,6 +43,11 @@ UserDefaults::UserDefaults(QString filePath) : m_path(std::move(filePath))
     // An unreadable file (a FIFO or a device of that name among them) is kept aside rather
     // than overwritten at the next change.
     JSONStore::keepAside(m_path);
+}
+
+UserDefaults::~UserDefaults()
+{
+    flush();
 }
 
 UserDefaults& UserDefaults::standard()
@@ -136,10 +146,21 @@ void UserDefaults::setValue(const QString& key, const QJsonValue& value)
         m_values.remove(key);
     else
         m_values.insert(key, value);
-    write();
+    m_dirty = true;
     lock.unlock();
+    if (QThread::currentThread() == thread())
+        scheduleWrite();
+    else
+        QMetaObject::invokeMethod(
+            this, [this] { scheduleWrite(); }, Qt::QueuedConnection);
     if (different)
         announce(key);
+}
+
+void UserDefaults::scheduleWrite()
+{
+    if (!m_writeTimer->isActive())
+        m_writeTimer->start();
 }
 
 void UserDefaults::remove(const QString& key)
@@ -158,8 +179,13 @@ void UserDefaults::announce(const QString& key)
         this, [this, key] { Q_EMIT changed(key); }, Qt::QueuedConnection);
 }
 
-void UserDefaults::write()
+void UserDefaults::flush()
 {
+    // Held while writing, so that two flushes from different threads land in order.
+    QMutexLocker lock(&m_mutex);
+    if (!m_dirty)
+        return;
+    m_dirty = false;
     QDir().mkpath(QFileInfo(m_path).absolutePath());
     QSaveFile f(m_path);
     if (!f.open(QIODevice::WriteOnly))

@@ -5,6 +5,7 @@
 #include <QMutex>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <memory>
 #include <optional>
@@ -12,9 +13,12 @@
 namespace quorvane {
 
 /// Single settings values, kept with their JSON type (a Boolean stays a Boolean, a number a
-/// number, records stay objects), in one file written atomically at every change and read
-/// once. Beside the stored values sits a registration domain, in memory only, that answers
-/// for keys the user never set. Safe to call from any thread.
+/// number, records stay objects), in one file read once and written atomically. A change is
+/// in memory at once and reaches the file within kWriteDelayMs: a fader swept from a MIDI
+/// controller changes a value a thousand times a second, and each write costs a file sync.
+/// Destroying the defaults (and so quitting) writes what is pending. Beside the stored values sits a
+/// registration domain, in memory only, that answers for keys the user never set. Safe to call from any
+/// thread.
 ///
 /// `changed(key)` tells when a stored value changes. It is always delivered on the main
 /// thread: a write from another thread queues it there, a write on the main thread emits it
@@ -29,6 +33,10 @@ public:
     /// The object lives on the application's thread whichever thread makes it, so that its
     /// notice reaches the screens and stores there.
     explicit UserDefaults(QString filePath);
+    ~UserDefaults() override;
+
+    /// How long after a change the file is written at the latest.
+    static constexpr int kWriteDelayMs = 500;
 
     /// The process-wide defaults at AppPaths::defaultsPath(), read on first use.
     static UserDefaults& standard();
@@ -56,6 +64,8 @@ public:
     /// `changed(key)` when the stored value is different afterwards.
     void setValue(const QString& key, const QJsonValue& value);
     void remove(const QString& key);
+    /// Writes the pending changes now.
+    void flush();
 
     QString filePath() const { return m_path; }
 
@@ -66,12 +76,15 @@ Q_SIGNALS:
 private:
     void announce(const QString& key);
 
-    void write();
+    /// Main thread: starts the write timer unless it runs.
+    void scheduleWrite();
 
     const QString m_path;
     mutable QMutex m_mutex;
     QJsonObject m_values;
     QJsonObject m_registered;
+    bool m_dirty = false;
+    QTimer* m_writeTimer = nullptr;
 };
 
 } // namespace quorvane

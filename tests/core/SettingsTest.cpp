@@ -114,11 +114,32 @@ TEST(UserDefaults, AFifoOrFolderNamedLikeTheFileIsKeptAsideWithoutBlocking)
         EXPECT_NE(kept[0].fileName(), QFileInfo(path).fileName());
         EXPECT_EQ(kept[0].isDir(), !fifo);
         UserDefaults::standard().setValue("x", 1);
+        UserDefaults::standard().flush();
         EXPECT_TRUE(QFileInfo(path).isFile());
         UserDefaults::resetStandard();
         EXPECT_EQ(UserDefaults::standard().integerValue("x"), 1);
         UserDefaults::resetStandard();
     }
+}
+
+TEST(UserDefaults, ChangesAreReadAtOnceAndWrittenTogetherSoonAfter)
+{
+    test::TempStation station;
+    auto& d = UserDefaults::standard();
+    const QString path = d.filePath();
+    for (int i = 0; i <= 100; ++i)
+        d.setValue("mixer.gain.4", -i * 0.5);
+    EXPECT_EQ(d.doubleValue("mixer.gain.4"), -50);
+    EXPECT_FALSE(QFileInfo::exists(path)) << "a burst of changes is not written one by one";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(path); }, 5 * UserDefaults::kWriteDelayMs));
+    UserDefaults reread(path);
+    EXPECT_EQ(reread.doubleValue("mixer.gain.4"), -50);
+
+    // What is still pending when the defaults go is written then.
+    d.setValue("queueDepth", 9);
+    UserDefaults::resetStandard();
+    EXPECT_EQ(UserDefaults::standard().integerValue("queueDepth"), 9);
+    UserDefaults::resetStandard();
 }
 
 TEST(UserDefaults, AnnouncesEachChangeOnTheMainThreadAtOnce)
