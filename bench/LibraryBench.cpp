@@ -6,6 +6,7 @@
 // (default 100: it goes through them one at a time, so its files per second do not depend
 // on the count, and all thousand take minutes).
 
+#include "BigLibrary.h"
 #include "core/Database.h"
 #include "library/LibraryStore.h"
 #include "support/TempStation.h"
@@ -33,7 +34,6 @@ namespace {
 
 constexpr int kImportFiles = 1000;
 constexpr int kDistinctRecordings = 8;
-constexpr int kLibraryTracks = 100'000;
 
 /// Runs the event loop until `signal` of `sender` comes with `done` true.
 template <typename Sender, typename Signal>
@@ -135,39 +135,9 @@ void BM_ImportThousandTracks(benchmark::State& state)
 }
 BENCHMARK(BM_ImportThousandTracks)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
-/// A station database of 100,000 tracks in a tree of 60 categories.
-struct BigLibrary {
-    test::TempStation station;
-    std::unique_ptr<Database> db = std::make_unique<Database>(station.path("radio.sqlite"));
-    std::vector<int64_t> categories;
-
-    BigLibrary()
-    {
-        db->transaction([&] {
-            for (int i = 0; i < 60; ++i) {
-                const DBValue parent = i < 6 ? DBValue(nullptr) : DBValue(categories[size_t(i % 6)]);
-                db->exec("INSERT INTO categories(name, parent_id) VALUES(?, ?)",
-                         {QString("Category %1").arg(i), parent});
-                categories.push_back(db->lastInsertRowId());
-            }
-            for (int i = 0; i < kLibraryTracks; ++i)
-                db->exec(
-                    "INSERT INTO tracks(path, title, artist, album, duration, cue_in, cue_out, category_id, "
-                    "last_played, type) VALUES(?, ?, ?, ?, ?, 0.5, ?, ?, ?, ?)",
-                    {QString("/music/%1/%2.mp3").arg(i % 1000).arg(i),
-                     QString("Title %1").arg((i * 7919) % 100000), QString("Artist %1").arg(i % 5000),
-                     QString("Album %1").arg(i % 9000), 120.0 + i % 200, 119.0 + i % 200,
-                     categories[size_t(i % 60)], i % 3 ? 1.7e9 + i : 0.0,
-                     QString(i % 10 ? "music" : "jingle")});
-            return true;
-        });
-        db->exec("INSERT INTO meta(key, value) VALUES('seeded', '1')");
-    }
-};
-
 void BM_ReloadHundredThousandTracks(benchmark::State& state)
 {
-    BigLibrary big;
+    bench::BigLibrary big;
     LibraryStore library(*big.db);
     for (auto _ : state)
         library.reloadTracks();
@@ -177,7 +147,7 @@ BENCHMARK(BM_ReloadHundredThousandTracks)->Unit(benchmark::kMillisecond);
 
 void BM_FirstPoolOfHundredThousandTracks(benchmark::State& state)
 {
-    BigLibrary big;
+    bench::BigLibrary big;
     LibraryStore library(*big.db);
     size_t size = 0;
     for (auto _ : state) {
@@ -192,14 +162,14 @@ BENCHMARK(BM_FirstPoolOfHundredThousandTracks)->Unit(benchmark::kMillisecond);
 
 void BM_WatchedScanOfHundredThousandKnownFiles(benchmark::State& state)
 {
-    BigLibrary big;
+    bench::BigLibrary big;
     const QString root = big.station.path("watched");
     big.db->exec("DELETE FROM tracks");
     big.db->transaction([&] {
         for (int d = 0; d < 1000; ++d) {
             const QString folder = QString("%1/Folder %2").arg(root).arg(d);
             QDir().mkpath(folder);
-            for (int f = 0; f < kLibraryTracks / 1000; ++f) {
+            for (int f = 0; f < bench::kLibraryTracks / 1000; ++f) {
                 const QString path = QString("%1/Song %2.mp3").arg(folder).arg(f);
                 QFile(path).open(QIODevice::WriteOnly);
                 big.db->exec("INSERT INTO tracks(path, title) VALUES(?, ?)", {path, path});

@@ -42,7 +42,7 @@ void registerStationDefaults(UserDefaults& defaults)
         // Voice (liveMicMonitor has a key per input device, none fixed to register)
         voiceFXSettings, stationIDProduction, monitorOutputUID, headphonesVolumeDB,
         // Carts
-        cartTimersEnabled, cartPage,
+        cartTimersEnabled, cartPage, cartCleanLoaded,
         // Starter content
         demoStationOffered,
         // Streaming

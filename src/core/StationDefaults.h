@@ -68,8 +68,11 @@ inline constexpr Setting<double> headphonesVolumeDB{"headphones.volumeDB", 0.0, 
 
 // Carts
 inline constexpr Setting<bool> cartTimersEnabled{"cartTimers.enabled", true, SettingRead::exact};
-/// The cart page the wall shows and the pad keys fire on, 0…11 in normal use.
+/// The cart wall's shown page, 0 for page 1; readers clamp it to the twelve pages and never
+/// rewrite it. The control surface's page and pad actions share it.
 inline constexpr Setting<int> cartPage{"cartPage", 0};
+/// A file loaded onto a pad is cleaned of dead air first; anything but a Boolean reads as on.
+inline constexpr Setting<bool> cartCleanLoaded{"cart.cleanLoaded", true, SettingRead::exact};
 
 // Starter content: the first start's demo offer, made once per installation
 inline constexpr Setting<bool> demoStationOffered{"demoStation.offered", false, SettingRead::exact};

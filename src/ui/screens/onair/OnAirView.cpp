@@ -1,7 +1,9 @@
 #include "ui/screens/onair/OnAirView.h"
 
+#include "ui/screens/onair/CartWallView.h"
+#include "ui/screens/onair/LibraryBrowserView.h"
+#include "ui/screens/onair/QueueView.h"
 #include "ui/screens/shell/PaneGeometry.h"
-#include "ui/screens/shell/ScreenPlaceholder.h"
 #include "ui/toolkit/LiveMixerPanel.h"
 #include "ui/toolkit/StationMixerView.h"
 
@@ -9,13 +11,14 @@
 
 namespace quorvane {
 
-OnAirView::OnAirView(const StationStores& stores, QWidget* parent) : QWidget(parent)
+OnAirView::OnAirView(const StationStores& stores, QWidget* parent) : QWidget(parent), m_pickers(this)
 {
     setObjectName(QStringLiteral("OnAirView"));
-    m_queue = new ScreenPlaceholder(QStringLiteral("Play queue"), this);
+    m_queue = new QueueView(stores.dj, this);
     m_liveMixer = new LiveMixerPanel(stores.liveMic, stores.engine, stores.headphones, this);
-    m_cartWall = new ScreenPlaceholder(QStringLiteral("Cart wall"), this);
-    m_libraryBrowser = new ScreenPlaceholder(QStringLiteral("Library"), this);
+    m_cartWall = new CartWallView(stores.carts, stores.nowPlaying, stores.cartTimers, stores.cuePlayer,
+                                  m_pickers, this);
+    m_libraryBrowser = new LibraryBrowserView(stores.library, stores.dj, this);
     m_stationMixer = new StationMixerView(stores.engine, stores.liveMic, this);
 }
 

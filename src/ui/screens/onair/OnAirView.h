@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/screens/StationStores.h"
+#include "ui/toolkit/FileDialogPickers.h"
 
 #include <QRectF>
 #include <QWidget>
@@ -38,6 +39,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    /// The cart pads' file chooser, modal over this screen.
+    FileDialogPickers m_pickers;
     QWidget* m_queue = nullptr;
     QWidget* m_liveMixer = nullptr;
     QWidget* m_cartWall = nullptr;

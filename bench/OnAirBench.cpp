@@ -1,0 +1,108 @@
+// The On Air panels' costs on a station of 100,000 tracks: the library browser answering a
+// keystroke in its search field (the list worked out again and its visible rows painted),
+// and choosing a category.
+#include "BigLibrary.h"
+#include "audio/device/OfflineOutput.h"
+#include "core/StationDefaults.h"
+#include "core/UserDefaults.h"
+#include "library/LibraryStore.h"
+#include "playout/NowPlayingCenter.h"
+#include "playout/PlayoutEngine.h"
+#include "scheduling/AutoDJ.h"
+#include "scheduling/ClockStore.h"
+#include "scheduling/PlayoutEngineLink.h"
+#include "scheduling/TimedEventStore.h"
+#include "ui/screens/onair/LibraryBrowserView.h"
+#include "ui/screens/onair/LibraryTrackModel.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace quorvane {
+namespace {
+
+/// The big library with the stores the browser reads, and the browser shown at its On Air
+/// size.
+struct BrowserStation {
+    bench::BigLibrary big;
+    std::unique_ptr<LibraryStore> library;
+    std::unique_ptr<ClockStore> clocks;
+    std::unique_ptr<TimedEventStore> events;
+    std::unique_ptr<PlayoutEngine> engine;
+    NowPlayingCenter nowPlaying;
+    std::unique_ptr<PlayoutEngineLink> link;
+    std::unique_ptr<AutoDJ> dj;
+    std::unique_ptr<LibraryBrowserView> view;
+
+    BrowserStation()
+    {
+        UserDefaults::resetStandard();
+        registerStationDefaults(UserDefaults::standard());
+        library = std::make_unique<LibraryStore>(*big.db);
+        clocks = std::make_unique<ClockStore>(*big.db);
+        events = std::make_unique<TimedEventStore>(*big.db);
+        PlayoutEngine::Options options;
+        options.startTimer = false;
+        options.makeOutput = [](audio::Graph& g, const QString&) {
+            return std::unique_ptr<audio::Output>(std::make_unique<audio::OfflineOutput>(g));
+        };
+        engine = std::make_unique<PlayoutEngine>(std::move(options));
+        link = std::make_unique<PlayoutEngineLink>(*engine);
+        dj = std::make_unique<AutoDJ>(*library, *clocks, *events, *link, nowPlaying);
+        view = std::make_unique<LibraryBrowserView>(*library, *dj);
+        view->resize(668, 300);
+        view->show();
+        QApplication::processEvents();
+    }
+    ~BrowserStation()
+    {
+        view.reset();
+        dj.reset();
+    }
+};
+
+// One keystroke: the operator types "title 4711" a letter at a time, then clears the field
+// (the clear is one keystroke too). Each is timed from the key to the painted list.
+void BM_LibraryBrowserKeystroke(benchmark::State& state)
+{
+    BrowserStation s;
+    QLineEdit* field = s.view->searchField();
+    const QString typed = QStringLiteral("title 4711");
+    int next = 0;
+    for (auto _ : state) {
+        if (next == typed.size()) {
+            field->clear();
+            next = 0;
+        } else {
+            QTest::keyClick(field, typed[next].toLatin1());
+            ++next;
+        }
+        s.view->repaint();
+    }
+    state.counters["tracks"] = double(s.library->tracks().size());
+    state.counters["rows at end"] = double(s.view->model()->rowCount());
+}
+BENCHMARK(BM_LibraryBrowserKeystroke)->Unit(benchmark::kMillisecond)->Iterations(110);
+
+// Choosing a top-level category (a sixth of the library, with its subcategories) and going
+// back to all tracks, each with a search in force.
+void BM_LibraryBrowserCategory(benchmark::State& state)
+{
+    BrowserStation s;
+    s.view->searchField()->setText(QStringLiteral("title 1"));
+    bool all = false;
+    for (auto _ : state) {
+        s.view->model()->setCategory(all ? std::nullopt : std::optional<int64_t>(s.big.categories[0]));
+        all = !all;
+        s.view->repaint();
+    }
+}
+BENCHMARK(BM_LibraryBrowserCategory)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+} // namespace
+} // namespace quorvane

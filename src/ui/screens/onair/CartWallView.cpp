@@ -1,0 +1,201 @@
+#include "ui/screens/onair/CartWallView.h"
+
+#include "carts/CartBank.h"
+#include "carts/CartTimerStore.h"
+#include "carts/CuePlayer.h"
+#include "core/StationDefaults.h"
+#include "core/UserDefaults.h"
+#include "playout/NowPlayingCenter.h"
+#include "ui/screens/onair/CartButton.h"
+#include "ui/screens/onair/CartLoader.h"
+#include "ui/screens/onair/CartPageKey.h"
+#include "ui/screens/onair/FittedLabel.h"
+#include "ui/toolkit/DAWButton.h"
+#include "ui/toolkit/Rack.h"
+#include "ui/toolkit/RackButtonStyle.h"
+#include "ui/toolkit/RackEnvironment.h"
+#include "ui/toolkit/RackFonts.h"
+#include "ui/toolkit/RackPanel.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace quorvane {
+
+namespace {
+
+QLabel* dimLabel(const QString& text, const QFont& font)
+{
+    auto* label = new QLabel(text);
+    label->setFont(font);
+    const QColor dim = Rack::current().textDim;
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, dim);
+    label->setPalette(p);
+    return label;
+}
+
+} // namespace
+
+int CartWallView::storedPage()
+{
+    return std::clamp(settings::cartPage.read(), 0, kPages - 1);
+}
+
+void CartWallView::choosePage(int page)
+{
+    settings::cartPage.write(page);
+}
+
+CartWallView::CartWallView(CartBank& bank, NowPlayingCenter& center, CartTimerStore& timers, CuePlayer& cue,
+                           Pickers& pickers, QWidget* parent)
+    : QWidget(parent), m_bank(bank), m_center(center), m_timers(timers), m_loader(new CartLoader(bank, this))
+{
+    const SkinPalette& skin = Rack::current();
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(4, 4, 4, 4);
+    auto* panel = new RackPanel(QStringLiteral("Cart Wall"), skin.cyan, true, 10);
+    RackEnvironment::setPanelFill(panel, true);
+    outer->addWidget(panel);
+
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+
+    auto* keys = new QHBoxLayout;
+    keys->setSpacing(3);
+    for (int n = 0; n < kPages; ++n) {
+        auto* key = new CartPageKey(n);
+        connect(key, &QAbstractButton::clicked, this, [n] { choosePage(n); });
+        keys->addWidget(key, 1);
+        m_keys.push_back(key);
+    }
+    column->addLayout(keys);
+
+    auto* grid = new QGridLayout;
+    grid->setSpacing(10);
+    for (int i = 0; i < CartBank::kPageSize; ++i) {
+        auto* pad = new CartButton(bank, timers, cue, pickers, *m_loader, i);
+        connect(pad, &CartButton::optionsRequested, this, &CartWallView::optionsRequested);
+        connect(pad, &CartButton::recorderRequested, this, &CartWallView::recorderRequested);
+        connect(pad, &CartButton::timersRequested, this, &CartWallView::timersRequested);
+        grid->addWidget(pad, i / 4, i % 4);
+        m_pads.push_back(pad);
+    }
+    for (int r = 0; r < 3; ++r)
+        grid->setRowStretch(r, 1);
+    column->addLayout(grid, 1);
+
+    auto* bar = new QHBoxLayout;
+    bar->setSpacing(6);
+    QColor hintColor = skin.textDim;
+    hintColor.setAlphaF(0.7);
+    auto* hint = new FittedLabel(
+        QStringLiteral("RIGHT-CLICK A PAD: AUDITION \u00B7 ENTRY & DUCKING \u00B7 RECORD \u00B7 AUTO-FIRE"),
+        RackFonts::label(8, QFont::DemiBold), hintColor, 0.7);
+    m_timersKey = new DAWButton(QStringLiteral("TIMERS"), false, skin.amber);
+    m_timersKey->setToolTip(QStringLiteral("Pads that fire on their own at set times"));
+    m_nowPlayingKey = new DAWButton(QStringLiteral("NOW PLAYING"), false, skin.cyan);
+    m_loaded = dimLabel(QString(), RackFonts::label(10, QFont::DemiBold));
+    m_stopAll = new QPushButton(QStringLiteral("STOP ALL"));
+    RackButtonStyle::apply(m_stopAll, skin.red);
+    bar->addWidget(hint, 1);
+    bar->addWidget(m_timersKey);
+    bar->addWidget(m_nowPlayingKey);
+    bar->addWidget(m_loaded);
+    bar->addWidget(m_stopAll);
+    column->addLayout(bar);
+    panel->setContent(content);
+
+    connect(m_timersKey, &QAbstractButton::clicked, this, [this] { Q_EMIT timersRequested(-1); });
+    connect(m_nowPlayingKey, &QAbstractButton::clicked, this,
+            [this] { m_center.setIncludeCarts(!m_center.includeCarts()); });
+    connect(m_stopAll, &QPushButton::clicked, &m_bank, &CartBank::stopAll);
+
+    // The page is a stored setting the control surface writes too.
+    connect(&UserDefaults::standard(), &UserDefaults::changed, this, [this](const QString& key) {
+        if (key == settings::cartPage.key())
+            showPage();
+    });
+    connect(&bank, &CartBank::cartChanged, this, &CartWallView::followCart);
+    connect(&bank, &CartBank::padOptionsChanged, this, [this] {
+        for (CartButton* pad : m_pads)
+            pad->update();
+    });
+    connect(&timers, &CartTimerStore::timersChanged, this, &CartWallView::followTimers);
+    connect(&timers, &CartTimerStore::enabledChanged, this, &CartWallView::followTimers);
+    connect(&center, &NowPlayingCenter::includeCartsChanged, this, &CartWallView::followNowPlaying);
+    connect(&cue, &CuePlayer::playingPathChanged, this, [this] {
+        for (CartButton* pad : m_pads)
+            pad->update();
+    });
+
+    showPage();
+    followTimers();
+    followNowPlaying();
+    followPageLamps();
+    m_loaded->setText(loadedText());
+}
+
+QString CartWallView::loadedText() const
+{
+    const auto& carts = m_bank.carts();
+    const auto loaded =
+        std::count_if(carts.begin(), carts.end(), [](const Cart& c) { return !c.path.isEmpty(); });
+    return QStringLiteral("%1/%2").arg(loaded).arg(CartBank::kPadCount);
+}
+
+void CartWallView::showPage()
+{
+    const int page = storedPage();
+    if (page == m_page)
+        return;
+    m_page = page;
+    for (int i = 0; i < int(m_pads.size()); ++i)
+        m_pads[size_t(i)]->setSlot(page * CartBank::kPageSize + i);
+    for (CartPageKey* key : m_keys)
+        key->setSelected(key->page() == page);
+}
+
+void CartWallView::followCart(int slot)
+{
+    if (slot / CartBank::kPageSize == m_page)
+        m_pads[size_t(slot % CartBank::kPageSize)]->update();
+    followPageLamps();
+    m_loaded->setText(loadedText());
+}
+
+void CartWallView::followPageLamps()
+{
+    std::vector<bool> playing(kPages, false);
+    for (const Cart& cart : m_bank.carts())
+        if (cart.isPlaying && cart.id >= 0 && cart.id < CartBank::kPadCount)
+            playing[size_t(cart.id / CartBank::kPageSize)] = true;
+    for (CartPageKey* key : m_keys)
+        key->setPlaying(playing[size_t(key->page())]);
+}
+
+void CartWallView::followTimers()
+{
+    m_timersKey->setOn(m_timers.enabled() && !m_timers.timers().empty());
+    for (CartButton* pad : m_pads)
+        pad->update();
+}
+
+void CartWallView::followNowPlaying()
+{
+    const bool on = m_center.includeCarts();
+    m_nowPlayingKey->setOn(on);
+    m_nowPlayingKey->setToolTip(
+        on ? QStringLiteral("Carts show as Now Playing and in the stream metadata. Click to "
+                            "turn off.")
+           : QStringLiteral("Carts play without changing Now Playing. Click to show them."));
+}
+
+} // namespace quorvane

@@ -1,0 +1,100 @@
+#include "ui/screens/onair/LibraryTrackModel.h"
+
+#include "core/Models.h"
+#include "library/LibraryStore.h"
+
+#include <QMimeData>
+
+namespace quorvane {
+
+LibraryTrackModel::LibraryTrackModel(LibraryStore& library, QObject* parent)
+    : QAbstractListModel(parent), m_library(library)
+{
+    connect(&library, &LibraryStore::tracksChanged, this, &LibraryTrackModel::reload);
+    connect(&library, &LibraryStore::categoriesChanged, this, &LibraryTrackModel::reload);
+    reload();
+}
+
+void LibraryTrackModel::setCategory(std::optional<int64_t> category)
+{
+    if (category == m_category)
+        return;
+    m_category = category;
+    reload();
+}
+
+void LibraryTrackModel::setSearch(const QString& search)
+{
+    if (search == m_search)
+        return;
+    m_search = search;
+    refilter();
+}
+
+const Track& LibraryTrackModel::track(int row) const
+{
+    return m_inCategory[size_t(m_rows[size_t(row)])];
+}
+
+void LibraryTrackModel::reload()
+{
+    // Copies share their texts with the library's, so this costs little even for a large
+    // library; it runs only when the category or the library changes, not per keystroke.
+    m_inCategory = m_library.tracks(m_category);
+    refilter();
+}
+
+void LibraryTrackModel::refilter()
+{
+    beginResetModel();
+    m_rows.clear();
+    const bool searching = !m_search.isEmpty();
+    for (int i = 0; i < int(m_inCategory.size()); ++i) {
+        const Track& t = m_inCategory[size_t(i)];
+        if (searching && !t.title.contains(m_search, Qt::CaseInsensitive) &&
+            !t.artist.contains(m_search, Qt::CaseInsensitive))
+            continue;
+        m_rows.push_back(i);
+    }
+    endResetModel();
+}
+
+int LibraryTrackModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QVariant LibraryTrackModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    const Track& t = track(index.row());
+    if (role == Qt::DisplayRole)
+        return t.title;
+    if (role == Qt::ToolTipRole)
+        return t.artist.isEmpty() ? t.title : t.title + QStringLiteral(" \u00B7 ") + t.artist;
+    return {};
+}
+
+Qt::ItemFlags LibraryTrackModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
+}
+
+QStringList LibraryTrackModel::mimeTypes() const
+{
+    return {QStringLiteral("text/plain")};
+}
+
+QMimeData* LibraryTrackModel::mimeData(const QModelIndexList& indexes) const
+{
+    if (indexes.isEmpty())
+        return nullptr;
+    auto* mime = new QMimeData;
+    mime->setText(QStringLiteral("track:") + QString::number(track(indexes.first().row()).id));
+    return mime;
+}
+
+} // namespace quorvane

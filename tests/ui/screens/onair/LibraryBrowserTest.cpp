@@ -1,0 +1,126 @@
+// The library browser: what the category menu and the search keep, and what a double-click
+// and a drag hand on.
+#include "OnAirStation.h"
+#include "Screenshots.h"
+
+#include "ui/screens/onair/LibraryBrowserView.h"
+#include "ui/screens/onair/LibraryTrackModel.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListView>
+#include <QMimeData>
+#include <QTest>
+
+namespace quorvane::test {
+namespace {
+
+class LibraryBrowser : public OnAirStation {
+protected:
+    QStringList shown(const LibraryBrowserView& view) const
+    {
+        QStringList titles;
+        for (int row = 0; row < view.model()->rowCount(); ++row)
+            titles << view.model()->track(row).title;
+        return titles;
+    }
+    void choose(LibraryBrowserView& view, std::optional<int64_t> category)
+    {
+        QComboBox* menu = view.categoryMenu();
+        const int index = category ? menu->findData(QVariant::fromValue<qint64>(*category)) : 0;
+        ASSERT_GE(index, 0);
+        menu->setCurrentIndex(index);
+        Q_EMIT menu->activated(index);
+    }
+};
+
+TEST_F(LibraryBrowser, FiltersByCategoryAndSearch)
+{
+    const int64_t parent = library->addCategory("Pop", std::nullopt).value();
+    const int64_t child = library->addCategory("Eighties", parent).value();
+    const int64_t gone = library->addCategory("Gone", std::nullopt).value();
+    addTrack("Beatbox", "Crew", 180, TrackType::music, child);
+    addTrack("Calm", "Heartbeat", 90, TrackType::jingle, gone);
+    addTrack("Solo", "", 60, TrackType::wrapper);
+    addTrack("THE BEATS", "Band", 200, TrackType::music, parent);
+
+    LibraryBrowserView view(*library, *dj);
+    view.resize(578, 300);
+    EXPECT_EQ(shown(view), QStringList({"Beatbox", "Calm", "Solo", "THE BEATS"}))
+        << "every track, library order";
+    EXPECT_EQ(view.categoryMenu()->itemText(0), "All tracks");
+    EXPECT_EQ(
+        view.categoryMenu()->itemText(view.categoryMenu()->findData(QVariant::fromValue<qint64>(child))),
+        "Pop \u203A Eighties");
+
+    const struct {
+        const char* search;
+        std::optional<int64_t> category;
+        QStringList expected;
+    } cases[] = {
+        {"beat", std::nullopt, {"Beatbox", "Calm", "THE BEATS"}},
+        {" ", std::nullopt, {"THE BEATS"}},
+        {"", parent, {"Beatbox", "THE BEATS"}},
+        {"box", parent, {"Beatbox"}},
+        {"", child, {"Beatbox"}},
+        {"zzz", std::nullopt, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.search);
+        choose(view, c.category);
+        view.searchField()->clear();
+        QTest::keyClicks(view.searchField(), c.search);
+        EXPECT_EQ(shown(view), c.expected);
+    }
+
+    // A category deleted while chosen leaves the list empty until another is chosen.
+    view.searchField()->clear();
+    choose(view, gone);
+    EXPECT_EQ(shown(view), QStringList({"Calm"}));
+    ASSERT_TRUE(db->exec("DELETE FROM categories WHERE id=?", {gone}));
+    library->reloadCategories();
+    library->reloadTracks();
+    EXPECT_EQ(shown(view), QStringList());
+    choose(view, std::nullopt);
+    EXPECT_EQ(shown(view).size(), 4);
+}
+
+TEST_F(LibraryBrowser, DoubleClicksQueueAndRowsDragTheirTrack)
+{
+    addTrack("Alpha", "One", 180);
+    const Track beta = addTrack("Beta", "Two", 200, TrackType::jingle);
+    addTrack("Gamma", "", 3725, TrackType::sermon);
+    addTrack("Delta Blues For A Very Long Afternoon Drive", "The Long Named Ensemble", 241,
+             TrackType::wrapper);
+    LibraryBrowserView view(*library, *dj);
+    view.resize(668, 300);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    test::saveScreenshot(view, QStringLiteral("onair-library-browser"));
+
+    QListView* list = view.list();
+    const QRect row = list->visualRect(view.model()->index(1));
+    // A single click does nothing; each double-click queues the track again.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
+    EXPECT_TRUE(dj->queue().empty());
+    for (int i = 0; i < 2; ++i)
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row.center(),
+                           QApplication::doubleClickInterval() + 1);
+    ASSERT_EQ(dj->queue().size(), 2u);
+    for (const QueueItem& item : dj->queue()) {
+        EXPECT_EQ(item.track.id, beta.id);
+        EXPECT_FALSE(item.isAuto);
+        EXPECT_EQ(item.source, "Manual");
+        EXPECT_EQ(item.transition, Transition::crossfade());
+        EXPECT_TRUE(item.plannedStart.has_value()) << "the queue is re-timed";
+    }
+    EXPECT_NE(dj->queue()[0].id, dj->queue()[1].id);
+
+    std::unique_ptr<QMimeData> drag(view.model()->mimeData({view.model()->index(1)}));
+    EXPECT_EQ(drag->text(), "track:" + QString::number(beta.id));
+    EXPECT_EQ(drag->formats(), QStringList({"text/plain"}));
+}
+
+} // namespace
+} // namespace quorvane::test
