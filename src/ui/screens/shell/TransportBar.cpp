@@ -1,5 +1,7 @@
 #include "ui/screens/shell/TransportBar.h"
 
+#include "control/ControlSurface.h"
+
 #include "playout/NowPlayingCenter.h"
 #include "playout/PlayoutEngine.h"
 #include "scheduling/AutoDJ.h"
@@ -28,8 +30,6 @@ constexpr int kStatusBottomInset = 3;
 constexpr int kStatusClearance = 5;
 constexpr int kControlWidth = 300;
 constexpr int kMeterWidth = 250;
-constexpr double kStopFadeSeconds = 1.0;
-const QString kMicOffMessage = QStringLiteral("Mic is off air.");
 const QString kMicKeyName = QStringLiteral("Ctrl+Shift+M");
 } // namespace
 
@@ -126,21 +126,14 @@ QWidget* TransportBar::buildMeterColumn()
 
 void TransportBar::stop()
 {
-    PlayoutEngine& engine = m_stores.engine;
-    if (!engine.isPlaying())
-        return;
-    engine.stop(kStopFadeSeconds);
-    engine.setMode(PlayoutEngine::Mode::manual);
-    m_stores.nowPlaying.clear();
+    // The same operation as the control surface's STOP key.
+    if (m_stores.engine.isPlaying())
+        m_stores.controls.perform(QStringLiteral("stop"));
 }
 
 void TransportBar::toggleMic()
 {
-    LiveMic& mic = m_stores.liveMic;
-    if (mic.onAir())
-        mic.goOffAir(kMicOffMessage);
-    else
-        mic.goOnAir();
+    m_stores.controls.perform(QStringLiteral("mic"));
 }
 
 void TransportBar::followEngine()
