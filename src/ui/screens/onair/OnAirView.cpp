@@ -1,5 +1,6 @@
 #include "ui/screens/onair/OnAirView.h"
 
+#include "ui/screens/carts/CartRecorderSheet.h"
 #include "ui/screens/onair/CartWallView.h"
 #include "ui/screens/onair/LibraryBrowserView.h"
 #include "ui/screens/onair/QueueView.h"
@@ -7,7 +8,10 @@
 #include "ui/toolkit/LiveMixerPanel.h"
 #include "ui/toolkit/StationMixerView.h"
 
+#include <QPointer>
+
 #include <algorithm>
+#include <memory>
 
 namespace quorvane {
 
@@ -16,10 +20,23 @@ OnAirView::OnAirView(const StationStores& stores, QWidget* parent) : QWidget(par
     setObjectName(QStringLiteral("OnAirView"));
     m_queue = new QueueView(stores.dj, this);
     m_liveMixer = new LiveMixerPanel(stores.liveMic, stores.engine, stores.headphones, this);
-    m_cartWall = new CartWallView(stores.carts, stores.nowPlaying, stores.cartTimers, stores.cuePlayer,
-                                  m_pickers, this);
+    auto* wall = new CartWallView(stores.carts, stores.nowPlaying, stores.cartTimers, stores.cuePlayer, m_pickers,
+                                  this);
+    m_cartWall = wall;
     m_libraryBrowser = new LibraryBrowserView(stores.library, stores.dj, this);
     m_stationMixer = new StationMixerView(stores.engine, stores.liveMic, this);
+    // A pad's "Record Voice onto This Pad…": the sheet closes only through its own action.
+    connect(wall, &CartWallView::recorderRequested, this, [this, stores](int slot) {
+        auto sheet = std::make_shared<QPointer<CartRecorderSheet>>();
+        *sheet = new CartRecorderSheet(
+            stores, m_pickers, slot,
+            [sheet] {
+                if (*sheet)
+                    (*sheet)->deleteLater();
+            },
+            this);
+        (*sheet)->open();
+    });
 }
 
 OnAirView::Frames OnAirView::frames(QSizeF size)
