@@ -15,7 +15,8 @@ QHash<QString, QImage>& cache()
     return tiles;
 }
 
-QString key(const QColor& c) { return QString::number(c.rgba64(), 16) + QString::number(int(c.spec())); }
+// One tile per colour: two tints of equal 16-bit channels paint the same metal.
+QString key(const QColor& c) { return QString::number(quint64(c.rgba64()), 16); }
 
 } // namespace
 
