@@ -14,9 +14,15 @@ TEST(PrivateOutput, NeverChoosesTheAirOrAVirtualSink)
     // lower case, 5 a combine of the null sink and the headphones, 6 a combine of two real
     // devices, 7 a combine whose only real member has no channels, 8 a monitor box.
     const std::vector<Device> devices = {
-        {1, "Speakers", 2, false, {}},       {2, "Headphones", 2, false, {}}, {3, "Air", 2, true, {}},
-        {4, "blackhole 2ch", 2, false, {}},  {5, "Split", 2, false, {3, 2}},  {6, "Both", 2, false, {1, 2}},
-        {7, "Mute split", 2, false, {3, 9}}, {8, "Monitor", 2, false, {}},    {9, "Dead", 0, false, {}},
+        {1, "Speakers", 2, false, {}, {}},
+        {2, "Headphones", 2, false, {}, {}},
+        {3, "Air", 2, true, {}, {}},
+        {4, "blackhole 2ch", 2, false, {}, {}},
+        {5, "Split", 2, false, {3, 2}, {}},
+        {6, "Both", 2, false, {1, 2}, {}},
+        {7, "Mute split", 2, false, {3, 9}, {}},
+        {8, "Monitor", 2, false, {}, {}},
+        {9, "Dead", 0, false, {}, {}},
     };
     const struct {
         const char* what;

@@ -201,6 +201,28 @@ bool PulseContext::waitForStream(pa_stream* stream)
     }
 }
 
+void PulseContext::watchStreamState(pa_stream* stream, bool& ready, std::weak_ptr<void> owner,
+                                    const char* kind, const std::string& deviceName,
+                                    std::function<void(const std::string&)> onLost)
+{
+    const pa_stream_state_t state = pa_stream_get_state(stream);
+    if (state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state))
+        signal();
+    if (PA_STREAM_IS_GOOD(state) || !ready)
+        return;
+    ready = false;
+    const std::string text = std::string("The ") + kind + " device " +
+                             (deviceName.empty() ? std::string("in use") : "\"" + deviceName + "\"") +
+                             " is gone.";
+    QMetaObject::invokeMethod(
+        this,
+        [owner = std::move(owner), onLost = std::move(onLost), text] {
+            if (owner.lock())
+                onLost(text);
+        },
+        Qt::QueuedConnection);
+}
+
 void PulseContext::releaseStream(pa_stream*& stream)
 {
     if (!stream)

@@ -4,6 +4,8 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <string>
 
 struct pa_context;
@@ -76,6 +78,12 @@ public:
     /// With the lock held: waits until a stream that is connecting is ready; false when it
     /// failed or was terminated. The stream's state callback must call signal().
     bool waitForStream(pa_stream* stream);
+    /// From a stream's state callback: wakes waitForStream(), and once a started stream
+    /// (`ready`) has stopped by itself (its device went away, the server was lost) clears
+    /// `ready` and runs `onLost` on the main thread with `"The <kind> device "<name>" is gone."`,
+    /// but only while `owner` still exists then.
+    void watchStreamState(pa_stream* stream, bool& ready, std::weak_ptr<void> owner, const char* kind,
+                          const std::string& deviceName, std::function<void(const std::string&)> onLost);
     /// With the lock held: clears the stream's callbacks (so none runs any more),
     /// disconnects it when it is up, drops it and sets it to null.
     static void releaseStream(pa_stream*& stream);

@@ -4,8 +4,6 @@
 
 #include <pulse/pulseaudio.h>
 
-#include <QMetaObject>
-
 #include <algorithm>
 #include <cstring>
 
@@ -18,9 +16,10 @@ constexpr size_t kScratchFrames = 16384;
 
 PulseInput::PulseInput(PulseContext& context, std::string sourceName, double sampleRate, int channels,
                        StreamIdentity identity, int fragmentFrames)
-    : m_context(context), m_sourceName(std::move(sourceName)), m_identity(identity), m_rate(sampleRate > 0 ? sampleRate : 48000),
-      m_channels(std::clamp(channels, 1, 8)), m_fragmentFrames(std::clamp(fragmentFrames, 64, 16384)),
-      m_scratch(kScratchFrames * size_t(m_channels)), m_self(std::make_shared<PulseInput*>(this))
+    : m_context(context), m_sourceName(std::move(sourceName)), m_identity(identity),
+      m_rate(sampleRate > 0 ? sampleRate : 48000), m_channels(std::clamp(channels, 1, 8)),
+      m_fragmentFrames(std::clamp(fragmentFrames, 64, 16384)), m_scratch(kScratchFrames * size_t(m_channels)),
+      m_self(std::make_shared<PulseInput*>(this))
 {}
 
 PulseInput::~PulseInput()
@@ -106,29 +105,14 @@ void PulseInput::onRead(pa_stream* stream, size_t, void* self)
 
 void PulseInput::onState(pa_stream* stream, void* self)
 {
-    auto* me = static_cast<PulseInput*>(self);
-    const pa_stream_state_t state = pa_stream_get_state(stream);
-    if (state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state))
-        me->m_context.signal();
-    if (PA_STREAM_IS_GOOD(state) || !me->m_ready)
-        return;
-    me->m_ready = false;
     // The source went away or the server was lost: the owner hears of it on the main thread.
-    std::weak_ptr<PulseInput*> weak = me->m_self;
-    const std::string source = me->m_sourceName;
-    QMetaObject::invokeMethod(
-        &me->m_context,
-        [weak, source] {
-            if (auto alive = weak.lock()) {
-                PulseInput* input = *alive;
-                input->stop();
-                if (input->m_onFailure)
-                    input->m_onFailure("The input device " +
-                                       (source.empty() ? std::string("in use") : "\"" + source + "\"") +
-                                       " is gone.");
-            }
-        },
-        Qt::QueuedConnection);
+    auto* me = static_cast<PulseInput*>(self);
+    me->m_context.watchStreamState(stream, me->m_ready, me->m_self, "input", me->m_sourceName,
+                                   [me](const std::string& text) {
+                                       me->stop();
+                                       if (me->m_onFailure)
+                                           me->m_onFailure(text);
+                                   });
 }
 
 } // namespace quorvane::audio

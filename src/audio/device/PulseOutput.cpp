@@ -7,8 +7,6 @@
 
 #include <pulse/pulseaudio.h>
 
-#include <QMetaObject>
-
 #include <algorithm>
 
 namespace quorvane::audio {
@@ -141,28 +139,13 @@ void PulseOutput::onUnderflow(pa_stream*, void* self)
 
 void PulseOutput::onState(pa_stream* stream, void* self)
 {
-    auto* me = static_cast<PulseOutput*>(self);
-    const pa_stream_state_t state = pa_stream_get_state(stream);
-    if (state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state))
-        me->m_context.signal();
-    if (PA_STREAM_IS_GOOD(state) || !me->m_ready)
-        return;
-    me->m_ready = false;
     // The sink went away or the server was lost: the owner hears of it on the main thread.
-    std::weak_ptr<PulseOutput*> weak = me->m_self;
-    const std::string sink = me->m_sinkName;
-    QMetaObject::invokeMethod(
-        &me->m_context,
-        [weak, sink] {
-            if (auto alive = weak.lock()) {
-                PulseOutput* output = *alive;
-                output->stop();
-                output->reportFailure("The output device " +
-                                      (sink.empty() ? std::string("in use") : "\"" + sink + "\"") +
-                                      " is gone.");
-            }
-        },
-        Qt::QueuedConnection);
+    auto* me = static_cast<PulseOutput*>(self);
+    me->m_context.watchStreamState(stream, me->m_ready, me->m_self, "output", me->m_sinkName,
+                                   [me](const std::string& text) {
+                                       me->stop();
+                                       me->reportFailure(text);
+                                   });
 }
 
 } // namespace quorvane::audio
