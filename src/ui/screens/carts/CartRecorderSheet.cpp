@@ -4,11 +4,12 @@
 #include "carts/CuePlayer.h"
 #include "core/StationDefaults.h"
 #include "library/AudioAnalyzer.h"
+#include "ui/screens/carts/CartProductionSection.h"
 #include "ui/screens/carts/CartRecorderState.h"
+#include "ui/screens/carts/CartVoiceSection.h"
 #include "ui/screens/studio/StudioLabels.h"
 #include "ui/screens/studio/TakeActions.h"
 #include "ui/toolkit/Rack.h"
-#include "ui/toolkit/RackButtonStyle.h"
 #include "ui/toolkit/RackFonts.h"
 #include "ui/toolkit/VUMeter.h"
 #include "voice/InputMeter.h"
@@ -39,18 +40,12 @@ namespace {
 constexpr int kWidth = 760;
 constexpr int kMargin = 20;
 
-QHBoxLayout* row(QWidget* owner, int spacing)
-{
-    auto* layout = new QHBoxLayout(owner);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
-}
+using StudioLabels::row;
 
+/// A key of the sheet; none is a default button, so Return in the name field presses nothing.
 QPushButton* key(const QString& text, const QColor& accent, bool prominent)
 {
-    auto* button = new QPushButton(text);
-    RackButtonStyle::apply(button, accent, prominent);
+    QPushButton* button = StudioLabels::key(text, accent, prominent);
     button->setAutoDefault(false);
     return button;
 }
@@ -87,7 +82,6 @@ CartRecorderSheet::CartRecorderSheet(const StationStores& stores, Pickers& picke
     : QDialog(parent), m_stores(stores), m_slot(slot), m_onClose(std::move(onClose)),
       m_state(new CartRecorderState(this))
 {
-    Q_UNUSED(pickers);
     m_worker.setMaxThreadCount(1);
     const SkinPalette& skin = Rack::current();
     setWindowModality(Qt::WindowModal);
@@ -105,6 +99,12 @@ CartRecorderSheet::CartRecorderSheet(const StationStores& stores, Pickers& picke
     m_title = StudioLabels::text(CartRecorderState::title(slot), RackFonts::label(14, QFont::Black), skin.textPrimary);
     column->addWidget(m_title);
     column->addWidget(buildRecordRow());
+    const auto reprocess = [this] { this->reprocess(); };
+    m_voice = new CartVoiceSection(*m_state, stores.recorder, stores.takeFinisher, reprocess);
+    column->addWidget(m_voice);
+    m_production = new CartProductionSection(*m_state, stores.stationIDProduction, stores.library, pickers,
+                                             &stores.soundServer, reprocess);
+    column->addWidget(m_production);
     column->addWidget(buildTrimSection());
     m_status = StudioLabels::text(QString(), RackFonts::system(12, QFont::Normal), skin.textDim);
     m_status->setWordWrap(true);

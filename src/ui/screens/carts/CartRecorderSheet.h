@@ -14,7 +14,9 @@ class QSlider;
 
 namespace quorvane {
 
+class CartProductionSection;
 class CartRecorderState;
+class CartVoiceSection;
 class Pickers;
 class VUMeter;
 
@@ -47,6 +49,8 @@ public:
     QLabel* titleLabel() const { return m_title; }
     QPushButton* recordButton() const { return m_record; }
     QLabel* elapsedLabel() const { return m_elapsed; }
+    CartVoiceSection* voiceSection() const { return m_voice; }
+    CartProductionSection* productionSection() const { return m_production; }
     QWidget* trimSection() const { return m_trim; }
     QLabel* trimHeader() const { return m_trimHeader; }
     QSlider* startSlider() const { return m_start; }
@@ -93,6 +97,8 @@ private:
     QPushButton* m_record = nullptr;
     VUMeter* m_meter = nullptr;
     QLabel* m_elapsed = nullptr;
+    CartVoiceSection* m_voice = nullptr;
+    CartProductionSection* m_production = nullptr;
     QWidget* m_trim = nullptr;
     QLabel* m_trimHeader = nullptr;
     QSlider* m_start = nullptr;

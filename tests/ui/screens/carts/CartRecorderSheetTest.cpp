@@ -2,6 +2,7 @@
 // folder as the recorder's finished take; the finisher runs the real voice chain, and its
 // answer waits for the event loop, so a test acts "while processing" by acting before it
 // lets the loop run.
+#include "FaderDrag.h"
 #include "ScreenStation.h"
 #include "Screenshots.h"
 
@@ -9,24 +10,35 @@
 #include "carts/CartBank.h"
 #include "carts/CuePlayer.h"
 #include "core/Database.h"
+#include "core/UserDefaults.h"
 #include "support/ScriptedPickers.h"
 #include "support/TestSignals.h"
+#include "ui/screens/carts/CartProductionSection.h"
 #include "ui/screens/carts/CartRecorderSheet.h"
 #include "ui/screens/carts/CartRecorderState.h"
+#include "ui/screens/carts/CartVoiceSection.h"
+#include "ui/screens/studio/ProductionElementRow.h"
+#include "ui/screens/studio/ProductionSection.h"
+#include "ui/toolkit/DAWButton.h"
 #include "ui/toolkit/RackTheme.h"
+#include "ui/toolkit/VFader.h"
 #include "voice/MicRecorder.h"
 #include "voice/StationIDProductionStore.h"
 #include "voice/TakeFinisher.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSlider>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -145,9 +157,43 @@ protected:
         made->show();
         return made;
     }
+    /// A one-second tone as the recorder's finished take, for tests that only count runs.
+    QString shortTake()
+    {
+        const QString path = MicRecorder::folder() + QStringLiteral("/Short.wav");
+        EXPECT_TRUE(test::writeWav(path, {test::signals::sine(300, 1, 44100)}, 44100));
+        stores().recorder.setFinished(path);
+        return path;
+    }
     static bool processed(const CartRecorderSheet& sheet)
     {
         return QTest::qWaitFor([&] { return bool(sheet.state().processed); }, 30000);
+    }
+    /// Waits until the finisher is idle and the newest run has shown its file.
+    bool settled(const CartRecorderSheet& sheet)
+    {
+        return QTest::qWaitFor([&] { return !stores().takeFinisher.processing() && sheet.state().processed; },
+                               30000);
+    }
+    static void choosePreset(const CartVoiceSection& voice, const QString& title)
+    {
+        for (QAction* a : voice.presetMenu()->actions())
+            if (a->text() == title) {
+                a->trigger();
+                return;
+            }
+        ADD_FAILURE() << "no preset " << title.toStdString();
+    }
+    /// Opens a production row's menu as the operator does and picks the item with that text.
+    static void pick(ProductionElementRow* row, const QString& text)
+    {
+        Q_EMIT row->elementMenu()->aboutToShow();
+        for (QAction* a : row->elementMenu()->actions())
+            if (a->text() == text) {
+                a->trigger();
+                return;
+            }
+        ADD_FAILURE() << "no item " << text.toStdString();
     }
     QString storedName(int slot)
     {
@@ -304,13 +350,240 @@ TEST_F(CartRecorderTest, DraggingAPointPastTheOtherSnapsBackOnRelease)
     EXPECT_EQ(s->startReadout()->text(), "1.90 s");
 }
 
+TEST_F(CartRecorderTest, TheKeysAPresetThePauseReleaseAndTheSwitchProcessAgainTheRestWaits)
+{
+    const auto s = sheet(0);
+    CartVoiceSection& voice = *s->voiceSection();
+    CartProductionSection& production = *s->productionSection();
+    State& st = s->state();
+    const QString intro = MicRecorder::folder() + QStringLiteral("/Sting.wav");
+    ASSERT_TRUE(test::writeWav(intro, {test::signals::sine(600, 0.5, 44100)}, 44100));
+
+    // Without a take every input only changes its value.
+    QTest::mouseClick(voice.key(QStringLiteral("BOOST")), Qt::LeftButton);
+    choosePreset(voice, QStringLiteral("Deep Bass"));
+    QTest::mouseClick(production.productionSwitch(), Qt::LeftButton);
+    EXPECT_FALSE(st.boost);
+    EXPECT_TRUE(st.produce);
+    EXPECT_EQ(st.generation, 0u);
+    EXPECT_FALSE(voice.applyButton()->isEnabled()) << "nothing to apply the sound to";
+    QTest::mouseClick(production.productionSwitch(), Qt::LeftButton);
+
+    shortTake();
+    s->process();
+    EXPECT_TRUE(stores().takeFinisher.processing());
+    EXPECT_FALSE(voice.applyButton()->isEnabled()) << "processing";
+    EXPECT_TRUE(voice.busy()->isVisible());
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool reprocesses;
+    };
+    const auto click = [](QWidget* w) { return [w] { QTest::mouseClick(w, Qt::LeftButton); }; };
+    const Step steps[] = {
+        {"NOISE CLEAN", click(voice.key(QStringLiteral("NOISE CLEAN"))), true},
+        {"RADIO VOICE", click(voice.key(QStringLiteral("RADIO VOICE"))), true},
+        {"BOOST", click(voice.key(QStringLiteral("BOOST"))), true},
+        {"NORMALIZE", click(voice.key(QStringLiteral("NORMALIZE"))), true},
+        {"NO DEAD AIR", click(voice.key(QStringLiteral("NO DEAD AIR"))), true},
+        {"NO DEAD AIR again", click(voice.key(QStringLiteral("NO DEAD AIR"))), true},
+        {"a preset", [&] { choosePreset(voice, QStringLiteral("Bright Radio")); }, true},
+        {"a fader", [&] { test::dragTo(*voice.fader(QStringLiteral("PRESENCE")), 8); }, false},
+        {"a double-click", [&] { test::doubleClick(*voice.fader(QStringLiteral("PRESENCE"))); }, false},
+        {"an effect switch", click(voice.effect(QStringLiteral("Echo"))), false},
+        {"the pause slider's drag",
+         [&] {
+             voice.pauseSlider()->setSliderDown(true);
+             voice.pauseSlider()->setValue(1500);
+         },
+         false},
+        {"the pause slider's release", [&] { voice.pauseSlider()->setSliderDown(false); }, true},
+        {"the production switch on", click(production.productionSwitch()), true},
+        {"an intro",
+         [&] {
+             pickers.answer({intro});
+             pick(production.introRow(), QStringLiteral("Choose File\u2026"));
+         },
+         false},
+        {"the production switch off", click(production.productionSwitch()), true},
+        {"Apply Sound", click(voice.applyButton()), true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        ASSERT_TRUE(settled(*s));
+        EXPECT_TRUE(voice.applyButton()->isEnabled());
+        const quint64 before = st.generation;
+        step.act();
+        EXPECT_EQ(st.generation, before + (step.reprocesses ? 1 : 0));
+        // A run whose voice settings did not change comes from the finisher's cache.
+        EXPECT_EQ(voice.applyButton()->isEnabled(), !stores().takeFinisher.processing());
+        EXPECT_EQ(voice.busy()->isVisible(), stores().takeFinisher.processing());
+        if (step.reprocesses)
+            EXPECT_FALSE(st.processed) << "the trim section waits for the new run";
+    }
+    ASSERT_TRUE(settled(*s));
+    EXPECT_FALSE(voice.busy()->isVisible());
+    EXPECT_EQ(st.maxPause, 1.5);
+    EXPECT_EQ(voice.pauseReadout()->text(), "1.5 s");
+    EXPECT_EQ(st.settings.presenceDB, 3) << "the double-click reset";
+    EXPECT_TRUE(st.settings.delayOn);
+    EXPECT_FALSE(st.noiseClean || st.settings.normalize || st.produce);
+    EXPECT_TRUE(st.boost) << "off before the take, on again in it";
+    EXPECT_TRUE(st.radioVoice) << "the preset switched it on again";
+    EXPECT_TRUE(st.tighten);
+    ASSERT_TRUE(stores().stationIDProduction.production().intro);
+    EXPECT_EQ(stores().stationIDProduction.production().intro->path, intro);
+}
+
+TEST_F(CartRecorderTest, NaturalSetsItsValuesAndTheRadioVoiceButNotTheOtherKeys)
+{
+    const auto s = sheet(0);
+    CartVoiceSection& voice = *s->voiceSection();
+    State& st = s->state();
+    QTest::mouseClick(voice.effect(QStringLiteral("Reverb")), Qt::LeftButton);
+    for (const char* key : {"NOISE CLEAN", "RADIO VOICE", "BOOST"})
+        QTest::mouseClick(voice.key(QString::fromLatin1(key)), Qt::LeftButton);
+    const VoiceFXSettings before = st.settings;
+    EXPECT_TRUE(before.reverbOn);
+
+    choosePreset(voice, QStringLiteral("Natural"));
+    struct Field {
+        const char* name;
+        float VoiceFXSettings::*field;
+        float natural;
+    };
+    for (const Field f : {Field{"noiseReduction", &VoiceFXSettings::noiseReduction, 0.5f},
+                          Field{"lowCutHz", &VoiceFXSettings::lowCutHz, 80},
+                          Field{"bassDB", &VoiceFXSettings::bassDB, 1}, Field{"warmthDB", &VoiceFXSettings::warmthDB, 0.5f},
+                          Field{"mudCutDB", &VoiceFXSettings::mudCutDB, -1},
+                          Field{"presenceDB", &VoiceFXSettings::presenceDB, 1.5f},
+                          Field{"airDB", &VoiceFXSettings::airDB, 1}, Field{"compression", &VoiceFXSettings::compression, 0.35f},
+                          Field{"voiceBoostDB", &VoiceFXSettings::voiceBoostDB, 1}})
+        EXPECT_FLOAT_EQ(st.settings.*f.field, f.natural) << f.name;
+    VoiceFXSettings rest = st.settings;
+    for (auto f : {&VoiceFXSettings::noiseReduction, &VoiceFXSettings::lowCutHz, &VoiceFXSettings::bassDB,
+                   &VoiceFXSettings::warmthDB, &VoiceFXSettings::mudCutDB, &VoiceFXSettings::presenceDB,
+                   &VoiceFXSettings::airDB, &VoiceFXSettings::compression, &VoiceFXSettings::voiceBoostDB})
+        rest.*f = before.*f;
+    EXPECT_EQ(rest, before) << "every other field stays";
+
+    EXPECT_TRUE(st.radioVoice);
+    EXPECT_TRUE(voice.key(QStringLiteral("RADIO VOICE"))->isOn());
+    EXPECT_FALSE(st.noiseClean);
+    EXPECT_FALSE(st.boost);
+    EXPECT_TRUE(voice.radioGroup()->isEnabled());
+    EXPECT_FALSE(voice.noiseGroup()->isEnabled());
+    EXPECT_FALSE(voice.boostGroup()->isEnabled());
+    // The faders of switched-off parts show the preset's values; processing leaves them out.
+    EXPECT_FLOAT_EQ(voice.fader(QStringLiteral("NOISE"))->value(), 0.5f);
+    EXPECT_FLOAT_EQ(voice.fader(QStringLiteral("COMP"))->value(), 0.35f);
+    EXPECT_EQ(st.effective().noiseReduction, 0);
+    EXPECT_EQ(st.effective().lowCutHz, 40);
+    EXPECT_EQ(st.effective().compression, 0);
+    EXPECT_FLOAT_EQ(st.effective().bassDB, 1);
+}
+
+TEST_F(CartRecorderTest, EachKeyDisablesItsFadersAndADoubleClickResetsOne)
+{
+    const auto s = sheet(0);
+    CartVoiceSection& voice = *s->voiceSection();
+    State& st = s->state();
+    struct Case {
+        const char* key;
+        QWidget* group;
+        const char* fader;
+    };
+    for (const Case c : {Case{"NOISE CLEAN", voice.noiseGroup(), "NOISE"}, Case{"RADIO VOICE", voice.radioGroup(), "AIR"},
+                         Case{"BOOST", voice.boostGroup(), "BOOST"}}) {
+        SCOPED_TRACE(c.key);
+        DAWButton* key = voice.key(QString::fromLatin1(c.key));
+        VFader* fader = voice.fader(QString::fromLatin1(c.fader));
+        EXPECT_TRUE(fader->isEnabledTo(s.get()));
+        QTest::mouseClick(key, Qt::LeftButton);
+        EXPECT_FALSE(key->isOn());
+        EXPECT_FALSE(c.group->isEnabled());
+        EXPECT_FALSE(fader->isEnabledTo(s.get()));
+        EXPECT_TRUE(voice.effect(QStringLiteral("Reverb"))->isEnabledTo(s.get())) << "the effects never are";
+        const float kept = fader->value();
+        test::dragTo(*fader, fader->config().range.lower);
+        EXPECT_EQ(fader->value(), kept) << "a disabled fader keeps its value";
+        QTest::mouseClick(key, Qt::LeftButton);
+        EXPECT_TRUE(fader->isEnabledTo(s.get()));
+    }
+
+    struct Reset {
+        const char* fader;
+        float VoiceFXSettings::*field;
+        float value;
+    };
+    for (const Reset r : {Reset{"BASS", &VoiceFXSettings::bassDB, 6}, Reset{"COMP", &VoiceFXSettings::compression, 0.65f}}) {
+        SCOPED_TRACE(r.fader);
+        VFader& fader = *voice.fader(QString::fromLatin1(r.fader));
+        test::dragTo(fader, fader.config().range.lower);
+        EXPECT_NE(st.settings.*r.field, r.value);
+        test::doubleClick(fader);
+        EXPECT_FLOAT_EQ(st.settings.*r.field, r.value);
+    }
+
+    // NO DEAD AIR hides the pause row and brings it back with the last limit.
+    voice.pauseSlider()->setValue(2000);
+    EXPECT_EQ(voice.pauseReadout()->text(), "2.0 s");
+    QTest::mouseClick(voice.key(QStringLiteral("NO DEAD AIR")), Qt::LeftButton);
+    EXPECT_TRUE(voice.pauseRow()->isHidden());
+    QTest::mouseClick(voice.key(QStringLiteral("NO DEAD AIR")), Qt::LeftButton);
+    EXPECT_FALSE(voice.pauseRow()->isHidden());
+    EXPECT_EQ(voice.pauseSlider()->value(), 2000);
+    voice.pauseSlider()->setValue(0);
+    EXPECT_EQ(voice.pauseReadout()->text(), "0.3 s");
+    EXPECT_EQ(voice.key(QStringLiteral("NO DEAD AIR"))->toolTip(),
+              "Shortens long pauses between your words \u2014 the words themselves are never cut");
+}
+
+TEST_F(CartRecorderTest, AnIntroChosenHereIsProducedAtTheNextRunAndIsTheStationIDRecordersToo)
+{
+    const auto s = sheet(0);
+    CartProductionSection& production = *s->productionSection();
+    State& st = s->state();
+    take();
+    EXPECT_TRUE(production.elements()->isHidden());
+    QTest::mouseClick(production.productionSwitch(), Qt::LeftButton);
+    EXPECT_FALSE(production.elements()->isHidden());
+    ASSERT_TRUE(settled(*s));
+    const double plain = st.length;
+    EXPECT_FALSE(st.processed->endsWith(QStringLiteral(" ID.m4a"))) << "nothing to produce with yet";
+
+    const QString intro = MicRecorder::folder() + QStringLiteral("/Sting.wav");
+    ASSERT_TRUE(test::writeWav(intro, {test::signals::sine(600, 1.5, 44100)}, 44100));
+    pickers.answer({intro});
+    pick(production.introRow(), QStringLiteral("Choose File\u2026"));
+    EXPECT_EQ(production.introRow()->menuButton()->text(), "Sting");
+    EXPECT_FALSE(stores().stationIDProduction.production().enabled) << "the switch is the sheet's own";
+
+    ProductionSection recorder(stores().stationIDProduction, stores().library, pickers, nullptr);
+    EXPECT_EQ(recorder.introRow()->menuButton()->text(), "Sting");
+    UserDefaults::resetStandard();
+    StationIDProductionStore restarted;
+    ASSERT_TRUE(restarted.production().intro);
+    EXPECT_EQ(restarted.production().intro->path, intro);
+
+    QTest::mouseClick(s->voiceSection()->applyButton(), Qt::LeftButton);
+    ASSERT_TRUE(settled(*s));
+    EXPECT_TRUE(st.processed->endsWith(QStringLiteral(" ID.m4a"))) << st.processed->toStdString();
+    EXPECT_GT(st.length, plain + 0.8) << "the intro leads the take";
+}
+
 TEST_F(CartRecorderTest, Screenshot)
 {
     RackTheme::apply(*qApp);
+    const QString bed = MicRecorder::folder() + QStringLiteral("/Morning Bed.wav");
+    ASSERT_TRUE(test::writeWav(bed, {test::signals::sine(200, 3, 44100)}, 44100));
+    StationIDProduction production;
+    production.bed = ProductionElementRow::element(bed);
+    stores().stationIDProduction.setProduction(production);
     const auto s = sheet(13);
     take();
-    s->process();
-    ASSERT_TRUE(processed(*s));
+    QTest::mouseClick(s->productionSection()->productionSwitch(), Qt::LeftButton);
+    ASSERT_TRUE(settled(*s));
     s->nameField()->setText(QStringLiteral("Traffic sting"));
     s->adjustSize();
     test::saveScreenshot(*s, QStringLiteral("cart-recorder"));
