@@ -3,11 +3,11 @@
 #include "playout/MixerState.h"
 #include "playout/PlayoutEngine.h"
 #include "ui/toolkit/BusFader.h"
+#include "ui/toolkit/CentredContent.h"
 #include "ui/toolkit/ChannelStrip.h"
 #include "ui/toolkit/DAWButton.h"
 #include "ui/toolkit/LED.h"
 #include "ui/toolkit/Rack.h"
-#include "ui/toolkit/RackEnvironment.h"
 #include "ui/toolkit/RackFonts.h"
 #include "ui/toolkit/RackGlow.h"
 #include "ui/toolkit/RackPanel.h"
@@ -28,8 +28,6 @@
 namespace quorvane {
 
 namespace {
-
-constexpr int kInset = 4;
 
 /// The wide key that puts the microphone on air: a lamp, the state in words and, on the
 /// low-latency path, a badge saying so. Red while on air.
@@ -81,7 +79,8 @@ protected:
         const QString text = title();
         const qreal textWidth = QFontMetricsF(font).horizontalAdvance(text);
         const Row row = layoutRow(textWidth);
-        painter.drawText(QRectF(row.textX, 0, textWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, text);
+        painter.drawText(QRectF(row.textX, 0, textWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft,
+                         text);
         if (badge()) {
             const QFont small = RackFonts::label(7.5, QFont::Black);
             const QRectF box(row.badgeX, (height() - row.badgeHeight) / 2, row.badgeWidth, row.badgeHeight);
@@ -116,7 +115,8 @@ private:
         const QFontMetricsF metrics(RackFonts::label(13, QFont::Black));
         const Row row = layoutRow(metrics.horizontalAdvance(title()));
         const QSize led = m_led->sizeHint();
-        m_led->setGeometry(int(std::round(row.ledX)), (height() - led.height()) / 2, led.width(), led.height());
+        m_led->setGeometry(int(std::round(row.ledX)), (height() - led.height()) / 2, led.width(),
+                           led.height());
     }
 
     LiveMic& m_live;
@@ -158,25 +158,30 @@ private:
 
 } // namespace
 
-qreal LiveMixerPanel::stripWidth(qreal w) { return std::max<qreal>(std::min<qreal>((w - 40) * 0.25 - 6, 92), 52); }
+qreal LiveMixerPanel::stripWidth(qreal w)
+{
+    return std::max<qreal>(std::min<qreal>((w - 40) * 0.25 - 6, 92), 52);
+}
 
-qreal LiveMixerPanel::stripFaderWidth(qreal w) { return std::min<qreal>(stripWidth(w) - 18, 64); }
+qreal LiveMixerPanel::stripFaderWidth(qreal w)
+{
+    return std::min<qreal>(stripWidth(w) - 18, 64);
+}
 
-qreal LiveMixerPanel::faderHeight(qreal h) { return std::max<qreal>(std::min<qreal>(h - 150, 380), 80); }
+qreal LiveMixerPanel::faderHeight(qreal h)
+{
+    return std::max<qreal>(std::min<qreal>(h - 150, 380), 80);
+}
 
 LiveMixerPanel::LiveMixerPanel(LiveMic& live, PlayoutEngine& engine, HeadphoneOut& phones, QWidget* parent)
     : QWidget(parent), m_live(live), m_engine(engine), m_phones(phones)
 {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(kInset, kInset, kInset, kInset);
-    auto* panel = new RackPanel(QStringLiteral("Live Mixer"), Rack::current().red, true, 10);
-    RackEnvironment::setPanelFill(panel, true);
+    auto* panel = RackPanel::fillHost(this, QStringLiteral("Live Mixer"), Rack::current().red);
     // As in the station mixer: the content takes the room the panel gives it and lays out
     // its stack itself, so the strips can shrink again.
     m_content = new QWidget;
     m_content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     panel->setContent(m_content);
-    outer->addWidget(panel);
     m_content->installEventFilter(this);
     connect(&m_live, &LiveMic::changed, this, &LiveMixerPanel::refresh);
     connect(&m_phones, &HeadphoneOut::changed, this, &LiveMixerPanel::refresh);
@@ -190,7 +195,8 @@ QString LiveMixerPanel::monitorNote() const
     const bool on = m_live.monitor();
     switch (mode.kind) {
     case HeadphoneOut::Mode::direct:
-        return on ? QStringLiteral("MONITOR ON") : QStringLiteral("MONITOR OFF \u00B7 voice off this computer's output");
+        return on ? QStringLiteral("MONITOR ON")
+                  : QStringLiteral("MONITOR OFF \u00B7 voice off this computer's output");
     case HeadphoneOut::Mode::split:
         return on ? QStringLiteral("MONITOR \u2192 ") + mode.name
                   : QStringLiteral("MONITOR OFF \u00B7 stream still has your voice");
@@ -220,22 +226,13 @@ bool LiveMixerPanel::eventFilter(QObject* watched, QEvent* event)
         // The rule's 150 points of room around the faders are less than the strips, keys and
         // lines above and below take here: the faders give way so the panel is never cut
         // (never below the rule's floor).
-        const qreal fh = std::max<qreal>(std::min<qreal>(faderHeight(room.height()), room.height() - m_overhead),
-                                         faderHeight(0));
+        const qreal fh = std::max<qreal>(
+            std::min<qreal>(faderHeight(room.height()), room.height() - m_overhead), faderHeight(0));
         if (sw != m_stripWidth || fh != m_faderHeight)
             rebuild(sw, fh);
-        place();
+        centreAtLeastHint(m_stack);
     }
     return QWidget::eventFilter(watched, event);
-}
-
-void LiveMixerPanel::place()
-{
-    const QSize room = m_content->size();
-    const QSize need = m_stack->sizeHint();
-    const QSize size(std::max(room.width(), need.width()), std::max(room.height(), need.height()));
-    m_stack->setGeometry((room.width() - size.width()) / 2, (room.height() - size.height()) / 2, size.width(),
-                         size.height());
 }
 
 void LiveMixerPanel::toggleTalkover()
@@ -278,7 +275,8 @@ void LiveMixerPanel::rebuild(qreal stripWidth, qreal faderHeight)
         const char* help;
     } keys[] = {
         {"MONITOR", p.green,
-         "Hear yourself (software monitoring). Turn off when a hardware mixer monitors you. The stream always "
+         "Hear yourself (software monitoring). Turn off when a hardware mixer monitors you. The stream "
+         "always "
          "keeps your voice."},
         {"TALK-OVER", p.cyan, "Music follows your voice: it drops while you talk"},
         {"VOICE FX", p.amber, "Warm radio voice on the live mic (settings in the Studio tab)"},
@@ -327,8 +325,8 @@ void LiveMixerPanel::rebuild(qreal stripWidth, qreal faderHeight)
     drop.showLabel = false;
     m_drop = new VFader(
         drop, [this] { return m_live.duckDepthDB(); }, [this](float dB) { m_live.setDuckDepthDB(dB); });
-    m_strips[3] = new ChannelStrip(QStringLiteral("MUSIC DROP"), p.violet, stripWidth, QStringLiteral("ON"), false,
-                                   m_drop);
+    m_strips[3] = new ChannelStrip(QStringLiteral("MUSIC DROP"), p.violet, stripWidth, QStringLiteral("ON"),
+                                   false, m_drop);
     connect(m_strips[3]->muteButton(), &QAbstractButton::clicked, this, &LiveMixerPanel::toggleTalkover);
     strips->addWidget(m_strips[3], 0, Qt::AlignTop);
     strips->addStretch(1);
@@ -341,7 +339,7 @@ void LiveMixerPanel::rebuild(qreal stripWidth, qreal faderHeight)
 
     refresh();
     m_overhead = m_stack->sizeHint().height() - faderHeight;
-    place();
+    centreAtLeastHint(m_stack);
     m_stack->show();
 }
 

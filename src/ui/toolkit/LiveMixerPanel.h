@@ -47,7 +47,6 @@ protected:
 
 private:
     void rebuild(qreal stripWidth, qreal faderHeight);
-    void place();
     void refresh();
     void toggleTalkover();
 

@@ -57,7 +57,8 @@ private:
 
 } // namespace
 
-RackPanel::RackPanel(const QString& title, const QColor& accent, bool screws, qreal cornerRadius, QWidget* parent)
+RackPanel::RackPanel(const QString& title, const QColor& accent, bool screws, qreal cornerRadius,
+                     QWidget* parent)
     : QWidget(parent), m_radius(std::min(Rack::current().radius, cornerRadius)),
       m_screws(screws && Rack::current().screws)
 {
@@ -75,6 +76,16 @@ RackPanel::RackPanel(const QString& title, const QColor& accent, bool screws, qr
     stack->addLayout(m_body, 1);
     m_overlay = new PanelOverlay(this);
     followEnvironment();
+}
+
+RackPanel* RackPanel::fillHost(QWidget* host, const QString& title, const QColor& accent)
+{
+    auto* outer = new QVBoxLayout(host);
+    outer->setContentsMargins(4, 4, 4, 4);
+    auto* panel = new RackPanel(title, accent, true, 10);
+    RackEnvironment::setPanelFill(panel, true);
+    outer->addWidget(panel);
+    return panel;
 }
 
 void RackPanel::setContent(QWidget* content)

@@ -19,6 +19,10 @@ public:
     RackPanel(const QString& title, const QColor& accent, bool screws = true, qreal cornerRadius = 10,
               QWidget* parent = nullptr);
 
+    /// A screen's one panel: the only thing in `host`, 4 points in from its edges, with screws,
+    /// filling all the room the host is given.
+    static RackPanel* fillHost(QWidget* host, const QString& title, const QColor& accent);
+
     /// Puts the content in the panel, 14 points in from every side (ownership passes).
     void setContent(QWidget* content);
 

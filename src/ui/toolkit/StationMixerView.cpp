@@ -2,10 +2,10 @@
 
 #include "playout/PlayoutEngine.h"
 #include "ui/toolkit/BusFader.h"
+#include "ui/toolkit/CentredContent.h"
 #include "ui/toolkit/FaderGroup.h"
 #include "ui/toolkit/PlayoutFaders.h"
 #include "ui/toolkit/Rack.h"
-#include "ui/toolkit/RackEnvironment.h"
 #include "ui/toolkit/RackPanel.h"
 #include "ui/toolkit/VFader.h"
 #include "voice/LiveMic.h"
@@ -13,15 +13,12 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QResizeEvent>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace quorvane {
 
 namespace {
-
-constexpr int kInset = 4;
 
 /// A hairline between two groups, 4 points short of the row's top and bottom.
 class Divider : public QWidget {
@@ -38,23 +35,25 @@ protected:
 
 } // namespace
 
-qreal StationMixerView::faderWidth(qreal w) { return std::max<qreal>(std::min<qreal>((w - 90) / 10 - 12, 70), 36); }
+qreal StationMixerView::faderWidth(qreal w)
+{
+    return std::max<qreal>(std::min<qreal>((w - 90) / 10 - 12, 70), 36);
+}
 
-qreal StationMixerView::faderHeight(qreal h) { return std::max<qreal>(std::min<qreal>(h - 96, 420), 80); }
+qreal StationMixerView::faderHeight(qreal h)
+{
+    return std::max<qreal>(std::min<qreal>(h - 96, 420), 80);
+}
 
 StationMixerView::StationMixerView(PlayoutEngine& engine, LiveMic& live, QWidget* parent)
     : QWidget(parent), m_engine(engine), m_liveMic(live)
 {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(kInset, kInset, kInset, kInset);
-    auto* panel = new RackPanel(QStringLiteral("Mixer \u00B7 Playout"), Rack::current().green, true, 10);
-    RackEnvironment::setPanelFill(panel, true);
+    auto* panel = RackPanel::fillHost(this, QStringLiteral("Mixer \u00B7 Playout"), Rack::current().green);
     // The content takes exactly the room the panel gives it and lays the row out itself,
     // so the faders can shrink again: a layout would hold the room at the faders' size.
     m_content = new QWidget;
     m_content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     panel->setContent(m_content);
-    outer->addWidget(panel);
     m_content->installEventFilter(this);
     rebuild(faderWidth(0), faderHeight(0));
     connect(&m_liveMic, &LiveMic::changed, this, &StationMixerView::followTalkover);
@@ -77,20 +76,9 @@ bool StationMixerView::eventFilter(QObject* watched, QEvent* event)
         const qreal fh = faderHeight(room.height());
         if (fw != m_width || fh != m_height)
             rebuild(fw, fh);
-        placeRow();
+        centreAtLeastHint(m_row);
     }
     return QWidget::eventFilter(watched, event);
-}
-
-void StationMixerView::placeRow()
-{
-    // The row spreads its groups over the room; when the faders need more, it is centred
-    // and runs past the panel's edges.
-    const QSize room = m_content->size();
-    const QSize need = m_row->sizeHint();
-    const QSize size(std::max(room.width(), need.width()), std::max(room.height(), need.height()));
-    m_row->setGeometry((room.width() - size.width()) / 2, (room.height() - size.height()) / 2, size.width(),
-                       size.height());
 }
 
 void StationMixerView::rebuild(qreal width, qreal height)
@@ -105,7 +93,8 @@ void StationMixerView::rebuild(qreal width, qreal height)
 
     const SkinPalette& palette = Rack::current();
     auto* live = new FaderGroup(QStringLiteral("LIVE MIC"));
-    const auto liveFader = [&](const char* label, FaderRange range, const char* unit, float reset, QColor accent) {
+    const auto liveFader = [&](const char* label, FaderRange range, const char* unit, float reset,
+                               QColor accent) {
         VFader::Config c;
         c.label = QString::fromLatin1(label);
         c.range = range;
@@ -126,7 +115,8 @@ void StationMixerView::rebuild(qreal width, qreal height)
         liveFader("VOICE CUT", {0, 24}, "dB", 12, palette.cyan), [&mic] { return mic.voiceBandCutDB(); },
         [&mic](float dB) { mic.setVoiceBandCutDB(dB); });
     m_live[2] = new VFader(
-        liveFader("RELEASE", {0.2f, 2.0f}, "s", 0.5f, palette.cyan), [&mic] { return float(mic.releaseSeconds()); },
+        liveFader("RELEASE", {0.2f, 2.0f}, "s", 0.5f, palette.cyan),
+        [&mic] { return float(mic.releaseSeconds()); },
         [&mic](float s) { mic.setReleaseSeconds(double(s)); });
     for (VFader* fader : m_live)
         live->addFader(fader);
@@ -149,7 +139,7 @@ void StationMixerView::rebuild(qreal width, qreal height)
     row->addStretch(1);
     row->addWidget(playout, 0, Qt::AlignTop);
     row->addStretch(1);
-    placeRow();
+    centreAtLeastHint(m_row);
     m_row->show();
 }
 

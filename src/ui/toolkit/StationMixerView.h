@@ -33,7 +33,6 @@ protected:
 
 private:
     void rebuild(qreal width, qreal height);
-    void placeRow();
     void followTalkover();
 
     PlayoutEngine& m_engine;

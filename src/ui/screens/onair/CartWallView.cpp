@@ -13,7 +13,6 @@
 #include "ui/toolkit/DAWButton.h"
 #include "ui/toolkit/Rack.h"
 #include "ui/toolkit/RackButtonStyle.h"
-#include "ui/toolkit/RackEnvironment.h"
 #include "ui/toolkit/RackFonts.h"
 #include "ui/toolkit/RackPanel.h"
 
@@ -57,11 +56,7 @@ CartWallView::CartWallView(CartBank& bank, NowPlayingCenter& center, CartTimerSt
     : QWidget(parent), m_bank(bank), m_center(center), m_timers(timers), m_loader(new CartLoader(bank, this))
 {
     const SkinPalette& skin = Rack::current();
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(4, 4, 4, 4);
-    auto* panel = new RackPanel(QStringLiteral("Cart Wall"), skin.cyan, true, 10);
-    RackEnvironment::setPanelFill(panel, true);
-    outer->addWidget(panel);
+    auto* panel = RackPanel::fillHost(this, QStringLiteral("Cart Wall"), skin.cyan);
 
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);

@@ -8,7 +8,6 @@
 #include "ui/screens/onair/OnAirList.h"
 #include "ui/toolkit/ListHeader.h"
 #include "ui/toolkit/Rack.h"
-#include "ui/toolkit/RackEnvironment.h"
 #include "ui/toolkit/RackFonts.h"
 #include "ui/toolkit/RackPanel.h"
 #include "ui/toolkit/RackTheme.h"
@@ -25,11 +24,7 @@ LibraryBrowserView::LibraryBrowserView(LibraryStore& library, AutoDJ& dj, QWidge
     : QWidget(parent), m_library(library), m_dj(dj), m_model(new LibraryTrackModel(library, this))
 {
     const SkinPalette& skin = Rack::current();
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(4, 4, 4, 4);
-    auto* panel = new RackPanel(QStringLiteral("Library Feed"), skin.violet, true, 10);
-    RackEnvironment::setPanelFill(panel, true);
-    outer->addWidget(panel);
+    auto* panel = RackPanel::fillHost(this, QStringLiteral("Library Feed"), skin.violet);
 
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);

@@ -8,7 +8,6 @@
 #include "ui/toolkit/ListHeader.h"
 #include "ui/toolkit/Rack.h"
 #include "ui/toolkit/RackButtonStyle.h"
-#include "ui/toolkit/RackEnvironment.h"
 #include "ui/toolkit/RackFonts.h"
 #include "ui/toolkit/RackGlyph.h"
 #include "ui/toolkit/RackPanel.h"
@@ -84,11 +83,7 @@ QueueView::QueueView(AutoDJ& dj, QWidget* parent)
     : QWidget(parent), m_dj(dj), m_model(new QueueModel(dj, this))
 {
     const SkinPalette& skin = Rack::current();
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(4, 4, 4, 4);
-    auto* panel = new RackPanel(QStringLiteral("Play Queue"), skin.amber, true, 10);
-    RackEnvironment::setPanelFill(panel, true);
-    outer->addWidget(panel);
+    auto* panel = RackPanel::fillHost(this, QStringLiteral("Play Queue"), skin.amber);
 
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
