@@ -1,22 +1,15 @@
 #include "ui/screens/studio/RecorderPanel.h"
 
-#include "carts/CartBank.h"
 #include "core/Clock.h"
-#include "library/LibraryStore.h"
 #include "ui/screens/studio/LoadToCartMenu.h"
 #include "ui/screens/studio/MonitorButton.h"
 #include "ui/screens/studio/ProductionSection.h"
 #include "ui/screens/studio/StudioLabels.h"
 #include "ui/toolkit/Rack.h"
-#include "ui/toolkit/RackButtonStyle.h"
-#include "ui/toolkit/RackEnvironment.h"
 #include "ui/toolkit/RackFonts.h"
-#include "ui/toolkit/RackPanel.h"
 #include "ui/toolkit/RackTheme.h"
-#include "ui/toolkit/RackToggleStyle.h"
 #include "ui/toolkit/VUMeter.h"
 #include "voice/InputMeter.h"
-#include "voice/LiveMic.h"
 #include "voice/MicRecorder.h"
 #include "voice/StationIDProductionStore.h"
 #include "voice/TakeFinisher.h"
@@ -29,14 +22,12 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace quorvane {
 
 namespace {
 
-constexpr int kInset = 4;
 const QString kCategory = QStringLiteral("Station IDs");
 
 } // namespace
@@ -49,36 +40,18 @@ QString RecorderPanel::peakText(float peakHold)
 }
 
 RecorderPanel::RecorderPanel(const StationStores& stores, Pickers& pickers, QWidget* parent)
-    : QWidget(parent), m_stores(stores), m_actions(stores), m_preview(&stores.soundServer)
+    : TakePanel(stores, {QStringLiteral("Station ID "), true, true}, parent)
 {
     const SkinPalette& skin = Rack::current();
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(kInset, kInset, kInset, kInset);
-    auto* panel = new RackPanel(QStringLiteral("Station ID"), skin.red, true, 10);
-    RackEnvironment::setPanelFill(panel, true);
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    auto* column = new QWidget;
-    column->setAutoFillBackground(false);
-    auto* sections = new QVBoxLayout(column);
-    sections->setContentsMargins(0, 0, 0, 0);
-    sections->setSpacing(10);
+    QVBoxLayout* sections = buildColumn(QStringLiteral("Station ID"), skin.red);
     sections->addWidget(buildMeter());
     sections->addWidget(buildTransport());
     m_production =
         new ProductionSection(stores.stationIDProduction, stores.library, pickers, &stores.soundServer);
     sections->addWidget(m_production);
     sections->addWidget(buildSaveRow());
-    m_status = StudioLabels::text(QString(), RackFonts::system(12, QFont::Normal), skin.textDim);
-    m_status->setWordWrap(true);
-    sections->addWidget(m_status);
+    sections->addWidget(buildStatusLine());
     sections->addStretch(1);
-    scroll->setWidget(column);
-    panel->setContent(scroll);
-    outer->addWidget(panel);
 
     connect(&stores.recorder, &MicRecorder::changed, this, &RecorderPanel::refresh);
     connect(&stores.takeFinisher, &TakeFinisher::changed, this, &RecorderPanel::refresh);
@@ -156,49 +129,23 @@ QWidget* RecorderPanel::buildSaveRow()
     column->addWidget(StudioLabels::hairline());
 
     auto* take = new QWidget;
-    auto* takeRow = StudioLabels::row(take, 8);
-    m_previewKey = StudioLabels::key(QStringLiteral("\u25B6  Preview"), skin.green, false);
-    connect(m_previewKey, &QPushButton::clicked, this, &RecorderPanel::playPreview);
-    m_stopKey = StudioLabels::key(QStringLiteral("\u25A0"), skin.amber, false);
-    m_stopKey->setAccessibleName(QStringLiteral("Stop preview"));
-    connect(m_stopKey, &QPushButton::clicked, this, [this] { m_preview.stop(); });
-    m_name = new QLineEdit;
-    m_name->setPlaceholderText(QStringLiteral("Name"));
-    m_name->setMaximumWidth(200);
+    QHBoxLayout* takeRow = buildTakeRow(take);
+    nameField()->setMaximumWidth(200);
     m_type = new QComboBox;
     for (TrackType type : kAllTrackTypes)
         m_type->addItem(label(type), int(type));
     m_type->setCurrentIndex(int(TrackType::jingle));
     m_type->setFixedWidth(110);
     RackTheme::rackTinted(m_type, skin.amber);
-    takeRow->addWidget(m_previewKey);
-    takeRow->addWidget(m_stopKey);
-    takeRow->addWidget(m_name, 1);
     takeRow->addWidget(m_type);
     takeRow->addStretch(1);
     column->addWidget(take);
 
-    m_useFX = new QCheckBox(QStringLiteral("Apply voice FX (warm radio voice, noise removal, compression)"));
-    m_useFX->setChecked(true);
-    RackToggleStyle::apply(m_useFX, skin.amber);
-    column->addWidget(m_useFX);
+    column->addWidget(buildFXSwitch(QStringLiteral("Apply voice FX (warm radio voice, noise removal, compression)")));
 
-    auto* file = new QWidget;
-    auto* fileRow = StudioLabels::row(file, 8);
     m_save = StudioLabels::key(QStringLiteral("Save to Library"), skin.amber, true);
     connect(m_save, &QPushButton::clicked, this, &RecorderPanel::saveToLibrary);
-    m_load = new LoadToCartMenu(m_stores.carts);
-    connect(m_load, &LoadToCartMenu::padChosen, this, &RecorderPanel::loadOntoCart);
-    m_discard = StudioLabels::key(QStringLiteral("Discard"), skin.red, false);
-    connect(m_discard, &QPushButton::clicked, this, [this] {
-        m_actions.discard(m_preview);
-        m_name->clear();
-    });
-    fileRow->addWidget(m_save);
-    fileRow->addWidget(m_load);
-    fileRow->addWidget(m_discard);
-    fileRow->addStretch(1);
-    column->addWidget(file);
+    column->addWidget(buildFileRow(m_save));
     return m_saveRow;
 }
 
@@ -207,81 +154,35 @@ TrackType RecorderPanel::chosenType() const
     return TrackType(m_type->currentData().toInt());
 }
 
+std::optional<StationIDProduction> RecorderPanel::takeProduction() const
+{
+    return m_stores.stationIDProduction.production();
+}
+
 void RecorderPanel::playPreview()
 {
     m_preview.stop();
-    QPointer<RecorderPanel> self(this);
-    m_actions.withFinalFile(m_useFX->isChecked(), m_stores.stationIDProduction.production(),
-                            [self](const QString& file) {
-                                if (self)
-                                    self->m_preview.play(file);
-                            });
+    TakePanel::playPreview();
 }
 
 void RecorderPanel::saveToLibrary()
 {
     m_preview.stop();
     const QString title =
-        TakeActions::resolvedName(m_name->text(), QStringLiteral("Station ID "), toDateTime(now()), true);
+        TakeActions::resolvedName(nameField()->text(), QStringLiteral("Station ID "), toDateTime(now()), true);
     const TrackType type = chosenType();
     QPointer<RecorderPanel> self(this);
     const StationStores stores = m_stores;
     m_actions.withFinalFile(
-        m_useFX->isChecked(), stores.stationIDProduction.production(),
-        [stores, self, title, type](const QString& file) {
+        fxSwitch()->isChecked(), takeProduction(), [stores, self, title, type](const QString& file) {
             if (!TakeActions::fileInLibrary(stores.library, file, title, kCategory, type)) {
                 stores.takeFinisher.setMessage(QStringLiteral("Couldn't add the station ID to the library."));
                 return;
             }
             if (self)
-                self->m_name->clear();
+                self->nameField()->clear();
             TakeActions::finish(stores.takeFinisher, stores.recorder);
         });
-}
-
-void RecorderPanel::loadOntoCart(int slot)
-{
-    m_preview.stop();
-    const QString name =
-        TakeActions::resolvedName(m_name->text(), QStringLiteral("Station ID "), toDateTime(now()), true);
-    QPointer<RecorderPanel> self(this);
-    const StationStores stores = m_stores;
-    m_actions.withFinalFile(m_useFX->isChecked(), stores.stationIDProduction.production(),
-                            [stores, self, slot, name](const QString& file) {
-                                // A pad that cannot read the file keeps its name; the take stays.
-                                if (!TakeActions::loadOntoPad(stores.carts, slot, file, name))
-                                    return;
-                                if (self)
-                                    self->m_name->clear();
-                                TakeActions::finish(stores.takeFinisher, stores.recorder);
-                            });
-}
-
-void RecorderPanel::showEvent(QShowEvent* event)
-{
-    if (!m_meterOn) {
-        m_meterOn = true;
-        m_stores.inputMeter.start();
-    }
-    QWidget::showEvent(event);
-}
-
-void RecorderPanel::hideEvent(QHideEvent* event)
-{
-    leave();
-    QWidget::hideEvent(event);
-}
-
-void RecorderPanel::leave()
-{
-    if (!m_meterOn)
-        return;
-    m_meterOn = false;
-    m_stores.inputMeter.stop();
-    m_preview.stop();
-    // A take that is being recorded goes on, and so does the monitor the presenter hears it on.
-    if (m_stores.recorder.mode() != MicRecorder::Mode::recording)
-        m_stores.voiceMonitor.stop(QString());
 }
 
 void RecorderPanel::refresh()
@@ -296,17 +197,17 @@ void RecorderPanel::refresh()
     m_elapsed->setVisible(recording);
     m_saveRow->setVisible(recorder.finished().has_value());
     const bool processing = m_stores.takeFinisher.processing();
-    m_previewKey->setEnabled(!processing);
+    previewButton()->setEnabled(!processing);
     m_save->setEnabled(!processing);
-    m_load->setEnabled(!processing);
+    loadMenu()->setEnabled(!processing);
 
     QString status = recorder.status();
     if (!m_stores.takeFinisher.message().isEmpty())
         status = m_stores.takeFinisher.message();
     else if (!m_stores.voiceMonitor.status().isEmpty() && !recording)
         status = m_stores.voiceMonitor.status();
-    m_status->setText(status);
-    StudioLabels::setInk(m_status, recording ? skin.red : skin.textDim);
+    statusLine()->setText(status);
+    StudioLabels::setInk(statusLine(), recording ? skin.red : skin.textDim);
     refreshMeter();
 }
 

@@ -1,21 +1,12 @@
 #pragma once
 
-#include "carts/PreviewPlayer.h"
 #include "core/Models.h"
-#include "ui/screens/StationStores.h"
-#include "ui/screens/studio/TakeActions.h"
+#include "ui/screens/studio/TakePanel.h"
 
-#include <QWidget>
-
-class QCheckBox;
 class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
 
 namespace quorvane {
 
-class LoadToCartMenu;
 class MonitorButton;
 class Pickers;
 class ProductionSection;
@@ -26,7 +17,7 @@ class VUMeter;
 /// filing in the library ("Station IDs") or on a pad. It keeps only its view state; what
 /// a filing does once the finisher answers works on the stores, so it completes even when
 /// the panel is gone by then.
-class RecorderPanel : public QWidget {
+class RecorderPanel : public TakePanel {
     Q_OBJECT
 public:
     RecorderPanel(const StationStores& stores, Pickers& pickers, QWidget* parent = nullptr);
@@ -39,40 +30,25 @@ public:
     MonitorButton* monitorButton() const { return m_monitor; }
     ProductionSection* production() const { return m_production; }
     QWidget* saveRow() const { return m_saveRow; }
-    QPushButton* previewButton() const { return m_previewKey; }
-    QPushButton* stopButton() const { return m_stopKey; }
-    QLineEdit* nameField() const { return m_name; }
     QComboBox* typeChoice() const { return m_type; }
-    QCheckBox* fxSwitch() const { return m_useFX; }
     QPushButton* saveButton() const { return m_save; }
-    LoadToCartMenu* loadMenu() const { return m_load; }
-    QPushButton* discardButton() const { return m_discard; }
-    QLabel* statusLine() const { return m_status; }
     QLabel* peakLabel() const { return m_peak; }
     QLabel* elapsedLabel() const { return m_elapsed; }
-    PreviewPlayer& preview() { return m_preview; }
 
-    void playPreview();
+    /// Stops the preview playing, then plays the take's final file.
+    void playPreview() override;
     void saveToLibrary();
-    void loadOntoCart(int slot);
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
+    std::optional<StationIDProduction> takeProduction() const override;
 
 private:
     QWidget* buildMeter();
     QWidget* buildTransport();
     QWidget* buildSaveRow();
-    void leave();
     void refresh();
     void refreshMeter();
     TrackType chosenType() const;
-
-    StationStores m_stores;
-    TakeActions m_actions;
-    PreviewPlayer m_preview;
-    bool m_meterOn = false;
 
     QLabel* m_input = nullptr;
     VUMeter* m_meter = nullptr;
@@ -82,15 +58,8 @@ private:
     MonitorButton* m_monitor = nullptr;
     ProductionSection* m_production = nullptr;
     QWidget* m_saveRow = nullptr;
-    QPushButton* m_previewKey = nullptr;
-    QPushButton* m_stopKey = nullptr;
-    QLineEdit* m_name = nullptr;
     QComboBox* m_type = nullptr;
-    QCheckBox* m_useFX = nullptr;
     QPushButton* m_save = nullptr;
-    LoadToCartMenu* m_load = nullptr;
-    QPushButton* m_discard = nullptr;
-    QLabel* m_status = nullptr;
 };
 
 } // namespace quorvane

@@ -1,6 +1,5 @@
 #include "ui/screens/studio/VoiceTrackPanel.h"
 
-#include "carts/CartBank.h"
 #include "core/Clock.h"
 #include "library/LibraryStore.h"
 #include "playout/PlayoutEngine.h"
@@ -11,12 +10,8 @@
 #include "ui/screens/studio/StudioLabels.h"
 #include "ui/toolkit/Rack.h"
 #include "ui/toolkit/RackBadge.h"
-#include "ui/toolkit/RackButtonStyle.h"
-#include "ui/toolkit/RackEnvironment.h"
 #include "ui/toolkit/RackFonts.h"
-#include "ui/toolkit/RackPanel.h"
 #include "ui/toolkit/RackTheme.h"
-#include "ui/toolkit/RackToggleStyle.h"
 #include "ui/toolkit/VUMeter.h"
 #include "voice/InputMeter.h"
 #include "voice/MicRecorder.h"
@@ -30,7 +25,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -41,7 +35,6 @@ namespace quorvane {
 
 namespace {
 
-constexpr int kInset = 4;
 const QString kCategory = QStringLiteral("Voice Tracks");
 
 } // namespace
@@ -53,22 +46,10 @@ Transition VoiceTrackPanel::transition(float overlap)
 }
 
 VoiceTrackPanel::VoiceTrackPanel(const StationStores& stores, QWidget* parent)
-    : QWidget(parent), m_stores(stores), m_actions(stores), m_preview(&stores.soundServer)
+    : TakePanel(stores, {QStringLiteral("Voice "), false, false}, parent)
 {
     const SkinPalette& skin = Rack::current();
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(kInset, kInset, kInset, kInset);
-    auto* panel = new RackPanel(QStringLiteral("Voice Track"), skin.violet, true, 10);
-    RackEnvironment::setPanelFill(panel, true);
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    auto* column = new QWidget;
-    auto* rows = new QVBoxLayout(column);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(10);
+    QVBoxLayout* rows = buildColumn(QStringLiteral("Voice Track"), skin.violet);
 
     auto* placeRow = new QWidget;
     auto* place = StudioLabels::row(placeRow, 8);
@@ -120,13 +101,8 @@ VoiceTrackPanel::VoiceTrackPanel(const StationStores& stores, QWidget* parent)
     rows->addWidget(recordRow);
 
     rows->addWidget(buildTakeSection());
-    m_status = StudioLabels::text(QString(), callout, skin.textDim);
-    m_status->setWordWrap(true);
-    rows->addWidget(m_status);
+    rows->addWidget(buildStatusLine());
     rows->addStretch(1);
-    scroll->setWidget(column);
-    panel->setContent(scroll);
-    outer->addWidget(panel);
 
     connect(&stores.dj, &AutoDJ::queueChanged, this, &VoiceTrackPanel::queueChanged);
     connect(&stores.engine, &PlayoutEngine::nowPlayingChanged, this, &VoiceTrackPanel::refreshRoute);
@@ -153,23 +129,10 @@ QWidget* VoiceTrackPanel::buildTakeSection()
     column->addWidget(StudioLabels::hairline());
 
     auto* takeRow = new QWidget;
-    auto* take = StudioLabels::row(takeRow, 8);
-    m_previewKey = StudioLabels::key(QStringLiteral("\u25B6  Preview"), skin.green, false);
-    connect(m_previewKey, &QPushButton::clicked, this, &VoiceTrackPanel::playPreview);
-    m_stopKey = StudioLabels::key(QStringLiteral("\u25A0"), skin.amber, false);
-    m_stopKey->setAccessibleName(QStringLiteral("Stop preview"));
-    connect(m_stopKey, &QPushButton::clicked, this, [this] { m_preview.stop(); });
-    m_name = new QLineEdit;
-    m_name->setPlaceholderText(QStringLiteral("Name"));
-    take->addWidget(m_previewKey);
-    take->addWidget(m_stopKey);
-    take->addWidget(m_name, 1);
+    buildTakeRow(takeRow);
     column->addWidget(takeRow);
 
-    m_useFX = new QCheckBox(QStringLiteral("Apply voice FX (noise removal, EQ, compression)"));
-    m_useFX->setChecked(true);
-    RackToggleStyle::apply(m_useFX, skin.amber);
-    column->addWidget(m_useFX);
+    column->addWidget(buildFXSwitch(QStringLiteral("Apply voice FX (noise removal, EQ, compression)")));
 
     m_talkOver = new FXSlider(
         QStringLiteral("TALK OVER"), [this] { return m_overlap; }, [this](float v) { m_overlap = v; },
@@ -179,22 +142,9 @@ QWidget* VoiceTrackPanel::buildTakeSection()
                        "underneath). 0 = clean cut."));
     column->addWidget(m_talkOver);
 
-    auto* actionRow = new QWidget;
-    auto* actions = StudioLabels::row(actionRow, 8);
     m_insert = StudioLabels::key(QStringLiteral("Insert into Queue"), skin.violet, true);
     connect(m_insert, &QPushButton::clicked, this, &VoiceTrackPanel::insert);
-    m_load = new LoadToCartMenu(m_stores.carts);
-    connect(m_load, &LoadToCartMenu::padChosen, this, &VoiceTrackPanel::loadOntoCart);
-    m_discard = StudioLabels::key(QStringLiteral("Discard"), skin.red, false);
-    connect(m_discard, &QPushButton::clicked, this, [this] {
-        m_actions.discard(m_preview);
-        m_name->clear();
-    });
-    actions->addWidget(m_insert);
-    actions->addWidget(m_load);
-    actions->addWidget(m_discard);
-    actions->addStretch(1);
-    column->addWidget(actionRow);
+    column->addWidget(buildFileRow(m_insert));
     return m_take;
 }
 
@@ -266,21 +216,12 @@ void VoiceTrackPanel::refresh()
     m_elapsed->setVisible(recorder.mode() != MicRecorder::Mode::idle);
     m_take->setVisible(recorder.finished().has_value());
     const bool processing = m_stores.takeFinisher.processing();
-    m_previewKey->setEnabled(!processing);
+    previewButton()->setEnabled(!processing);
     m_insert->setEnabled(!processing);
-    m_load->setEnabled(!processing);
+    loadMenu()->setEnabled(!processing);
     const QString& message = m_stores.takeFinisher.message();
-    m_status->setText(message.isEmpty() ? recorder.status() : message);
-    StudioLabels::setInk(m_status, recording ? skin.red : skin.textDim);
-}
-
-void VoiceTrackPanel::playPreview()
-{
-    QPointer<VoiceTrackPanel> self(this);
-    m_actions.withFinalFile(m_useFX->isChecked(), std::nullopt, [self](const QString& file) {
-        if (self)
-            self->m_preview.play(file);
-    });
+    statusLine()->setText(message.isEmpty() ? recorder.status() : message);
+    StudioLabels::setInk(statusLine(), recording ? skin.red : skin.textDim);
 }
 
 void VoiceTrackPanel::insert()
@@ -290,12 +231,12 @@ void VoiceTrackPanel::insert()
     m_preview.stop();
     const size_t index = std::min(size_t(m_position), m_stores.dj.queue().size());
     const QString title =
-        TakeActions::resolvedName(m_name->text(), QStringLiteral("Voice Track "), toDateTime(now()), false);
+        TakeActions::resolvedName(nameField()->text(), QStringLiteral("Voice Track "), toDateTime(now()), false);
     const Transition entry = transition(m_overlap);
     QPointer<VoiceTrackPanel> self(this);
     const StationStores stores = m_stores;
     m_actions.withFinalFile(
-        m_useFX->isChecked(), std::nullopt, [stores, self, index, title, entry](const QString& file) {
+        fxSwitch()->isChecked(), std::nullopt, [stores, self, index, title, entry](const QString& file) {
             const auto track =
                 TakeActions::fileInLibrary(stores.library, file, title, kCategory, TrackType::voice);
             if (!track) {
@@ -314,52 +255,9 @@ void VoiceTrackPanel::insert()
             stores.dj.setQueue(std::move(queue));
             stores.dj.retimeQueue();
             if (self)
-                self->m_name->clear();
+                self->nameField()->clear();
             TakeActions::finish(stores.takeFinisher, stores.recorder);
         });
-}
-
-void VoiceTrackPanel::loadOntoCart(int slot)
-{
-    if (!m_stores.recorder.finished())
-        return;
-    m_preview.stop();
-    const QString name =
-        TakeActions::resolvedName(m_name->text(), QStringLiteral("Voice "), toDateTime(now()), false);
-    QPointer<VoiceTrackPanel> self(this);
-    const StationStores stores = m_stores;
-    m_actions.withFinalFile(m_useFX->isChecked(), std::nullopt,
-                            [stores, self, slot, name](const QString& file) {
-                                if (!TakeActions::loadOntoPad(stores.carts, slot, file, name))
-                                    return;
-                                if (self)
-                                    self->m_name->clear();
-                                TakeActions::finish(stores.takeFinisher, stores.recorder);
-                            });
-}
-
-void VoiceTrackPanel::showEvent(QShowEvent* event)
-{
-    if (!m_meterOn) {
-        m_meterOn = true;
-        m_stores.inputMeter.start();
-    }
-    QWidget::showEvent(event);
-}
-
-void VoiceTrackPanel::hideEvent(QHideEvent* event)
-{
-    leave();
-    QWidget::hideEvent(event);
-}
-
-void VoiceTrackPanel::leave()
-{
-    if (!m_meterOn)
-        return;
-    m_meterOn = false;
-    m_stores.inputMeter.stop();
-    m_preview.stop();
 }
 
 } // namespace quorvane

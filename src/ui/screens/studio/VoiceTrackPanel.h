@@ -1,21 +1,12 @@
 #pragma once
 
-#include "carts/PreviewPlayer.h"
-#include "ui/screens/StationStores.h"
-#include "ui/screens/studio/TakeActions.h"
+#include "ui/screens/studio/TakePanel.h"
 
-#include <QWidget>
-
-class QCheckBox;
 class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
 
 namespace quorvane {
 
 class FXSlider;
-class LoadToCartMenu;
 class MonitorButton;
 class VUMeter;
 
@@ -24,7 +15,7 @@ class VUMeter;
 /// voice track, starting over the end of the song before it while that song ducks) or on a
 /// pad. It keeps only its view state: the place, the name, the talk-over and the effects
 /// switch.
-class VoiceTrackPanel : public QWidget {
+class VoiceTrackPanel : public TakePanel {
     Q_OBJECT
 public:
     static constexpr int kPlaces = 10;
@@ -49,24 +40,10 @@ public:
     QPushButton* recordButton() const { return m_record; }
     MonitorButton* monitorButton() const { return m_monitor; }
     QWidget* takeSection() const { return m_take; }
-    QPushButton* previewButton() const { return m_previewKey; }
-    QPushButton* stopButton() const { return m_stopKey; }
-    QLineEdit* nameField() const { return m_name; }
-    QCheckBox* fxSwitch() const { return m_useFX; }
     FXSlider* talkOver() const { return m_talkOver; }
     QPushButton* insertButton() const { return m_insert; }
-    LoadToCartMenu* loadMenu() const { return m_load; }
-    QPushButton* discardButton() const { return m_discard; }
-    QLabel* statusLine() const { return m_status; }
-    PreviewPlayer& preview() { return m_preview; }
 
-    void playPreview();
     void insert();
-    void loadOntoCart(int slot);
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private:
     QWidget* buildTakeSection();
@@ -74,12 +51,7 @@ private:
     void refreshPlaces();
     void refreshRoute();
     void refresh();
-    void leave();
 
-    StationStores m_stores;
-    TakeActions m_actions;
-    PreviewPlayer m_preview;
-    bool m_meterOn = false;
     int m_position = 0;
     float m_overlap = 3;
 
@@ -91,15 +63,8 @@ private:
     QPushButton* m_record = nullptr;
     MonitorButton* m_monitor = nullptr;
     QWidget* m_take = nullptr;
-    QPushButton* m_previewKey = nullptr;
-    QPushButton* m_stopKey = nullptr;
-    QLineEdit* m_name = nullptr;
-    QCheckBox* m_useFX = nullptr;
     FXSlider* m_talkOver = nullptr;
     QPushButton* m_insert = nullptr;
-    LoadToCartMenu* m_load = nullptr;
-    QPushButton* m_discard = nullptr;
-    QLabel* m_status = nullptr;
 };
 
 } // namespace quorvane
