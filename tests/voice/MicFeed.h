@@ -18,7 +18,7 @@ class MicFeed {
 public:
     static constexpr int kRate = 44100;
 
-    explicit MicFeed(TempStation& station) : m_station(station)
+    explicit MicFeed(const TempStation& station) : m_station(station)
     {
         m_zeros.start("pacat", {"--playback", "--raw", "--device=micfeed", "--format=float32le",
                                 "--rate=44100", "--channels=1", "--latency-msec=20", "/dev/zero"});
@@ -36,6 +36,11 @@ public:
     {
         const QString wav = m_station.path(QString("feed-%1.wav").arg(m_count++));
         ASSERT_TRUE(writeWav(wav, {samples}, kRate, true));
+        play(wav);
+    }
+    /// Plays a sound file (a spoken WAV) into the microphone.
+    void play(const QString& wav)
+    {
         m_player.start("paplay", {"--device=micfeed", wav});
         ASSERT_TRUE(m_player.waitForStarted(5000));
     }
@@ -47,7 +52,7 @@ public:
     }
 
 private:
-    TempStation& m_station;
+    const TempStation& m_station;
     QProcess m_zeros;
     QProcess m_player;
     int m_count = 0;
