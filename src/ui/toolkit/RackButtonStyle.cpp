@@ -21,6 +21,8 @@ namespace {
 
 // Room around the key for the prominent key's shadow.
 constexpr int kShadowRoom = 3;
+// Between a key's icon and its text, in points.
+constexpr qreal kIconGap = 6;
 
 QColor alpha(QColor c, qreal a)
 {
@@ -56,7 +58,9 @@ QSize RackButtonStyle::sizeFromContents(ContentsType type, const QStyleOption* o
     const double s = RackEnvironment::scale(widget);
     const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
     const QFontMetricsF metrics(labelFont(s));
-    const qreal w = metrics.horizontalAdvance(button ? button->text : QString()) + 24 * s;
+    qreal w = metrics.horizontalAdvance(button ? button->text : QString()) + 24 * s;
+    if (button && !button->icon.isNull())
+        w += button->iconSize.width() + (button->text.isEmpty() ? 0 : kIconGap * s);
     const qreal h = metrics.height() + 14 * s;
     return {int(std::ceil(w)) + 2 * kShadowRoom, int(std::ceil(h)) + 2 * kShadowRoom};
 }
@@ -108,7 +112,20 @@ void RackButtonStyle::drawControl(ControlElement element, const QStyleOption* op
 
     painter->setFont(labelFont(s));
     painter->setPen(m_prominent ? skin.steel0 : m_accent);
-    painter->drawText(key, Qt::AlignCenter | Qt::TextSingleLine, button ? button->text : QString());
+    const QString text = button ? button->text : QString();
+    if (button && !button->icon.isNull()) {
+        // The icon leads the text, the two centred together.
+        const QSize icon = button->iconSize;
+        const qreal gap = text.isEmpty() ? 0 : kIconGap * s;
+        const qreal total = icon.width() + gap + QFontMetricsF(labelFont(s)).horizontalAdvance(text);
+        const qreal x = key.center().x() - total / 2;
+        const QRectF iconBox(x, key.center().y() - icon.height() / 2.0, icon.width(), icon.height());
+        button->icon.paint(painter, iconBox.toAlignedRect(), Qt::AlignCenter, enabled ? QIcon::Normal : QIcon::Disabled);
+        painter->drawText(QRectF(iconBox.right() + gap, key.top(), key.right() - iconBox.right() - gap, key.height()),
+                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+    } else {
+        painter->drawText(key, Qt::AlignCenter | Qt::TextSingleLine, text);
+    }
     painter->restore();
 }
 

@@ -140,6 +140,17 @@ void RackGlyph::paint(QPainter& painter, const QRectF& box, Kind kind, const QCo
             p.drawRect(QRectF(x - 1.6 * u, y - u, 3.2 * u, 2 * u));
         }
         break;
+    case Kind::plus:
+        p.drawLine(QPointF(8 * u, 3 * u), QPointF(8 * u, 13 * u));
+        p.drawLine(QPointF(3 * u, 8 * u), QPointF(13 * u, 8 * u));
+        break;
+    case Kind::trash:
+        p.drawLine(QPointF(2.5 * u, 4 * u), QPointF(13.5 * u, 4 * u));
+        p.drawLine(QPointF(6.5 * u, 2 * u), QPointF(9.5 * u, 2 * u));
+        p.drawRoundedRect(QRectF(4 * u, 4 * u, 8 * u, 10 * u), u, u);
+        p.drawLine(QPointF(6.8 * u, 6.5 * u), QPointF(6.8 * u, 11.5 * u));
+        p.drawLine(QPointF(9.2 * u, 6.5 * u), QPointF(9.2 * u, 11.5 * u));
+        break;
     }
     p.restore();
 }

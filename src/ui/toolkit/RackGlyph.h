@@ -29,7 +29,9 @@ public:
         calendar,
         radioWaves,
         antenna,
-        sliders
+        sliders,
+        plus,
+        trash
     };
 
     static void paint(QPainter& painter, const QRectF& box, Kind kind, const QColor& color);

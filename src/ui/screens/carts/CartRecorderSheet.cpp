@@ -20,7 +20,6 @@
 #include "voice/TakeFinisher.h"
 #include "voice/VoiceFXStore.h"
 
-#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -79,19 +78,13 @@ QString seconds(double value)
 
 CartRecorderSheet::CartRecorderSheet(const StationStores& stores, Pickers& pickers, int slot,
                                      std::function<void()> onClose, QWidget* parent)
-    : QDialog(parent), m_stores(stores), m_slot(slot), m_onClose(std::move(onClose)),
+    : RackSheet(std::move(onClose), parent), m_stores(stores), m_slot(slot),
       m_state(new CartRecorderState(this))
 {
     m_worker.setMaxThreadCount(1);
     const SkinPalette& skin = Rack::current();
-    setWindowModality(Qt::WindowModal);
     setWindowTitle(CartRecorderState::title(slot));
     setFixedWidth(kWidth);
-    QPalette dark = palette();
-    dark.setColor(QPalette::Window, skin.steel1);
-    dark.setColor(QPalette::WindowText, skin.textPrimary);
-    setPalette(dark);
-    setAutoFillBackground(true);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
@@ -254,11 +247,6 @@ void CartRecorderSheet::hideEvent(QHideEvent* event)
     QDialog::hideEvent(event);
 }
 
-void CartRecorderSheet::closeEvent(QCloseEvent* event)
-{
-    event->ignore();
-}
-
 void CartRecorderSheet::record()
 {
     MicRecorder& recorder = m_stores.recorder;
@@ -392,8 +380,7 @@ void CartRecorderSheet::finish()
 {
     m_closed = true;
     ++m_state->generation;
-    if (m_onClose)
-        m_onClose();
+    runClose();
 }
 
 void CartRecorderSheet::refresh()

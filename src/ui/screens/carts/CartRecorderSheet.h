@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ui/screens/StationStores.h"
+#include "ui/toolkit/RackSheet.h"
 
-#include <QDialog>
 #include <QThreadPool>
 
 #include <functional>
@@ -23,10 +23,9 @@ class VUMeter;
 /// Records a voice take from the microphone straight onto one cart pad: record, process
 /// through the chosen parts of the voice chain (then tighten the pauses and add the
 /// station-ID production on the sheet's own worker), trim, audition privately, name and
-/// save. A window-modal sheet for one pad slot (0 … 143) that closes only through the
-/// opener's `onClose`. Only the newest processing run may show its file; a run that ends
+/// save. A sheet for one pad slot (0 … 143). Only the newest processing run may show its file; a run that ends
 /// after a newer one started, or after the sheet closed, is dropped, and its files stay.
-class CartRecorderSheet : public QDialog {
+class CartRecorderSheet : public RackSheet {
     Q_OBJECT
 public:
     CartRecorderSheet(const StationStores& stores, Pickers& pickers, int slot, std::function<void()> onClose,
@@ -66,14 +65,9 @@ public:
     QPushButton* cancelButton() const { return m_cancel; }
     QPushButton* saveButton() const { return m_save; }
 
-public Q_SLOTS:
-    /// Escape does not close the sheet: only Save and Cancel do.
-    void reject() override {}
-
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     QWidget* buildRecordRow();
@@ -87,7 +81,6 @@ private:
 
     StationStores m_stores;
     const int m_slot;
-    std::function<void()> m_onClose;
     CartRecorderState* m_state;
     bool m_closed = false;
     /// Tightening and production, one run after another.
