@@ -1,6 +1,8 @@
 #include "ui/screens/onair/OnAirView.h"
 
+#include "ui/screens/carts/CartOptionsSheet.h"
 #include "ui/screens/carts/CartRecorderSheet.h"
+#include "ui/screens/carts/CartTimersSheet.h"
 #include "ui/screens/onair/CartWallView.h"
 #include "ui/screens/onair/LibraryBrowserView.h"
 #include "ui/screens/onair/QueueView.h"
@@ -8,10 +10,9 @@
 #include "ui/toolkit/LiveMixerPanel.h"
 #include "ui/toolkit/StationMixerView.h"
 
-#include <QPointer>
-
 #include <algorithm>
-#include <memory>
+#include <functional>
+#include <optional>
 
 namespace quorvane {
 
@@ -20,22 +21,28 @@ OnAirView::OnAirView(const StationStores& stores, QWidget* parent) : QWidget(par
     setObjectName(QStringLiteral("OnAirView"));
     m_queue = new QueueView(stores.dj, this);
     m_liveMixer = new LiveMixerPanel(stores.liveMic, stores.engine, stores.headphones, this);
-    auto* wall = new CartWallView(stores.carts, stores.nowPlaying, stores.cartTimers, stores.cuePlayer, m_pickers,
-                                  this);
+    auto* wall = new CartWallView(stores.carts, stores.nowPlaying, stores.cartTimers, stores.cuePlayer,
+                                  m_pickers, this);
     m_cartWall = wall;
     m_libraryBrowser = new LibraryBrowserView(stores.library, stores.dj, this);
     m_stationMixer = new StationMixerView(stores.engine, stores.liveMic, this);
-    // A pad's "Record Voice onto This Pad…": the sheet closes only through its own action.
+    // The pads' sheets close only through their own actions.
     connect(wall, &CartWallView::recorderRequested, this, [this, stores](int slot) {
-        auto sheet = std::make_shared<QPointer<CartRecorderSheet>>();
-        *sheet = new CartRecorderSheet(
-            stores, m_pickers, slot,
-            [sheet] {
-                if (*sheet)
-                    (*sheet)->deleteLater();
-            },
-            this);
-        (*sheet)->open();
+        RackSheet::present([&](std::function<void()> close) {
+            return new CartRecorderSheet(stores, m_pickers, slot, std::move(close), this);
+        });
+    });
+    connect(wall, &CartWallView::optionsRequested, this, [this, stores](int slot) {
+        RackSheet::present([&](std::function<void()> close) {
+            return new CartOptionsSheet(stores.carts, slot, std::move(close), this);
+        });
+    });
+    // The TIMERS key asks for every pad's timers (-1), a pad's menu for that pad's.
+    connect(wall, &CartWallView::timersRequested, this, [this, stores](int slot) {
+        const std::optional<int> focus = slot >= 0 ? std::optional<int>(slot) : std::nullopt;
+        RackSheet::present([&](std::function<void()> close) {
+            return new CartTimersSheet(stores, focus, std::move(close), this);
+        });
     });
 }
 
