@@ -2,7 +2,6 @@
 // of 144 loaded pads (start-up, memory, idle render cost), and the dead-air tools on a
 // 10-minute recording (time and peak memory).
 
-#include "audio/device/OfflineOutput.h"
 #include "carts/AudioTrim.h"
 #include "carts/CartBank.h"
 #include "core/AppPaths.h"
@@ -32,11 +31,7 @@ using Clock = std::chrono::steady_clock;
 
 std::unique_ptr<PlayoutEngine> offlineEngine()
 {
-    PlayoutEngine::Options options;
-    options.startTimer = false;
-    options.makeOutput = [](audio::Graph& g, const QString&) {
-        return std::unique_ptr<audio::Output>(std::make_unique<audio::OfflineOutput>(g));
-    };
+    auto options = PlayoutEngine::Options::offline();
     return std::make_unique<PlayoutEngine>(std::move(options));
 }
 

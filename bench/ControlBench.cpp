@@ -4,7 +4,6 @@
 // on the null output. Reports the main-thread time per message and how late each tick ran
 // after the one before.
 
-#include "audio/device/NullOutput.h"
 #include "carts/CartBank.h"
 #include "control/ControlSurface.h"
 #include "core/AppPaths.h"
@@ -63,11 +62,7 @@ struct Station {
         library = std::make_unique<LibraryStore>(*db);
         clocks = std::make_unique<ClockStore>(*db);
         events = std::make_unique<TimedEventStore>(*db);
-        PlayoutEngine::Options options;
-        options.startTimer = false;
-        options.makeOutput = [](audio::Graph& g, const QString&) {
-            return std::unique_ptr<audio::Output>(std::make_unique<audio::NullOutput>(g));
-        };
+        auto options = PlayoutEngine::Options::nullOutput();
         engine = std::make_unique<PlayoutEngine>(std::move(options));
         link = std::make_unique<PlayoutEngineLink>(*engine);
         dj = std::make_unique<AutoDJ>(*library, *clocks, *events, *link, nowPlaying);

@@ -10,7 +10,6 @@
 #include "support/TestSignals.h"
 #include "core/UserDefaults.h"
 #include "audio/device/NullOutput.h"
-#include "audio/device/OfflineOutput.h"
 #include "audio/graph/Graph.h"
 
 #include <QCoreApplication>
@@ -39,11 +38,7 @@ constexpr int kTickFrames = kRate / PlayoutEngine::kTickHz;
 
 std::unique_ptr<PlayoutEngine> offlineEngine()
 {
-    PlayoutEngine::Options options;
-    options.startTimer = false;
-    options.makeOutput = [](audio::Graph& g, const QString&) {
-        return std::unique_ptr<audio::Output>(std::make_unique<audio::OfflineOutput>(g));
-    };
+    auto options = PlayoutEngine::Options::offline();
     return std::make_unique<PlayoutEngine>(std::move(options));
 }
 

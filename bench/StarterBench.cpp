@@ -1,7 +1,6 @@
 // The starter content: the template installer on a station-sized library, the demo audio
 // generator's wall time and output size (one run of the built program on one core), the demo
 // station's first-start install and its removal beside a station-sized library.
-#include "audio/device/OfflineOutput.h"
 #include "carts/CartBank.h"
 #include "core/AppPaths.h"
 #include "core/Database.h"
@@ -57,11 +56,7 @@ struct Station {
         });
         library->reloadTracks();
         clocks = std::make_unique<ClockStore>(*db);
-        PlayoutEngine::Options options;
-        options.startTimer = false;
-        options.makeOutput = [](audio::Graph& g, const QString&) {
-            return std::unique_ptr<audio::Output>(std::make_unique<audio::OfflineOutput>(g));
-        };
+        auto options = PlayoutEngine::Options::offline();
         engine = std::make_unique<PlayoutEngine>(std::move(options));
         carts = std::make_unique<CartBank>(*engine, *db);
         production = std::make_unique<StationIDProductionStore>();
@@ -133,11 +128,7 @@ void BM_DemoFirstRunInstall(benchmark::State& state)
         Database db(AppPaths::databasePath());
         LibraryStore library(db);
         ClockStore clocks(db);
-        PlayoutEngine::Options options;
-        options.startTimer = false;
-        options.makeOutput = [](audio::Graph& g, const QString&) {
-            return std::unique_ptr<audio::Output>(std::make_unique<audio::OfflineOutput>(g));
-        };
+        auto options = PlayoutEngine::Options::offline();
         PlayoutEngine engine(std::move(options));
         CartBank carts(engine, db);
         StationIDProductionStore production;

@@ -2,7 +2,6 @@
 // ffmpeg command line on the same PCM, the export server under wrk, the reconnect time
 // after an Icecast restart, and the threads of a station streaming to four servers. All on
 // loopback.
-#include "audio/device/NullOutput.h"
 #include "playout/PlayoutEngine.h"
 #include "streaming/AACEncoder.h"
 #include "streaming/EngineFeed.h"
@@ -332,11 +331,7 @@ void BM_StationThreadsWithFourStreams(benchmark::State& state)
     const int before = threadCount();
     int threads = 0;
     for (auto _ : state) {
-        PlayoutEngine::Options options;
-        options.startTimer = false;
-        options.makeOutput = [](audio::Graph& g, const QString&) {
-            return std::unique_ptr<audio::Output>(std::make_unique<audio::NullOutput>(g));
-        };
+        auto options = PlayoutEngine::Options::nullOutput();
         PlayoutEngine engine(std::move(options));
         EngineFeed feed(engine);
         std::vector<std::unique_ptr<IcecastClient>> clients;

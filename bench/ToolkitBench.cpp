@@ -1,6 +1,5 @@
 // The toolkit's drawing costs: the On Air panels' meters and pulsing lamps repainted at the
 // rates their sources publish, and the brushed tile and glow caches on a miss and a hit.
-#include "audio/device/OfflineOutput.h"
 #include "core/StationDefaults.h"
 #include "core/UserDefaults.h"
 #include "playout/PlayoutEngine.h"
@@ -40,11 +39,7 @@ void OnAirPanelsRepaint(benchmark::State& state)
     UserDefaults::resetStandard();
     Rack::reset();
     registerStationDefaults(UserDefaults::standard());
-    PlayoutEngine::Options options;
-    options.startTimer = false;
-    options.makeOutput = [](audio::Graph& g, const QString&) {
-        return std::unique_ptr<audio::Output>(std::make_unique<audio::OfflineOutput>(g));
-    };
+    auto options = PlayoutEngine::Options::offline();
     PlayoutEngine engine(std::move(options));
     PulseClock::instance().setDriven(true);
 
@@ -125,7 +120,8 @@ void GlowMiss(benchmark::State& state)
     int n = 0;
     for (auto _ : state) {
         int margin = 0;
-        const QImage& glow = RackGlow::image(circle, QColor::fromRgb(QRgb(0xFF000000u | unsigned(++n))), 5, &margin);
+        const QImage& glow =
+            RackGlow::image(circle, QColor::fromRgb(QRgb(0xFF000000u | unsigned(++n))), 5, &margin);
         benchmark::DoNotOptimize(glow.constBits());
     }
 }

@@ -17,7 +17,6 @@
 #include "support/TestSignals.h"
 #include "scheduling/TimedEventStore.h"
 #include "core/UserDefaults.h"
-#include "audio/device/OfflineOutput.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -224,12 +223,7 @@ int main(int argc, char** argv)
             {*lib.liners});
     events.reload();
 
-    PlayoutEngine::Options options;
-    options.startTimer = false;
-    options.sampleRate = kRate;
-    options.makeOutput = [](audio::Graph& g, const QString&) {
-        return std::unique_ptr<audio::Output>(std::make_unique<audio::OfflineOutput>(g));
-    };
+    auto options = PlayoutEngine::Options::offline(kRate);
     PlayoutEngine engine(std::move(options));
     NowPlayingCenter nowPlaying;
     ObservedLink link(engine);

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -58,8 +59,9 @@ int main(int argc, char** argv)
     if (const std::optional<int> answered = answerOptions(argc, argv))
         return *answered;
     if (!hasDisplay(argc, argv)) {
-        std::fprintf(stderr, "%s needs a display for its window; on a machine without one, start it "
-                             "with xvfb-run.\n",
+        std::fprintf(stderr,
+                     "%s needs a display for its window; on a machine without one, start it "
+                     "with xvfb-run.\n",
                      Brand::displayName().toUtf8().constData());
         return 1;
     }
@@ -83,7 +85,9 @@ int main(int argc, char** argv)
     }
 
     QApplication::setQuitOnLastWindowClosed(true);
-    AppState state(AppState::Options{.firstRunOffer = true});
+    AppState::Options options;
+    options.firstRunOffer = true;
+    AppState state(std::move(options));
     // After the station's defaults are registered: the stored skin is read from them.
     RackTheme::apply(app);
     MainWindow window(state);

@@ -5,6 +5,8 @@
 #include "playout/PcmFanOut.h"
 #include "playout/StreamVoice.h"
 #include "core/StationDefaults.h"
+#include "audio/device/NullOutput.h"
+#include "audio/device/OfflineOutput.h"
 #include "audio/dsp/Equalizer.h"
 #include "audio/graph/EffectNode.h"
 #include "audio/graph/Graph.h"
@@ -30,6 +32,27 @@ PlayoutEngine::Options defaultOptions()
     return {};
 }
 } // namespace
+
+PlayoutEngine::Options PlayoutEngine::Options::offline(double sampleRate)
+{
+    Options options;
+    options.startTimer = false;
+    options.sampleRate = sampleRate;
+    options.makeOutput = [](audio::Graph& g, const QString&) {
+        return std::unique_ptr<audio::Output>(std::make_unique<audio::OfflineOutput>(g));
+    };
+    return options;
+}
+
+PlayoutEngine::Options PlayoutEngine::Options::nullOutput()
+{
+    Options options;
+    options.startTimer = false;
+    options.makeOutput = [](audio::Graph& g, const QString&) {
+        return std::unique_ptr<audio::Output>(std::make_unique<audio::NullOutput>(g));
+    };
+    return options;
+}
 
 PlayoutEngine::PlayoutEngine() : PlayoutEngine(defaultOptions()) {}
 

@@ -86,6 +86,13 @@ public:
         /// Tests leave the timer off and call tick() by hand.
         bool startTimer = true;
         double sampleRate = 48000;
+
+        /// For tests and offline jobs: no timer, and an output that renders only when
+        /// renderOffline() asks.
+        static Options offline(double sampleRate = 48000);
+        /// For tests and tools that run in real time without a sound device: no timer, and
+        /// the null output, paced by the clock.
+        static Options nullOutput();
     };
 
     PlayoutEngine();

@@ -1,7 +1,5 @@
 #include "ControlFixture.h"
 
-#include "audio/device/OfflineOutput.h"
-
 #include <QCoreApplication>
 
 #include <algorithm>
@@ -11,12 +9,7 @@ namespace quorvane::test {
 
 ControlTest::ControlTest()
 {
-    PlayoutEngine::Options options;
-    options.startTimer = false;
-    options.sampleRate = kRate;
-    options.makeOutput = [](audio::Graph& g, const QString&) {
-        return std::unique_ptr<audio::Output>(std::make_unique<audio::OfflineOutput>(g));
-    };
+    auto options = PlayoutEngine::Options::offline(kRate);
     engine = std::make_unique<PlayoutEngine>(std::move(options));
     link = std::make_unique<PlayoutEngineLink>(*engine);
     dj = std::make_unique<AutoDJ>(*library, *clocks, *events, *link, nowPlaying);

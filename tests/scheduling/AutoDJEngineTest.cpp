@@ -3,7 +3,6 @@
 
 #include "playout/PlayoutEngine.h"
 #include "scheduling/PlayoutEngineLink.h"
-#include "audio/device/OfflineOutput.h"
 
 #include <QCoreApplication>
 
@@ -18,12 +17,7 @@ protected:
 
     AutoDJEngineTest()
     {
-        PlayoutEngine::Options options;
-        options.startTimer = false;
-        options.sampleRate = kRate;
-        options.makeOutput = [](audio::Graph& g, const QString&) {
-            return std::unique_ptr<audio::Output>(std::make_unique<audio::OfflineOutput>(g));
-        };
+        auto options = PlayoutEngine::Options::offline(kRate);
         engine = std::make_unique<PlayoutEngine>(std::move(options));
         link = std::make_unique<PlayoutEngineLink>(*engine);
         dj = std::make_unique<AutoDJ>(*library, *clocks, *events, *link, nowPlaying);

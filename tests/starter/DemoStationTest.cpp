@@ -1,6 +1,5 @@
 #include "starter/DemoStation.h"
 
-#include "audio/device/OfflineOutput.h"
 #include "audio/file/AudioFiles.h"
 #include "core/Clock.h"
 #include "core/Database.h"
@@ -48,7 +47,8 @@ QString speechScript(const QString& path, const QString& body)
     EXPECT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(("#!/bin/sh\n"
              "out=''; voice=''\n"
-             "while [ $# -gt 0 ]; do case \"$1\" in -w) out=\"$2\"; shift;; -v) voice=\"$2\"; shift;; esac; shift; done\n"
+             "while [ $# -gt 0 ]; do case \"$1\" in -w) out=\"$2\"; shift;; -v) voice=\"$2\"; shift;; esac; "
+             "shift; done\n"
              "cat > /dev/null\n" +
              body + "\n")
                 .toUtf8());
@@ -162,9 +162,10 @@ TEST(DemoStation, InstallsCategoriesClockScheduleAndPadsWithoutTouchingTheOperat
     QStringList loaded;
     for (int slot = 3; slot <= 129; slot += 14)
         loaded << QFileInfo(f.state.carts().cart(slot).path).fileName();
-    EXPECT_EQ(loaded, (QStringList{"Demo Radio ID 1.m4a", "Demo Radio ID 2.m4a", "Demo Radio ID 3.m4a",
-                                   "Jingle - 2.m4a", "Jingle - 3.m4a", "Jingle - 4.m4a", "Jingle - Bright.m4a",
-                                   "Sweeper - 2.m4a", "Sweeper - 3.m4a", "Sweeper - 4.m4a"}));
+    EXPECT_EQ(loaded,
+              (QStringList{"Demo Radio ID 1.m4a", "Demo Radio ID 2.m4a", "Demo Radio ID 3.m4a",
+                           "Jingle - 2.m4a", "Jingle - 3.m4a", "Jingle - 4.m4a", "Jingle - Bright.m4a",
+                           "Sweeper - 2.m4a", "Sweeper - 3.m4a", "Sweeper - 4.m4a"}));
     EXPECT_EQ(f.state.carts().cart(0).path, ownFile);
 
     const StationIDProduction production = f.state.stationIDProduction().production();
@@ -179,8 +180,9 @@ TEST(DemoStation, TheFirstStartOffersItOnceAndOnlyToAnEmptyStationWithDemoAudio)
         const char* name;
         bool track, clock, audio, installs;
     };
-    for (const Case c : {Case{"empty", false, false, true, true}, Case{"a track", true, false, true, false},
-                         Case{"a clock", false, true, true, false}, Case{"no demo audio", false, false, false, false}}) {
+    for (const Case c :
+         {Case{"empty", false, false, true, true}, Case{"a track", true, false, true, false},
+          Case{"a clock", false, true, true, false}, Case{"no demo audio", false, false, false, false}}) {
         SCOPED_TRACE(c.name);
         test::TempStation home;
         AppState state;
@@ -198,7 +200,8 @@ TEST(DemoStation, TheFirstStartOffersItOnceAndOnlyToAnEmptyStationWithDemoAudio)
         demo.installIfFirstRun();
         EXPECT_TRUE(settings::demoStationOffered.read()) << "the offer is marked made whatever follows";
         EXPECT_EQ(demo.busy(), c.installs);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !demo.busy() && state.library().importStatus().isEmpty(); }, 60000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !demo.busy() && state.library().importStatus().isEmpty(); }, 60000));
         EXPECT_EQ(demo.isInstalled(), c.installs);
         EXPECT_EQ(demo.showWelcome(), c.installs);
         if (c.installs) {
@@ -262,7 +265,8 @@ TEST(DemoStation, ACopyFailureIsSaidAndTouchesNoStore)
     ASSERT_EQ(::mkfifo(QFile::encodeName(f.audio + "/Music/pipe").constData(), 0600), 0);
     f.demo.install(false);
     ASSERT_TRUE(f.settle());
-    EXPECT_TRUE(f.demo.status().startsWith("Couldn't copy the demo audio: ")) << f.demo.status().toStdString();
+    EXPECT_TRUE(f.demo.status().startsWith("Couldn't copy the demo audio: "))
+        << f.demo.status().toStdString();
     EXPECT_GT(f.demo.status().size(), QString("Couldn't copy the demo audio: ").size());
     EXPECT_FALSE(f.category({"Demo Station"}));
     EXPECT_TRUE(f.state.clocks().clocks().empty());
@@ -316,7 +320,8 @@ TEST(DemoStationIDs, AMissingVoiceFallsBackToTheDefaultAndAMissingBedKeepsTheRaw
     for (const QString& m : made)
         names << QFileInfo(m).fileName();
     EXPECT_EQ(names, (QStringList{"Demo Radio ID 1.wav", "Demo Radio ID 2.wav", "Demo Radio ID 3.wav"}));
-    EXPECT_GT(QFileInfo(demo + "/Station IDs/Demo Radio ID 2.wav").size(), 4096) << "the old file was replaced";
+    EXPECT_GT(QFileInfo(demo + "/Station IDs/Demo Radio ID 2.wav").size(), 4096)
+        << "the old file was replaced";
 }
 
 TEST(DemoStationIDs, RealSpeechMakesThreeProducedIDs)
@@ -349,12 +354,7 @@ TEST(DemoStation, AFreshStationGoesOnAirWithTheDemoAndPlaysTwoHoursWithoutDeadAi
     TimedEventStore events(db);
     NowPlayingCenter nowPlaying;
     constexpr int rate = 16000; // enough to hear the hours, and three times faster to render
-    PlayoutEngine::Options options;
-    options.startTimer = false;
-    options.sampleRate = rate;
-    options.makeOutput = [](audio::Graph& g, const QString&) {
-        return std::unique_ptr<audio::Output>(std::make_unique<audio::OfflineOutput>(g));
-    };
+    auto options = PlayoutEngine::Options::offline(rate);
     PlayoutEngine engine(std::move(options));
     PlayoutEngineLink link(engine);
     AutoDJ dj(library, clocks, events, link, nowPlaying);

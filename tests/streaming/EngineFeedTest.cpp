@@ -7,7 +7,6 @@
 #include "streaming/StreamingHub.h"
 #include "support/TempStation.h"
 #include "core/UserDefaults.h"
-#include "audio/device/NullOutput.h"
 
 #include <QTest>
 
@@ -20,11 +19,7 @@ TEST(EngineFeed, AStreamGoingLiveStartsTheEngineAndCarriesItsOutput)
     test::TempStation station;
     registerStationDefaults(UserDefaults::standard());
     IcecastClient::setTimeScaleForTesting(0.02);
-    PlayoutEngine::Options options;
-    options.startTimer = false;
-    options.makeOutput = [](audio::Graph& g, const QString&) {
-        return std::unique_ptr<audio::Output>(std::make_unique<audio::NullOutput>(g));
-    };
+    auto options = PlayoutEngine::Options::nullOutput();
     PlayoutEngine engine(std::move(options));
     ASSERT_FALSE(engine.isRunning());
     EngineFeed feed(engine);

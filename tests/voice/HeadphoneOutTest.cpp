@@ -1,4 +1,3 @@
-#include "audio/device/OfflineOutput.h"
 #include "audio/graph/Graph.h"
 #include "core/Clock.h"
 #include "core/StationDefaults.h"
@@ -44,11 +43,7 @@ protected:
     void SetUp() override
     {
         registerStationDefaults(UserDefaults::standard());
-        PlayoutEngine::Options options;
-        options.startTimer = false;
-        options.makeOutput = [](audio::Graph& g, const QString&) {
-            return std::unique_ptr<audio::Output>(std::make_unique<audio::OfflineOutput>(g));
-        };
+        auto options = PlayoutEngine::Options::offline();
         engine = std::make_unique<PlayoutEngine>(std::move(options));
         headphones = std::make_unique<HeadphoneOut>(
             *engine,

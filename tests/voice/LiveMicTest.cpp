@@ -1,4 +1,3 @@
-#include "audio/device/OfflineOutput.h"
 #include "core/Clock.h"
 #include "core/StationDefaults.h"
 #include "core/UserDefaults.h"
@@ -29,11 +28,7 @@ protected:
     void SetUp() override
     {
         registerStationDefaults(UserDefaults::standard());
-        PlayoutEngine::Options options;
-        options.startTimer = false;
-        options.makeOutput = [](audio::Graph& g, const QString&) {
-            return std::unique_ptr<audio::Output>(std::make_unique<audio::OfflineOutput>(g));
-        };
+        auto options = PlayoutEngine::Options::offline();
         engine = std::make_unique<PlayoutEngine>(std::move(options));
         fast = std::make_shared<FastMicInput>(mic.factory());
         live = std::make_unique<LiveMic>(*engine, fx, fast);
@@ -74,7 +69,8 @@ TEST_F(LiveMicTest, GoesOnAirAndTheVoiceReachesTheStationOutput)
     goLive();
     EXPECT_FALSE(live->starting());
     EXPECT_EQ(live->connectedKey(), "fast@48000");
-    EXPECT_EQ(live->status(), "ON AIR — " + live->inputName() + ". Use headphones, or the mic will pick up the station.");
+    EXPECT_EQ(live->status(),
+              "ON AIR — " + live->inputName() + ". Use headphones, or the mic will pick up the station.");
     EXPECT_TRUE(engine->micSidechain());
     EXPECT_TRUE(engine->programDucker().sidechainOn);
     double energy = 0;

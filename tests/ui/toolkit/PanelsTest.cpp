@@ -1,6 +1,5 @@
 #include "Screenshots.h"
 
-#include "audio/device/OfflineOutput.h"
 #include "core/StationDefaults.h"
 #include "core/UserDefaults.h"
 #include "playout/PlayoutEngine.h"
@@ -27,11 +26,7 @@ protected:
     {
         test::resetSkin();
         registerStationDefaults(UserDefaults::standard());
-        PlayoutEngine::Options options;
-        options.startTimer = false;
-        options.makeOutput = [](audio::Graph& g, const QString&) {
-            return std::unique_ptr<audio::Output>(std::make_unique<audio::OfflineOutput>(g));
-        };
+        auto options = PlayoutEngine::Options::offline();
         engine = std::make_unique<PlayoutEngine>(std::move(options));
     }
     void TearDown() override
@@ -86,7 +81,8 @@ TEST_F(PanelsTest, StripMuteButtonMutesWithoutTouchingTheGain)
         strip.muteButton()->setOn(mixer.isMuted(MixerChannel::deckA));
     });
     strip.show();
-    EXPECT_EQ(strip.muteButton()->color(), Rack::current().amber) << "an M button is amber whatever the strip";
+    EXPECT_EQ(strip.muteButton()->color(), Rack::current().amber)
+        << "an M button is amber whatever the strip";
 
     QTest::mouseClick(strip.muteButton(), Qt::LeftButton);
     EXPECT_TRUE(mixer.isMuted(MixerChannel::deckA));
@@ -107,8 +103,9 @@ TEST_F(PanelsTest, PlayoutFadersStoreSnappedValues)
         float dragged;
         double stored;
     };
-    const Case cases[] = {{S::crossfade, 3.2f, 3.0},   {S::crossfade, 3.3f, 3.5},  {S::crossfade, 3.25f, 3.5},
-                          {S::hardFade, 0, 0},         {S::silenceDB, -45.5f, -46}, {S::deadAir, 6.5f, 7},
+    const Case cases[] = {{S::crossfade, 3.2f, 3.0},   {S::crossfade, 3.3f, 3.5},
+                          {S::crossfade, 3.25f, 3.5},  {S::hardFade, 0, 0},
+                          {S::silenceDB, -45.5f, -46}, {S::deadAir, 6.5f, 7},
                           {S::duckLevel, 0.125f, 0.15}};
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(PlayoutFaders::quantise(c.setting, c.dragged), c.stored) << c.dragged;

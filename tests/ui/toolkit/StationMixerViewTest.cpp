@@ -1,6 +1,5 @@
 #include "Screenshots.h"
 
-#include "audio/device/OfflineOutput.h"
 #include "core/StationDefaults.h"
 #include "core/UserDefaults.h"
 #include "playout/PlayoutEngine.h"
@@ -43,11 +42,7 @@ TEST(StationMixerViewTest, FadersFollowTheRoomAndDriveTheStores)
     test::TempStation station;
     test::resetSkin();
     registerStationDefaults(UserDefaults::standard());
-    PlayoutEngine::Options options;
-    options.startTimer = false;
-    options.makeOutput = [](audio::Graph& g, const QString&) {
-        return std::unique_ptr<audio::Output>(std::make_unique<audio::OfflineOutput>(g));
-    };
+    auto options = PlayoutEngine::Options::offline();
     PlayoutEngine engine(std::move(options));
     VoiceFXStore fx;
     test::TestMic mic;
@@ -98,7 +93,8 @@ TEST(StationMixerViewTest, FadersFollowTheRoomAndDriveTheStores)
         EXPECT_EQ(view.liveFader(2)->readout(), "1.2 s");
         view.liveFader(0)->increment();
         EXPECT_GT(live.gainDB(), 0.0f);
-        QTest::mouseDClick(view.liveFader(0), Qt::LeftButton, {}, view.liveFader(0)->capRect().center().toPoint());
+        QTest::mouseDClick(view.liveFader(0), Qt::LeftButton, {},
+                           view.liveFader(0)->capRect().center().toPoint());
         EXPECT_EQ(live.gainDB(), 0.0f);
 
         view.resize(520, 200);
