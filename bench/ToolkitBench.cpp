@@ -11,6 +11,9 @@
 #include "ui/toolkit/RackGlow.h"
 #include "ui/toolkit/StationMixerView.h"
 #include "ui/toolkit/VUMeter.h"
+#include "voice/FastMicInput.h"
+#include "voice/LiveMic.h"
+#include "voice/VoiceFXStore.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -39,13 +42,15 @@ void OnAirPanelsRepaint(benchmark::State& state)
     UserDefaults::resetStandard();
     Rack::reset();
     registerStationDefaults(UserDefaults::standard());
-    auto options = PlayoutEngine::Options::offline();
-    PlayoutEngine engine(std::move(options));
+    PlayoutEngine engine(PlayoutEngine::Options::offline());
+    VoiceFXStore fx;
+    // No microphone: the panels draw its faders all the same.
+    LiveMic live(engine, fx, std::make_shared<FastMicInput>(FastMicInput::DeviceFactory{}));
     PulseClock::instance().setDriven(true);
 
     QWidget window;
     auto* column = new QVBoxLayout(&window);
-    auto* mixer = new StationMixerView(engine);
+    auto* mixer = new StationMixerView(engine, live);
     column->addWidget(mixer, 1);
     auto* meters = new QHBoxLayout;
     auto* left = new VUMeter(24);
