@@ -151,6 +151,21 @@ void RackGlyph::paint(QPainter& painter, const QRectF& box, Kind kind, const QCo
         p.drawLine(QPointF(6.8 * u, 6.5 * u), QPointF(6.8 * u, 11.5 * u));
         p.drawLine(QPointF(9.2 * u, 6.5 * u), QPointF(9.2 * u, 11.5 * u));
         break;
+    case Kind::xmarkCircle: {
+        // The X is cut out of the disc, so whatever is behind shows through it.
+        QPainterPath disc;
+        disc.addEllipse(QRectF(1 * u, 1 * u, 14 * u, 14 * u));
+        QPainterPath cross;
+        cross.moveTo(5.2 * u, 5.2 * u);
+        cross.lineTo(10.8 * u, 10.8 * u);
+        cross.moveTo(10.8 * u, 5.2 * u);
+        cross.lineTo(5.2 * u, 10.8 * u);
+        QPainterPathStroker stroker;
+        stroker.setWidth(1.8 * u);
+        stroker.setCapStyle(Qt::RoundCap);
+        p.fillPath(disc.subtracted(stroker.createStroke(cross)), color);
+        break;
+    }
     }
     p.restore();
 }

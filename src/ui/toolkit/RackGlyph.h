@@ -31,7 +31,9 @@ public:
         antenna,
         sliders,
         plus,
-        trash
+        trash,
+        /// A filled disc with an X cut out of it: clears what stands beside it.
+        xmarkCircle
     };
 
     static void paint(QPainter& painter, const QRectF& box, Kind kind, const QColor& color);
