@@ -3,6 +3,7 @@
 #include "ui/screens/settings/AppearanceSettingsPanel.h"
 #include "ui/screens/settings/AutoDJRulesPanel.h"
 #include "ui/screens/settings/AutoStartPanel.h"
+#include "ui/screens/settings/ControlSurfacePanel.h"
 #include "ui/screens/settings/DatabasePanel.h"
 #include "ui/screens/settings/DemoSettingsPanel.h"
 #include "ui/screens/settings/OutputPanel.h"
@@ -28,6 +29,7 @@ SettingsView::SettingsView(const StationStores& stores, QWidget* parent) : QWidg
     m_columns[0]->addPanel(new AutoStartPanel(stores.autoStart, stores.streaming), true);
     m_columns[1]->addPanel(new OutputPanel(stores.engine, stores.headphones));
     m_columns[1]->addPanel(new AppearanceSettingsPanel);
+    m_columns[1]->addPanel(new ControlSurfacePanel(stores.controls));
     m_columns[1]->addPanel(new SilencePanel(stores.library), true);
     m_columns[2]->addPanel(new DatabasePanel);
     m_columns[2]->addPanel(new DemoSettingsPanel(stores.demoStation));

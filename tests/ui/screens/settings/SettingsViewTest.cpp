@@ -8,16 +8,20 @@
 #include "streaming/AutoStart.h"
 #include "streaming/StreamingHub.h"
 #include "support/DemoAudioSet.h"
+#include "support/ScopedTimeZone.h"
 #include "ui/screens/ContentView.h"
 #include "ui/screens/settings/AppearanceSettingsPanel.h"
 #include "ui/screens/settings/AutoStartPanel.h"
+#include "ui/screens/settings/ControlSurfacePanel.h"
 #include "ui/screens/settings/DatabasePanel.h"
+#include "ui/screens/settings/OutputPanel.h"
 #include "ui/screens/settings/SettingsView.h"
 #include "ui/screens/settings/SilencePanel.h"
 #include "ui/screens/settings/SkinRow.h"
 #include "ui/screens/settings/SkinSwatch.h"
 #include "ui/screens/shell/AppTab.h"
 #include "ui/toolkit/DAWButton.h"
+#include "ui/toolkit/PanelColumn.h"
 #include "ui/toolkit/Rack.h"
 #include "ui/toolkit/RackTheme.h"
 #include "ui/toolkit/RackTabBar.h"
@@ -27,6 +31,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimeEdit>
@@ -100,6 +105,99 @@ TEST(SettingsView, TheRescanKeyWaitsWhileThePassRunsAndTheDatabaseIsShown)
     QTest::mouseClick(database.findChild<QPushButton*>("showDatabase"), Qt::LeftButton);
     EXPECT_EQ(shown, AppPaths::databasePath());
     EXPECT_EQ(database.findChild<QLabel*>("databasePath")->text(), shown);
+}
+
+TEST(SettingsView, TheSecondColumnHoldsOutputAppearanceKeysAndMIDIThenSilence)
+{
+    test::ScreenStation station;
+    RackTheme::apply(*qApp);
+    ContentView window(station.stores());
+    window.resize(1360, 840);
+    window.show();
+    window.setTab(AppTab::settings);
+    // Settled once every wrapped caption has the height its width needs.
+    const auto settled = [&] {
+        const QList<QLabel*> labels = window.findChildren<QLabel*>();
+        return std::all_of(labels.begin(), labels.end(), [](QLabel* l) {
+            return !l->wordWrap() || !l->isVisible() || l->height() >= l->heightForWidth(l->width());
+        });
+    };
+    ControlSurfacePanel* panel = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        panel = window.findChild<ControlSurfacePanel*>();
+        return panel && panel->isVisible();
+    })) << "the screen shows in a queued step";
+    ASSERT_TRUE(QTest::qWaitFor(settled, 5000)) << "a wrapped caption on SETUP is cut";
+    auto* column = qobject_cast<PanelColumn*>(panel->parentWidget()->parentWidget()->parentWidget());
+    ASSERT_TRUE(column);
+    std::vector<std::pair<int, std::string>> panels;
+    for (RackPanel* w : column->widget()->findChildren<RackPanel*>(Qt::FindDirectChildrenOnly))
+        panels.emplace_back(w->y(), w->metaObject()->className());
+    std::sort(panels.begin(), panels.end());
+    std::vector<std::string> order;
+    for (const auto& [y, name] : panels)
+        order.push_back(name);
+    EXPECT_EQ(order, (std::vector<std::string>{"quorvane::OutputPanel", "quorvane::AppearanceSettingsPanel",
+                                  "quorvane::ControlSurfacePanel", "quorvane::SilencePanel"}));
+    column->ensureWidgetVisible(panel);
+    QTest::qWait(0);
+    test::saveScreenshot(window, "setup-keys-midi");
+}
+
+TEST(AutoStartPanel, TheTimeFieldShowsTheAlarmsTimeOnTheChangeOfClockDays)
+{
+    test::ScopedTimeZone berlin("Europe/Berlin");
+    test::ScreenStation station;
+    AutoStart& alarm = station.state().autoStart();
+    alarm.setMinuteOfDay(150);
+    const struct {
+        const char* day;
+        Date clock;
+        QTime shown;
+    } cases[] = {
+        {"spring: 02:30 does not exist, 03:30 stands in", test::utc(2027, 3, 28, 9), QTime(3, 30)},
+        {"autumn: 02:30 comes twice, the first one", test::utc(2026, 10, 25, 9), QTime(2, 30)},
+        {"an ordinary day", test::utc(2027, 3, 27, 9), QTime(2, 30)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.day);
+        station.clock().set(c.clock);
+        AutoStartPanel panel(alarm, station.state().streaming());
+        EXPECT_EQ(panel.findChild<QTimeEdit*>("alarmTime")->time(), c.shown);
+        EXPECT_EQ(alarm.minuteOfDay(), 150) << "showing the time writes nothing back";
+    }
+}
+
+TEST(AutoStartPanel, ATimeStillAheadTodayReArmsTheAlarmThatFired)
+{
+    test::ScreenStation station;
+    AutoStart& alarm = station.state().autoStart();
+    AutoStartPanel panel(alarm, station.state().streaming());
+    auto* time = panel.findChild<QTimeEdit*>("alarmTime");
+    QTest::mouseClick(panel.findChild<DAWButton*>("alarmKey"), Qt::LeftButton);
+    station.clock().set(test::ScreenStation::at(6, 0, 3));
+    alarm.check();
+    ASSERT_EQ(station.state().engine().mode(), PlayoutEngine::Mode::automatic);
+    station.state().dj().setAuto(false);
+    station.clock().set(test::ScreenStation::at(6, 10, 20));
+
+    const struct {
+        QTime set;
+        bool firesAgainToday;
+    } cases[] = {
+        {QTime(5, 0), false},   // passed
+        {QTime(6, 10), false},  // this minute: it already fired today
+        {QTime(7, 30), true},   // still ahead
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.set.toString().toStdString());
+        time->setTime(c.set);
+        EXPECT_EQ(alarm.minuteOfDay(), c.set.hour() * 60 + c.set.minute());
+        EXPECT_EQ(settings::autoStartFiredOn.read().isEmpty(), c.firesAgainToday);
+    }
+    station.clock().set(test::ScreenStation::at(7, 30, 2));
+    alarm.check();
+    EXPECT_EQ(station.state().engine().mode(), PlayoutEngine::Mode::automatic);
 }
 
 TEST(AppearancePanel, MarksTheSkinInForceAndAPressRebuildsTheWindowOnSetup)
