@@ -166,6 +166,19 @@ void RackGlyph::paint(QPainter& painter, const QRectF& box, Kind kind, const QCo
         p.fillPath(disc.subtracted(stroker.createStroke(cross)), color);
         break;
     }
+    case Kind::pianoKeys: {
+        const QRectF keys(1.5 * u, 2.5 * u, 13 * u, 11 * u);
+        p.drawRoundedRect(keys, u, u);
+        for (int i = 1; i < 4; ++i)
+            p.drawLine(QPointF(keys.left() + i * keys.width() / 4, 8 * u),
+                       QPointF(keys.left() + i * keys.width() / 4, keys.bottom()));
+        p.setBrush(color);
+        for (int i = 1; i < 4; ++i) {
+            const qreal x = keys.left() + i * keys.width() / 4;
+            p.drawRect(QRectF(x - 1.1 * u, keys.top(), 2.2 * u, 5.5 * u));
+        }
+        break;
+    }
     }
     p.restore();
 }

@@ -33,7 +33,9 @@ public:
         plus,
         trash,
         /// A filled disc with an X cut out of it: clears what stands beside it.
-        xmarkCircle
+        xmarkCircle,
+        /// A keyboard's octave: white keys with three black ones.
+        pianoKeys
     };
 
     static void paint(QPainter& painter, const QRectF& box, Kind kind, const QColor& color);

@@ -8,7 +8,6 @@
 #include "ui/toolkit/RackButtonStyle.h"
 #include "ui/toolkit/RackFonts.h"
 
-#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -51,23 +50,18 @@ const QStringList& ControlMappingSheet::groups()
 
 ControlMappingSheet::ControlMappingSheet(ControlSurface& surface, std::function<void()> onClose,
                                          QWidget* parent)
-    : QDialog(parent), m_surface(surface), m_onClose(std::move(onClose))
+    : RackSheet(std::move(onClose), parent), m_surface(surface)
 {
     setObjectName(QStringLiteral("ControlMappingSheet"));
     const SkinPalette& skin = Rack::current();
-    setWindowModality(Qt::WindowModal);
     setWindowTitle(QStringLiteral("Keyboard & MIDI Mapping"));
     setFixedSize(kWidth, kHeight);
-    // The sheet is dark whatever the skin's own lightness: its own face and text, and the
-    // scroll bar's groove in the skin's darkest steel.
+    // Dark whatever the skin's lightness, down to the list's scroll bar.
     QPalette dark = palette();
-    dark.setColor(QPalette::Window, skin.steel1);
-    dark.setColor(QPalette::WindowText, skin.textPrimary);
     dark.setColor(QPalette::Base, skin.steel0);
     dark.setColor(QPalette::Button, skin.steel2);
     dark.setColor(QPalette::ButtonText, skin.textPrimary);
     setPalette(dark);
-    setAutoFillBackground(true);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
@@ -186,13 +180,7 @@ void ControlMappingSheet::clearAll()
 void ControlMappingSheet::finish()
 {
     m_surface.setLearning(std::nullopt);
-    if (m_onClose)
-        m_onClose();
-}
-
-void ControlMappingSheet::closeEvent(QCloseEvent* event)
-{
-    event->ignore();
+    runClose();
 }
 
 } // namespace quorvane

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "ui/toolkit/RackSheet.h"
 
 #include <functional>
 #include <vector>
@@ -18,11 +18,12 @@ class MappingRow;
 /// group, a key slot and a MIDI slot each, the last MIDI message that arrived, the default
 /// keys and Clear All. A tap on a slot only makes it the surface's learning target; the
 /// surface binds the next key or message itself. A window-modal sheet that closes only
-/// through Done (also the Return key), which ends learning and runs the opener's `onClose`.
+/// through Done (also the Return key), which ends learning and runs the opener's `onClose`;
+/// Escape only ends a key's learning.
 ///
 /// The rows follow the surface's map and learning target; the last-MIDI line alone follows
 /// the MIDI traffic, so a busy controller repaints one label and nothing else.
-class ControlMappingSheet : public QDialog {
+class ControlMappingSheet : public RackSheet {
     Q_OBJECT
 public:
     /// The groups shown, in this order; an action of any other group is left out.
@@ -46,20 +47,12 @@ public:
     /// learning target stay.
     void clearAll();
 
-public Q_SLOTS:
-    /// Escape does not close the sheet (while a key learns it only ends the learning).
-    void reject() override {}
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
 private:
     QWidget* buildList();
     void refreshRows();
     void showLastMIDI();
 
     ControlSurface& m_surface;
-    std::function<void()> m_onClose;
     std::vector<MappingRow*> m_rows;
     QLabel* m_lastMIDI = nullptr;
     QPushButton* m_defaultKeys = nullptr;

@@ -8,6 +8,8 @@
 #include "ui/toolkit/Rack.h"
 #include "ui/toolkit/RackButtonStyle.h"
 #include "ui/toolkit/RackFonts.h"
+#include "ui/toolkit/RackGlyph.h"
+#include "ui/screens/scheduling/ScreenParts.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -36,6 +38,8 @@ ControlSurfacePanel::ControlSurfacePanel(ControlSurface& surface, QWidget* paren
     m_map = new QPushButton(QStringLiteral("Map Keys & MIDI…"), content);
     m_map->setObjectName(QStringLiteral("mapKeys"));
     RackButtonStyle::apply(m_map, skin.cyan, true);
+    m_map->setIcon(ScreenParts::glyph(RackGlyph::Kind::pianoKeys, skin.steel0, 14));
+    m_map->setIconSize(QSize(14, 14));
     keys->addWidget(m_keys);
     keys->addWidget(m_midi);
     keys->addStretch(1);
@@ -75,22 +79,17 @@ QString ControlSurfacePanel::countsText(size_t keys, size_t midi, const QString&
 
 ControlMappingSheet* ControlSurfacePanel::mappingSheet() const
 {
-    return m_sheet;
+    // A sheet that was closed is hidden at once and deleted a moment later.
+    return m_sheet && !m_sheet->isHidden() ? m_sheet.data() : nullptr;
 }
 
 void ControlSurfacePanel::showMapping()
 {
-    if (m_sheet)
+    if (mappingSheet())
         return;
-    m_sheet = new ControlMappingSheet(
-        m_surface,
-        [this] {
-            if (m_sheet)
-                m_sheet->deleteLater();
-            m_sheet = nullptr;
-        },
-        this);
-    m_sheet->open();
+    m_sheet = static_cast<ControlMappingSheet*>(RackSheet::present([this](std::function<void()> close) {
+        return new ControlMappingSheet(m_surface, std::move(close), this);
+    }));
 }
 
 void ControlSurfacePanel::followMap()
