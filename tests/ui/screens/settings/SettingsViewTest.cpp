@@ -41,6 +41,19 @@
 namespace quorvane {
 namespace {
 
+/// True once the SETUP screen shows (it comes in a queued step) and has been laid out: every
+/// wrapped caption on it has the height its width needs.
+bool settled(QWidget& window)
+{
+    auto* screen = window.findChild<SettingsView*>();
+    if (!screen || !screen->isVisible())
+        return false;
+    const QList<QLabel*> labels = screen->findChildren<QLabel*>();
+    return std::all_of(labels.begin(), labels.end(), [](QLabel* l) {
+        return !l->wordWrap() || !l->isVisible() || l->height() >= l->heightForWidth(l->width());
+    });
+}
+
 TEST(SettingsView, TheRulesStartAtTheirDefaultsAndStepOnlyWithinTheirBounds)
 {
     test::ScreenStation station;
@@ -115,19 +128,8 @@ TEST(SettingsView, TheSecondColumnHoldsOutputAppearanceKeysAndMIDIThenSilence)
     window.resize(1360, 840);
     window.show();
     window.setTab(AppTab::settings);
-    // Settled once every wrapped caption has the height its width needs.
-    const auto settled = [&] {
-        const QList<QLabel*> labels = window.findChildren<QLabel*>();
-        return std::all_of(labels.begin(), labels.end(), [](QLabel* l) {
-            return !l->wordWrap() || !l->isVisible() || l->height() >= l->heightForWidth(l->width());
-        });
-    };
-    ControlSurfacePanel* panel = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        panel = window.findChild<ControlSurfacePanel*>();
-        return panel && panel->isVisible();
-    })) << "the screen shows in a queued step";
-    ASSERT_TRUE(QTest::qWaitFor(settled, 5000)) << "a wrapped caption on SETUP is cut";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settled(window); }, 5000)) << "a wrapped caption on SETUP is cut";
+    auto* panel = window.findChild<ControlSurfacePanel*>();
     auto* column = qobject_cast<PanelColumn*>(panel->parentWidget()->parentWidget()->parentWidget());
     ASSERT_TRUE(column);
     std::vector<std::pair<int, std::string>> panels;
@@ -208,7 +210,7 @@ TEST(AppearancePanel, MarksTheSkinInForceAndAPressRebuildsTheWindowOnSetup)
     window.resize(1360, 840);
     window.show();
     window.setTab(AppTab::settings);
-    QTest::qWait(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settled(window); }, 5000));
     auto* panel = window.findChild<AppearanceSettingsPanel*>();
     ASSERT_TRUE(panel);
     ASSERT_EQ(panel->rows().size(), 17u);
@@ -222,7 +224,7 @@ TEST(AppearancePanel, MarksTheSkinInForceAndAPressRebuildsTheWindowOnSetup)
     ASSERT_TRUE(panel) << "the rebuilt window is still on SETUP";
     EXPECT_TRUE(panel->rows()[3]->inForce());
     EXPECT_EQ(std::count_if(panel->rows().begin(), panel->rows().end(), [](SkinRow* r) { return r->inForce(); }), 1);
-    QTest::qWait(50); // the new tree shows in a queued step
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settled(window); }, 5000));
     test::saveScreenshot(window, "setup-midnight");
 
     settings::stationSkin.write("no such skin");
