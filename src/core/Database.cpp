@@ -310,6 +310,11 @@ bool Database::transaction(const std::function<bool()>& body)
     return ok;
 }
 
+bool Database::inTransaction() const
+{
+    return m_handle && !sqlite3_get_autocommit(m_handle);
+}
+
 int64_t Database::lastInsertRowId() const
 {
     return m_handle ? sqlite3_last_insert_rowid(m_handle) : 0;

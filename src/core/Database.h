@@ -69,6 +69,10 @@ public:
     /// run silently joins a transaction left open. True when everything was committed.
     bool transaction(const std::function<bool()>& body);
 
+    /// A transaction is open: BEGIN ran, and neither COMMIT nor a rollback (asked for, or
+    /// made by SQLite itself after a full disk or an I/O error) has ended it yet.
+    bool inTransaction() const;
+
     /// Row id of the last successful INSERT on this connection.
     int64_t lastInsertRowId() const;
     /// Rows changed by the last INSERT, UPDATE or DELETE.

@@ -251,6 +251,41 @@ bool ClockStore::write(std::optional<int64_t> clockID, int day, int hour)
     return true;
 }
 
+std::vector<bool> ClockStore::writeEach(const std::vector<CellWrite>& cells)
+{
+    std::vector<bool> stored(cells.size(), false);
+    // Each cell's statement runs in the one transaction just as it would alone: a refused
+    // statement is undone by itself and the others stand. Only an error that takes the whole
+    // transaction back (or a failed commit) loses cells already counted, and then each cell is
+    // written again with its own commit. Inside a transaction someone else opened, the cells
+    // simply join it, as write() would.
+    bool together = m_db.isOpen() && !m_db.inTransaction() && m_db.exec("BEGIN;");
+    for (size_t i = 0; together && i < cells.size(); ++i) {
+        stored[i] = writeCell(cells[i].clockID, cells[i].day, cells[i].hour);
+        together = stored[i] || m_db.inTransaction();
+    }
+    if (together)
+        together = m_db.exec("COMMIT;");
+    if (!together) {
+        for (size_t i = 0; i < cells.size(); ++i)
+            stored[i] = writeCell(cells[i].clockID, cells[i].day, cells[i].hour);
+    }
+    bool changed = false;
+    for (size_t i = 0; i < cells.size(); ++i) {
+        if (!stored[i])
+            continue;
+        changed = true;
+        const int key = cells[i].day * 24 + cells[i].hour;
+        if (cells[i].clockID)
+            m_schedule[key] = *cells[i].clockID;
+        else
+            m_schedule.erase(key);
+    }
+    if (changed)
+        Q_EMIT scheduleChanged();
+    return stored;
+}
+
 void ClockStore::writeCells(std::optional<int64_t> clockID, const std::vector<std::pair<int, int>>& cells)
 {
     const bool ok = m_db.transaction([&] {

@@ -61,6 +61,17 @@ public:
     /// Sets one schedule cell (none clears it). Sends no notice: the caller follows its
     /// cell writes with notifyPlanChanged(). True when stored.
     bool write(std::optional<int64_t> clockID, int day, int hour);
+    /// One cell of writeEach().
+    struct CellWrite {
+        std::optional<int64_t> clockID;
+        int day = 0;
+        int hour = 0;
+    };
+    /// Sets many cells, each exactly as write() would, and tells for each whether it was
+    /// stored. They go to the disk in one commit instead of one each; when that commit (or the
+    /// transaction around them) fails, every cell is written again on its own, so the answers
+    /// are always those of write(). Sends no notice.
+    std::vector<bool> writeEach(const std::vector<CellWrite>& cells);
     /// One clock (or none) in every hour of a day, in one hour of every day, or in the whole
     /// week; each is one transaction and one notice.
     void setDay(std::optional<int64_t> clockID, int day);

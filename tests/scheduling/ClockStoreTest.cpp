@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace quorvane;
 using test::utc;
 
@@ -229,6 +231,67 @@ TEST(ClockStore, AFailedMultiRowWriteRollsBackAndShowsWhatIsStored)
     EXPECT_EQ(f.store.clock(id)->slots, std::vector<ClockSlot>{block(3600)});
     EXPECT_EQ(f.scalar("SELECT until_seconds FROM clock_slots"), 3600);
     EXPECT_EQ(f.notices, 1); // only the week that was stored
+}
+
+TEST(ClockStore, ManyCellWritesAnswerForEachCellAsSingleWritesWould)
+{
+    // Monday 00:00-05:00: set, set, set (refused by the case's trigger), clear a stored
+    // cell, set, and a clock that does not exist (refused by the foreign key).
+    struct Case {
+        const char* what;
+        const char* trigger;
+        bool callerTransaction;
+        std::vector<bool> stored;
+    };
+    const Case cases[] = {
+        {"nothing refused but the unknown clock", nullptr, false, {true, true, true, true, true, false}},
+        {"a cell whose statement is refused", "RAISE(ABORT, 'refused')", false,
+         {true, true, false, true, true, false}},
+        {"a refusal that takes the whole transaction back", "RAISE(ROLLBACK, 'refused')", false,
+         {true, true, false, true, true, false}},
+        {"inside a transaction the caller opened", "RAISE(ABORT, 'refused')", true,
+         {true, true, false, true, true, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<bool> answers[2];
+        std::vector<int64_t> rows[2];
+        for (int bulk = 0; bulk < 2; ++bulk) {
+            StoreFixture f;
+            const int64_t a = *f.store.createClock("A", {block(3600)});
+            f.store.write(a, 0, 3);
+            if (c.trigger)
+                f.db.exec(QString("CREATE TRIGGER refuse BEFORE INSERT ON schedule WHEN NEW.day = 0 AND "
+                                  "NEW.hour = 2 BEGIN SELECT %1; END")
+                              .arg(c.trigger));
+            f.notices = 0;
+            const std::vector<ClockStore::CellWrite> cells = {
+                {a, 0, 0}, {a, 0, 1}, {a, 0, 2}, {std::nullopt, 0, 3}, {a, 0, 4}, {a + 100, 0, 5}};
+            testing::internal::CaptureStdout();
+            if (c.callerTransaction)
+                f.db.exec("BEGIN;");
+            if (bulk) {
+                answers[bulk] = f.store.writeEach(cells);
+            } else {
+                for (const auto& cell : cells)
+                    answers[bulk].push_back(f.store.write(cell.clockID, cell.day, cell.hour));
+            }
+            if (c.callerTransaction)
+                f.db.exec("COMMIT;");
+            testing::internal::GetCapturedStdout();
+            rows[bulk] = f.db.query("SELECT day * 24 + hour FROM schedule ORDER BY 1", {},
+                                    [](const DBRow& r) { return r.int64(0); });
+            std::vector<int64_t> shown;
+            for (const auto& [key, clock] : f.store.schedule())
+                shown.push_back(key);
+            std::sort(shown.begin(), shown.end());
+            EXPECT_EQ(shown, rows[bulk]); // the store shows what the database holds
+            EXPECT_EQ(f.notices, 0);
+        }
+        EXPECT_EQ(answers[1], c.stored);
+        EXPECT_EQ(answers[1], answers[0]);
+        EXPECT_EQ(rows[1], rows[0]);
+    }
 }
 
 TEST(ClockStore, DeletingRemovesSlotsAndCellsAndEverythingGoesAtOnce)
