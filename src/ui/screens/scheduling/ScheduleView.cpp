@@ -28,6 +28,8 @@
 #include <QStringDecoder>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace quorvane {
 
 namespace {
@@ -293,18 +295,16 @@ void ScheduleView::importSchedule()
         return;
     }
     const ScheduleTextFormat::ParseResult parsed = ScheduleTextFormat::parse(*text, m_store.clocks());
-    int applied = 0;
-    int failed = 0;
-    m_store.beginBatch();
-    for (const ScheduleTextFormat::Assignment& a : parsed.assignments) {
-        if (m_store.write(a.clockID, a.day, a.hour)) {
-            ++applied;
-            m_store.notifyPlanChanged();
-        } else {
-            ++failed;
-        }
-    }
-    m_store.endBatch();
+    std::vector<ClockStore::CellWrite> cells;
+    cells.reserve(parsed.assignments.size());
+    for (const ScheduleTextFormat::Assignment& a : parsed.assignments)
+        cells.push_back({a.clockID, a.day, a.hour});
+    const std::vector<bool> stored = m_store.writeEach(cells);
+    const int applied = int(std::count(stored.begin(), stored.end(), true));
+    const int failed = int(stored.size()) - applied;
+    // Only stored cells change the plan: an import that stores nothing sends no notice.
+    if (applied > 0)
+        m_store.notifyPlanChanged();
     showSummary(importSummary(applied, parsed.unmatched, failed));
 }
 
