@@ -124,13 +124,25 @@ bool writeWav(const QString& path, const std::vector<Samples>& channels, int rat
     return f.write(b) == b.size();
 }
 
-bool speak(const QString& text, const QString& wavPath)
+namespace {
+bool espeak(const QStringList& arguments)
 {
     QProcess p;
-    p.start("espeak-ng", {"-w", wavPath, text});
+    p.start("espeak-ng", arguments);
     if (!p.waitForFinished(60000))
         return false;
     return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+} // namespace
+
+bool speak(const QString& text, const QString& wavPath)
+{
+    return espeak({"-w", wavPath, text});
+}
+
+bool speakSSML(const QString& ssml, const QString& wavPath)
+{
+    return espeak({"-m", "-w", wavPath, ssml});
 }
 
 bool convertWithFfmpeg(const QString& wavPath, const QString& outPath, const QStringList& extraArgs)

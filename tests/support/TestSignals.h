@@ -51,6 +51,8 @@ bool writeWav(const QString& path, const std::vector<Samples>& channels, int rat
 /// Writes `text` spoken by espeak-ng (mono, the speaker's own rate) as a WAV file; returns
 /// false when espeak-ng fails.
 bool speak(const QString& text, const QString& wavPath);
+/// The same for SSML markup, so a test can place pauses (<break time="2s"/>) in the speech.
+bool speakSSML(const QString& ssml, const QString& wavPath);
 
 /// Converts `wavPath` with the ffmpeg command line (for example to FLAC, MP3 or M4A, chosen
 /// by the extension of `outPath`); returns false when ffmpeg fails.
