@@ -14,6 +14,23 @@ StationFXStore::StationFXStore(StationFXChain& chain, QObject* parent) : QObject
     if (const auto stored = JSONStore::load(kFileName); stored && stored->isObject())
         m_settings = StationFXSettings::fromJson(stored->toObject()).value_or(StationFXSettings{});
     m_chain.apply(m_settings);
+    m_save.setSingleShot(true);
+    m_save.setInterval(kSaveDelayMs);
+    connect(&m_save, &QTimer::timeout, this, &StationFXStore::flush);
+}
+
+StationFXStore::~StationFXStore()
+{
+    flush();
+}
+
+void StationFXStore::flush()
+{
+    if (!m_pending)
+        return;
+    m_pending = false;
+    m_save.stop();
+    JSONStore::save(m_settings.toJson(), kFileName);
 }
 
 void StationFXStore::setSettings(const StationFXSettings& settings)
@@ -22,7 +39,11 @@ void StationFXStore::setSettings(const StationFXSettings& settings)
         return;
     m_settings = settings;
     m_chain.apply(m_settings);
-    JSONStore::save(m_settings.toJson(), kFileName);
+    // The first change since the last write sets the time of the next; later ones join it.
+    if (!m_pending) {
+        m_pending = true;
+        m_save.start();
+    }
     Q_EMIT settingsChanged();
 }
 

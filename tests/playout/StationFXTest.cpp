@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -179,5 +180,25 @@ TEST(StationFXStore, AnEqualAssignmentTouchesNeitherChainNorFile)
     QSignalSpy spy(&store, &StationFXStore::settingsChanged);
     store.setSettings(store.settings());
     EXPECT_EQ(spy.count(), 0);
+    store.flush();
     EXPECT_FALSE(QFile::exists(JSONStore::url("stationFX"))) << "the defaults are not written until a change";
+}
+
+TEST(StationFXStore, ADragReachesTheChainAtEachStepAndTheFileOnceShortlyAfter)
+{
+    test::TempStation station;
+    StationFXChain chain;
+    StationFXStore store(chain);
+    const QString file = JSONStore::url("stationFX");
+    for (int step = 1; step <= 30; ++step) {
+        StationFXSettings s = store.settings();
+        s.eqOn = true;
+        s.gains[2] = 0.5f * float(step) - 6;
+        store.setSettings(s);
+        EXPECT_EQ(chain.parameters().bandGainsDB[2], s.gains[2]) << step;
+    }
+    EXPECT_FALSE(QFile::exists(file)) << "no write while the changes come";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(file); }, 5000));
+    StationFXStore again(chain);
+    EXPECT_EQ(again.settings(), store.settings());
 }

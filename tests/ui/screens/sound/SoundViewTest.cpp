@@ -280,11 +280,16 @@ TEST_F(SoundViewTest, ATileReachesTheChainAndTheSettingsFile)
     auto view = show();
     QTest::mouseClick(tile(view->eqPanel(), "Loud FM"), Qt::LeftButton);
     QTest::mouseClick(tile(view->reverbPanel(), "Church"), Qt::LeftButton);
-    const auto saved = JSONStore::load(QStringLiteral("stationFX"));
-    ASSERT_TRUE(saved);
-    const auto read = Settings::fromJson(saved->toObject());
+    // The file follows the store within its save delay.
+    std::optional<Settings> read;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto saved = JSONStore::load(QStringLiteral("stationFX"));
+            read = saved ? Settings::fromJson(saved->toObject()) : std::nullopt;
+            return read && *read == store->settings();
+        },
+        5000));
     ASSERT_TRUE(read);
-    EXPECT_EQ(*read, store->settings());
     EXPECT_EQ(read->eqPreset, "Loud FM");
     EXPECT_EQ(read->reverbPreset, "Church");
     const auto& loud = EQPreset::all()[3];
