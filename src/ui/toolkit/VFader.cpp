@@ -177,7 +177,8 @@ void VFader::mouseMoveEvent(QMouseEvent* event)
     const qreal k = fine ? kFineFactor : 1;
     const float s = FaderTaper::position(m_config.taper, *m_dragStart, m_config.range);
     m_set(FaderTaper::value(m_config.taper, float(s - moved.y() * k / travel()), m_config.range));
-    update();
+    // A bound value that rounds to steps moves only at some of the mouse's moves.
+    refresh();
 }
 
 void VFader::mouseReleaseEvent(QMouseEvent*)
@@ -194,8 +195,16 @@ void VFader::mouseDoubleClickEvent(QMouseEvent* event)
     update();
 }
 
+void VFader::refresh()
+{
+    const float v = value();
+    if (!(v == m_painted))
+        update();
+}
+
 void VFader::paintEvent(QPaintEvent*)
 {
+    m_painted = value();
     const SkinPalette& skin = Rack::current();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <limits>
 #include <optional>
 
 namespace quorvane {
@@ -55,6 +56,10 @@ public:
     /// The opacity the cap and caption are drawn with (dim while disabled).
     qreal capOpacity() const { return isEnabled() ? 1 : 0.45; }
 
+    /// Repaints when the bound value differs from the one last painted: a panel calls it for
+    /// each of its faders when its settings change, and only the faders that moved repaint.
+    void refresh();
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -73,6 +78,7 @@ private:
     std::function<float()> m_get;
     std::function<void(float)> m_set;
     std::function<float()> m_meter;
+    float m_painted = std::numeric_limits<float>::quiet_NaN();
     std::optional<QPointF> m_pressAt;
     std::optional<float> m_dragStart;
 };

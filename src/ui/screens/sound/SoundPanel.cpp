@@ -177,7 +177,7 @@ void SoundPanel::refresh()
     m_grid->setSelected(s.*m_config.preset);
     m_row->setEnabled(on);
     for (VFader* f : m_faders)
-        f->update();
+        f->refresh();
     // The header's natural height may change with its texts.
     if (m_content->width() > 0)
         place();

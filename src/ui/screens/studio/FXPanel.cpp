@@ -276,7 +276,7 @@ void FXPanel::refresh()
     m_row->setEnabled(s.enabled);
     for (size_t i = 0; i < m_faders.size(); ++i) {
         m_faders[i]->setEnabled(!m_faderSwitch[i] || s.*m_faderSwitch[i]);
-        m_faders[i]->update();
+        m_faders[i]->refresh();
     }
     if (m_content->width() > 0)
         place();
