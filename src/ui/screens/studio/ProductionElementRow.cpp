@@ -24,30 +24,53 @@ namespace {
 
 constexpr int kCaptionWidth = 52;
 
+// Whether `text` holds `word` (lower-case letters), whatever the case of its letters. The
+// menu scans the whole library as it opens, and the library's own case-blind search takes
+// several times as long as this.
+bool holdsWord(QStringView text, QLatin1StringView word)
+{
+    const qsizetype n = word.size();
+    for (qsizetype i = 0; i + n <= text.size(); ++i) {
+        qsizetype j = 0;
+        while (j < n && (text[i + j].unicode() | 0x20) == word[j].unicode())
+            ++j;
+        if (j == n)
+            return true;
+    }
+    return false;
+}
+
 bool offered(const Track& t, ProductionElementRow::Kind kind)
 {
     if (kind == ProductionElementRow::Kind::stinger)
         return t.type == TrackType::theme || t.type == TrackType::jingle || t.type == TrackType::wrapper;
     if (t.type == TrackType::theme || t.type == TrackType::wrapper)
         return true;
-    const QString words = (t.title + QLatin1Char(' ') + t.path).toLower();
-    return words.contains(QLatin1String("bed")) || words.contains(QLatin1String("instrumental"));
+    auto speaksOf = [&t](QLatin1StringView word) { return holdsWord(t.title, word) || holdsWord(t.path, word); };
+    return speaksOf(QLatin1StringView("bed")) || speaksOf(QLatin1StringView("instrumental"));
 }
 
 } // namespace
 
 std::vector<Track> ProductionElementRow::candidates(const std::vector<Track>& tracks, Kind kind)
 {
-    std::vector<Track> kept;
+    std::vector<const Track*> fitting;
     for (const Track& t : tracks)
         if (offered(t, kind))
-            kept.push_back(t);
+            fitting.push_back(&t);
+    // Only the first 150 in title order are wanted; equal titles keep the library's order.
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(kept.begin(), kept.end(),
-                     [&](const Track& a, const Track& b) { return collator.compare(a.title, b.title) < 0; });
-    if (kept.size() > size_t(kMaxCandidates))
-        kept.resize(size_t(kMaxCandidates));
+    const auto before = [&](const Track* a, const Track* b) {
+        const int c = collator.compare(a->title, b->title);
+        return c != 0 ? c < 0 : a < b;
+    };
+    const auto end = fitting.begin() + std::ptrdiff_t(std::min(fitting.size(), size_t(kMaxCandidates)));
+    std::partial_sort(fitting.begin(), end, fitting.end(), before);
+    std::vector<Track> kept;
+    kept.reserve(size_t(end - fitting.begin()));
+    for (auto it = fitting.begin(); it != end; ++it)
+        kept.push_back(**it);
     return kept;
 }
 
