@@ -7,8 +7,10 @@
 #include "playout/PlayoutEngine.h"
 
 #include <QJsonArray>
+#include <QTimeZone>
 
 #include <cmath>
+#include <algorithm>
 
 namespace quorvane {
 
@@ -21,6 +23,41 @@ qint64 minuteStamp(Date t)
 {
     return qint64(std::floor(t / 60));
 }
+
+/// The local hour and minute of UTC times walked forward. Between two changes of the zone's
+/// offset local time runs with UTC, so the zone is asked again only at its next change (and
+/// at least every six hours), not for every minute of a 48-hour search.
+class LocalWalk {
+public:
+    explicit LocalWalk(Date t) { restart(t); }
+
+    /// Minutes since local midnight at `t`; `t` never goes back.
+    int minuteOfDay(Date t)
+    {
+        if (t >= m_until)
+            restart(t);
+        const qint64 local = qint64(std::floor((t + m_offset) / 60));
+        return int(((local % kDay) + kDay) % kDay);
+    }
+
+private:
+    static constexpr qint64 kDay = 24 * 60;
+    static constexpr double kLongest = 6 * 3600;
+
+    void restart(Date t)
+    {
+        const QDateTime local = toDateTime(t);
+        m_offset = local.offsetFromUtc();
+        m_until = t + kLongest;
+        const QTimeZone::OffsetData next = m_zone.nextTransition(local);
+        if (next.atUtc.isValid())
+            m_until = std::min(m_until, fromDateTime(next.atUtc));
+    }
+
+    QTimeZone m_zone = QTimeZone::systemTimeZone();
+    int m_offset = 0;
+    Date m_until = 0;
+};
 
 std::vector<CartTimer> loadTimers()
 {
@@ -118,14 +155,31 @@ CartTimerStore::Status CartTimerStore::describe(const CartTimer& timer) const
     return {"Next: " + toDateTime(*next).toString("HH:mm"), true};
 }
 
+const std::vector<qint16>& CartTimerStore::minutesAhead(qint64 stamp) const
+{
+    const Date start = double(stamp) * 60;
+    // A change of the machine's zone shows in the offset; the table is then made again.
+    const int offset = toDateTime(start).offsetFromUtc();
+    if (stamp == m_aheadStamp && offset == m_aheadOffset)
+        return m_ahead;
+    m_ahead.resize(kLookAheadMinutes);
+    LocalWalk walk(start + 60);
+    for (int k = 1; k <= kLookAheadMinutes; ++k)
+        m_ahead[size_t(k - 1)] = qint16(walk.minuteOfDay(start + 60.0 * k));
+    m_aheadStamp = stamp;
+    m_aheadOffset = offset;
+    return m_ahead;
+}
+
 std::optional<Date> CartTimerStore::nextFire(const CartTimer& timer) const
 {
-    const Date start = double(minuteStamp(now())) * 60;
+    const qint64 stamp = minuteStamp(now());
+    const std::vector<qint16>& ahead = minutesAhead(stamp);
     for (int k = 1; k <= kLookAheadMinutes; ++k) {
-        const Date candidate = start + 60.0 * k;
-        const QTime time = toDateTime(candidate).time();
-        if (timer.inWindow(time.hour()) && timer.matches(time.hour(), time.minute()))
-            return candidate;
+        const int minute = ahead[size_t(k - 1)];
+        const int hour = minute / 60;
+        if (timer.inWindow(hour) && timer.matches(hour, minute % 60))
+            return double(stamp + k) * 60;
     }
     return std::nullopt;
 }

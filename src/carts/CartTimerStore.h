@@ -54,6 +54,9 @@ Q_SIGNALS:
 
 private:
     bool padLoaded(int slot) const;
+    /// The local minute of the day of each of the 48 hours' minutes after the minute
+    /// `stamp`, worked out once for every timer's search in that minute.
+    const std::vector<qint16>& minutesAhead(qint64 stamp) const;
 
     CartBank& m_bank;
     PlayoutEngine& m_engine;
@@ -63,6 +66,10 @@ private:
     /// The minute (minutes since 1970) in which each timer last fired.
     QHash<QUuid, qint64> m_lastFired;
     QTimer m_timer;
+    mutable std::vector<qint16> m_ahead;
+    /// The minute and the zone's offset then that m_ahead was worked out for.
+    mutable qint64 m_aheadStamp = -1;
+    mutable int m_aheadOffset = 0;
 };
 
 } // namespace quorvane

@@ -158,6 +158,34 @@ TEST_F(Timers, DescribeAndNextFireSayWhatTheTimerWillDo)
     EXPECT_FALSE(fires(at(11, 15)));
 }
 
+TEST_F(Timers, NextFireFollowsTheClockChanges)
+{
+    using Mode = CartTimer::Mode;
+    // Berlin springs forward at 01:00 UTC on 29 March 2026 (02:00 becomes 03:00) and falls
+    // back at 01:00 UTC on 25 October (03:00 becomes 02:00).
+    const struct {
+        const char* what;
+        CartTimer timer;
+        Date from, next;
+    } cases[] = {
+        {"the hour that is skipped", timer(Mode::minutes, {30}, 30, 0, 23), utc(2026, 3, 29, 0, 45),
+         utc(2026, 3, 29, 1, 30)},
+        {"summer time, hours later", timer(Mode::minutes, {5}, 30, 9, 9), utc(2026, 3, 28, 20, 0),
+         utc(2026, 3, 29, 7, 5)},
+        {"the hour that comes twice, first", timer(Mode::minutes, {30}, 30, 2, 2), utc(2026, 10, 24, 23, 50),
+         utc(2026, 10, 25, 0, 30)},
+        {"the hour that comes twice, again", timer(Mode::minutes, {30}, 30, 2, 2), utc(2026, 10, 25, 0, 40),
+         utc(2026, 10, 25, 1, 30)},
+        {"winter time, every 90 minutes from midnight", timer(Mode::every, {}, 90, 12, 12),
+         utc(2026, 10, 24, 22, 0), utc(2026, 10, 25, 11, 0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        clock.set(c.from);
+        EXPECT_EQ(store->nextFire(c.timer), c.next);
+    }
+}
+
 TEST_F(Timers, TimersAndTheSwitchSurviveARestart)
 {
     CartTimer every = timer(CartTimer::Mode::every, {}, 45, 6, 22);
