@@ -11,6 +11,11 @@ quorvane_add_service(keyring_locked
     SCRIPT ${CMAKE_CURRENT_LIST_DIR}/keyring/keyring.sh
     ENV "DBUS_SESSION_BUS_ADDRESS=unix:path=@DIR@/bus")
 
+# keyring_screens_locked: the same again, for the STREAM tab's test that locks the keyring.
+quorvane_add_service(keyring_screens_locked
+    SCRIPT ${CMAKE_CURRENT_LIST_DIR}/keyring/keyring.sh
+    ENV "DBUS_SESSION_BUS_ADDRESS=unix:path=@DIR@/bus")
+
 # pulse: a private PulseAudio server with the null sinks "station" and "phones", for the
 # real device path of the audio layer and the engine, and "micfeed", whose monitor is the
 # default source: the microphone of the recorder and the live voice.

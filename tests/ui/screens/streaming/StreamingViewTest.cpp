@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMap>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
@@ -201,6 +202,37 @@ TEST_F(StreamingViewTest, ThePortCommitsOnlyAWholeNumber)
     e->connectButton()->click();
     EXPECT_EQ(e->stateText()->text(), "DISCONNECTED");
     EXPECT_FALSE(view->isPulsing());
+}
+
+TEST_F(StreamingViewTest, ConnectGoesOnAirOnARealServer)
+{
+    // The icecast fixture's ports and source password, as its service file gives them.
+    QFile env(qEnvironmentVariable("QUORVANE_ICECAST_DIR") + "/service.env");
+    ASSERT_TRUE(env.open(QIODevice::ReadOnly)) << "the icecast fixture did not start";
+    QMap<QString, QString> service;
+    for (const QByteArray& line : env.readAll().split('\n'))
+        if (const qsizetype eq = line.indexOf('='); eq > 0)
+            service[QString::fromUtf8(line.left(eq))] = QString::fromUtf8(line.mid(eq + 1));
+
+    hub().addServer();
+    open();
+    ServerEditor* e = view->editor();
+    typeAndCommit(e->portField(), service["port"]);
+    typeAndCommit(e->mountField(), "/stream-screen");
+    typeAndCommit(e->passwordField(), service["source_password"]);
+    e->connectButton()->click();
+    EXPECT_EQ(e->connectButton()->text(), "DISCONNECT") << "at once, before the server answers";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return e->stateText()->text() == "ON AIR"; }, 20000))
+        << e->stateText()->text().toStdString();
+    EXPECT_TRUE(e->lamp()->isOn());
+    EXPECT_FALSE(e->lamp()->pulsing());
+    EXPECT_EQ(StreamingView::lamp(hub(), server(0).id).color, Rack::current().green);
+    EXPECT_FALSE(view->isPulsing()) << "a live lamp is steady in the list too";
+
+    e->connectButton()->click();
+    EXPECT_EQ(e->stateText()->text(), "DISCONNECTED");
+    EXPECT_EQ(e->connectButton()->text(), "CONNECT");
+    EXPECT_FALSE(hub().hasClient(server(0).id));
 }
 
 TEST_F(StreamingViewTest, ThePasswordLivesInTheKeyringPerServer)
