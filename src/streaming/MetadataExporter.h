@@ -31,8 +31,8 @@ public:
     /// "Now Playing" in the application's folder; reading it creates nothing.
     static QString defaultFolder();
 
-    /// Starts, moves or stops the HTTP server for these settings; the outcome is in
-    /// serverError().
+    /// Starts, moves or stops the HTTP server for these settings, keeping a listener that
+    /// already serves this port and folder; the outcome is in serverError().
     void configureServer(const ExportSettings& settings);
 
     const std::optional<QString>& serverError() const { return m_serverError; }
@@ -42,6 +42,8 @@ public:
 
 private:
     StaticServer m_server;
+    /// The folder the listener was last started for.
+    QString m_serverFolder;
     std::optional<QString> m_serverError;
     std::optional<QString> m_writeError;
     std::optional<Date> m_lastWriteAt;

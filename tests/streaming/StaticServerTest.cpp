@@ -40,6 +40,24 @@ QByteArray fetch(quint16 port, const QList<QByteArray>& pieces)
     return out + s.readAll();
 }
 
+/// The kernel's inode of the socket listening on `port`, 0 when none: the same inode means
+/// the same listener, never closed in between.
+QByteArray listenerInode(quint16 port)
+{
+    const QByteArray hexPort = QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
+    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        QFile file(table);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            const QList<QByteArray> f = line.simplified().split(' ');
+            if (f.size() > 9 && f[1].endsWith(":" + hexPort) && f[3] == "0A")
+                return f[9];
+        }
+    }
+    return {};
+}
+
 /// Resident memory of this process, in bytes.
 qint64 residentBytes()
 {
@@ -279,4 +297,36 @@ TEST_F(StaticServerTest, ExporterReportsBadPortsAndListenErrorsAndFollowsTheSett
     exporter.configureServer(s);
     EXPECT_FALSE(exporter.server().isListening());
     EXPECT_EQ(fetch(quint16(s.httpPort), {"GET / HTTP/1.0\r\n\r\n"}), "<no connection>");
+}
+
+TEST_F(StaticServerTest, ExporterKeepsItsListenerWhileThePortAndFolderStay)
+{
+    MetadataExporter exporter;
+    ExportSettings s;
+    s.enabled = s.serveHTTP = true;
+    s.folderPath = root;
+    s.httpPort = freePort();
+    exporter.configureServer(s);
+    const QByteArray first = listenerInode(quint16(s.httpPort));
+    ASSERT_FALSE(first.isEmpty());
+
+    s.templateText = "%title%";
+    s.historyCount = 3;
+    exporter.configureServer(s);
+    EXPECT_EQ(listenerInode(quint16(s.httpPort)), first) << "other settings keep the listener";
+    EXPECT_EQ(exporter.serverError(), std::nullopt);
+
+    const QString other = root + "/elsewhere";
+    s.folderPath = other;
+    exporter.configureServer(s);
+    EXPECT_NE(listenerInode(quint16(s.httpPort)), first) << "another folder starts it afresh";
+    put(other + "/nowplaying.txt", "moved");
+    EXPECT_TRUE(fetch(quint16(s.httpPort), {"GET /nowplaying.txt HTTP/1.0\r\n\r\n"}).endsWith("moved"));
+
+    const QByteArray second = listenerInode(quint16(s.httpPort));
+    s.httpPort = freePort();
+    exporter.configureServer(s);
+    EXPECT_EQ(exporter.server().port(), s.httpPort) << "another port moves it";
+    EXPECT_FALSE(listenerInode(quint16(s.httpPort)).isEmpty());
+    EXPECT_NE(listenerInode(quint16(s.httpPort)), second);
 }
