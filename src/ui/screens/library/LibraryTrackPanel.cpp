@@ -221,10 +221,16 @@ QMenu* LibraryTrackPanel::menuAt(const QPoint& viewportPos)
     for (TrackType type : kAllTrackTypes)
         connect(types->addAction(label(type)), &QAction::triggered, this,
                 [this, ids, type] { m_library.setType(ids, type); });
+    // Filled as it opens: a large library has thousands of categories, and the row menu
+    // is mostly opened for something else.
     QMenu* move = menu->addMenu("Move to Category");
-    for (const CategoryChoice& choice : m_library.categoryPaths())
-        connect(move->addAction(plain(choice.path)), &QAction::triggered, this,
-                [this, ids, id = choice.id] { m_library.moveTracks(ids, id); });
+    connect(move, &QMenu::aboutToShow, this, [this, move, ids] {
+        if (!move->isEmpty())
+            return;
+        for (const CategoryChoice& choice : m_library.categoryPaths())
+            connect(move->addAction(plain(choice.path)), &QAction::triggered, this,
+                    [this, ids, id = choice.id] { m_library.moveTracks(ids, id); });
+    });
     menu->addSeparator();
     connect(menu->addAction("Remove from Library"), &QAction::triggered, this, [this, ids] {
         m_library.removeTracks(ids);

@@ -45,15 +45,18 @@ struct AppStateTestAccess {
 
 namespace {
 
-/// The action of a menu (or of its submenus) with that text; null when there is none.
+/// The action of a menu (or of its submenus, each opened as the operator would) with that
+/// text; null when there is none.
 QAction* findAction(QMenu* menu, const QString& text)
 {
     for (QAction* action : menu->actions()) {
         if (action->text() == text)
             return action;
-        if (action->menu())
+        if (action->menu()) {
+            Q_EMIT action->menu()->aboutToShow();
             if (QAction* inner = findAction(action->menu(), text))
                 return inner;
+        }
     }
     return nullptr;
 }
