@@ -24,6 +24,23 @@ QSize ServerListDelegate::sizeHint(const QStyleOptionViewItem&, const QModelInde
     return QSize(200, 40);
 }
 
+namespace {
+
+/// The lamp's centre in a row.
+QPointF lampCenter(const QRect& row)
+{
+    return QPointF(row.left() + 14, QRectF(row).center().y());
+}
+
+} // namespace
+
+QRect ServerListDelegate::lampRect(const QRect& row)
+{
+    // The 8-point lamp and its glow fit well inside 24 points.
+    const QPointF center = lampCenter(row);
+    return QRectF(center.x() - 12, center.y() - 12, 24, 24).toAlignedRect();
+}
+
 void ServerListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                const QModelIndex& index) const
 {
@@ -40,7 +57,7 @@ void ServerListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const StreamingView::Lamp lamp = StreamingView::lamp(m_hub, id);
     const qreal opacity = lamp.pulsing ? 1 - 0.45 * PulseClock::phaseAt(m_clock.elapsed()) : 1;
     const QRectF row = QRectF(option.rect).adjusted(10, 0, -8, 0);
-    LED::paint(*painter, QPointF(row.left() + 4, row.center().y()), 8, lamp.on, lamp.color, opacity);
+    LED::paint(*painter, lampCenter(option.rect), 8, lamp.on, lamp.color, opacity);
 
     const QRectF text = row.adjusted(18, 4, 0, -4);
     QFont nameFont = RackFonts::system(13, QFont::Normal);

@@ -19,6 +19,8 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    /// The part of a row of `row`'s rectangle that its lamp, glow included, paints.
+    static QRect lampRect(const QRect& row);
 
 private:
     StreamingHub& m_hub;

@@ -107,9 +107,17 @@ StreamingView::StreamingView(const StationStores& stores, Pickers* pickers, QWid
     m_columns[2]->addPanel(m_nowPlaying);
     m_columns[2]->addPanel(m_export);
 
-    // Only a pulsing lamp needs the list drawn again between the hub's changes.
+    // Only a pulsing lamp needs drawing again between the hub's changes, and only its own
+    // corner of the row: the list's well is see-through, so a whole-list update would paint
+    // the panel behind it 30 times a second too.
     m_pulse->setInterval(33);
-    connect(m_pulse, &QTimer::timeout, m_list->viewport(), qOverload<>(&QWidget::update));
+    connect(m_pulse, &QTimer::timeout, this, [this] {
+        for (int row = 0; row < m_list->count(); ++row) {
+            QListWidgetItem* item = m_list->item(row);
+            if (lamp(m_hub, item->data(ServerListDelegate::kIDRole).toUuid()).pulsing)
+                m_list->viewport()->update(ServerListDelegate::lampRect(m_list->visualItemRect(item)));
+        }
+    });
 
     connect(add, &QPushButton::clicked, this, &StreamingView::addServer);
     connect(m_remove, &QPushButton::clicked, this, &StreamingView::removeSelected);
