@@ -16,12 +16,15 @@
 #include "ui/screens/onair/LibraryTrackModel.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTest>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace quorvane {
 namespace {
@@ -74,7 +77,10 @@ void BM_LibraryBrowserKeystroke(benchmark::State& state)
     QLineEdit* field = s.view->searchField();
     const QString typed = QStringLiteral("title 4711");
     int next = 0;
+    std::vector<double> times;
     for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
         if (next == typed.size()) {
             field->clear();
             next = 0;
@@ -83,11 +89,17 @@ void BM_LibraryBrowserKeystroke(benchmark::State& state)
             ++next;
         }
         s.view->repaint();
+        times.push_back(timer.nsecsElapsed() / 1e6);
+        state.SetIterationTime(times.back() / 1e3);
     }
+    std::sort(times.begin(), times.end());
     state.counters["tracks"] = double(s.library->tracks().size());
     state.counters["rows at end"] = double(s.view->model()->rowCount());
+    state.counters["p50 ms"] = times[times.size() / 2];
+    state.counters["max ms"] = times.back();
+    state.counters["goal ms"] = 50;
 }
-BENCHMARK(BM_LibraryBrowserKeystroke)->Unit(benchmark::kMillisecond)->Iterations(110);
+BENCHMARK(BM_LibraryBrowserKeystroke)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(110);
 
 // Choosing a top-level category (a sixth of the library, with its subcategories) and going
 // back to all tracks, each with a search in force.
