@@ -2,15 +2,12 @@
 // painted frame (the library's load is not counted: it happens before the window), and a
 // skin change, which rebuilds everything below the root in the new palette; the SETUP tab's
 // opening (its device queries included) and a skin chosen on its appearance panel.
+#include "WholeStation.h"
 #include "app/MainWindow.h"
-#include "audio/device/OfflineOutput.h"
-#include "core/AppPaths.h"
 #include "core/Database.h"
 #include "core/StationDefaults.h"
-#include "core/UserDefaults.h"
 #include "library/LibraryStore.h"
 #include "station/AppState.h"
-#include "support/TempStation.h"
 #include "ui/screens/ContentView.h"
 #include "ui/screens/settings/AppearanceSettingsPanel.h"
 #include "ui/screens/settings/SkinRow.h"
@@ -18,9 +15,7 @@
 #include "ui/toolkit/Rack.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
 
 #include <benchmark/benchmark.h>
 
@@ -31,51 +26,30 @@ namespace {
 
 constexpr int kTracks = 100'000;
 
-/// A station whose database already holds 100,000 tracks in 60 categories, built with its
-/// output rendered offline so that nothing waits for a sound card.
-struct BigStation {
-    test::TempStation folder;
-    std::unique_ptr<AppState> state;
-
+/// A station whose database already holds 100,000 tracks in 60 categories.
+struct BigStation : bench::WholeStation {
     BigStation()
-    {
-        UserDefaults::resetStandard();
-        Rack::reset();
-        const QString path = AppPaths::databasePath();
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        {
-            Database db(path);
-            db.transaction([&] {
-                std::vector<int64_t> categories;
-                for (int i = 0; i < 60; ++i) {
-                    const DBValue parent = i < 6 ? DBValue(nullptr) : DBValue(categories[size_t(i % 6)]);
-                    db.exec("INSERT INTO categories(name, parent_id) VALUES(?, ?)",
-                            {QString("Category %1").arg(i), parent});
-                    categories.push_back(db.lastInsertRowId());
-                }
-                for (int i = 0; i < kTracks; ++i)
-                    db.exec("INSERT INTO tracks(path, title, artist, album, duration, cue_in, cue_out, "
-                            "category_id, type) VALUES(?, ?, ?, ?, ?, 0.5, ?, ?, 'music')",
-                            {QString("/music/%1/%2.mp3").arg(i % 1000).arg(i),
-                             QString("Title %1").arg((i * 7919) % kTracks),
-                             QString("Artist %1").arg(i % 5000), QString("Album %1").arg(i % 9000),
-                             120.0 + i % 200, 119.0 + i % 200, categories[size_t(i % 60)]});
-                return true;
-            });
-            db.exec("INSERT INTO meta(key, value) VALUES('seeded', '1')");
-        }
-        AppState::Options options;
-        options.makeOutput = [](audio::Graph& g, const QString&) {
-            return std::unique_ptr<audio::Output>(std::make_unique<audio::OfflineOutput>(g));
-        };
-        options.startEngineTimer = false;
-        state = std::make_unique<AppState>(std::move(options));
-    }
-    ~BigStation()
-    {
-        state.reset();
-        Rack::reset();
-    }
+        : WholeStation([](Database& db) {
+              db.transaction([&] {
+                  std::vector<int64_t> categories;
+                  for (int i = 0; i < 60; ++i) {
+                      const DBValue parent = i < 6 ? DBValue(nullptr) : DBValue(categories[size_t(i % 6)]);
+                      db.exec("INSERT INTO categories(name, parent_id) VALUES(?, ?)",
+                              {QString("Category %1").arg(i), parent});
+                      categories.push_back(db.lastInsertRowId());
+                  }
+                  for (int i = 0; i < kTracks; ++i)
+                      db.exec("INSERT INTO tracks(path, title, artist, album, duration, cue_in, cue_out, "
+                              "category_id, type) VALUES(?, ?, ?, ?, ?, 0.5, ?, ?, 'music')",
+                              {QString("/music/%1/%2.mp3").arg(i % 1000).arg(i),
+                               QString("Title %1").arg((i * 7919) % kTracks),
+                               QString("Artist %1").arg(i % 5000), QString("Album %1").arg(i % 9000),
+                               120.0 + i % 200, 119.0 + i % 200, categories[size_t(i % 60)]});
+                  return true;
+              });
+              db.exec("INSERT INTO meta(key, value) VALUES('seeded', '1')");
+          })
+    {}
 };
 
 void BM_WindowStart(benchmark::State& run)
