@@ -2,7 +2,6 @@
 // keystroke in its search field (the list worked out again and its visible rows painted),
 // and choosing a category.
 #include "BigLibrary.h"
-#include "audio/device/OfflineOutput.h"
 #include "core/StationDefaults.h"
 #include "core/UserDefaults.h"
 #include "library/LibraryStore.h"
@@ -49,12 +48,7 @@ struct BrowserStation {
         library = std::make_unique<LibraryStore>(*big.db);
         clocks = std::make_unique<ClockStore>(*big.db);
         events = std::make_unique<TimedEventStore>(*big.db);
-        PlayoutEngine::Options options;
-        options.startTimer = false;
-        options.makeOutput = [](audio::Graph& g, const QString&) {
-            return std::unique_ptr<audio::Output>(std::make_unique<audio::OfflineOutput>(g));
-        };
-        engine = std::make_unique<PlayoutEngine>(std::move(options));
+        engine = std::make_unique<PlayoutEngine>(PlayoutEngine::Options::offline());
         link = std::make_unique<PlayoutEngineLink>(*engine);
         dj = std::make_unique<AutoDJ>(*library, *clocks, *events, *link, nowPlaying);
         view = std::make_unique<LibraryBrowserView>(*library, *dj);

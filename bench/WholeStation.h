@@ -1,9 +1,9 @@
 #pragma once
 
-#include "audio/device/OfflineOutput.h"
 #include "core/AppPaths.h"
 #include "core/Database.h"
 #include "core/UserDefaults.h"
+#include "playout/PlayoutEngine.h"
 #include "station/AppState.h"
 #include "support/TempStation.h"
 #include "ui/toolkit/Rack.h"
@@ -34,9 +34,7 @@ struct WholeStation {
             seed(db);
         }
         AppState::Options options;
-        options.makeOutput = [](audio::Graph& g, const QString&) {
-            return std::unique_ptr<audio::Output>(std::make_unique<audio::OfflineOutput>(g));
-        };
+        options.makeOutput = PlayoutEngine::Options::offline().makeOutput;
         options.startEngineTimer = false;
         state = std::make_unique<AppState>(std::move(options));
     }
