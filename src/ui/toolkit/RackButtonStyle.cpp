@@ -4,6 +4,7 @@
 #include "ui/toolkit/RackEnvironment.h"
 #include "ui/toolkit/RackFonts.h"
 #include "ui/toolkit/RackGlow.h"
+#include "ui/toolkit/StateEase.h"
 
 #include <QAbstractButton>
 #include <QFontMetricsF>
@@ -30,6 +31,17 @@ QColor alpha(QColor c, qreal a)
     return c;
 }
 
+qreal between(qreal up, qreal down, qreal k)
+{
+    return up + (down - up) * k;
+}
+
+QColor between(const QColor& up, const QColor& down, qreal k)
+{
+    return QColor::fromRgbF(between(up.redF(), down.redF(), k), between(up.greenF(), down.greenF(), k),
+                            between(up.blueF(), down.blueF(), k), between(up.alphaF(), down.alphaF(), k));
+}
+
 } // namespace
 
 RackButtonStyle::RackButtonStyle(const QColor& accent, bool prominent, QObject* owner)
@@ -41,6 +53,8 @@ RackButtonStyle::RackButtonStyle(const QColor& accent, bool prominent, QObject* 
 RackButtonStyle* RackButtonStyle::apply(QAbstractButton* button, const QColor& accent, bool prominent)
 {
     auto* style = new RackButtonStyle(accent, prominent, button);
+    style->m_press = new StateEase(kPressMs, button);
+    style->m_button = button;
     button->setStyle(style);
     button->setAttribute(Qt::WA_Hover);
     return style;
@@ -78,32 +92,43 @@ void RackButtonStyle::drawControl(ControlElement element, const QStyleOption* op
     const bool pressed = option->state & (State_Sunken | State_On);
     const bool enabled = option->state & State_Enabled;
     const qreal r = cornerRadius(s);
+    // 0 up … 1 pressed in: the press and the release ease between the two looks.
+    const qreal k = m_press && widget == m_button ? m_press->follow(pressed) : pressed ? 1 : 0;
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     if (!enabled)
         painter->setOpacity(0.5);
     QRectF key = QRectF(option->rect).adjusted(kShadowRoom, kShadowRoom, -kShadowRoom, -kShadowRoom);
-    if (pressed) {
+    if (k > 0) {
         const QPointF c = key.center();
+        const qreal scale = between(1, 0.97, k);
         painter->translate(c);
-        painter->scale(0.97, 0.97);
+        painter->scale(scale, scale);
         painter->translate(-c);
     }
     QPainterPath shape;
     shape.addRoundedRect(key, r, r);
-    if (m_prominent)
-        RackGlow::paint(*painter, shape, alpha(m_accent, pressed ? 0.15 : 0.45), pressed ? 2 : 6);
+    if (m_prominent) {
+        // The two shadows cross-fade: each stays one cached image while the key moves.
+        const qreal opacity = painter->opacity();
+        if (k < 1) {
+            painter->setOpacity(opacity * (1 - k));
+            RackGlow::paint(*painter, shape, alpha(m_accent, 0.45), 6);
+        }
+        if (k > 0) {
+            painter->setOpacity(opacity * k);
+            RackGlow::paint(*painter, shape, alpha(m_accent, 0.15), 2);
+        }
+        painter->setOpacity(opacity);
+    }
 
     QLinearGradient face(key.topLeft(), key.bottomLeft());
-    if (m_prominent && pressed) {
-        face.setColorAt(0, alpha(m_accent, 0.75));
-        face.setColorAt(1, alpha(m_accent, 0.75));
-    } else if (m_prominent) {
-        face.setColorAt(0, m_accent);
-        face.setColorAt(1, alpha(m_accent, 0.85));
+    if (m_prominent) {
+        face.setColorAt(0, between(m_accent, alpha(m_accent, 0.75), k));
+        face.setColorAt(1, between(alpha(m_accent, 0.85), alpha(m_accent, 0.75), k));
     } else {
-        face.setColorAt(0, pressed ? skin.steel0 : skin.steel2);
+        face.setColorAt(0, between(skin.steel2, skin.steel0, k));
         face.setColorAt(1, skin.steel1);
     }
     painter->fillPath(shape, face);

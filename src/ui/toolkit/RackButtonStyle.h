@@ -7,9 +7,12 @@ class QAbstractButton;
 
 namespace quorvane {
 
+class StateEase;
+
 /// The rack look of a platform push button, which keeps its own behaviour: an ordinary key
 /// is steel with text in the accent, a prominent key is the accent with dark text. Sizes
-/// follow the rack scale of the button's environment.
+/// follow the rack scale of the button's environment. A press shrinks and darkens the key
+/// with a short ease-out, and the release eases it back.
 class RackButtonStyle : public QProxyStyle {
     Q_OBJECT
 public:
@@ -17,6 +20,11 @@ public:
 
     /// Gives `button` this look (the style lives as long as the button).
     static RackButtonStyle* apply(QAbstractButton* button, const QColor& accent, bool prominent = false);
+
+    /// How long a press or a release takes to show.
+    static constexpr int kPressMs = 80;
+    /// How far the button given this look is pressed in (0 up … 1 down), as last painted.
+    const StateEase* press() const { return m_press; }
 
     /// The key's corner radius: the smaller of the skin's radius and 6 × the scale.
     static qreal cornerRadius(double scale);
@@ -30,6 +38,9 @@ public:
 private:
     QColor m_accent;
     bool m_prominent;
+    /// The button's press, for the button `apply` gave this look alone.
+    StateEase* m_press = nullptr;
+    const QWidget* m_button = nullptr;
 };
 
 } // namespace quorvane

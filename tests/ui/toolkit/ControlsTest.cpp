@@ -9,10 +9,13 @@
 #include "ui/toolkit/RackEnvironment.h"
 #include "ui/toolkit/RackTabBar.h"
 #include "ui/toolkit/RackToggleStyle.h"
+#include "ui/toolkit/StateEase.h"
 #include "ui/toolkit/VMeter.h"
 #include "ui/toolkit/VUMeter.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -114,6 +117,54 @@ TEST_F(ControlsTest, RackButtonRadiusFollowsSkinAndScale)
     for (double s : {2.0 / 3.0, 1.0, 1.5, 3.0})
         EXPECT_EQ(RackButtonStyle::cornerRadius(s), 4) << s;
     EXPECT_EQ(RackButtonStyle::cornerRadius(0.5), 3);
+}
+
+/// Waits (up to 2 s) until the ease stands at `value` and has stopped.
+bool settlesAt(const StateEase& ease, qreal value)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while ((ease.isRunning() || ease.value() != value) && waited.elapsed() < 2000)
+        QTest::qWait(5);
+    return ease.value() == value && !ease.isRunning();
+}
+
+TEST_F(ControlsTest, ARackButtonEasesIntoItsPressAndBackOut)
+{
+    EXPECT_EQ(StateEase::curve(0), 0);
+    EXPECT_EQ(StateEase::curve(1), 1);
+    EXPECT_NEAR(StateEase::curve(0.5), 0.69, 0.01) << "an ease-out is past half way at half time";
+
+    QPushButton key(QStringLiteral("PLAY"));
+    RackButtonStyle* style = RackButtonStyle::apply(&key, Rack::current().green, true);
+    ASSERT_TRUE(style->press());
+    EXPECT_EQ(style->press()->durationMs(), 80);
+    key.resize(key.sizeHint());
+    key.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&key));
+    key.repaint();
+    EXPECT_EQ(style->press()->value(), 0);
+
+    QTest::mousePress(&key, Qt::LeftButton);
+    key.repaint();
+    EXPECT_TRUE(style->press()->isRunning()) << "the press eases in rather than jumping";
+    EXPECT_LT(style->press()->value(), 1);
+    EXPECT_TRUE(settlesAt(*style->press(), 1));
+    QTest::mouseRelease(&key, Qt::LeftButton);
+    key.repaint();
+    EXPECT_TRUE(style->press()->isRunning());
+    EXPECT_TRUE(settlesAt(*style->press(), 0));
+
+    // A key that is already down when it first shows is drawn down, with nothing to ease.
+    QPushButton latched(QStringLiteral("AUTO"));
+    latched.setCheckable(true);
+    latched.setChecked(true);
+    RackButtonStyle* latchedStyle = RackButtonStyle::apply(&latched, Rack::current().amber);
+    latched.resize(latched.sizeHint());
+    latched.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&latched));
+    EXPECT_EQ(latchedStyle->press()->value(), 1);
+    EXPECT_FALSE(latchedStyle->press()->isRunning());
 }
 
 TEST_F(ControlsTest, DAWButtonSizeAtScaleAndBothFontDesigns)
