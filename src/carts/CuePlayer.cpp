@@ -8,6 +8,8 @@
 #include "audio/graph/PlayerNode.h"
 #include "carts/PrivateOutput.h"
 #include "playout/PlayoutEngine.h"
+#include "voice/HeadphoneOut.h"
+#include "voice/VoiceMonitor.h"
 
 #include <limits>
 
@@ -18,8 +20,9 @@ constexpr int kEndCheckMs = 1000 / 30;
 constexpr double kRate = 48000;
 } // namespace
 
-CuePlayer::CuePlayer(PlayoutEngine& playout, audio::SoundServer& sound, QObject* parent)
-    : QObject(parent), m_playout(playout), m_sound(sound)
+CuePlayer::CuePlayer(PlayoutEngine& playout, audio::SoundServer& sound, const HeadphoneOut* headphones,
+                     const VoiceMonitor* monitor, QObject* parent)
+    : QObject(parent), m_playout(playout), m_sound(sound), m_headphones(headphones), m_monitor(monitor)
 {
     m_endCheck.setInterval(kEndCheckMs);
     connect(&m_endCheck, &QTimer::timeout, this, &CuePlayer::checkEnd);
@@ -43,10 +46,14 @@ std::optional<uint32_t> CuePlayer::cueDevice()
     const QString air = m_playout.airDevice();
     const std::optional<uint32_t> program =
         air.isEmpty() ? devices::defaultOutputDevice() : devices::outputDevice(air.toStdString());
-    // Candidates in order of preference: the headphone part of a split output and the voice
-    // monitor's output join here once those outputs exist; then the system default.
-    const auto chosen =
-        PrivateOutput::choose({devices::defaultOutputDevice()}, program, PrivateOutput::serverDevices());
+    // Candidates in order of preference: the headphone part of a split output, the output the
+    // voice monitor was pointed at (none when it follows the default), the default sink.
+    const std::optional<uint32_t> phones =
+        m_headphones && m_headphones->mode().kind == HeadphoneOut::Mode::split ? m_headphones->outputID()
+                                                                               : std::nullopt;
+    const std::optional<uint32_t> monitor = m_monitor ? m_monitor->outputID() : std::nullopt;
+    const auto chosen = PrivateOutput::choose({phones, monitor, devices::defaultOutputDevice()}, program,
+                                              PrivateOutput::serverDevices());
     if (!chosen)
         setStatus(
             "No private output: your headphones are also the on-air output. Pick a monitor output in Studio "

@@ -17,17 +17,24 @@ class PulseOutput;
 class SoundServer;
 } // namespace audio
 
+class HeadphoneOut;
 class PlayoutEngine;
+class VoiceMonitor;
 
 /// Lets the operator hear a file privately, never on the air: each audition gets its own
 /// graph and player on a sound-server output pinned to a private sink, chosen so that it is
-/// not the sink the station plays to and not a virtual one. When that sink will not play,
-/// nothing plays anywhere else instead. At most one audition at a time. Main thread only.
+/// not the sink the station plays to and not a virtual one: the presenter's headphones of a
+/// split output first, then the voice monitor's chosen output, then the default sink. When
+/// that sink will not play, nothing plays anywhere else instead. At most one audition at a
+/// time. Main thread only.
 class CuePlayer : public QObject {
     Q_OBJECT
 public:
-    /// Plays through the station's one connection to the sound server.
-    CuePlayer(PlayoutEngine& playout, audio::SoundServer& sound, QObject* parent = nullptr);
+    /// Plays through the station's one connection to the sound server. The headphones and
+    /// the voice monitor are read for their output devices at each start; without them only
+    /// the default sink is tried.
+    CuePlayer(PlayoutEngine& playout, audio::SoundServer& sound, const HeadphoneOut* headphones = nullptr,
+              const VoiceMonitor* monitor = nullptr, QObject* parent = nullptr);
     ~CuePlayer() override;
 
     /// The file being auditioned; none while idle.
@@ -57,6 +64,8 @@ private:
 
     PlayoutEngine& m_playout;
     audio::SoundServer& m_sound;
+    const HeadphoneOut* m_headphones;
+    const VoiceMonitor* m_monitor;
     std::optional<QString> m_playingPath;
     QString m_status;
     std::unique_ptr<audio::Graph> m_graph;

@@ -98,7 +98,7 @@ AppState::AppState(Options options)
     m_takeFinisher = std::make_unique<TakeFinisher>();
     m_voiceMonitor = std::make_unique<VoiceMonitor>(*m_voiceFX, std::make_shared<FastMicInput>(microphone),
                                                     audio::privatePulseOutputs(*m_soundServer, {"Voice monitor", "production"}));
-    m_cuePlayer = std::make_unique<CuePlayer>(*m_engine, *m_soundServer);
+    m_cuePlayer = std::make_unique<CuePlayer>(*m_engine, *m_soundServer, m_headphones.get(), m_voiceMonitor.get());
     // The stores of the later start-up steps go in above this one; the saved station
     // effects are applied here, before anything has played.
     m_stationFX = std::make_unique<StationFXStore>(m_engine->stationFX());

@@ -3,8 +3,14 @@
 // headphones while a test needs one.
 #include "carts/CuePlayer.h"
 
+#include "audio/device/AudioDevices.h"
+#include "audio/device/OfflineOutput.h"
 #include "audio/device/SoundServer.h"
 #include "playout/EngineFixture.h"
+#include "voice/FastMicInput.h"
+#include "voice/HeadphoneOut.h"
+#include "voice/VoiceFXStore.h"
+#include "voice/VoiceMonitor.h"
 
 #include <QProcess>
 #include <QSignalSpy>
@@ -31,6 +37,8 @@ protected:
     void TearDown() override
     {
         player.reset();
+        for (const QString& module : std::as_const(moreModules))
+            pactl({"unload-module", module});
         if (!headsetModule.isEmpty())
             pactl({"unload-module", headsetModule});
         pactl({"set-default-sink", "station"});
@@ -38,10 +46,18 @@ protected:
 
     void addHeadset()
     {
-        headsetModule = pactl({"load-module", "module-remap-sink", "sink_name=headset", "master=phones",
-                               "sink_properties=device.description=Headset"});
+        headsetModule = addRemap("headset", "Headset");
         ASSERT_FALSE(headsetModule.isEmpty());
         pactl({"set-default-sink", "headset"});
+    }
+    /// A remap sink over "phones" standing for a real device; its module, unloaded at the end.
+    QString addRemap(const QString& name, const QString& description)
+    {
+        const QString module = pactl({"load-module", "module-remap-sink", "sink_name=" + name, "master=phones",
+                                      "sink_properties=device.description=" + description});
+        if (!module.isEmpty())
+            moreModules << module;
+        return module;
     }
 
     /// The sinks our playback streams are on, by name.
@@ -70,6 +86,7 @@ protected:
     audio::SoundServer sound;
     std::unique_ptr<CuePlayer> player;
     QString headsetModule;
+    QStringList moreModules;
 };
 
 TEST_F(Audition, WithOnlyTheAirAndVirtualSinksNothingPlays)
@@ -123,6 +140,58 @@ TEST_F(Audition, NeverPlaysOnTheStationsSink)
     player->play(tone("Liner", 1));
     EXPECT_FALSE(player->playingPath()) << "the default is the air here";
     EXPECT_TRUE(player->status().startsWith("No private output: "));
+}
+
+TEST_F(Audition, PrefersTheSplitHeadphonesThenTheMonitorsOutputThenTheDefault)
+{
+    ASSERT_FALSE(addRemap("headset", "Headset").isEmpty());
+    ASSERT_FALSE(addRemap("speakers", "Speakers").isEmpty());
+    pactl({"set-default-sink", "speakers"});
+    const auto id = [](const char* uid) { return audio::AudioDevices::outputDevice(uid); };
+    ASSERT_TRUE(id("headset") && id("speakers") && id("phones"));
+
+    // The station plays to a combine of the null sink "phones" (the air) and the headset, as
+    // the headphones recognise it; their own graph renders offline here.
+    HeadphoneOut::Devices devices{[&] {
+                                      std::vector<audio::SinkInfo> sinks = audio::SinkList::server();
+                                      sinks.push_back({4000000, "Split", 2, false, {*id("phones"), *id("headset")},
+                                                       "split"});
+                                      return sinks;
+                                  },
+                                  [] { return audio::AudioDevices::defaultOutputDevice(); }};
+    HeadphoneOut headphones(
+        *engine,
+        [](audio::Graph& g, const std::string&, std::string*) {
+            return std::unique_ptr<audio::Output>(std::make_unique<audio::OfflineOutput>(g));
+        },
+        devices);
+    VoiceFXStore fx;
+    VoiceMonitor monitor(fx, std::make_shared<FastMicInput>(FastMicInput::pulseDevices(
+                                 [this]() -> audio::PulseContext& { return sound.connection(); })),
+                         audio::PrivateOutputFactory());
+    player = std::make_unique<CuePlayer>(*engine, sound, &headphones, &monitor);
+    const QString file = tone("Bed", 5);
+
+    struct Case {
+        const char* station;
+        const char* monitorOutput;
+        const char* heard;
+    };
+    // The station's device ("" the default sink: then the headphones are not split) and the
+    // monitor's chosen output ("" follows the default).
+    for (const Case& c : {Case{"split", "speakers", "Headset"}, Case{"", "headset", "Headset"},
+                          Case{"station", "", "Speakers"}}) {
+        SCOPED_TRACE(std::string(c.station) + " / " + c.monitorOutput);
+        headphones.configure(c.station);
+        ASSERT_EQ(headphones.mode().kind == HeadphoneOut::Mode::split, QLatin1String(c.station) == "split");
+        monitor.setOutputID(*c.monitorOutput ? id(c.monitorOutput) : std::nullopt);
+        player->play(file);
+        ASSERT_TRUE(player->isPlaying(file)) << player->status().toStdString();
+        EXPECT_EQ(player->status(), QStringLiteral("Auditioning on %1 — not on air.").arg(c.heard));
+        EXPECT_TRUE(playingSinks().contains(QString::fromLatin1(c.heard).toLower()));
+        player->stop();
+    }
+    player.reset();
 }
 
 } // namespace
