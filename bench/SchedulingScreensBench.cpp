@@ -22,11 +22,14 @@
 #include "ui/screens/scheduling/ScheduleView.h"
 #include "ui/screens/scheduling/SimulationView.h"
 #include "ui/screens/scheduling/TrackChoiceList.h"
+#include "ui/toolkit/RackTheme.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <benchmark/benchmark.h>
 
@@ -235,6 +238,12 @@ BENCHMARK(ImportFullWeek)->Unit(benchmark::kMillisecond);
 struct EventsStation {
     EventsStation() : s(2000, 2000), dj(*s.library, *s.clocks, *s.events, link, nowPlaying)
     {
+        // The program's own style and style sheets: what the platform controls cost in it.
+        static const bool themed = [] {
+            RackTheme::apply(*qApp);
+            return true;
+        }();
+        (void)themed;
         for (int i = 0; i < 200; ++i)
             s.events->addNewEvent();
     }
@@ -259,6 +268,52 @@ void EventsScreenBuilds(benchmark::State& state)
     }
 }
 BENCHMARK(EventsScreenBuilds)->Unit(benchmark::kMillisecond);
+
+/// The screen built, laid out and drawn for the first time at the PROGRAM tab's size.
+std::unique_ptr<EventsView> shownEvents(EventsStation& e)
+{
+    auto view = std::make_unique<EventsView>(*e.s.events, *e.s.library, e.dj);
+    view->resize(1400, 800);
+    view->show();
+    QApplication::processEvents();
+    benchmark::DoNotOptimize(view->grab());
+    return view;
+}
+
+void EventsScreenShows(benchmark::State& state)
+{
+    EventsStation e;
+    for (auto _ : state) {
+        auto view = shownEvents(e);
+        state.PauseTiming();
+        view.reset();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(EventsScreenShows)->Unit(benchmark::kMillisecond);
+
+void EventsScreenScrollsAPage(benchmark::State& state)
+{
+    // One page further down the 200 rows and drawn, from the top to the end and again.
+    EventsStation e;
+    std::unique_ptr<EventsView> view;
+    QScrollBar* bar = nullptr;
+    for (auto _ : state) {
+        if (!bar || bar->value() >= bar->maximum()) {
+            state.PauseTiming();
+            view.reset();
+            QApplication::processEvents();
+            view = shownEvents(e);
+            bar = view->findChild<QScrollArea*>()->verticalScrollBar();
+            state.ResumeTiming();
+        }
+        bar->setValue(bar->value() + bar->pageStep());
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(view->grab());
+    }
+}
+BENCHMARK(EventsScreenScrollsAPage)->Unit(benchmark::kMillisecond);
 
 void EventRowRefresh(benchmark::State& state)
 {

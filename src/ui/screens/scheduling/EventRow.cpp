@@ -56,16 +56,50 @@ QString repeatLabel(EventRepeat repeat)
 
 EventRow::EventRow(int64_t eventID, TimedEventStore& store, LibraryStore& library, AutoDJ& dj,
                    QAbstractItemModel* categories, QWidget* parent)
-    : QWidget(parent), m_eventID(eventID), m_store(store), m_library(library), m_dj(dj), m_draftDate(now())
+    : QWidget(parent), m_eventID(eventID), m_store(store), m_library(library), m_dj(dj), m_categories(categories),
+      m_draftDate(now())
 {
+}
+
+void EventRow::build()
+{
+    if (m_built)
+        return;
+    m_built = true;
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(10, 10, 10, 10);
     column->setSpacing(8);
     buildLineOne(column);
     buildLineTwo(column);
-    m_category->setModel(categories);
+    m_category->setModel(m_categories);
     buildLineThree(column);
     buildLineFour(column);
+    refresh();
+    // Controls made in a row already on screen show now rather than on the next pass of the
+    // event loop; those the event's repeat hides stay hidden.
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!child->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            child->show();
+    updateGeometry();
+}
+
+void EventRow::setPlaceholderHeight(int height)
+{
+    if (height == m_placeholderHeight)
+        return;
+    m_placeholderHeight = height;
+    if (!m_built)
+        updateGeometry();
+}
+
+QSize EventRow::sizeHint() const
+{
+    return m_built ? QWidget::sizeHint() : QSize(0, m_placeholderHeight);
+}
+
+QSize EventRow::minimumSizeHint() const
+{
+    return m_built ? QWidget::minimumSizeHint() : QSize(0, m_placeholderHeight);
 }
 
 void EventRow::buildLineOne(QLayout* column)
@@ -169,7 +203,7 @@ void EventRow::buildLineTwo(QLayout* column)
     auto* line = new QHBoxLayout;
     line->setSpacing(10);
     line->addWidget(caption(QStringLiteral("Plays"), skin.textDim, this));
-    m_category = picker(240, 240, "amber", this);
+    m_category = ScreenParts::longPicker(240, "amber", this);
     connect(m_category, &QComboBox::activated, this, [this](int index) {
         const QVariant data = m_category->itemData(index);
         const std::optional<int64_t> category =
@@ -303,7 +337,6 @@ void EventRow::refresh()
     if (!found)
         return;
     const TimedEvent& e = *found;
-    const SkinPalette& skin = Rack::current();
 
     if (!m_draftLoaded) {
         m_draftDate = e.date.value_or(now());
@@ -312,7 +345,17 @@ void EventRow::refresh()
         m_draftDate = *e.date;
     }
     m_seenDate = e.date;
+    if (m_built)
+        fill(e);
 
+    // A once event shown for the first time without a date takes the picker's day.
+    if (e.repeatMode == EventRepeat::once)
+        storeDraftDate();
+}
+
+void EventRow::fill(const TimedEvent& e)
+{
+    const SkinPalette& skin = Rack::current();
     const bool once = e.repeatMode == EventRepeat::once;
     const bool hourly = e.repeatMode == EventRepeat::hourly;
     {
@@ -349,10 +392,6 @@ void EventRow::refresh()
     m_lamp->setOn(e.enabled && next.has_value());
     m_next->setText(SchedulingRules::eventNextText(e, next, t));
     ScreenParts::setInk(m_next, next ? skin.green : skin.amber);
-
-    // A once event shown for the first time without a date takes the picker's day.
-    if (once)
-        storeDraftDate();
 }
 
 void EventRow::paintEvent(QPaintEvent*)

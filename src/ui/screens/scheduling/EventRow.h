@@ -30,7 +30,11 @@ class TrackPickButton;
 /// plays, whether it interrupts, how it enters and what the song on air does meanwhile, and
 /// when it fires next. Each change saves the whole event at once; Play Now plays it at once
 /// (always interrupting, the stored switch untouched); the delete key removes it. The row
-/// keeps the date a once event's picker shows across reorders. Main thread.
+/// keeps the date a once event's picker shows across reorders.
+///
+/// A row starts as a plain panel of the height its controls take and builds them when the
+/// list first needs them shown (build()): a station with hundreds of events opens at once.
+/// Until then it still follows its event (the once date is kept and saved). Main thread.
 class EventRow : public QWidget {
     Q_OBJECT
 public:
@@ -41,34 +45,48 @@ public:
     int64_t eventID() const { return m_eventID; }
     /// Shows the event as the store holds it now; hides the row when it left the list.
     void refresh();
+    /// Builds the controls and shows the event in them; nothing once built.
+    void build();
+    bool isBuilt() const { return m_built; }
+    /// The height the row takes before its controls are built (that of a built row).
+    void setPlaceholderHeight(int height);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
     /// The day the once event's picker shows.
     Date draftDate() const { return m_draftDate; }
 
-    // The controls, for the screen's tests.
-    QCheckBox* enabledToggle() const { return m_enabled; }
-    QLineEdit* nameField() const { return m_name; }
-    QComboBox* repeatPicker() const { return m_repeat; }
-    QComboBox* timesPicker() const { return m_times; }
-    QComboBox* weekdayPicker() const { return m_weekday; }
-    QDateEdit* datePicker() const { return m_date; }
-    TimeOfDayField* timeOfDay() const { return m_timeOfDay; }
-    TimeOfDayField* pastHour() const { return m_pastHour; }
-    QPushButton* playNowButton() const { return m_playNow; }
-    QPushButton* deleteButton() const { return m_delete; }
-    QComboBox* categoryPicker() const { return m_category; }
-    TrackPickButton* trackPicker() const { return m_track; }
-    QCheckBox* interruptToggle() const { return m_interrupt; }
-    QComboBox* entryPicker() const { return m_entry; }
-    QComboBox* stayPicker() const { return m_stay; }
-    QSpinBox* overlapStepper() const { return m_overlap; }
-    LED* lamp() const { return m_lamp; }
-    QLabel* nextText() const { return m_next; }
+    // The controls, for the screen's tests; asking for one builds the row.
+    QCheckBox* enabledToggle() { return built(m_enabled); }
+    QLineEdit* nameField() { return built(m_name); }
+    QComboBox* repeatPicker() { return built(m_repeat); }
+    QComboBox* timesPicker() { return built(m_times); }
+    QComboBox* weekdayPicker() { return built(m_weekday); }
+    QDateEdit* datePicker() { return built(m_date); }
+    TimeOfDayField* timeOfDay() { return built(m_timeOfDay); }
+    TimeOfDayField* pastHour() { return built(m_pastHour); }
+    QPushButton* playNowButton() { return built(m_playNow); }
+    QPushButton* deleteButton() { return built(m_delete); }
+    QComboBox* categoryPicker() { return built(m_category); }
+    TrackPickButton* trackPicker() { return built(m_track); }
+    QCheckBox* interruptToggle() { return built(m_interrupt); }
+    QComboBox* entryPicker() { return built(m_entry); }
+    QComboBox* stayPicker() { return built(m_stay); }
+    QSpinBox* overlapStepper() { return built(m_overlap); }
+    LED* lamp() { return built(m_lamp); }
+    QLabel* nextText() { return built(m_next); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    template <typename Control> Control* built(Control*& control)
+    {
+        build();
+        return control;
+    }
     std::optional<TimedEvent> current() const;
+    /// Puts the event into the controls.
+    void fill(const TimedEvent& e);
     void edit(const std::function<void(TimedEvent&)>& change);
     void buildLineOne(QLayout* column);
     void buildLineTwo(QLayout* column);
@@ -82,6 +100,9 @@ private:
     TimedEventStore& m_store;
     LibraryStore& m_library;
     AutoDJ& m_dj;
+    QAbstractItemModel* m_categories;
+    bool m_built = false;
+    int m_placeholderHeight = 0;
     Date m_draftDate;
     bool m_draftLoaded = false;
     std::optional<Date> m_seenDate;

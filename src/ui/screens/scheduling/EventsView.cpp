@@ -13,7 +13,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
@@ -49,10 +51,12 @@ EventsView::EventsView(TimedEventStore& store, LibraryStore& library, AutoDJ& dj
     column->addLayout(header);
 
     m_pages = new QStackedWidget(content);
-    auto* area = new QScrollArea(m_pages);
+    auto* area = m_area = new QScrollArea(m_pages);
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    area->viewport()->installEventFilter(this);
+    connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, &EventsView::buildRowsInView);
     m_list = new QWidget(area);
     m_column = new QVBoxLayout(m_list);
     m_column->setContentsMargins(0, 0, 0, 0);
@@ -153,6 +157,40 @@ void EventsView::syncRows()
     for (EventRow* row : m_rows)
         row->refresh();
     m_pages->setCurrentIndex(m_rows.empty() ? 1 : 0);
+    buildRowsInView();
+}
+
+bool EventsView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_area->viewport() && event->type() == QEvent::Resize)
+        buildRowsInView();
+    return QWidget::eventFilter(watched, event);
+}
+
+void EventsView::buildRowsInView()
+{
+    if (m_rows.empty())
+        return;
+    if (m_rowHeight == 0) {
+        // The first row is built to learn the height every row takes.
+        EventRow* first = m_rows.front();
+        first->build();
+        first->ensurePolished();
+        m_rowHeight = first->sizeHint().height();
+    }
+    // Rows stand one under the other at equal heights, so the ones in view follow from the
+    // scroll position alone, without waiting for the list's layout.
+    const int pitch = m_rowHeight + m_column->spacing();
+    const int view = m_area->viewport()->height();
+    const int top = m_area->verticalScrollBar()->value() - view / 2;
+    const int bottom = m_area->verticalScrollBar()->value() + view + view / 2;
+    const std::vector<EventRow*> rows = m_rows; // a row's first showing may save its event
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const int y = int(i) * pitch;
+        rows[i]->setPlaceholderHeight(m_rowHeight);
+        if (y + m_rowHeight >= top && y <= bottom)
+            rows[i]->build();
+    }
 }
 
 } // namespace quorvane

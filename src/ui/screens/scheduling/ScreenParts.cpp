@@ -43,11 +43,19 @@ QComboBox* picker(int minWidth, int maxWidth, const char* tint, QWidget* parent)
     auto* box = new QComboBox(parent);
     box->setMinimumWidth(minWidth);
     box->setMaximumWidth(maxWidth);
-    // A picker of one fixed width never measures its items (a category list can be long);
-    // one with a range takes the width of its widest item within it.
-    box->setSizeAdjustPolicy(minWidth == maxWidth ? QComboBox::AdjustToMinimumContentsLengthWithIcon
-                                                  : QComboBox::AdjustToContents);
+    // One with a range takes the width of its widest item within it. A fixed one keeps the
+    // platform's sizing: setting a policy makes the drop-down's list window at once, which a
+    // screen with many pickers would pay for whether or not one is ever opened.
+    if (minWidth != maxWidth)
+        box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     SchedulingRules::setTint(box, tint);
+    return box;
+}
+
+QComboBox* longPicker(int width, const char* tint, QWidget* parent)
+{
+    QComboBox* box = picker(width, width, tint, parent);
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     return box;
 }
 

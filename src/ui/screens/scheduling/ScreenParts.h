@@ -25,7 +25,11 @@ QFont captionFont();
 QLabel* caption(const QString& text, const QColor& color, QWidget* parent);
 void setInk(QLabel* label, const QColor& color);
 /// A drop-down menu between `minWidth` and `maxWidth` points, tinted (see SchedulingRules).
+/// One of a fixed width measures its items once, when first shown: keep it to short lists.
 QComboBox* picker(int minWidth, int maxWidth, const char* tint, QWidget* parent);
+/// A picker of a fixed width over a list that can be long (the categories): it never
+/// measures its items.
+QComboBox* longPicker(int width, const char* tint, QWidget* parent);
 /// The index of the item whose data is `value` (-1 for none: a stored value no choice
 /// offers shows blank and stays stored).
 int indexOfData(const QComboBox* box, const QVariant& value);

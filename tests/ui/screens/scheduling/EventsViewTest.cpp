@@ -18,6 +18,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTest>
 
@@ -145,6 +147,39 @@ TEST_F(EventsViewTest, AnEditedTimeKeepsItsPlaceAndARowSurvivesAReorder)
     EXPECT_EQ(view->rows()[0], lateRow) << "the same row, moved";
     EXPECT_EQ(rowOf(*view, special), specialRow);
     EXPECT_EQ(specialRow->draftDate(), draft);
+}
+
+TEST_F(EventsViewTest, RowsFarDownAreBuiltWhenTheyScrollIntoViewAtTheHeightTheyWereGiven)
+{
+    for (int i = 0; i < 40; ++i) {
+        TimedEvent e = weekly(i % 7, 3600 + i);
+        e.name = QStringLiteral("Event %1").arg(i);
+        e.repeatMode = kAllEventRepeats[size_t(i) % std::size(kAllEventRepeats)];
+        if (e.repeatMode == EventRepeat::once)
+            e.date = at(24, 9);
+        addEvent(e);
+    }
+    auto view = makeView();
+    ASSERT_EQ(view->rows().size(), 40u);
+    EventRow* last = view->rows().back();
+    EXPECT_TRUE(view->rows().front()->isBuilt());
+    EXPECT_FALSE(last->isBuilt()) << "a row far out of view waits";
+    const int height = view->rows().front()->height();
+
+    auto* bar = view->findChild<QScrollArea*>()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    QTest::qWait(20);
+    ASSERT_TRUE(last->isBuilt());
+    EXPECT_TRUE(last->nameField()->isVisible());
+    EXPECT_EQ(last->nameField()->text(), "Event 39");
+    EXPECT_TRUE(last->nextText()->isVisible());
+    EXPECT_FALSE(last->nextText()->text().isEmpty());
+    EXPECT_FALSE(last->visibleRegion().isEmpty()) << "the last row is where the list ends";
+    test::saveScreenshot(*view, "events-scrolled");
+    // Every kind of row, built or not, takes the first row's height, so nothing moves as rows
+    // are built.
+    for (EventRow* row : view->rows())
+        EXPECT_EQ(row->height(), height) << row->nameField()->text().toStdString();
 }
 
 TEST_F(EventsViewTest, RepeatPickerSideEffects)
