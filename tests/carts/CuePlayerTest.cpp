@@ -7,25 +7,17 @@
 #include "audio/device/OfflineOutput.h"
 #include "audio/device/SoundServer.h"
 #include "playout/EngineFixture.h"
+#include "support/SoundServerControl.h"
 #include "voice/FastMicInput.h"
 #include "voice/HeadphoneOut.h"
 #include "voice/VoiceFXStore.h"
 #include "voice/VoiceMonitor.h"
 
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 
 namespace quorvane::test {
 namespace {
-
-QString pactl(const QStringList& args)
-{
-    QProcess p;
-    p.start("pactl", args);
-    p.waitForFinished(10000);
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
 
 class Audition : public EngineTest {
 protected:

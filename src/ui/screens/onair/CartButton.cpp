@@ -11,6 +11,7 @@
 #include "ui/toolkit/RackFonts.h"
 #include "ui/toolkit/RackGlow.h"
 #include "ui/toolkit/RackGlyph.h"
+#include "ui/toolkit/StateEase.h"
 
 #include <QContextMenuEvent>
 #include <QFontMetricsF>
@@ -79,7 +80,7 @@ int CartButton::keyCode(int position)
 CartButton::CartButton(CartBank& bank, CartTimerStore& timers, CuePlayer& cue, Pickers& pickers,
                        CartLoader& loader, int slot, QWidget* parent)
     : QAbstractButton(parent), m_bank(bank), m_timers(timers), m_cue(cue), m_pickers(pickers),
-      m_loader(loader), m_slot(slot), m_shortcut(new QShortcut(this))
+      m_loader(loader), m_slot(slot), m_shortcut(new QShortcut(this)), m_playing(new StateEase(kScaleEaseMs, this))
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setMinimumHeight(64);
@@ -97,7 +98,14 @@ void CartButton::setSlot(int slot)
                    .arg(slot + 1)
                    .arg(m_shortcut->key().toString(QKeySequence::NativeText)));
     setAccessibleName(QStringLiteral("Pad %1").arg(slot + 1));
+    // Another pad now: its face shows as it is, without easing from the last one's.
+    m_playing->snap(cart().isPlaying);
     update();
+}
+
+qreal CartButton::faceScale() const
+{
+    return 1 - 0.03 * m_playing->value();
 }
 
 const Cart& CartButton::cart() const
@@ -256,11 +264,14 @@ void CartButton::paintEvent(QPaintEvent*)
 
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QRectF face = QRectF(rect()).adjusted(kMargin, kMargin, -kMargin, -kMargin);
-    if (playing) {
-        const QPointF c = face.center();
-        face = QRectF(c.x() - face.width() * 0.485, c.y() - face.height() * 0.485, face.width() * 0.97,
-                      face.height() * 0.97);
+    const QRectF face = QRectF(rect()).adjusted(kMargin, kMargin, -kMargin, -kMargin);
+    m_playing->follow(playing);
+    if (const qreal scale = faceScale(); scale != 1) {
+        // The whole pad scales about its centre; drawn at full size, its glow and shadow stay
+        // the cached images of one shape while it eases.
+        painter.translate(face.center());
+        painter.scale(scale, scale);
+        painter.translate(-face.center());
     }
     QPainterPath shape;
     shape.addRoundedRect(face, kCorner, kCorner);

@@ -17,6 +17,7 @@ class CartLoader;
 class CartTimerStore;
 class CuePlayer;
 class Pickers;
+class StateEase;
 
 /// One pad of the cart wall. A click, or Ctrl with the pad's position key on the page
 /// (1 … 0, -, =), fires or stops its cart through the bank. The face shows the pad's number,
@@ -50,6 +51,11 @@ public:
     /// The face's options badge: none for an empty pad.
     std::optional<QString> badge() const;
 
+    /// The face's scale as last painted: 0.97 while the cart plays, 1 otherwise, easing out
+    /// over 0.1 s when that changes.
+    qreal faceScale() const;
+    static constexpr int kScaleEaseMs = 100;
+
     /// The right-click menu for the pad as it is now (the caller owns it).
     QMenu* makeMenu(QWidget* parent);
     /// Cleans the file of dead air and loads it (see CartLoader::loadClean).
@@ -78,6 +84,7 @@ private:
     CartLoader& m_loader;
     int m_slot;
     QShortcut* m_shortcut;
+    StateEase* m_playing;
 };
 
 } // namespace quorvane

@@ -141,6 +141,37 @@ TEST_F(CartPad, FaceMarks)
     EXPECT_EQ(pad(0)->toolTip(), "Pad 1 (Ctrl+1)");
 }
 
+TEST_F(CartPad, ThePlayingFaceEasesToNinetySevenPercentAndBack)
+{
+    ASSERT_TRUE(bank->assign(2, audioFile("Sting", {5})));
+    auto button = pad(2);
+    button->resize(120, 90);
+    button->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(button.get()));
+    EXPECT_EQ(button->faceScale(), 1);
+    const auto settlesAt = [&](qreal scale) {
+        return QTest::qWaitFor([&] { return qFuzzyCompare(button->faceScale(), scale); }, 2000);
+    };
+
+    bank->trigger(2);
+    ASSERT_TRUE(bank->cart(2).isPlaying);
+    button->repaint();
+    EXPECT_GT(button->faceScale(), 0.97) << "it eases rather than jumps";
+    EXPECT_TRUE(settlesAt(0.97));
+
+    // Moved to another page's slot and back, the pad shows each cart as it is at once.
+    button->setSlot(3);
+    EXPECT_EQ(button->faceScale(), 1);
+    button->setSlot(2);
+    EXPECT_TRUE(qFuzzyCompare(button->faceScale(), 0.97));
+
+    bank->trigger(2);
+    ASSERT_FALSE(bank->cart(2).isPlaying);
+    button->repaint();
+    EXPECT_LT(button->faceScale(), 1);
+    EXPECT_TRUE(settlesAt(1));
+}
+
 TEST_F(CartPad, LoadsCleanedUnlessSwitchedOff)
 {
     // Half a second of lead-in, then speech-like tone with a 2 s gap, then a tail.
