@@ -139,9 +139,11 @@ TEST_F(CartTimersSheetTest, TypingKeepsTheFieldWhileTheFileFollowsEachCharacter)
         EXPECT_EQ(field->cursorPosition(), field->text().size());
     }
     EXPECT_EQ(field->text(), "0, 15");
-    // Return applies the field; it is the same list, so nothing changes.
+    // Return applies the field (the same list, so nothing changes) and presses Done, the
+    // default key: everything is stored already.
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_EQ(minutesOf(stored().at(0)), (Minutes{0, 15}));
+    EXPECT_EQ(closes, 1);
 
     // Opened again, the field shows the stored list in its clean form.
     timers().setTimers({[&] {
