@@ -27,8 +27,11 @@ void LibraryTrackModel::setSearch(const QString& search)
 {
     if (search == m_search)
         return;
+    // A text that holds the last one can only match fewer tracks: typing on into the field
+    // looks again only at the rows already shown.
+    const bool narrowing = !m_search.isEmpty() && search.contains(m_search, Qt::CaseInsensitive);
     m_search = search;
-    refilter();
+    refilter(narrowing);
 }
 
 const Track& LibraryTrackModel::track(int row) const
@@ -44,17 +47,21 @@ void LibraryTrackModel::reload()
     refilter();
 }
 
-void LibraryTrackModel::refilter()
+void LibraryTrackModel::refilter(bool narrowing)
 {
     beginResetModel();
-    m_rows.clear();
-    const bool searching = !m_search.isEmpty();
-    for (int i = 0; i < int(m_inCategory.size()); ++i) {
+    const auto kept = [this](int i) {
         const Track& t = m_inCategory[size_t(i)];
-        if (searching && !t.title.contains(m_search, Qt::CaseInsensitive) &&
-            !t.artist.contains(m_search, Qt::CaseInsensitive))
-            continue;
-        m_rows.push_back(i);
+        return m_search.isEmpty() || t.title.contains(m_search, Qt::CaseInsensitive) ||
+               t.artist.contains(m_search, Qt::CaseInsensitive);
+    };
+    if (narrowing) {
+        std::erase_if(m_rows, [&](int i) { return !kept(i); });
+    } else {
+        m_rows.clear();
+        for (int i = 0; i < int(m_inCategory.size()); ++i)
+            if (kept(i))
+                m_rows.push_back(i);
     }
     endResetModel();
 }

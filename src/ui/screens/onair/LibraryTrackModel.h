@@ -40,7 +40,8 @@ public:
 private:
     /// The category's tracks, then the search.
     void reload();
-    void refilter();
+    /// With `narrowing`, looks again only at the rows the last search kept.
+    void refilter(bool narrowing = false);
 
     LibraryStore& m_library;
     std::optional<int64_t> m_category;

@@ -74,6 +74,17 @@ TEST_F(LibraryBrowser, FiltersByCategoryAndSearch)
         EXPECT_EQ(shown(view), c.expected);
     }
 
+    // Typing on narrows the list; taking a letter back widens it again.
+    choose(view, std::nullopt);
+    view.searchField()->clear();
+    QTest::keyClicks(view.searchField(), "beats");
+    EXPECT_EQ(shown(view), QStringList({"THE BEATS"}));
+    QTest::keyClick(view.searchField(), Qt::Key_Backspace);
+    EXPECT_EQ(shown(view), QStringList({"Beatbox", "Calm", "THE BEATS"}));
+    view.searchField()->home(false);
+    QTest::keyClick(view.searchField(), 'x');
+    EXPECT_EQ(shown(view), QStringList()) << "\"xbeat\" holds \"beat\": still a narrowing";
+
     // A category deleted while chosen leaves the list empty until another is chosen.
     view.searchField()->clear();
     choose(view, gone);
