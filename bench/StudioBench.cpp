@@ -503,6 +503,7 @@ void BM_PreviewToFirstSound(benchmark::State& run)
         run.SkipWithError(error.c_str());
         return;
     }
+    runLoopFor(2000); // the monitor's own stream under way before anything is timed
     PreviewPlayer box(&sound);
     auto firstSound = [&] {
         box.stop();
