@@ -2,6 +2,7 @@
 // the recorder hears is the "micfeed" sink's monitor, fed a spoken WAV; the live microphone
 // and the voice monitor open the test microphone, the monitor plays to the default sink.
 #include "ScreenStation.h"
+#include "StudioTakes.h"
 
 #include "library/LibraryStore.h"
 #include "scheduling/AutoDJ.h"
@@ -32,12 +33,7 @@ namespace {
 
 class StudioDeviceTest : public ::testing::Test {
 protected:
-    StudioDeviceTest()
-    {
-        StationIDProduction off;
-        off.enabled = false;
-        stores().stationIDProduction.setProduction(off);
-    }
+    StudioDeviceTest() { test::productionOff(stores()); }
 
     const StationStores& stores() { return station.stores(); }
     void settle()
@@ -72,18 +68,8 @@ protected:
         // espeak-ng writes 16-bit mono at 22,050 Hz behind a 44-byte header.
         return f.open(QIODevice::ReadOnly) ? double(f.size() - 44) / (2 * 22050) : 0;
     }
-    std::vector<Track> filedIn(const QString& category)
-    {
-        std::vector<Track> found;
-        for (const Track& t : stores().library.tracks())
-            if (t.categoryID && stores().library.path(*t.categoryID) == category)
-                found.push_back(t);
-        return found;
-    }
-    bool waitForFinisher()
-    {
-        return QTest::qWaitFor([&] { return !stores().takeFinisher.processing(); }, 60000);
-    }
+    std::vector<Track> filedIn(const QString& category) { return test::filedIn(stores(), category); }
+    bool waitForFinisher() { return test::waitForFinisher(stores(), 60000); }
 
     test::ScreenStation station;
     test::MicFeed feed{station.folder()};

@@ -3,6 +3,7 @@
 // real, and its answer waits for the event loop, so a test acts "while processing" simply by
 // acting before it lets the loop run.
 #include "ScreenStation.h"
+#include "StudioTakes.h"
 #include "Screenshots.h"
 
 #include "carts/CartBank.h"
@@ -46,13 +47,7 @@ namespace {
 
 class StudioTest : public ::testing::Test {
 protected:
-    StudioTest()
-    {
-        // No production unless a test asks: the station ID is the voice alone.
-        StationIDProduction off;
-        off.enabled = false;
-        stores().stationIDProduction.setProduction(off);
-    }
+    StudioTest() { test::productionOff(stores()); }
 
     const StationStores& stores() { return station.stores(); }
 
@@ -66,18 +61,8 @@ protected:
         stores().recorder.setFinished(path);
         return path;
     }
-    bool waitForFinisher()
-    {
-        return QTest::qWaitFor([&] { return !stores().takeFinisher.processing(); }, 30000);
-    }
-    std::vector<Track> filedIn(const QString& category)
-    {
-        std::vector<Track> found;
-        for (const Track& t : stores().library.tracks())
-            if (t.categoryID && stores().library.path(*t.categoryID) == category)
-                found.push_back(t);
-        return found;
-    }
+    bool waitForFinisher() { return test::waitForFinisher(stores(), 30000); }
+    std::vector<Track> filedIn(const QString& category) { return test::filedIn(stores(), category); }
     QString shortDateTime() const
     {
         return TakeActions::resolvedName(QString(), QString(), toDateTime(now()), true);
