@@ -52,6 +52,14 @@ RackButtonStyle::RackButtonStyle(const QColor& accent, bool prominent, QObject* 
 
 RackButtonStyle* RackButtonStyle::apply(QAbstractButton* button, const QColor& accent, bool prominent)
 {
+    // A key given the look again (its state changed its accent) is re-tinted in place and
+    // keeps its press, rather than piling up styles.
+    if (auto* own = button->findChild<RackButtonStyle*>(QString(), Qt::FindDirectChildrenOnly)) {
+        own->m_accent = accent;
+        own->m_prominent = prominent;
+        button->update();
+        return own;
+    }
     auto* style = new RackButtonStyle(accent, prominent, button);
     style->m_press = new StateEase(kPressMs, button);
     style->m_button = button;

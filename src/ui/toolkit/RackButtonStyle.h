@@ -18,7 +18,8 @@ class RackButtonStyle : public QProxyStyle {
 public:
     RackButtonStyle(const QColor& accent, bool prominent, QObject* owner);
 
-    /// Gives `button` this look (the style lives as long as the button).
+    /// Gives `button` this look (the style lives as long as the button); again on the same
+    /// button, changes its accent and prominence.
     static RackButtonStyle* apply(QAbstractButton* button, const QColor& accent, bool prominent = false);
 
     /// How long a press or a release takes to show.

@@ -154,6 +154,9 @@ TEST_F(ControlsTest, ARackButtonEasesIntoItsPressAndBackOut)
     key.repaint();
     EXPECT_TRUE(style->press()->isRunning());
     EXPECT_TRUE(settlesAt(*style->press(), 0));
+    // Tinted again (a key whose state sets its colour), it keeps its one style and press.
+    EXPECT_EQ(RackButtonStyle::apply(&key, Rack::current().red, true), style);
+    EXPECT_EQ(key.findChildren<StateEase*>().size(), 1);
 
     // A key that is already down when it first shows is drawn down, with nothing to ease.
     QPushButton latched(QStringLiteral("AUTO"));
