@@ -242,6 +242,32 @@ TEST(LibraryImport, TheClosingStepAddsExactlyTheNewRowsWhereAFullReloadWouldPutT
     }
 }
 
+TEST(LibraryImport, ImportsAndRescansLeaveEveryOtherWriteSyncedAndTheirRowsCommitted)
+{
+    // The slices of an import and a re-scan commit without waiting for the disk; the station's
+    // other writes must still sync before they return and checkpoint as before.
+    ImportFixture f;
+    const auto setting = [&](const char* name) {
+        const auto rows =
+            f.db.query(QString("PRAGMA %1;").arg(name), {}, [](const DBRow& r) { return r.int64(0); });
+        return rows.empty() ? -1 : rows.front();
+    };
+    const int64_t synchronous = setting("synchronous");
+    const int64_t checkpoint = setting("wal_autocheckpoint");
+    f.store.importFiles({f.audio("a.wav"), f.audio("b.wav"), f.text("c.wav")}, std::nullopt, TrackType::music);
+    f.waitIdle();
+    f.store.reanalyzeAll();
+    f.waitIdle();
+    EXPECT_EQ(setting("synchronous"), synchronous);
+    EXPECT_EQ(setting("wal_autocheckpoint"), checkpoint);
+    EXPECT_FALSE(f.db.inTransaction());
+
+    Database other(f.station.path("radio.sqlite"));
+    const auto rows = other.query("SELECT COUNT(*) FROM tracks", {}, [](const DBRow& r) { return r.int64(0); });
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows.front(), 2);
+}
+
 TEST(LibraryImport, ProgressIsPublishedAtMostEveryFifthOfASecond)
 {
     SimulatedClock clock(1'000'000);
