@@ -59,7 +59,8 @@ TEST(SettingsView, TheRulesStartAtTheirDefaultsAndStepOnlyWithinTheirBounds)
     test::ScreenStation station;
     SettingsView view(station.stores());
     view.resize(1000, 800);
-    EXPECT_EQ(view.findChild<QComboBox*>("selectionOrder")->currentText(), "Rotate — play through the folder in turn");
+    EXPECT_EQ(view.findChild<QComboBox*>("selectionOrder")->currentText(),
+              "Rotate — play through the folder in turn");
     const struct {
         const char* key;
         int initial, low, high, step;
@@ -77,7 +78,8 @@ TEST(SettingsView, TheRulesStartAtTheirDefaultsAndStepOnlyWithinTheirBounds)
         EXPECT_EQ(spin->minimum(), s.low);
         EXPECT_EQ(spin->maximum(), s.high);
         spin->stepUp();
-        EXPECT_EQ(UserDefaults::standard().userValue(s.key), QJsonValue(s.initial + s.step)) << "an integer, at once";
+        EXPECT_EQ(UserDefaults::standard().userValue(s.key), QJsonValue(s.initial + s.step))
+            << "an integer, at once";
         spin->setValue(s.high);
         spin->stepUp();
         EXPECT_EQ(spin->value(), s.high);
@@ -128,7 +130,8 @@ TEST(SettingsView, TheSecondColumnHoldsOutputAppearanceKeysAndMIDIThenSilence)
     window.resize(1360, 840);
     window.show();
     window.setTab(AppTab::settings);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return settled(window); }, 5000)) << "a wrapped caption on SETUP is cut";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settled(window); }, 5000))
+        << "a wrapped caption on SETUP is cut";
     auto* panel = window.findChild<ControlSurfacePanel*>();
     auto* column = qobject_cast<PanelColumn*>(panel->parentWidget()->parentWidget()->parentWidget());
     ASSERT_TRUE(column);
@@ -140,7 +143,7 @@ TEST(SettingsView, TheSecondColumnHoldsOutputAppearanceKeysAndMIDIThenSilence)
     for (const auto& [y, name] : panels)
         order.push_back(name);
     EXPECT_EQ(order, (std::vector<std::string>{"quorvane::OutputPanel", "quorvane::AppearanceSettingsPanel",
-                                  "quorvane::ControlSurfacePanel", "quorvane::SilencePanel"}));
+                                               "quorvane::ControlSurfacePanel", "quorvane::SilencePanel"}));
     column->ensureWidgetVisible(panel);
     QTest::qWait(0);
     test::saveScreenshot(window, "setup-keys-midi");
@@ -187,9 +190,9 @@ TEST(AutoStartPanel, ATimeStillAheadTodayReArmsTheAlarmThatFired)
         QTime set;
         bool firesAgainToday;
     } cases[] = {
-        {QTime(5, 0), false},   // passed
-        {QTime(6, 10), false},  // this minute: it already fired today
-        {QTime(7, 30), true},   // still ahead
+        {QTime(5, 0), false},  // passed
+        {QTime(6, 10), false}, // this minute: it already fired today
+        {QTime(7, 30), true},  // still ahead
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.set.toString().toStdString());
@@ -223,7 +226,9 @@ TEST(AppearancePanel, MarksTheSkinInForceAndAPressRebuildsTheWindowOnSetup)
     panel = window.findChild<AppearanceSettingsPanel*>();
     ASSERT_TRUE(panel) << "the rebuilt window is still on SETUP";
     EXPECT_TRUE(panel->rows()[3]->inForce());
-    EXPECT_EQ(std::count_if(panel->rows().begin(), panel->rows().end(), [](SkinRow* r) { return r->inForce(); }), 1);
+    EXPECT_EQ(
+        std::count_if(panel->rows().begin(), panel->rows().end(), [](SkinRow* r) { return r->inForce(); }),
+        1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return settled(window); }, 5000));
     test::saveScreenshot(window, "setup-midnight");
 
