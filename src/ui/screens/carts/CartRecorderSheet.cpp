@@ -7,6 +7,7 @@
 #include "ui/screens/carts/CartProductionSection.h"
 #include "ui/screens/carts/CartRecorderState.h"
 #include "ui/screens/carts/CartVoiceSection.h"
+#include "ui/screens/scheduling/ScreenParts.h"
 #include "ui/screens/studio/StudioLabels.h"
 #include "ui/screens/studio/TakeActions.h"
 #include "ui/toolkit/Rack.h"
@@ -188,12 +189,14 @@ QWidget* CartRecorderSheet::buildTrimSection()
 
     auto* actions = new QWidget;
     auto* items = row(actions, 8);
-    m_audition = key(QStringLiteral("\u25B6  Audition"), skin.green, false);
+    m_audition = key(QStringLiteral("Audition"), skin.green, false);
+    m_audition->setIcon(ScreenParts::glyph(RackGlyph::Kind::headphones, skin.green, 14));
     connect(m_audition, &QPushButton::clicked, this, [this] {
         if (m_state->processed)
             previewTrimmed(*m_state->processed);
     });
-    m_stop = key(QStringLiteral("\u25A0"), skin.amber, false);
+    m_stop = key(QString(), skin.amber, false);
+    m_stop->setIcon(ScreenParts::glyph(RackGlyph::Kind::stop, skin.amber, 12));
     m_stop->setAccessibleName(QStringLiteral("Stop audition"));
     connect(m_stop, &QPushButton::clicked, this, [this] { m_stores.cuePlayer.stop(); });
     m_autoTrim = key(QStringLiteral("Auto-trim silence"), skin.cyan, false);
