@@ -293,5 +293,20 @@ TEST(ControlSurfacePanel, FollowsTheSurfaceAndOpensTheSheetUntilDone)
     EXPECT_TRUE(panel.findChildren<ControlMappingSheet*>().isEmpty());
 }
 
+TEST(ControlSurfacePanel, ASheetTakenAwayWithItsScreenLeavesNoLearningBehind)
+{
+    // A skin change rebuilds every screen and takes an open sheet with it; a target left
+    // behind would bind the next key pressed anywhere in the program.
+    test::ScreenStation station;
+    ControlSurface& surface = station.stores().controls;
+    auto panel = std::make_unique<ControlSurfacePanel>(surface);
+    panel->show();
+    panel->showMapping();
+    QTest::mouseClick(panel->mappingSheet()->row("play")->keyTag(), Qt::LeftButton);
+    ASSERT_EQ(surface.learning(), Target::key("play"));
+    panel.reset();
+    EXPECT_FALSE(surface.learning());
+}
+
 } // namespace
 } // namespace quorvane
