@@ -262,10 +262,22 @@ TEST(LibraryImport, ImportsAndRescansLeaveEveryOtherWriteSyncedAndTheirRowsCommi
     EXPECT_EQ(setting("wal_autocheckpoint"), checkpoint);
     EXPECT_FALSE(f.db.inTransaction());
 
+    // A log grown long (here by a write made with the checkpoints off) is copied into the
+    // database file after the import's next slice, by the worker that syncs it.
+    f.db.exec("PRAGMA wal_autocheckpoint = 0;");
+    f.db.exec("CREATE TABLE filler(x)");
+    f.db.exec("INSERT INTO filler VALUES(zeroblob(6000000))");
+    f.db.exec(QString("PRAGMA wal_autocheckpoint = %1;").arg(checkpoint));
+    const QString file = f.station.path("radio.sqlite");
+    ASSERT_LT(QFileInfo(file).size(), 6'000'000);
+    f.store.importFiles({f.audio("d.wav")}, std::nullopt, TrackType::music);
+    f.waitIdle();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo(file).size() > 6'000'000; }, 10000));
+
     Database other(f.station.path("radio.sqlite"));
     const auto rows = other.query("SELECT COUNT(*) FROM tracks", {}, [](const DBRow& r) { return r.int64(0); });
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows.front(), 2);
+    EXPECT_EQ(rows.front(), 3);
 }
 
 TEST(LibraryImport, ProgressIsPublishedAtMostEveryFifthOfASecond)
