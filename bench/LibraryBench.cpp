@@ -97,10 +97,17 @@ void BM_ImportThousandTracks(benchmark::State& state)
         QElapsedTimer sinceTick;
         std::vector<qint64> gaps;
         QObject::connect(&tick, &QTimer::timeout, [&] { gaps.push_back(sinceTick.restart()); });
-        QElapsedTimer timer;
-        timer.start();
+        // The same tick for three seconds with nothing beside it first: what the machine's own
+        // load does to the tick, to read the import's gaps against.
         sinceTick.start();
         tick.start(1000 / 30);
+        QEventLoop idle;
+        QTimer::singleShot(3000, &idle, &QEventLoop::quit);
+        idle.exec();
+        const qint64 idleLongest = gaps.empty() ? 0 : *std::max_element(gaps.begin(), gaps.end());
+        gaps.clear();
+        QElapsedTimer timer;
+        timer.start();
         library.importFolders({root}, std::nullopt, true, TrackType::music);
         waitUntil(&library, &LibraryStore::importStatusChanged,
                   [&] { return library.importStatus().isEmpty(); });
@@ -111,6 +118,7 @@ void BM_ImportThousandTracks(benchmark::State& state)
             state.counters["tick p99 ms"] = double(gaps[std::min(gaps.size() - 1, gaps.size() * 99 / 100)]);
             state.counters["longest tick ms"] = double(gaps.back());
         }
+        state.counters["longest tick idle ms"] = double(idleLongest);
         state.counters["goal ms"] = 50;
         state.SetIterationTime(ours);
         if (library.tracks().size() != size_t(kImportFiles))
