@@ -29,6 +29,9 @@ namespace quorvane {
 
 namespace {
 
+// The shortest strip fader, for a panel too low for the rule's floor.
+constexpr qreal kSmallestFaderHeight = 40;
+
 /// The wide key that puts the microphone on air: a lamp, the state in words and, on the
 /// low-latency path, a badge saying so. Red while on air.
 class MicButton : public QAbstractButton {
@@ -224,10 +227,11 @@ bool LiveMixerPanel::eventFilter(QObject* watched, QEvent* event)
         const QSize room = static_cast<QResizeEvent*>(event)->size();
         const qreal sw = stripWidth(room.width());
         // The rule's 150 points of room around the faders are less than the strips, keys and
-        // lines above and below take here: the faders give way so the panel is never cut
-        // (never below the rule's floor).
+        // lines above and below take here: the faders give way so the panel is never cut. In
+        // the smallest window even the rule's floor leaves the mic key cut off, so there they
+        // go below it, as far as a fader that can still be dragged.
         const qreal fh = std::max<qreal>(
-            std::min<qreal>(faderHeight(room.height()), room.height() - m_overhead), faderHeight(0));
+            std::min<qreal>(faderHeight(room.height()), room.height() - m_overhead), kSmallestFaderHeight);
         if (sw != m_stripWidth || fh != m_faderHeight)
             rebuild(sw, fh);
         centreAtLeastHint(m_stack);

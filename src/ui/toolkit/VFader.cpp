@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace quorvane {
 
@@ -26,6 +27,7 @@ constexpr qreal kCapHeight = 30;
 /// Room the scale's numbers take from the fader area's left edge, and the narrowest cap.
 constexpr qreal kScaleLabelsWidth = 12.5;
 constexpr qreal kMinCapWidth = 14;
+constexpr qreal kMarkLabelHeight = 10;
 constexpr qreal kFineFactor = 0.25f;
 constexpr float kAccessibleStep = 0.02f;
 
@@ -232,13 +234,20 @@ void VFader::paintEvent(QPaintEvent*)
     QColor tick = skin.textDim;
     tick.setAlphaF(0.5);
     painter.setFont(RackFonts::system(7, QFont::DemiBold));
+    // On a short fader the figures would run into each other: one that would touch the last
+    // one drawn is left out, its tick stays.
+    std::optional<qreal> lastLabelY;
     for (const FaderMark& mark : FaderTaper::marks(m_config.taper, m_config.range)) {
         const qreal y =
             a.top() + 15 + t * (1 - FaderTaper::position(m_config.taper, mark.value, m_config.range));
         // The row (12-wide label, 2 apart, 5-wide tick) is centred at x = 9.
         const qreal left = a.left() + 9 - 19.0 / 2;
-        painter.setPen(skin.textDim);
-        painter.drawText(QRectF(left - 2, y - 5, 14, 10), Qt::AlignRight | Qt::AlignVCenter, mark.label);
+        if (!mark.label.isEmpty() && (!lastLabelY || std::abs(y - *lastLabelY) >= kMarkLabelHeight)) {
+            painter.setPen(skin.textDim);
+            painter.drawText(QRectF(left - 2, y - kMarkLabelHeight / 2, 14, kMarkLabelHeight),
+                             Qt::AlignRight | Qt::AlignVCenter, mark.label);
+            lastLabelY = y;
+        }
         painter.fillRect(QRectF(left + 14, y - 0.5, 5, 1), tick);
     }
     const QRectF slot(a.center().x() - 2.5, a.top() + 15, 5, t);

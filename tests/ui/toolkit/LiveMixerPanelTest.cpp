@@ -52,7 +52,8 @@ protected:
         options.makeOutput = [](audio::Graph& g, const QString&) { return offline(g); };
         engine = std::make_unique<PlayoutEngine>(std::move(options));
         fast = std::make_shared<FastMicInput>(mic.factory());
-        live = std::make_unique<LiveMic>(*engine, fx, fast, std::make_shared<MicCapture>(captureMic.factory()));
+        live =
+            std::make_unique<LiveMic>(*engine, fx, fast, std::make_shared<MicCapture>(captureMic.factory()));
         phones = std::make_unique<HeadphoneOut>(
             *engine, [](audio::Graph& g, const std::string&, std::string*) { return offline(g); },
             HeadphoneOut::Devices{[] {
@@ -150,6 +151,25 @@ TEST_F(LiveMixerPanelTest, TheMicButtonTogglesTheVoiceAndShowsTheLowLatencyPath)
     EXPECT_FALSE(panel.showsLowLatencyBadge());
 }
 
+TEST_F(LiveMixerPanelTest, InTheSmallestWindowTheWholeStackStaysInView)
+{
+    // The live mixer's share of the On Air screen in a 1360 x 840 window, and a roomy panel.
+    for (const QSize size : {QSize(318, 298), QSize(340, 560)}) {
+        SCOPED_TRACE(size.height());
+        QWidget window;
+        window.resize(size);
+        LiveMixerPanel panel(*live, *engine, *phones, &window);
+        panel.resize(size);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        settle();
+        QWidget* stack = panel.micButton()->parentWidget();
+        QWidget* content = stack->parentWidget();
+        EXPECT_TRUE(content->rect().contains(stack->geometry()))
+            << "stack " << stack->height() << " in " << content->height();
+    }
+}
+
 TEST_F(LiveMixerPanelTest, TalkOverMutesAndEffectsActOnTheStores)
 {
     QWidget window;
@@ -170,7 +190,8 @@ TEST_F(LiveMixerPanelTest, TalkOverMutesAndEffectsActOnTheStores)
     EXPECT_TRUE(panel.dropFader()->isEnabled());
     EXPECT_TRUE(panel.switchButton(1)->isOn());
     live->setDuckDepthDB(9);
-    QTest::mouseDClick(panel.dropFader(), Qt::LeftButton, {}, panel.dropFader()->capRect().center().toPoint());
+    QTest::mouseDClick(panel.dropFader(), Qt::LeftButton, {},
+                       panel.dropFader()->capRect().center().toPoint());
     EXPECT_EQ(engine->programDucker().depthDB, 6.0f);
 
     // A muted deck keeps its gain.
