@@ -213,11 +213,27 @@ void LibraryStore::rebuildTrackIndex()
 {
     indexTracks();
     tracksAltered();
+    // Grouped by the texts as stored first: a library holds far fewer artists and albums than
+    // tracks, so each text is trimmed and lower-cased once instead of once per track.
+    QHash<QString, Date> artists;
+    QHash<QString, Date> albums;
+    const auto latest = [](QHash<QString, Date>& map, const QString& text, Date at) {
+        if (text.isEmpty())
+            return;
+        Date& known = map[text];
+        known = std::max(known, at);
+    };
+    for (const Track& t : m_tracks)
+        if (t.lastPlayed > 0) {
+            latest(artists, t.artist, t.lastPlayed);
+            latest(albums, t.album, t.lastPlayed);
+        }
     m_artistLastPlayed.clear();
     m_albumLastPlayed.clear();
-    for (const Track& t : m_tracks)
-        if (t.lastPlayed > 0)
-            noteLastPlayed(t, t.lastPlayed);
+    for (auto it = artists.cbegin(); it != artists.cend(); ++it)
+        noteLastPlayed(m_artistLastPlayed, it.key(), it.value());
+    for (auto it = albums.cbegin(); it != albums.cend(); ++it)
+        noteLastPlayed(m_albumLastPlayed, it.key(), it.value());
 }
 
 void LibraryStore::indexTracks()
@@ -237,18 +253,20 @@ void LibraryStore::tracksAltered()
 
 void LibraryStore::noteLastPlayed(const Track& track, Date at)
 {
-    const auto note = [at](QHash<QString, Date>& map, const QString& text) {
-        if (text.isEmpty())
-            return;
-        const QString key = lastPlayedKey(text);
-        auto it = map.find(key);
-        if (it == map.end())
-            map.insert(key, at);
-        else if (at > *it)
-            *it = at;
-    };
-    note(m_artistLastPlayed, track.artist);
-    note(m_albumLastPlayed, track.album);
+    noteLastPlayed(m_artistLastPlayed, track.artist, at);
+    noteLastPlayed(m_albumLastPlayed, track.album, at);
+}
+
+void LibraryStore::noteLastPlayed(QHash<QString, Date>& map, const QString& text, Date at)
+{
+    if (text.isEmpty())
+        return;
+    const QString key = lastPlayedKey(text);
+    auto it = map.find(key);
+    if (it == map.end())
+        map.insert(key, at);
+    else if (at > *it)
+        *it = at;
 }
 
 std::vector<const LibraryCategory*> LibraryStore::ancestry(int64_t category) const

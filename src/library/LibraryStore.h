@@ -172,6 +172,8 @@ private:
     /// drops the pools and moves tracksRevision() on.
     void tracksAltered();
     void noteLastPlayed(const Track& track, Date at);
+    /// Keeps `at` for the text's key in `map` when it is later than what the map holds.
+    static void noteLastPlayed(QHash<QString, Date>& map, const QString& text, Date at);
     /// Applies `change` to the track with that id in `m_tracks`.
     void updateTrack(int64_t id, bool membershipChanged, const std::function<void(Track&)>& change);
     std::optional<Track> readTrack(const QString& path);
