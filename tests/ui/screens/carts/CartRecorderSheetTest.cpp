@@ -195,6 +195,9 @@ protected:
             }
         ADD_FAILURE() << "no item " << text.toStdString();
     }
+    /// Clicks a switch on its lamp, where the operator does: the row past its label is blank,
+    /// and under the program's style sheet a click there misses the switch.
+    static void toggle(QCheckBox* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2)); }
     QString storedName(int slot)
     {
         const auto names = AppStateTestAccess::db(station.state())
@@ -390,7 +393,7 @@ TEST_F(CartRecorderTest, TheKeysAPresetThePauseReleaseAndTheSwitchProcessAgainTh
         {"a preset", [&] { choosePreset(voice, QStringLiteral("Bright Radio")); }, true},
         {"a fader", [&] { test::dragTo(*voice.fader(QStringLiteral("PRESENCE")), 8); }, false},
         {"a double-click", [&] { test::doubleClick(*voice.fader(QStringLiteral("PRESENCE"))); }, false},
-        {"an effect switch", click(voice.effect(QStringLiteral("Echo"))), false},
+        {"an effect switch", [&] { toggle(voice.effect(QStringLiteral("Echo"))); }, false},
         {"the pause slider's drag",
          [&] {
              voice.pauseSlider()->setSliderDown(true);
@@ -418,8 +421,9 @@ TEST_F(CartRecorderTest, TheKeysAPresetThePauseReleaseAndTheSwitchProcessAgainTh
         // A run whose voice settings did not change comes from the finisher's cache.
         EXPECT_EQ(voice.applyButton()->isEnabled(), !stores().takeFinisher.processing());
         EXPECT_EQ(voice.busy()->isVisible(), stores().takeFinisher.processing());
-        if (step.reprocesses)
+        if (step.reprocesses) {
             EXPECT_FALSE(st.processed) << "the trim section waits for the new run";
+        }
     }
     ASSERT_TRUE(settled(*s));
     EXPECT_FALSE(voice.busy()->isVisible());
@@ -440,7 +444,7 @@ TEST_F(CartRecorderTest, NaturalSetsItsValuesAndTheRadioVoiceButNotTheOtherKeys)
     const auto s = sheet(0);
     CartVoiceSection& voice = *s->voiceSection();
     State& st = s->state();
-    QTest::mouseClick(voice.effect(QStringLiteral("Reverb")), Qt::LeftButton);
+    toggle(voice.effect(QStringLiteral("Reverb")));
     for (const char* key : {"NOISE CLEAN", "RADIO VOICE", "BOOST"})
         QTest::mouseClick(voice.key(QString::fromLatin1(key)), Qt::LeftButton);
     const VoiceFXSettings before = st.settings;
