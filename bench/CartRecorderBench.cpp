@@ -1,12 +1,14 @@
 // The cart recorder sheet on a whole station, for 1-, 5- and 10-minute takes (48 kHz stereo,
-// speech-like bursts with pauses): how long the main thread is held by auto-trim (the
-// silence analysis), Audition (the preview trim and the audition player's start) and Save
-// (the trim, the pad's load and its stored row), all run on the processed take as the sheet
-// shows it; and, per minute of take, the three steps that run off the main thread: the voice
+// speech-like bursts with pauses), on the processed take as the sheet shows it: for auto-trim
+// (the silence analysis), Audition (the preview trim, then the audition player's start) and
+// Save (the trim, then the pad's load and its stored row), the longest single stretch the
+// main thread is held from the press until the sheet's worker has answered (the `_ms`
+// counters; the station's tick stalls that long), and the time until the answer is in
+// (`_done_ms`). Per minute of take, the three steps that run off the main thread: the voice
 // chain, pause tightening and the station-ID production (intro, bed, outro).
 //
 // The bench station has no sound server, so the audition player stops before it opens an
-// output: the Audition figure is the trim alone.
+// output.
 #include "app/MainWindow.h"
 #include "audio/device/OfflineOutput.h"
 #include "carts/AudioTrim.h"
@@ -26,9 +28,11 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QThread>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -42,6 +46,29 @@ using Clock = std::chrono::steady_clock;
 double since(Clock::time_point start)
 {
     return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+struct Stall {
+    double longest = 0;
+    double total = 0;
+};
+
+/// Runs `press`, then turns the event loop until the sheet's worker has answered: the longest
+/// stretch the main thread spent in the press or in one turn, and the time until the answer.
+template <typename Press>
+Stall timed(const CartRecorderState& state, Press press)
+{
+    const auto begin = Clock::now();
+    press();
+    Stall stall{since(begin), 0};
+    while (state.working > 0) {
+        const auto turn = Clock::now();
+        QCoreApplication::processEvents();
+        stall.longest = std::max(stall.longest, since(turn));
+        QThread::usleep(200);
+    }
+    stall.total = since(begin);
+    return stall;
 }
 
 /// Nothing is ever picked: the bench never opens a chooser.
@@ -120,22 +147,19 @@ void BM_CartRecorderTake(benchmark::State& state)
         CartRecorderState& s = sheet.state();
         s.processed = produced;
         s.length = AudioTrim::duration(produced);
-        start = Clock::now();
-        sheet.autoTrim(produced);
-        const double autoTrim = since(start);
-        start = Clock::now();
-        sheet.previewTrimmed(produced);
-        const double audition = since(start);
-        start = Clock::now();
-        sheet.save();
-        const double save = since(start);
+        const Stall autoTrim = timed(s, [&] { sheet.autoTrim(produced); });
+        const Stall audition = timed(s, [&] { sheet.previewTrimmed(produced); });
+        const Stall save = timed(s, [&] { sheet.save(); });
         if (stores.carts.cart(7).path.isEmpty())
             std::abort();
 
-        state.SetIterationTime(autoTrim + audition + save);
-        state.counters["autotrim_ms"] = autoTrim * 1000;
-        state.counters["audition_ms"] = audition * 1000;
-        state.counters["save_ms"] = save * 1000;
+        state.SetIterationTime(autoTrim.longest + audition.longest + save.longest);
+        state.counters["autotrim_ms"] = autoTrim.longest * 1000;
+        state.counters["audition_ms"] = audition.longest * 1000;
+        state.counters["save_ms"] = save.longest * 1000;
+        state.counters["autotrim_done_ms"] = autoTrim.total * 1000;
+        state.counters["audition_done_ms"] = audition.total * 1000;
+        state.counters["save_done_ms"] = save.total * 1000;
         state.counters["voice_s_per_min"] = voice / minutes;
         state.counters["tighten_s_per_min"] = tighten / minutes;
         state.counters["produce_s_per_min"] = produce / minutes;

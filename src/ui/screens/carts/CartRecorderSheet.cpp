@@ -70,6 +70,11 @@ QString tightenAndProduce(QString file, bool tighten, double maxPause,
     return file;
 }
 
+double silenceThreshold()
+{
+    return CartRecorderState::thresholdDB(settings::silenceThresholdDB.read());
+}
+
 QString seconds(double value)
 {
     return QString::asprintf("%.2f s", value);
@@ -292,19 +297,40 @@ void CartRecorderSheet::process()
         *take, true, s.effective(), std::nullopt, [sheet, run, tighten, maxPause, produce](const QString& voiced) {
             if (!sheet || sheet->m_closed || sheet->m_state->generation != run)
                 return;
-            // The sheet waits for its worker before it goes, so the state outlives this job.
-            CartRecorderState* state = sheet->m_state;
-            sheet->m_worker.start([sheet, state, run, voiced, tighten, maxPause, produce] {
+            CartRecorderSheet* self = sheet;
+            const double threshold = silenceThreshold();
+            self->onWorker([self, voiced, tighten, maxPause, produce, threshold]() -> std::function<void()> {
                 const QString file = tightenAndProduce(voiced, tighten, maxPause, produce);
-                QMetaObject::invokeMethod(
-                    state,
-                    [sheet, guard = QPointer<CartRecorderState>(state), run, file] {
-                        if (guard && sheet && !sheet->m_closed && guard->generation == run)
-                            sheet->present(file);
-                    },
-                    Qt::QueuedConnection);
+                const double length = AudioTrim::duration(file);
+                const auto points = CartRecorderState::autoTrim(AudioAnalyzer::detectSilence(file, threshold), length);
+                return [self, file, length, points] { self->present(file, length, points); };
             });
         });
+}
+
+void CartRecorderSheet::onWorker(std::function<std::function<void()>()> job)
+{
+    CartRecorderState* state = m_state;
+    const quint64 run = state->generation;
+    ++state->working;
+    Q_EMIT state->changed();
+    QPointer<CartRecorderSheet> sheet(this);
+    // The sheet waits for its worker before it goes, so the state outlives the job; the
+    // answer is delivered only while the state is there.
+    m_worker.start([sheet, state, run, job = std::move(job)] {
+        const std::function<void()> then = job();
+        QMetaObject::invokeMethod(
+            state,
+            [sheet, guard = QPointer<CartRecorderState>(state), run, then] {
+                --guard->working;
+                if (sheet && !sheet->m_closed && guard->generation == run)
+                    then();
+                // A save that closed the sheet may have taken it away.
+                if (guard)
+                    Q_EMIT guard->changed();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void CartRecorderSheet::reprocess()
@@ -313,54 +339,63 @@ void CartRecorderSheet::reprocess()
         process();
 }
 
-void CartRecorderSheet::present(const QString& file)
+void CartRecorderSheet::present(const QString& file, double length, CartRecorderState::TrimPoints points)
 {
     CartRecorderState& s = *m_state;
     s.processed = file;
-    s.length = AudioTrim::duration(file);
-    autoTrim(file);
+    s.length = length;
+    s.trimStart = points.start;
+    s.trimEnd = points.end;
 }
 
 void CartRecorderSheet::autoTrim(const QString& file)
 {
-    CartRecorderState& s = *m_state;
-    const double threshold = CartRecorderState::thresholdDB(settings::silenceThresholdDB.read());
-    const auto points = CartRecorderState::autoTrim(AudioAnalyzer::detectSilence(file, threshold), s.length);
-    s.trimStart = points.start;
-    s.trimEnd = points.end;
-    Q_EMIT s.changed();
+    const double length = m_state->length;
+    const double threshold = silenceThreshold();
+    onWorker([this, file, length, threshold]() -> std::function<void()> {
+        const auto points = CartRecorderState::autoTrim(AudioAnalyzer::detectSilence(file, threshold), length);
+        return [this, points] {
+            m_state->trimStart = points.start;
+            m_state->trimEnd = points.end;
+        };
+    });
 }
 
 void CartRecorderSheet::previewTrimmed(const QString& file)
 {
     const CartRecorderState& s = *m_state;
-    QString trimmed;
-    try {
-        trimmed = AudioTrim::trim(file, s.trimStart, s.trimEnd, QStringLiteral("preview"));
-    } catch (const std::exception&) {
-        return;
-    }
-    m_stores.cuePlayer.play(trimmed);
+    onWorker([this, file, start = s.trimStart, end = s.trimEnd]() -> std::function<void()> {
+        try {
+            const QString trimmed = AudioTrim::trim(file, start, end, QStringLiteral("preview"));
+            return [this, trimmed] { m_stores.cuePlayer.play(trimmed); };
+        } catch (const std::exception&) {
+            return [] {};
+        }
+    });
 }
 
 void CartRecorderSheet::save()
 {
-    CartRecorderState& s = *m_state;
+    const CartRecorderState& s = *m_state;
     if (!s.processed)
         return;
     const QString name = CartRecorderState::padName(s.name, m_slot);
-    QString file;
-    try {
-        file = AudioTrim::trim(*s.processed, s.trimStart, s.trimEnd, name);
-    } catch (const std::exception& error) {
-        s.note = QStringLiteral("Couldn't save the trimmed file: ") + QString::fromUtf8(error.what());
-        Q_EMIT s.changed();
-        return;
-    }
+    onWorker([this, file = *s.processed, start = s.trimStart, end = s.trimEnd, name]() -> std::function<void()> {
+        try {
+            const QString trimmed = AudioTrim::trim(file, start, end, name);
+            return [this, trimmed, name] { load(trimmed, name); };
+        } catch (const std::exception& error) {
+            const QString message = QStringLiteral("Couldn't save the trimmed file: ") + QString::fromUtf8(error.what());
+            return [this, message] { m_state->note = message; };
+        }
+    });
+}
+
+void CartRecorderSheet::load(const QString& file, const QString& name)
+{
     // A pad that cannot read the file keeps its name and row, and the take stays for another try.
     if (!TakeActions::loadOntoPad(m_stores.carts, m_slot, file, name)) {
-        s.note = QStringLiteral("Couldn't load the trimmed file onto the pad.");
-        Q_EMIT s.changed();
+        m_state->note = QStringLiteral("Couldn't load the trimmed file onto the pad.");
         return;
     }
     TakeActions::finish(m_stores.takeFinisher, m_stores.recorder);
@@ -416,7 +451,9 @@ void CartRecorderSheet::refresh()
     m_status->setText(!s.note.isEmpty()               ? s.note
                       : !finisher.message().isEmpty() ? finisher.message()
                                                       : recorder.status());
-    m_save->setEnabled(s.processed && !finisher.processing());
+    m_save->setEnabled(s.processed && !finisher.processing() && !s.working);
+    m_audition->setEnabled(!s.working);
+    m_autoTrim->setEnabled(!s.working);
 }
 
 } // namespace quorvane

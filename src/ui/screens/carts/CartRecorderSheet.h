@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/screens/StationStores.h"
+#include "ui/screens/carts/CartRecorderState.h"
 #include "ui/toolkit/RackSheet.h"
 
 #include <QThreadPool>
@@ -15,7 +16,6 @@ class QSlider;
 namespace quorvane {
 
 class CartProductionSection;
-class CartRecorderState;
 class CartVoiceSection;
 class Pickers;
 class VUMeter;
@@ -25,6 +25,9 @@ class VUMeter;
 /// station-ID production on the sheet's own worker), trim, audition privately, name and
 /// save. A sheet for one pad slot (0 … 143). Only the newest processing run may show its file; a run that ends
 /// after a newer one started, or after the sheet closed, is dropped, and its files stay.
+/// Auto-trim's silence scan and the trims before Audition and Save run on the same worker
+/// (a long take would hold the station's tick for most of a second); their answers are
+/// dropped the same way.
 class CartRecorderSheet : public RackSheet {
     Q_OBJECT
 public:
@@ -39,6 +42,8 @@ public:
     void process();
     /// process() when there is a take; the voice and production sections call it.
     void reprocess();
+    /// The next three work on the worker and finish back on the main thread; `state().working`
+    /// counts them until then.
     void autoTrim(const QString& file);
     void previewTrimmed(const QString& file);
     void save();
@@ -74,8 +79,14 @@ private:
     QWidget* buildTrimSection();
     QWidget* buildBottomRow();
     QSlider* trimSlider(double CartRecorderState::*field, bool start);
-    /// The last step of a run, back on the main thread: the file is shown and auto-trimmed.
-    void present(const QString& file);
+    /// Runs `job` on the worker; the step it returns runs back on the main thread, unless the
+    /// sheet closed or a newer run started meanwhile.
+    void onWorker(std::function<std::function<void()>()> job);
+    /// The last step of a run, back on the main thread: the file with its length and the
+    /// trim points from its silence analysis.
+    void present(const QString& file, double length, CartRecorderState::TrimPoints points);
+    /// The saved file onto the pad, then the sheet closes.
+    void load(const QString& file, const QString& name);
     void finish();
     void refresh();
 
@@ -83,7 +94,7 @@ private:
     const int m_slot;
     CartRecorderState* m_state;
     bool m_closed = false;
-    /// Tightening and production, one run after another.
+    /// Tightening, production and the trims, one job after another.
     QThreadPool m_worker;
 
     QLabel* m_title = nullptr;

@@ -44,6 +44,9 @@ public:
     QString note;
     /// Counts the runs of processing; only the newest one may show its file.
     quint64 generation = 0;
+    /// Jobs still on the sheet's worker (processing, auto-trim, the audition's and the save's
+    /// trims); Audition, Auto-trim and Save wait for them.
+    int working = 0;
 
     /// The settings processing uses: `settings` with the voice chain on and the parts whose
     /// key is off switched out.

@@ -97,6 +97,7 @@ TEST_F(CartRecorderDeviceTest, ATakeFromTheMicrophoneIsTightenedAuditionedAndSav
     ASSERT_TRUE(settled(*s));
 
     QTest::mouseClick(s->auditionButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return st.working == 0; }, 30000));
     EXPECT_FALSE(stores().cuePlayer.status().isEmpty());
     EXPECT_EQ(s->auditionStatus()->text(), stores().cuePlayer.status());
     EXPECT_FALSE(s->auditionStatus()->isHidden());
@@ -104,7 +105,7 @@ TEST_F(CartRecorderDeviceTest, ATakeFromTheMicrophoneIsTightenedAuditionedAndSav
     EXPECT_FALSE(stores().cuePlayer.playingPath());
 
     QTest::mouseClick(s->saveButton(), Qt::LeftButton);
-    EXPECT_EQ(closes, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return closes == 1; }, 30000));
     const Cart& pad = stores().carts.cart(3);
     EXPECT_EQ(pad.name, "Voice 4") << "a blank name";
     const auto match = QRegularExpression(QStringLiteral("^Cart - Voice 4 \\d+\\.caf$"))

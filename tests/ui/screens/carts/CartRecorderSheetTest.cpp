@@ -169,6 +169,11 @@ protected:
     {
         return QTest::qWaitFor([&] { return bool(sheet.state().processed); }, 30000);
     }
+    /// Waits until the sheet's worker has answered every job.
+    static bool idle(const CartRecorderSheet& sheet)
+    {
+        return QTest::qWaitFor([&] { return sheet.state().working == 0; }, 30000);
+    }
     /// Waits until the finisher is idle and the newest run has shown its file.
     bool settled(const CartRecorderSheet& sheet)
     {
@@ -234,7 +239,9 @@ TEST_F(CartRecorderTest, AProcessedTakeIsTrimmedNamedAndSavedOntoThePad)
 
     QTest::keyClicks(s->nameField(), QStringLiteral(" News/in "));
     QTest::mouseClick(s->saveButton(), Qt::LeftButton);
-    EXPECT_EQ(closes, 1);
+    EXPECT_FALSE(s->saveButton()->isEnabled()) << "the trim runs on the worker";
+    EXPECT_EQ(closes, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return closes == 1; }, 30000));
     const Cart& pad = stores().carts.cart(13);
     EXPECT_EQ(pad.name, " News/in ");
     EXPECT_EQ(storedName(13), " News/in ");
@@ -300,6 +307,29 @@ TEST_F(CartRecorderTest, AResultAfterCancelOrAfterTheSheetWentIsDropped)
     EXPECT_EQ(stores().carts.cart(5).name, "Old pad");
 }
 
+TEST_F(CartRecorderTest, CancelWhileTheSaveIsStillTrimmingLeavesThePad)
+{
+    stores().carts.setName(6, QStringLiteral("Old pad"));
+    const auto s = sheet(6);
+    take();
+    s->process();
+    ASSERT_TRUE(processed(*s));
+    ASSERT_TRUE(idle(*s));
+    QTest::mouseClick(s->saveButton(), Qt::LeftButton);
+    for (QPushButton* key : {s->saveButton(), s->auditionButton(), s->autoTrimButton()})
+        EXPECT_FALSE(key->isEnabled()) << key->text().toStdString();
+    // The trim's answer can only come back through the event loop, which has not run yet.
+    QTest::mouseClick(s->cancelButton(), Qt::LeftButton);
+    EXPECT_EQ(closes, 1);
+    ASSERT_TRUE(idle(*s));
+    QTest::qWait(100);
+    EXPECT_EQ(closes, 1) << "the dropped save closes nothing again";
+    const Cart& pad = stores().carts.cart(6);
+    EXPECT_EQ(pad.name, "Old pad");
+    EXPECT_TRUE(pad.path.isEmpty());
+    EXPECT_EQ(storedName(6), "Old pad");
+}
+
 TEST_F(CartRecorderTest, AProcessedFileGoneMeanwhileIsNeitherSavedNorAuditioned)
 {
     const auto s = sheet(2);
@@ -309,12 +339,15 @@ TEST_F(CartRecorderTest, AProcessedFileGoneMeanwhileIsNeitherSavedNorAuditioned)
     st.processed = path;
     st.length = AudioTrim::duration(path);
     s->autoTrim(path);
+    ASSERT_TRUE(idle(*s));
     EXPECT_EQ(s->endSlider()->maximum(), 100) << "a take this short still gets sliders a tenth long";
     ASSERT_TRUE(QFile::remove(path));
     QTest::mouseClick(s->auditionButton(), Qt::LeftButton);
+    ASSERT_TRUE(idle(*s));
     EXPECT_FALSE(stores().cuePlayer.playingPath());
     EXPECT_TRUE(s->auditionStatus()->isHidden());
     QTest::mouseClick(s->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(idle(*s));
     EXPECT_EQ(closes, 0);
     EXPECT_TRUE(s->statusLine()->text().startsWith("Couldn't save the trimmed file: "))
         << s->statusLine()->text().toStdString();
