@@ -4,7 +4,8 @@
 // Save (the trim, then the pad's load and its stored row), the longest single stretch the
 // main thread is held from the press until the sheet's worker has answered (the `_ms`
 // counters; the station's tick stalls that long), and the time until the answer is in
-// (`_done_ms`). Per minute of take, the three steps that run off the main thread: the voice
+// (`_done_ms`), and the pad's load of the saved file with its stored row on its own
+// (`pad_load_ms`, the part of Save that stays on the main thread). Per minute of take, the three steps that run off the main thread: the voice
 // chain, pause tightening and the station-ID production (intro, bed, outro).
 //
 // The bench station has no sound server, so the audition player stops before it opens an
@@ -152,11 +153,17 @@ void BM_CartRecorderTake(benchmark::State& state)
         const Stall save = timed(s, [&] { sheet.save(); });
         if (stores.carts.cart(7).path.isEmpty())
             std::abort();
+        // What of Save's stall is the pad itself: the load of the saved file and its stored row.
+        start = Clock::now();
+        if (!stores.carts.assign(7, stores.carts.cart(7).path))
+            std::abort();
+        const double padLoad = since(start);
 
         state.SetIterationTime(autoTrim.longest + audition.longest + save.longest);
         state.counters["autotrim_ms"] = autoTrim.longest * 1000;
         state.counters["audition_ms"] = audition.longest * 1000;
         state.counters["save_ms"] = save.longest * 1000;
+        state.counters["pad_load_ms"] = padLoad * 1000;
         state.counters["autotrim_done_ms"] = autoTrim.total * 1000;
         state.counters["audition_done_ms"] = audition.total * 1000;
         state.counters["save_done_ms"] = save.total * 1000;
