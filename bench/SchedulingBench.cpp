@@ -1,10 +1,14 @@
 // The planner over a station-sized library: a whole week of realistic clocks planned the way
 // the Auto DJ refills its queue, and the clock editor's hour simulation.
+#include "SilentLink.h"
 #include "core/Clock.h"
 #include "scheduling/ClockPlanner.h"
 #include "scheduling/ClockStore.h"
 #include "core/Database.h"
 #include "library/LibraryStore.h"
+#include "playout/NowPlayingCenter.h"
+#include "scheduling/AutoDJ.h"
+#include "scheduling/TimedEventStore.h"
 #include "support/ScopedTimeZone.h"
 #include "support/TempStation.h"
 #include "core/UserDefaults.h"
@@ -181,6 +185,30 @@ void BM_PlanWholeWeek(benchmark::State& state)
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_PlanWholeWeek)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_RefillEmptyQueue(benchmark::State& state)
+{
+    // One refill as the Auto DJ makes it: from an empty queue up to its depth and three minutes
+    // ahead, at 100,000 tracks, the plan's cursor starting from the clock each time. A play is
+    // recorded before each, as on air, so the rotation orders are sorted again.
+    Station& s = station();
+    TimedEventStore events(*s.db);
+    bench::SilentLink link;
+    NowPlayingCenter nowPlaying;
+    AutoDJ dj(*s.library, *s.clocks, events, link, nowPlaying);
+    size_t queued = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        dj.clearQueue();
+        s.library->markPlayed(s.library->tracks()[size_t(state.iterations()) % s.library->tracks().size()].id);
+        state.ResumeTiming();
+        dj.refill();
+        queued = dj.queue().size();
+    }
+    state.counters["queued"] = double(queued);
+    state.counters["goal_ms"] = 10;
+}
+BENCHMARK(BM_RefillEmptyQueue)->Unit(benchmark::kMillisecond);
 
 void BM_SimulateHour(benchmark::State& state)
 {

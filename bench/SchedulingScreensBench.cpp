@@ -13,6 +13,7 @@
 #include "scheduling/ScheduleTextFormat.h"
 #include "scheduling/TimedEventStore.h"
 #include "playout/NowPlayingCenter.h"
+#include "SilentLink.h"
 #include "support/ScriptedPickers.h"
 #include "support/TempStation.h"
 #include "ui/screens/scheduling/ClockEditorView.h"
@@ -38,20 +39,7 @@
 namespace quorvane {
 namespace {
 
-/// A playout link that plays nothing: the events screen needs an Auto DJ to exist.
-class SilentLink final : public PlayoutLink {
-public:
-    void installHooks(PlayoutHooks) override {}
-    std::optional<std::pair<Track, Transition>> nextItem() override { return std::nullopt; }
-    bool isAuto() const override { return false; }
-    void setAuto(bool) override {}
-    bool isPlaying() const override { return false; }
-    std::optional<Track> nowPlaying() const override { return std::nullopt; }
-    double remaining() const override { return 0; }
-    void setStatus(const QString&) override {}
-    bool startTrack(const Track&, const Transition&) override { return false; }
-    std::optional<Track> resumeSnapshot(double) override { return std::nullopt; }
-};
+using bench::SilentLink;
 
 /// A station with `tracks` tracks spread over `categories` categories: 50 at the top, each
 /// further one under the category a tenth its number, so the tree is a few levels deep.
