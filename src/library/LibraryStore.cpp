@@ -414,6 +414,12 @@ std::optional<Track> LibraryStore::track(int64_t id) const
     return m_tracks[*it];
 }
 
+const Track* LibraryStore::find(int64_t id) const
+{
+    const auto it = m_indexByID.constFind(id);
+    return it == m_indexByID.constEnd() ? nullptr : &m_tracks[*it];
+}
+
 std::optional<TrackType> LibraryStore::suggestedType(std::optional<int64_t> category) const
 {
     if (!category)

@@ -80,6 +80,8 @@ public:
     std::vector<CategoryChoice> categoryPaths() const;
     std::vector<LibraryCategory> topLevelCategories() const;
     std::optional<Track> track(int64_t id) const;
+    /// The track with this id in tracks(), or null; valid until the tracks next change.
+    const Track* find(int64_t id) const;
     /// The category and every category below it; an unknown id gives itself alone.
     QSet<int64_t> descendantIDs(int64_t category) const;
     /// The type a category's name (or its nearest named ancestor's) suggests for imports.

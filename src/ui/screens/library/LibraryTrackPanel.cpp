@@ -117,11 +117,15 @@ LibraryTrackPanel::LibraryTrackPanel(LibraryStore& library, WatchedFolderStore& 
     connect(&m_library, &LibraryStore::importStatusChanged, this, &LibraryTrackPanel::updateFooter);
     connect(&m_watched, &WatchedFolderStore::scanningChanged, this, &LibraryTrackPanel::updateFooter);
     connect(&m_watched, &WatchedFolderStore::statusChanged, this, &LibraryTrackPanel::updateFooter);
+    m_refresh.setSingleShot(true);
+    m_refresh.setInterval(0);
+    connect(&m_refresh, &QTimer::timeout, this, [this] { showCategory(category()); });
     showCategory(std::nullopt);
 }
 
 void LibraryTrackPanel::showCategory(std::optional<int64_t> category)
 {
+    m_refresh.stop();
     m_model->show(category);
     selectShownRows();
     updateFooter();
@@ -131,6 +135,17 @@ void LibraryTrackPanel::showCategory(std::optional<int64_t> category)
 std::optional<int64_t> LibraryTrackPanel::category() const
 {
     return m_model->category();
+}
+
+void LibraryTrackPanel::refreshSoon()
+{
+    m_refresh.start();
+}
+
+void LibraryTrackPanel::refreshNow()
+{
+    if (m_refresh.isActive())
+        showCategory(category());
 }
 
 void LibraryTrackPanel::selectShownRows()
@@ -188,7 +203,8 @@ void LibraryTrackPanel::addToQueue(const QSet<int64_t>& ids)
     const size_t before = queue.size();
     for (int row = 0; row < m_model->rowCount(); ++row)
         if (ids.contains(m_model->trackID(row)))
-            queue.push_back(autodj::operatorItem(m_model->track(row)));
+            if (const Track* t = m_library.find(m_model->trackID(row)))
+                queue.push_back(autodj::operatorItem(*t));
     if (queue.size() == before)
         return;
     // One re-time at the end plans the same starts as one after every item.
@@ -202,6 +218,7 @@ void LibraryTrackPanel::removeSelected()
     if (ids.isEmpty())
         return;
     m_library.removeTracks(ids);
+    refreshNow();
     clearSelection();
 }
 
@@ -220,7 +237,10 @@ QMenu* LibraryTrackPanel::menuAt(const QPoint& viewportPos)
     QMenu* types = menu->addMenu("Set Type");
     for (TrackType type : kAllTrackTypes)
         connect(types->addAction(label(type)), &QAction::triggered, this,
-                [this, ids, type] { m_library.setType(ids, type); });
+                [this, ids, type] {
+                    m_library.setType(ids, type);
+                    refreshNow();
+                });
     // Filled as it opens: a large library has thousands of categories, and the row menu
     // is mostly opened for something else.
     QMenu* move = menu->addMenu("Move to Category");
@@ -229,11 +249,15 @@ QMenu* LibraryTrackPanel::menuAt(const QPoint& viewportPos)
             return;
         for (const CategoryChoice& choice : m_library.categoryPaths())
             connect(move->addAction(plain(choice.path)), &QAction::triggered, this,
-                    [this, ids, id = choice.id] { m_library.moveTracks(ids, id); });
+                    [this, ids, id = choice.id] {
+                        m_library.moveTracks(ids, id);
+                        refreshNow();
+                    });
     });
     menu->addSeparator();
     connect(menu->addAction("Remove from Library"), &QAction::triggered, this, [this, ids] {
         m_library.removeTracks(ids);
+        refreshNow();
         clearSelection();
     });
     return menu;

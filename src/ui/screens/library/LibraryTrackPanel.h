@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSet>
+#include <QTimer>
 #include <QWidget>
 
 #include <optional>
@@ -33,6 +34,10 @@ public:
     /// Shows the tracks of `category` (none: the whole library) as the store holds them now.
     void showCategory(std::optional<int64_t> category);
     std::optional<int64_t> category() const;
+    /// The store's tracks changed: the table shows them again once the changes of this turn
+    /// of the event loop are in. An import announces every track it adds, many in one turn,
+    /// and resetting a large table for each would hold up the main thread.
+    void refreshSoon();
 
     /// Appends the rows shown whose ids are in `ids` to the play queue as the operator's own
     /// items, in the table's order; other ids are ignored.
@@ -62,6 +67,8 @@ private:
     void selectShownRows();
     void updateFooter();
     void noteCanRemove();
+    /// After the operator's own change: the table follows it at once, not a turn later.
+    void refreshNow();
 
     LibraryStore& m_library;
     WatchedFolderStore& m_watched;
@@ -73,6 +80,7 @@ private:
     QLabel* m_status;
     QSet<int64_t> m_selection;
     bool m_selecting = false;
+    QTimer m_refresh;
     bool m_canRemove = false;
 };
 

@@ -164,8 +164,7 @@ LibraryView::LibraryView(const StationStores& stores, Pickers* pickers, QWidget*
     connect(m_tree->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &LibraryView::followTreeSelection);
     connect(&stores.library, &LibraryStore::categoriesChanged, this, &LibraryView::rebuildTree);
-    connect(&stores.library, &LibraryStore::tracksChanged, this,
-            [this] { m_tracks->showCategory(selectedCategory()); });
+    connect(&stores.library, &LibraryStore::tracksChanged, m_tracks, &LibraryTrackPanel::refreshSoon);
 
     rebuildTree();
     updateEditRow();

@@ -27,24 +27,21 @@ void TrackTableModel::show(std::optional<int64_t> category)
     if (!category) {
         m_rows.resize(all.size());
         for (size_t i = 0; i < all.size(); ++i)
-            m_rows[i] = i;
+            m_rows[i] = all[i].id;
     } else {
         const QSet<int64_t> ids = m_library.descendantIDs(*category);
-        for (size_t i = 0; i < all.size(); ++i)
-            if (all[i].categoryID && ids.contains(*all[i].categoryID))
-                m_rows.push_back(i);
+        for (const Track& t : all)
+            if (t.categoryID && ids.contains(*t.categoryID))
+                m_rows.push_back(t.id);
     }
     endResetModel();
 }
 
 const Track& TrackTableModel::track(int row) const
 {
-    return m_library.tracks()[m_rows[size_t(row)]];
-}
-
-int64_t TrackTableModel::trackID(int row) const
-{
-    return track(row).id;
+    static const Track gone;
+    const Track* t = m_library.find(trackID(row));
+    return t ? *t : gone;
 }
 
 int TrackTableModel::rowCount(const QModelIndex& parent) const
@@ -60,6 +57,8 @@ int TrackTableModel::columnCount(const QModelIndex& parent) const
 QString TrackTableModel::cellText(int row, int column) const
 {
     const Track& t = track(row);
+    if (t.id == 0)
+        return {};
     switch (column) {
     case kTitle:
         return t.title;

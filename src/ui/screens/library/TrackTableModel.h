@@ -11,8 +11,10 @@ class LibraryStore;
 struct Track;
 
 /// The rows of the library's track table: the tracks of one category (and those below it),
-/// or the whole library, kept as places in the store's own list so no track is copied. The
-/// screen resets it when the tracks or the category change, never for a status change.
+/// or the whole library, kept as ids into the store's own list so no track is copied. The
+/// screen resets it when the tracks or the category change, never for a status change. As
+/// rows are ids, the table stays true to the store while a reset waits for its turn: a row
+/// shows its track as it is now, and a row whose track is gone shows nothing.
 class TrackTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -24,8 +26,9 @@ public:
     /// Shows the tracks of `category` (none: every track) as the store holds them now.
     void show(std::optional<int64_t> category);
     std::optional<int64_t> category() const { return m_category; }
+    /// The row's track; an empty one (id 0) when the track has left the library since.
     const Track& track(int row) const;
-    int64_t trackID(int row) const;
+    int64_t trackID(int row) const { return m_rows[size_t(row)]; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -43,7 +46,7 @@ public:
 private:
     LibraryStore& m_library;
     std::optional<int64_t> m_category;
-    std::vector<size_t> m_rows;
+    std::vector<int64_t> m_rows;
 };
 
 } // namespace quorvane

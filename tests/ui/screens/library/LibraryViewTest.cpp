@@ -432,7 +432,7 @@ TEST_F(LibraryViewTest, ImportsReachTheLibraryWithTheScreensChoicesAndTheFooterF
     pickers.answer({station.folder().path("In/Live")});
     view->findChild<QPushButton*>("importFolders")->click();
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return library().tracks().size() == 3 && library().importStatus().isEmpty(); }, 30000));
+        [&] { return shownIDs().size() == 3 && library().importStatus().isEmpty(); }, 30000));
     EXPECT_EQ(library().path(library().track(shownIDs().back())->categoryID).count("\u203A"), 1);
     QStringList paths;
     for (const Track& t : library().tracks())
@@ -449,6 +449,48 @@ TEST_F(LibraryViewTest, ImportsReachTheLibraryWithTheScreensChoicesAndTheFooterF
     ASSERT_TRUE(QTest::qWaitFor([&] { return library().importStatus().isEmpty(); }, 30000));
     EXPECT_EQ(status->text(), station.stores().watchedFolders.status());
     EXPECT_FALSE(status->text().isEmpty());
+}
+
+// An import announces every track it adds, many in one turn of the event loop: the table
+// follows them all with one reset, and meanwhile its rows stay true to the store.
+TEST_F(LibraryViewTest, TracksAddedInOneTurnResetTheTableOnceAndAllShow)
+{
+    const Track first = track("First", std::nullopt);
+    const Track second = track("Second", std::nullopt);
+    open();
+    view->setSelectedNode(LibraryView::kAllTracks);
+    TrackTableModel* model = view->tracks()->model();
+    int resets = 0;
+    QObject::connect(model, &QAbstractItemModel::modelReset, [&] { ++resets; });
+
+    std::vector<int64_t> added;
+    for (int i = 0; i < 50; ++i)
+        added.push_back(track(QStringLiteral("New %1").arg(i), std::nullopt).id);
+    // A track taken away before the table's turn: its row shows nothing, and queueing it adds
+    // nothing, rather than reading a place in the store's list that holds another track now.
+    library().removeTracks({first.id});
+    EXPECT_EQ(resets, 0);
+    ASSERT_EQ(model->rowCount(), 2);
+    EXPECT_EQ(model->cellText(0, TrackTableModel::kTitle), "");
+    EXPECT_EQ(model->cellText(1, TrackTableModel::kTitle), "Second");
+    view->tracks()->addToQueue({first.id});
+    EXPECT_TRUE(dj().queue().empty());
+
+    QTest::qWait(0);
+    EXPECT_EQ(resets, 1);
+    std::vector<int64_t> expected{second.id};
+    expected.insert(expected.end(), added.begin(), added.end());
+    std::vector<int64_t> shown = shownIDs();
+    std::sort(shown.begin(), shown.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(view->tracks()->countLabel()->text(), "51 TRACKS");
+
+    // The operator's own change shows at once.
+    selectRows({rowOf("Second")});
+    view->tracks()->removeSelected();
+    EXPECT_EQ(resets, 2);
+    EXPECT_EQ(model->rowCount(), 50);
 }
 
 TEST_F(LibraryViewTest, WatchingFoldersAndTheirMenu)
