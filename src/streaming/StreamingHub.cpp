@@ -5,7 +5,7 @@
 #include "core/Keychain.h"
 #include "playout/NowPlayingCenter.h"
 
-#include <QTimer>
+#include <QCoreApplication>
 
 namespace quorvane {
 
@@ -15,6 +15,11 @@ StreamingHub::StreamingHub(StationFeed& feed, NowPlayingCenter& center, QObject*
     if (auto stored = JSONStore::load("streaming"); stored && stored->isObject())
         if (auto decoded = StreamingJSON::decodeConfig(stored->toObject()))
             m_config = *decoded;
+    m_save.setSingleShot(true);
+    m_save.setInterval(kSaveDelayMs);
+    QObject::connect(&m_save, &QTimer::timeout, this, &StreamingHub::flush);
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QObject::connect(app, &QCoreApplication::aboutToQuit, this, &StreamingHub::flush);
     QObject::connect(&m_center, &NowPlayingCenter::currentChanged, this, &StreamingHub::nowPlayingChanged,
                      Qt::QueuedConnection);
     // The value current now arrives on a later turn, like every change after it.
@@ -27,6 +32,7 @@ StreamingHub::StreamingHub(StationFeed& feed, NowPlayingCenter& center, QObject*
 
 StreamingHub::~StreamingHub()
 {
+    flush();
     for (auto& [id, client] : m_clients)
         client->stop();
 }
@@ -45,10 +51,23 @@ void StreamingHub::setConfig(const StreamingConfig& config)
         return;
     const StreamingConfig old = m_config;
     m_config = config;
-    JSONStore::save(StreamingJSON::encode(m_config), "streaming");
+    // The first change since the last write sets the time of the next; later ones join it.
+    if (!m_savePending) {
+        m_savePending = true;
+        m_save.start();
+    }
     Q_EMIT configChanged();
     if (!(old.exportSettings == m_config.exportSettings))
         reconfigureExport();
+}
+
+void StreamingHub::flush()
+{
+    if (!m_savePending)
+        return;
+    m_savePending = false;
+    m_save.stop();
+    JSONStore::save(StreamingJSON::encode(m_config), "streaming");
 }
 
 void StreamingHub::setState(const QUuid& id, const LinkState& state)

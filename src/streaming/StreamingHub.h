@@ -4,6 +4,7 @@
 #include "streaming/StreamingModels.h"
 
 #include <QObject>
+#include <QTimer>
 #include <QUuid>
 
 #include <map>
@@ -27,9 +28,17 @@ public:
     StreamingHub(StationFeed& feed, NowPlayingCenter& center, QObject* parent = nullptr);
     ~StreamingHub() override;
 
+    /// How long a change waits before it is written: a run of changes (every keystroke of
+    /// a text field is one) makes one write, not one synced write each.
+    static constexpr int kSaveDelayMs = 500;
+
     const StreamingConfig& config() const { return m_config; }
-    /// Saves and applies a changed configuration; an equal one changes nothing.
+    /// Applies a changed configuration at once and saves it within kSaveDelayMs; an equal
+    /// one changes nothing.
     void setConfig(const StreamingConfig& config);
+    /// Writes a change still waiting for its save now (also done on quitting and by the
+    /// destructor).
+    void flush();
 
     /// Link state per server id; no entry = never connected since start-up, or removed.
     const std::map<QUuid, LinkState>& states() const { return m_states; }
@@ -72,6 +81,8 @@ private:
     std::optional<QString> m_exportError;
     std::optional<QString> m_exportWriteError;
     std::optional<Date> m_lastExportWrite;
+    QTimer m_save;
+    bool m_savePending = false;
 };
 
 } // namespace quorvane

@@ -13,6 +13,8 @@
 #include <QTcpServer>
 #include <QTest>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 using namespace quorvane;
@@ -158,6 +160,48 @@ TEST_F(StreamingHubTest, SendsTheAnnouncedTitleOrTheFallback)
     Keychain::remove(passwordAccount(c.servers[0].id));
 }
 
+// A text field writes at every keystroke: the hub takes each change at once and writes the
+// run of them once, a moment later, and nothing is lost when it goes away first.
+TEST_F(StreamingHubTest, ARunOfChangesIsWrittenOnceAndNoneIsLost)
+{
+    const QString file = JSONStore::url("streaming");
+    const auto storedName = [] {
+        const auto stored = JSONStore::load("streaming");
+        const auto config = stored ? StreamingJSON::decodeConfig(stored->toObject()) : std::nullopt;
+        return config && !config->servers.empty() ? config->servers[0].stationName : QString();
+    };
+    const auto fileID = [&] {
+        struct stat st {};
+        return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    {
+        StreamingHub hub(feed, center);
+        hub.addServer();
+        for (const QString typed : {"N", "Ni", "Nig", "Nigh", "Night"}) {
+            StreamingConfig c = hub.config();
+            c.servers[0].stationName = typed;
+            hub.setConfig(c);
+            EXPECT_EQ(hub.config().servers[0].stationName, typed) << "applied at once";
+        }
+        EXPECT_FALSE(QFile::exists(file)) << "not written at every change";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(file); }, 5000));
+        EXPECT_EQ(storedName(), "Night");
+        // Each save replaces the file: the same file after a while means no second write.
+        const ino_t written = fileID();
+        QTest::qWait(StreamingHub::kSaveDelayMs + 100);
+        EXPECT_EQ(fileID(), written) << "one write for the whole run";
+
+        StreamingConfig c = hub.config();
+        c.servers[0].stationName = "Night Owl";
+        hub.setConfig(c);
+        hub.flush();
+        EXPECT_EQ(storedName(), "Night Owl") << "flush writes at once";
+        c.servers[0].stationName = "Night Owl FM";
+        hub.setConfig(c);
+    }
+    EXPECT_EQ(storedName(), "Night Owl FM") << "the destructor writes what was still waiting";
+}
+
 TEST_F(StreamingHubTest, SavesOnlyChangesAndAppliesExportChanges)
 {
     StreamingHub hub(feed, center);
@@ -171,6 +215,7 @@ TEST_F(StreamingHubTest, SavesOnlyChangesAndAppliesExportChanges)
     hub.setConfig(c);
     const QUuid second = hub.addServer();
     EXPECT_EQ(hub.config().servers[1].stationName, "Night Owl");
+    hub.flush();
     EXPECT_TRUE(QFile::exists(file));
 
     // Switching the export on fills in the default folder and writes there.
@@ -180,6 +225,7 @@ TEST_F(StreamingHubTest, SavesOnlyChangesAndAppliesExportChanges)
     EXPECT_EQ(hub.config().exportSettings.folderPath, MetadataExporter::defaultFolder());
     EXPECT_TRUE(QFile::exists(MetadataExporter::defaultFolder() + "/nowplaying.txt"));
     ASSERT_TRUE(hub.lastExportWrite());
+    hub.flush();
     const auto stored = JSONStore::load("streaming");
     ASSERT_TRUE(stored);
     EXPECT_EQ(StreamingJSON::decodeConfig(stored->toObject()), hub.config());

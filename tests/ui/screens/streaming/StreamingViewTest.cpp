@@ -259,6 +259,7 @@ TEST_F(StreamingViewTest, ThePasswordLivesInTheKeyringPerServer)
     Q_EMIT e->passwordField()->editingFinished();
     EXPECT_EQ(Keychain::get(passwordAccount(b)), "") << "a cleared field deletes the item";
     EXPECT_FALSE(e->passwordNotice()->isVisible());
+    hub().flush();
     QFile file(station.folder().appFolder() + "/streaming.json");
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_FALSE(file.readAll().contains("bravo")) << "no password in the settings file";
