@@ -165,10 +165,17 @@ void BM_LibraryImportStatusChange(benchmark::State& run)
     QObject::connect(&s.stores.library, &LibraryStore::tracksChanged,
                      [&] { trackCosts.push_back(trackHandler.nsecsElapsed() / 1e6); });
     int resetsWhileImporting = 0;
+    int resets = 0;
+    QElapsedTimer reset;
+    double resetTotal = 0;
     QObject::connect(s.view->tracks()->model(), &QAbstractItemModel::modelAboutToBeReset, [&] {
         if (!s.stores.library.importStatus().isEmpty())
             ++resetsWhileImporting;
+        ++resets;
+        reset.start();
     });
+    QObject::connect(s.view->tracks()->model(), &QAbstractItemModel::modelReset,
+                     [&] { resetTotal += reset.nsecsElapsed() / 1e6; });
 
     for (auto _ : run) {
         QElapsedTimer whole;
@@ -196,6 +203,9 @@ void BM_LibraryImportStatusChange(benchmark::State& run)
     for (double c : trackCosts)
         total += c;
     run.counters["track changes total s"] = total / 1e3;
+    // The table follows those announcements once per turn of the event loop.
+    run.counters["resets"] = resets;
+    run.counters["resets total s"] = resetTotal / 1e3;
     run.counters["tracks"] = double(s.stores.library.tracks().size());
     run.counters["goal ms"] = 1;
 }
