@@ -148,6 +148,8 @@ void BM_CartRecorderTake(benchmark::State& state)
         CartRecorderState& s = sheet.state();
         s.processed = produced;
         s.length = AudioTrim::duration(produced);
+        // The new sheet's own layout and polish events go first, so the presses are timed alone.
+        QCoreApplication::processEvents();
         const Stall autoTrim = timed(s, [&] { sheet.autoTrim(produced); });
         const Stall audition = timed(s, [&] { sheet.previewTrimmed(produced); });
         const Stall save = timed(s, [&] { sheet.save(); });
