@@ -9,14 +9,13 @@ namespace {
 const QString kFileName = QStringLiteral("stationFX");
 }
 
-StationFXStore::StationFXStore(StationFXChain& chain, QObject* parent) : QObject(parent), m_chain(chain)
+StationFXStore::StationFXStore(StationFXChain& chain, QObject* parent)
+    : QObject(parent), m_chain(chain),
+      m_save(kSaveDelayMs, [this] { JSONStore::save(m_settings.toJson(), kFileName); })
 {
     if (const auto stored = JSONStore::load(kFileName); stored && stored->isObject())
         m_settings = StationFXSettings::fromJson(stored->toObject()).value_or(StationFXSettings{});
     m_chain.apply(m_settings);
-    m_save.setSingleShot(true);
-    m_save.setInterval(kSaveDelayMs);
-    connect(&m_save, &QTimer::timeout, this, &StationFXStore::flush);
 }
 
 StationFXStore::~StationFXStore()
@@ -26,11 +25,7 @@ StationFXStore::~StationFXStore()
 
 void StationFXStore::flush()
 {
-    if (!m_pending)
-        return;
-    m_pending = false;
-    m_save.stop();
-    JSONStore::save(m_settings.toJson(), kFileName);
+    m_save.flush();
 }
 
 void StationFXStore::setSettings(const StationFXSettings& settings)
@@ -39,11 +34,7 @@ void StationFXStore::setSettings(const StationFXSettings& settings)
         return;
     m_settings = settings;
     m_chain.apply(m_settings);
-    // The first change since the last write sets the time of the next; later ones join it.
-    if (!m_pending) {
-        m_pending = true;
-        m_save.start();
-    }
+    m_save.schedule();
     Q_EMIT settingsChanged();
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/DelayedWrite.h"
 #include "playout/StationFXSettings.h"
 
 #include <QObject>
-#include <QTimer>
 
 namespace quorvane {
 
@@ -43,8 +43,7 @@ Q_SIGNALS:
 private:
     StationFXChain& m_chain;
     StationFXSettings m_settings;
-    QTimer m_save;
-    bool m_pending = false;
+    DelayedWrite m_save;
 };
 
 } // namespace quorvane

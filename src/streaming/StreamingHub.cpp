@@ -5,21 +5,17 @@
 #include "core/Keychain.h"
 #include "playout/NowPlayingCenter.h"
 
-#include <QCoreApplication>
+#include <QTimer>
 
 namespace quorvane {
 
 StreamingHub::StreamingHub(StationFeed& feed, NowPlayingCenter& center, QObject* parent)
-    : QObject(parent), m_feed(feed), m_center(center)
+    : QObject(parent), m_feed(feed), m_center(center),
+      m_save(kSaveDelayMs, [this] { JSONStore::save(StreamingJSON::encode(m_config), "streaming"); })
 {
     if (auto stored = JSONStore::load("streaming"); stored && stored->isObject())
         if (auto decoded = StreamingJSON::decodeConfig(stored->toObject()))
             m_config = *decoded;
-    m_save.setSingleShot(true);
-    m_save.setInterval(kSaveDelayMs);
-    QObject::connect(&m_save, &QTimer::timeout, this, &StreamingHub::flush);
-    if (QCoreApplication* app = QCoreApplication::instance())
-        QObject::connect(app, &QCoreApplication::aboutToQuit, this, &StreamingHub::flush);
     QObject::connect(&m_center, &NowPlayingCenter::currentChanged, this, &StreamingHub::nowPlayingChanged,
                      Qt::QueuedConnection);
     // The value current now arrives on a later turn, like every change after it.
@@ -51,11 +47,7 @@ void StreamingHub::setConfig(const StreamingConfig& config)
         return;
     const StreamingConfig old = m_config;
     m_config = config;
-    // The first change since the last write sets the time of the next; later ones join it.
-    if (!m_savePending) {
-        m_savePending = true;
-        m_save.start();
-    }
+    m_save.schedule();
     Q_EMIT configChanged();
     if (!(old.exportSettings == m_config.exportSettings))
         reconfigureExport();
@@ -63,11 +55,7 @@ void StreamingHub::setConfig(const StreamingConfig& config)
 
 void StreamingHub::flush()
 {
-    if (!m_savePending)
-        return;
-    m_savePending = false;
-    m_save.stop();
-    JSONStore::save(StreamingJSON::encode(m_config), "streaming");
+    m_save.flush();
 }
 
 void StreamingHub::setState(const QUuid& id, const LinkState& state)

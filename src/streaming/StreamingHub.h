@@ -3,8 +3,9 @@
 #include "streaming/MetadataExporter.h"
 #include "streaming/StreamingModels.h"
 
+#include "core/DelayedWrite.h"
+
 #include <QObject>
-#include <QTimer>
 #include <QUuid>
 
 #include <map>
@@ -81,8 +82,7 @@ private:
     std::optional<QString> m_exportError;
     std::optional<QString> m_exportWriteError;
     std::optional<Date> m_lastExportWrite;
-    QTimer m_save;
-    bool m_savePending = false;
+    DelayedWrite m_save;
 };
 
 } // namespace quorvane
