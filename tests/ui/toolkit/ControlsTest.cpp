@@ -8,6 +8,7 @@
 #include "ui/toolkit/RackButtonStyle.h"
 #include "ui/toolkit/RackEnvironment.h"
 #include "ui/toolkit/RackTabBar.h"
+#include "ui/toolkit/RackTheme.h"
 #include "ui/toolkit/RackToggleStyle.h"
 #include "ui/toolkit/StateEase.h"
 #include "ui/toolkit/VMeter.h"
@@ -187,16 +188,26 @@ TEST_F(ControlsTest, DAWButtonSizeAtScaleAndBothFontDesigns)
     }
 }
 
-TEST_F(ControlsTest, ToggleFlipsByItsLabelAndItsLamp)
+TEST_F(ControlsTest, ToggleFlipsAnywhereOnItsRow)
 {
-    QCheckBox toggle(QStringLiteral("Include carts in now playing"));
-    RackToggleStyle::apply(&toggle, Rack::current().green);
-    toggle.resize(toggle.sizeHint());
-    toggle.show();
-    QTest::mouseClick(&toggle, Qt::LeftButton, {}, QPoint(toggle.width() - 4, toggle.height() / 2));
-    EXPECT_TRUE(toggle.isChecked());
-    QTest::mouseClick(&toggle, Qt::LeftButton, {}, QPoint(5, toggle.height() / 2));
-    EXPECT_FALSE(toggle.isChecked());
+    // At its own size and stretched past its label, with and without the program's style sheet
+    // (which takes over the platform's hit test).
+    for (const bool programSheet : {false, true}) {
+        for (const int extra : {0, 200}) {
+            SCOPED_TRACE(testing::Message() << "sheet " << programSheet << ", stretched " << extra);
+            if (programSheet)
+                RackTheme::apply(*qApp);
+            QCheckBox toggle(QStringLiteral("Include carts in now playing"));
+            RackToggleStyle::apply(&toggle, Rack::current().green);
+            toggle.resize(toggle.sizeHint() + QSize(extra, 0));
+            toggle.show();
+            QTest::mouseClick(&toggle, Qt::LeftButton, {}, QPoint(toggle.width() - 4, toggle.height() / 2));
+            EXPECT_TRUE(toggle.isChecked());
+            QTest::mouseClick(&toggle, Qt::LeftButton, {}, QPoint(5, toggle.height() / 2));
+            EXPECT_FALSE(toggle.isChecked());
+            qApp->setStyleSheet(QString());
+        }
+    }
 }
 
 TEST_F(ControlsTest, TabBarSelectsTheClickedTab)
