@@ -5,6 +5,7 @@
 #include "scheduling/AutoDJ.h"
 #include "scheduling/AutoDJRules.h"
 #include "ui/screens/library/TrackTableModel.h"
+#include "ui/toolkit/OncePerTurn.h"
 #include "ui/toolkit/Rack.h"
 #include "ui/toolkit/RackFonts.h"
 #include "ui/toolkit/RackTheme.h"
@@ -40,7 +41,8 @@ LibraryTrackPanel::LibraryTrackPanel(LibraryStore& library, WatchedFolderStore& 
                                      QWidget* parent)
     : QWidget(parent), m_library(library), m_watched(watched), m_dj(dj),
       m_model(new TrackTableModel(library, this)), m_table(new QTableView(this)), m_count(new QLabel(this)),
-      m_spinner(new QProgressBar(this)), m_status(new QLabel(this))
+      m_spinner(new QProgressBar(this)), m_status(new QLabel(this)),
+      m_refresh(new OncePerTurn([this] { showCategory(category()); }, this))
 {
     const SkinPalette& skin = Rack::current();
     m_table->setObjectName("trackTable");
@@ -117,15 +119,12 @@ LibraryTrackPanel::LibraryTrackPanel(LibraryStore& library, WatchedFolderStore& 
     connect(&m_library, &LibraryStore::importStatusChanged, this, &LibraryTrackPanel::updateFooter);
     connect(&m_watched, &WatchedFolderStore::scanningChanged, this, &LibraryTrackPanel::updateFooter);
     connect(&m_watched, &WatchedFolderStore::statusChanged, this, &LibraryTrackPanel::updateFooter);
-    m_refresh.setSingleShot(true);
-    m_refresh.setInterval(0);
-    connect(&m_refresh, &QTimer::timeout, this, [this] { showCategory(category()); });
     showCategory(std::nullopt);
 }
 
 void LibraryTrackPanel::showCategory(std::optional<int64_t> category)
 {
-    m_refresh.stop();
+    m_refresh->cancel();
     m_model->show(category);
     selectShownRows();
     updateFooter();
@@ -139,13 +138,12 @@ std::optional<int64_t> LibraryTrackPanel::category() const
 
 void LibraryTrackPanel::refreshSoon()
 {
-    m_refresh.start();
+    m_refresh->request();
 }
 
 void LibraryTrackPanel::refreshNow()
 {
-    if (m_refresh.isActive())
-        showCategory(category());
+    m_refresh->runNow();
 }
 
 void LibraryTrackPanel::selectShownRows()

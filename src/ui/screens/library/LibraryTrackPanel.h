@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QSet>
-#include <QTimer>
 #include <QWidget>
 
 #include <optional>
@@ -15,6 +14,7 @@ namespace quorvane {
 
 class AutoDJ;
 class LibraryStore;
+class OncePerTurn;
 class TrackTableModel;
 class WatchedFolderStore;
 
@@ -80,7 +80,7 @@ private:
     QLabel* m_status;
     QSet<int64_t> m_selection;
     bool m_selecting = false;
-    QTimer m_refresh;
+    OncePerTurn* m_refresh;
     bool m_canRemove = false;
 };
 

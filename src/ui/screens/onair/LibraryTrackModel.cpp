@@ -2,16 +2,19 @@
 
 #include "core/Models.h"
 #include "library/LibraryStore.h"
+#include "ui/toolkit/OncePerTurn.h"
 
 #include <QMimeData>
 
 namespace quorvane {
 
 LibraryTrackModel::LibraryTrackModel(LibraryStore& library, QObject* parent)
-    : QAbstractListModel(parent), m_library(library)
+    : QAbstractListModel(parent), m_library(library), m_reload(new OncePerTurn([this] { reload(); }, this))
 {
-    connect(&library, &LibraryStore::tracksChanged, this, &LibraryTrackModel::reload);
-    connect(&library, &LibraryStore::categoriesChanged, this, &LibraryTrackModel::reload);
+    // An import announces every track it adds, many in one turn: the list is worked out once
+    // after them. Its rows are copies, so they stay sound until then.
+    connect(&library, &LibraryStore::tracksChanged, m_reload, &OncePerTurn::request);
+    connect(&library, &LibraryStore::categoriesChanged, m_reload, &OncePerTurn::request);
     reload();
 }
 
@@ -41,6 +44,7 @@ const Track& LibraryTrackModel::track(int row) const
 
 void LibraryTrackModel::reload()
 {
+    m_reload->cancel();
     // Copies share their texts with the library's, so this costs little even for a large
     // library; it runs only when the category or the library changes, not per keystroke.
     m_inCategory = m_library.tracks(m_category);

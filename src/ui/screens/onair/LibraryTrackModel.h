@@ -11,6 +11,7 @@
 namespace quorvane {
 
 class LibraryStore;
+class OncePerTurn;
 
 /// The library browser's rows: the library's tracks in its own order, narrowed to a
 /// category (and those below it) and to a search text found in the title or the artist,
@@ -44,6 +45,7 @@ private:
     void refilter(bool narrowing = false);
 
     LibraryStore& m_library;
+    OncePerTurn* m_reload;
     std::optional<int64_t> m_category;
     QString m_search;
     std::vector<Track> m_inCategory;

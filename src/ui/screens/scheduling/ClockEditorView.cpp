@@ -11,6 +11,7 @@
 #include "ui/screens/scheduling/SlotRow.h"
 #include "ui/toolkit/ConfirmSheet.h"
 #include "ui/toolkit/LED.h"
+#include "ui/toolkit/OncePerTurn.h"
 #include "ui/toolkit/PromptSheet.h"
 #include "ui/toolkit/Rack.h"
 #include "ui/toolkit/RackButtonStyle.h"
@@ -99,7 +100,9 @@ ClockEditorView::ClockEditorView(ClockStore& store, LibraryStore& library, int l
         refreshBanner();
         refreshRows();
     });
-    connect(&m_library, &LibraryStore::tracksChanged, this, &ClockEditorView::refreshRows);
+    // Each row counts its pool again; an import's many announcements in one turn need one count.
+    m_rowsRefresh = new OncePerTurn([this] { refreshRows(); }, this);
+    connect(&m_library, &LibraryStore::tracksChanged, m_rowsRefresh, &OncePerTurn::request);
     connect(&m_library, &LibraryStore::categoriesChanged, this, [this] {
         for (SlotRow* row : m_rows)
             row->categoriesChanged();
@@ -453,6 +456,7 @@ void ClockEditorView::syncRows()
 
 void ClockEditorView::refreshRows()
 {
+    m_rowsRefresh->cancel();
     if (!m_draft)
         return;
     for (size_t i = 0; i < m_rows.size(); ++i) {

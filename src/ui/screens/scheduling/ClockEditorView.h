@@ -22,6 +22,7 @@ namespace quorvane {
 class ClockStore;
 class LED;
 class LibraryStore;
+class OncePerTurn;
 class SlotRow;
 
 /// The hour-clock workshop of the PROGRAM tab: the list of clocks with new, duplicate,
@@ -119,6 +120,7 @@ private:
     /// The copy the pending save carries.
     std::optional<HourClock> m_pending;
     QTimer m_saveTimer;
+    OncePerTurn* m_rowsRefresh = nullptr;
 
     QWidget* m_listPanel = nullptr;
     QListWidget* m_list = nullptr;

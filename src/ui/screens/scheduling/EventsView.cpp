@@ -5,6 +5,7 @@
 #include "ui/screens/scheduling/EventRow.h"
 #include "ui/screens/scheduling/SchedulingRules.h"
 #include "ui/screens/scheduling/ScreenParts.h"
+#include "ui/toolkit/OncePerTurn.h"
 #include "ui/toolkit/Rack.h"
 #include "ui/toolkit/RackEnvironment.h"
 #include "ui/toolkit/RackFonts.h"
@@ -69,15 +70,13 @@ EventsView::EventsView(TimedEventStore& store, LibraryStore& library, AutoDJ& dj
     panel->setContent(content);
 
     connect(&m_store, &TimedEventStore::eventsChanged, this, &EventsView::syncRows);
+    // A row names its chosen track; an import's many announcements in one turn need one refresh.
+    m_rowsRefresh = new OncePerTurn([this] { refreshRows(); }, this);
     connect(&m_library, &LibraryStore::categoriesChanged, this, [this] {
         rebuildCategories();
-        for (EventRow* row : m_rows)
-            row->refresh();
+        refreshRows();
     });
-    connect(&m_library, &LibraryStore::tracksChanged, this, [this] {
-        for (EventRow* row : m_rows)
-            row->refresh();
-    });
+    connect(&m_library, &LibraryStore::tracksChanged, m_rowsRefresh, &OncePerTurn::request);
     rebuildCategories();
     syncRows();
 }
@@ -125,6 +124,13 @@ void EventsView::rebuildCategories()
         item->setData(QVariant::fromValue<qlonglong>(choice.id), Qt::UserRole);
         m_categories->appendRow(item);
     }
+}
+
+void EventsView::refreshRows()
+{
+    m_rowsRefresh->cancel();
+    for (EventRow* row : m_rows)
+        row->refresh();
 }
 
 void EventsView::syncRows()

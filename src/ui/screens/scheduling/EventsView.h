@@ -16,6 +16,7 @@ namespace quorvane {
 class AutoDJ;
 class EventRow;
 class LibraryStore;
+class OncePerTurn;
 class TimedEventStore;
 
 /// The timed events of the PROGRAM tab: what they are for, the New Event key and one
@@ -39,6 +40,8 @@ protected:
 private:
     QWidget* buildEmptyState();
     void rebuildCategories();
+    /// Every row shows its event and the library as they are now.
+    void refreshRows();
     void syncRows();
     /// Builds the rows in view and those within half a view of it.
     void buildRowsInView();
@@ -47,6 +50,7 @@ private:
     LibraryStore& m_library;
     AutoDJ& m_dj;
     QStandardItemModel* m_categories;
+    OncePerTurn* m_rowsRefresh = nullptr;
     QPushButton* m_newEvent = nullptr;
     QStackedWidget* m_pages = nullptr;
     QScrollArea* m_area = nullptr;

@@ -92,6 +92,7 @@ TEST_F(LibraryBrowser, FiltersByCategoryAndSearch)
     ASSERT_TRUE(db->exec("DELETE FROM categories WHERE id=?", {gone}));
     library->reloadCategories();
     library->reloadTracks();
+    QCoreApplication::processEvents(); // the list follows the library once the turn ends
     EXPECT_EQ(shown(view), QStringList());
     choose(view, std::nullopt);
     EXPECT_EQ(shown(view).size(), 4);
