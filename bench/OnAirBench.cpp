@@ -1,6 +1,6 @@
 // The On Air panels' costs on a station of 100,000 tracks: the library browser answering a
 // keystroke in its search field (the list worked out again and its visible rows painted),
-// and choosing a category.
+// choosing a category, and following an import's many announcements in one turn.
 #include "BigLibrary.h"
 #include "core/StationDefaults.h"
 #include "core/UserDefaults.h"
@@ -109,6 +109,23 @@ void BM_LibraryBrowserCategory(benchmark::State& state)
     }
 }
 BENCHMARK(BM_LibraryBrowserCategory)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// An import's slice: a thousand announcements in one turn, then the turn's end. The list is
+// worked out again once, not a thousand times.
+void BM_LibraryBrowserFollowsAThousandAnnouncements(benchmark::State& state)
+{
+    BrowserStation s;
+    s.view->searchField()->setText(QStringLiteral("title 1"));
+    int resets = 0;
+    QObject::connect(s.view->model(), &QAbstractItemModel::modelReset, [&] { ++resets; });
+    for (auto _ : state) {
+        for (int i = 0; i < 1000; ++i)
+            Q_EMIT s.library->tracksChanged();
+        QApplication::processEvents();
+    }
+    state.counters["resets per turn"] = double(resets) / double(state.iterations());
+}
+BENCHMARK(BM_LibraryBrowserFollowsAThousandAnnouncements)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace
 } // namespace quorvane

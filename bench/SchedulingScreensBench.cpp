@@ -3,7 +3,7 @@
 // events. Goals: refresh of a 60-slot clock under 50 ms; simulation under 100 ms; a picker
 // keystroke under 16 ms at 10,000 tracks and 50 ms at 100,000; grid rebuild under 16 ms and
 // repaint under 8 ms; a full import under 200 ms with one notice; 200 event rows under 200 ms
-// and one row's refresh under 5 ms.
+// and one row's refresh under 5 ms. A thousand library announcements in one turn cost one refresh.
 #include "core/Clock.h"
 #include "core/Database.h"
 #include "library/LibraryStore.h"
@@ -109,6 +109,7 @@ void EditorRefreshAfterTracksChanged(benchmark::State& state)
         // A real change: the library drops its pools, and every row counts its own again.
         jingle = !jingle;
         s.library->setType({someTrack}, jingle ? TrackType::jingle : TrackType::music);
+        QApplication::processEvents(); // the rows follow once the turn ends
     }
     state.counters["slots"] = 60;
 }
@@ -122,10 +123,29 @@ void EditorRefreshOnly(benchmark::State& state)
     ClockEditorView view(*s.clocks, *s.library, 220);
     view.resize(1400, 900);
     view.show();
-    for (auto _ : state)
+    for (auto _ : state) {
         Q_EMIT s.library->tracksChanged();
+        QApplication::processEvents();
+    }
 }
 BENCHMARK(EditorRefreshOnly)->Unit(benchmark::kMillisecond);
+
+// An import's slice: a thousand announcements in one turn, then the turn's end. The rows
+// count their pools once, not a thousand times.
+void EditorFollowsAThousandAnnouncements(benchmark::State& state)
+{
+    Station s(100000, 5000);
+    s.clocks->setWholeWeek(s.clockWith(60));
+    ClockEditorView view(*s.clocks, *s.library, 220);
+    view.resize(1400, 900);
+    view.show();
+    for (auto _ : state) {
+        for (int i = 0; i < 1000; ++i)
+            Q_EMIT s.library->tracksChanged();
+        QApplication::processEvents();
+    }
+}
+BENCHMARK(EditorFollowsAThousandAnnouncements)->Unit(benchmark::kMillisecond);
 
 void SimulationSheetOpens(benchmark::State& state)
 {
@@ -314,6 +334,22 @@ void EventRowRefresh(benchmark::State& state)
         row->refresh();
 }
 BENCHMARK(EventRowRefresh)->Unit(benchmark::kMicrosecond);
+
+// A thousand announcements in one turn, then the turn's end: the 200 rows refresh once.
+void EventsScreenFollowsAThousandAnnouncements(benchmark::State& state)
+{
+    EventsStation e;
+    EventsView view(*e.s.events, *e.s.library, e.dj);
+    view.resize(1400, 800);
+    view.show();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        for (int i = 0; i < 1000; ++i)
+            Q_EMIT e.s.library->tracksChanged();
+        QApplication::processEvents();
+    }
+}
+BENCHMARK(EventsScreenFollowsAThousandAnnouncements)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace quorvane
