@@ -132,7 +132,7 @@ QWidget* CartVoiceSection::buildFaders()
     auto* faders = new QWidget;
     auto* items = StudioLabels::row(faders, 6);
     items->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    struct Spec {
+    struct Fader {
         const char* label;
         float VoiceFXSettings::*field;
         FaderRange range;
@@ -140,7 +140,7 @@ QWidget* CartVoiceSection::buildFaders()
         float reset;
         int group;
     };
-    const Spec specs[] = {
+    const Fader faderRows[] = {
         {"NOISE", &VoiceFXSettings::noiseReduction, {0, 1}, true, 0.7f, 0},
         {"BASS", &VoiceFXSettings::bassDB, {-6, 12}, false, 6, 1},
         {"WARMTH", &VoiceFXSettings::warmthDB, {-6, 8}, false, 2, 1},
@@ -155,24 +155,24 @@ QWidget* CartVoiceSection::buildFaders()
         groupRows[g] = StudioLabels::row(m_groups[g], 6);
         items->addWidget(m_groups[g], 0, Qt::AlignTop);
     }
-    for (const Spec& spec : specs) {
+    for (const Fader& row : faderRows) {
         VFader::Config c;
-        c.label = QString::fromLatin1(spec.label);
-        c.range = spec.range;
-        c.unit = spec.percent ? QString() : QStringLiteral("dB");
-        c.percent = spec.percent;
+        c.label = QString::fromLatin1(row.label);
+        c.range = row.range;
+        c.unit = row.percent ? QString() : QStringLiteral("dB");
+        c.percent = row.percent;
         c.decimals = 1;
-        c.accent = spec.group == 0 ? skin.cyan : skin.amber;
+        c.accent = row.group == 0 ? skin.cyan : skin.amber;
         c.height = 110;
         c.faderWidth = 54;
         c.taper = FaderTaper::Kind::linear;
-        c.resetValue = spec.reset;
+        c.resetValue = row.reset;
         c.showLabel = true;
-        const auto field = spec.field;
+        const auto field = row.field;
         auto* fader = new VFader(
             c, [this, field] { return m_state.settings.*field; },
             [this, field](float v) { m_state.settings.*field = v; });
-        groupRows[spec.group]->addWidget(fader, 0, Qt::AlignTop);
+        groupRows[row.group]->addWidget(fader, 0, Qt::AlignTop);
         m_faders.push_back(fader);
     }
     items->addWidget(buildEffects(), 0, Qt::AlignTop);

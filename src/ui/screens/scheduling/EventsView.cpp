@@ -84,30 +84,15 @@ EventsView::EventsView(TimedEventStore& store, LibraryStore& library, AutoDJ& dj
 QWidget* EventsView::buildEmptyState()
 {
     const SkinPalette& skin = Rack::current();
-    auto* box = new QWidget(m_pages);
-    auto* column = new QVBoxLayout(box);
-    column->setSpacing(8);
-    column->addStretch(1);
-    QColor faint = skin.textDim;
-    faint.setAlphaF(0.5f);
-    auto* icon = new QLabel(box);
-    icon->setPixmap(ScreenParts::glyph(RackGlyph::Kind::calendar, faint, 34));
-    icon->setAlignment(Qt::AlignCenter);
-    column->addWidget(icon);
-    QLabel* title = ScreenParts::label(QStringLiteral("No timed events"), RackFonts::label(11, QFont::Bold),
-                                       skin.textDim, box);
-    title->setAlignment(Qt::AlignCenter);
-    column->addWidget(title);
     QColor softer = skin.textDim;
     softer.setAlphaF(0.7f);
+    QLabel* title =
+        ScreenParts::label(QStringLiteral("No timed events"), RackFonts::label(11, QFont::Bold), skin.textDim, nullptr);
     QLabel* example = ScreenParts::caption(QStringLiteral("For example: a station ID 3× an hour at :00, :20 and :40, or "
                                                           "a programme every Friday at 19:00."),
-                                           softer, box);
-    example->setAlignment(Qt::AlignCenter);
+                                           softer, nullptr);
     example->setWordWrap(true);
-    column->addWidget(example);
-    column->addStretch(1);
-    return box;
+    return ScreenParts::emptyPage(RackGlyph::Kind::calendar, {title, example}, m_pages);
 }
 
 bool EventsView::showsEmptyState() const

@@ -124,24 +124,11 @@ ScheduleView::~ScheduleView() = default;
 
 QWidget* ScheduleView::buildEmptyNotice()
 {
-    const SkinPalette& skin = Rack::current();
-    auto* box = new QWidget(m_pages);
-    auto* column = new QVBoxLayout(box);
-    column->setSpacing(8);
-    column->addStretch(1);
-    QColor faint = skin.textDim;
-    faint.setAlphaF(0.5f);
-    auto* glyph = new QLabel(box);
-    glyph->setPixmap(ScreenParts::glyph(RackGlyph::Kind::calendar, faint, 34));
-    glyph->setAlignment(Qt::AlignCenter);
-    column->addWidget(glyph);
-    QLabel* notice = ScreenParts::label(QStringLiteral("Create an hour clock first (Hour Clocks, left) — or press Apply Example Week"),
-                          RackFonts::system(12, QFont::Normal), skin.textDim, box);
-    notice->setAlignment(Qt::AlignCenter);
+    QLabel* notice = ScreenParts::label(
+        QStringLiteral("Create an hour clock first (Hour Clocks, left) — or press Apply Example Week"),
+        RackFonts::system(12, QFont::Normal), Rack::current().textDim, nullptr);
     notice->setWordWrap(true);
-    column->addWidget(notice);
-    column->addStretch(1);
-    return box;
+    return ScreenParts::emptyPage(RackGlyph::Kind::calendar, {notice}, m_pages);
 }
 
 bool ScheduleView::showsEmptyNotice() const

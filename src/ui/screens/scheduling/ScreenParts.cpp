@@ -1,6 +1,7 @@
 #include "ui/screens/scheduling/ScreenParts.h"
 
 #include "ui/screens/scheduling/SchedulingRules.h"
+#include "ui/toolkit/Rack.h"
 #include "ui/toolkit/RackButtonStyle.h"
 #include "ui/toolkit/RackFonts.h"
 
@@ -9,6 +10,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace quorvane::ScreenParts {
 
@@ -86,6 +88,26 @@ QPixmap glyph(RackGlyph::Kind kind, const QColor& color, int size)
     p.setRenderHint(QPainter::Antialiasing);
     RackGlyph::paint(p, QRectF(0, 0, size, size), kind, color);
     return pixmap;
+}
+
+QWidget* emptyPage(RackGlyph::Kind kind, std::initializer_list<QLabel*> lines, QWidget* parent)
+{
+    auto* box = new QWidget(parent);
+    auto* column = new QVBoxLayout(box);
+    column->setSpacing(8);
+    column->addStretch(1);
+    QColor faint = Rack::current().textDim;
+    faint.setAlphaF(0.5f);
+    auto* icon = new QLabel(box);
+    icon->setPixmap(glyph(kind, faint, 34));
+    icon->setAlignment(Qt::AlignCenter);
+    column->addWidget(icon);
+    for (QLabel* line : lines) {
+        line->setAlignment(Qt::AlignCenter);
+        column->addWidget(line);
+    }
+    column->addStretch(1);
+    return box;
 }
 
 } // namespace quorvane::ScreenParts

@@ -7,6 +7,8 @@
 #include <QPixmap>
 #include <QString>
 
+#include <initializer_list>
+
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -37,6 +39,9 @@ int indexOfData(const QComboBox* box, const QVariant& value);
 QPushButton* key(const QString& title, const QColor& accent, bool prominent, QWidget* parent);
 /// A glyph drawn `size` points square.
 QPixmap glyph(RackGlyph::Kind kind, const QColor& color, int size);
+/// The page a screen shows while its list is empty: a faint 34-point glyph over `lines`, all
+/// centred in the page's height.
+QWidget* emptyPage(RackGlyph::Kind kind, std::initializer_list<QLabel*> lines, QWidget* parent);
 
 } // namespace ScreenParts
 
