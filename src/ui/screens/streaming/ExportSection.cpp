@@ -43,18 +43,6 @@ QString timeText(Date at)
     return QLocale().toString(time, format.trimmed());
 }
 
-void showText(QLineEdit* field, const QString& text)
-{
-    if (!field->hasFocus() && field->text() != text)
-        field->setText(text);
-}
-
-void showFlag(QCheckBox* box, bool on)
-{
-    const QSignalBlocker block(box);
-    box->setChecked(on);
-}
-
 } // namespace
 
 ExportSection::ExportSection(StreamingHub& hub, Pickers* pickers, QWidget* parent)

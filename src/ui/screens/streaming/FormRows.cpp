@@ -9,6 +9,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QPushButton>
 
 namespace quorvane::formrows {
@@ -68,6 +69,18 @@ QGridLayout* grid()
     g->setVerticalSpacing(8);
     g->setColumnStretch(1, 1);
     return g;
+}
+
+void showText(QLineEdit* field, const QString& text)
+{
+    if (!field->hasFocus() && field->text() != text)
+        field->setText(text);
+}
+
+void showFlag(QCheckBox* box, bool on)
+{
+    const QSignalBlocker block(box);
+    box->setChecked(on);
 }
 
 } // namespace quorvane::formrows

@@ -23,5 +23,9 @@ QLineEdit* field(const QString& placeholder, QWidget* parent);
 void setTextColor(QWidget* widget, QColor color);
 /// A grid of label and control columns, 12 points apart, rows 8 apart.
 QGridLayout* grid();
+/// Shows `text` unless the operator is typing in the field.
+void showText(QLineEdit* field, const QString& text);
+/// Shows `on` without sending the toggle's signals.
+void showFlag(QCheckBox* box, bool on);
 
 } // namespace quorvane::formrows

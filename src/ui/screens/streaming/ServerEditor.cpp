@@ -37,19 +37,6 @@ QLocale plainLocale()
     return locale;
 }
 
-/// Shows `text` unless the operator is typing in the field.
-void showText(QLineEdit* field, const QString& text)
-{
-    if (!field->hasFocus() && field->text() != text)
-        field->setText(text);
-}
-
-void showFlag(QCheckBox* box, bool on)
-{
-    const QSignalBlocker block(box);
-    box->setChecked(on);
-}
-
 } // namespace
 
 QString ServerEditor::kindLabel(ServerKind kind)
