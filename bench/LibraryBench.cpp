@@ -7,6 +7,7 @@
 // on the count, and all thousand take minutes).
 
 #include "BigLibrary.h"
+#include "TickProbe.h"
 #include "core/Database.h"
 #include "library/LibraryStore.h"
 #include "support/TempStation.h"
@@ -17,7 +18,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QTimer>
 #include <QEventLoop>
 
 #include <benchmark/benchmark.h>
@@ -90,36 +90,20 @@ void BM_ImportThousandTracks(benchmark::State& state)
         QFile::remove(station.path("radio.sqlite"));
         Database db(station.path("radio.sqlite"));
         LibraryStore library(db);
-        // A stand-in for the engine's 30 Hz tick: the longest gap between two of its turns is
-        // the longest the import held the main thread.
-        QTimer tick;
-        tick.setTimerType(Qt::PreciseTimer);
-        QElapsedTimer sinceTick;
-        std::vector<qint64> gaps;
-        QObject::connect(&tick, &QTimer::timeout, [&] { gaps.push_back(sinceTick.restart()); });
-        // The same tick for three seconds with nothing beside it first: what the machine's own
-        // load does to the tick, to read the import's gaps against.
-        sinceTick.start();
-        tick.start(1000 / 30);
-        QEventLoop idle;
-        QTimer::singleShot(3000, &idle, &QEventLoop::quit);
-        idle.exec();
-        const qint64 idleLongest = gaps.empty() ? 0 : *std::max_element(gaps.begin(), gaps.end());
-        gaps.clear();
+        // The longest gap of the 30 Hz tick is the longest the import held the main thread;
+        // the tick alone first shows what the machine's own load does to it.
+        bench::TickProbe tick;
+        const bench::TickProbe::Figures idle = tick.idleFor(3000);
+        tick.start();
         QElapsedTimer timer;
         timer.start();
         library.importFolders({root}, std::nullopt, true, TrackType::music);
         waitUntil(&library, &LibraryStore::importStatusChanged,
                   [&] { return library.importStatus().isEmpty(); });
         ours = timer.nsecsElapsed() / 1e9;
-        std::sort(gaps.begin(), gaps.end());
-        if (!gaps.empty()) {
-            state.counters["tick p50 ms"] = double(gaps[gaps.size() / 2]);
-            state.counters["tick p99 ms"] = double(gaps[std::min(gaps.size() - 1, gaps.size() * 99 / 100)]);
-            state.counters["longest tick ms"] = double(gaps.back());
-        }
-        state.counters["longest tick idle ms"] = double(idleLongest);
-        state.counters["goal ms"] = 50;
+        tick.stop();
+        bench::TickProbe::report(state, tick.figures());
+        state.counters["idle tick longest ms"] = idle.longest;
         state.SetIterationTime(ours);
         if (library.tracks().size() != size_t(kImportFiles))
             state.SkipWithError("not every file was imported");

@@ -6,6 +6,7 @@
 //   station_output_soak_bench [--seconds N] [--frames F]
 // --seconds shortens the run (600 by default: half for each buffer); --frames tries another
 // buffer in place of the default.
+#include "CpuBurner.h"
 #include "core/StationDefaults.h"
 #include "audio/device/PulseContext.h"
 #include "audio/device/PulseInput.h"
@@ -49,32 +50,6 @@ protected:
 
 private:
     double m_phase = 0.5;
-};
-
-/// One spinning thread per core, from construction to destruction.
-class CpuBurner {
-public:
-    CpuBurner()
-    {
-        for (unsigned i = 0; i < std::max(1u, std::thread::hardware_concurrency()); ++i)
-            m_threads.emplace_back([this] {
-                volatile double x = 1;
-                while (!m_stop.load(std::memory_order_relaxed))
-                    for (int k = 0; k < 10000; ++k)
-                        x = x * 1.0000001 + 1e-9;
-            });
-    }
-    ~CpuBurner()
-    {
-        m_stop.store(true);
-        for (auto& t : m_threads)
-            t.join();
-    }
-    size_t threads() const { return m_threads.size(); }
-
-private:
-    std::atomic<bool> m_stop{false};
-    std::vector<std::thread> m_threads;
 };
 
 /// Counts the silence in a recording of the tone, from the first sound on (main-loop thread).
@@ -166,7 +141,7 @@ int main(int argc, char** argv)
     std::vector<Result> results;
     size_t burners = 0;
     {
-        CpuBurner burner;
+        bench::CpuBurner burner;
         burners = burner.threads();
         for (int asked : {frames, 256})
             results.push_back(play(asked, seconds / 2));
