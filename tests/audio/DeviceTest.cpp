@@ -11,8 +11,8 @@
 #include "audio/graph/Graph.h"
 #include "audio/graph/PlayerNode.h"
 #include "audio/rt/RtAllocGuard.h"
+#include "support/SoundServerControl.h"
 
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -26,14 +26,7 @@ using namespace quorvane::audio;
 
 namespace {
 
-/// Runs pactl on the fixture's server; its output, trimmed.
-QString pactl(const QStringList& args)
-{
-    QProcess p;
-    p.start("pactl", args);
-    p.waitForFinished(10000);
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
+using test::pactl;
 
 std::optional<AudioDevices::Info> findByUid(const std::vector<AudioDevices::Info>& list,
                                             const std::string& uid)

@@ -9,8 +9,8 @@
 #include "core/UserDefaults.h"
 #include "audio/device/PulseContext.h"
 #include "audio/device/PulseInput.h"
+#include "support/SoundServerControl.h"
 
-#include <QProcess>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -54,13 +54,10 @@ class OwnSink {
 public:
     explicit OwnSink(const QString& name) : m_name(name)
     {
-        QProcess p;
-        p.start("pactl", {"load-module", "module-null-sink", "sink_name=" + name, "rate=48000"});
-        p.waitForFinished(10000);
-        m_module = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+        m_module = test::pactl({"load-module", "module-null-sink", "sink_name=" + name, "rate=48000"});
         EXPECT_FALSE(m_module.isEmpty()) << "could not load a null sink";
     }
-    ~OwnSink() { QProcess::execute("pactl", {"unload-module", m_module}); }
+    ~OwnSink() { test::pactl({"unload-module", m_module}); }
     std::string name() const { return m_name.toStdString(); }
 
 private:

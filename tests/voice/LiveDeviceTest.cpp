@@ -20,8 +20,8 @@
 #include "support/TempStation.h"
 #include "support/TestSignals.h"
 #include "MicFeed.h"
+#include "support/SoundServerControl.h"
 
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -35,13 +35,7 @@ namespace sig = test::signals;
 
 namespace {
 
-QString pactl(const QStringList& args)
-{
-    QProcess p;
-    p.start("pactl", args);
-    p.waitForFinished(10000);
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
+using test::pactl;
 
 int recordStreams() { return int(pactl({"list", "short", "source-outputs"}).split('\n', Qt::SkipEmptyParts).size()); }
 

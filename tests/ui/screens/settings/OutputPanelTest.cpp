@@ -4,10 +4,10 @@
 #include "playout/PlayoutEngine.h"
 #include "ui/screens/settings/OutputPanel.h"
 #include "voice/HeadphoneOut.h"
+#include "support/SoundServerControl.h"
 
 #include <QComboBox>
 #include <QLabel>
-#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -17,13 +17,7 @@
 namespace quorvane {
 namespace {
 
-QString pactl(const QStringList& args)
-{
-    QProcess p;
-    p.start("pactl", args);
-    p.waitForFinished(10000);
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
+using test::pactl;
 
 class OutputPanelTest : public testing::Test {
 protected:
