@@ -6,6 +6,7 @@
 // (default 100: it goes through them one at a time, so its files per second do not depend
 // on the count, and all thousand take minutes).
 
+#include "AudioFolder.h"
 #include "BigLibrary.h"
 #include "TickProbe.h"
 #include "core/Database.h"
@@ -23,17 +24,12 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <memory>
-#include <vector>
-
-#include <unistd.h>
 
 using namespace quorvane;
 
 namespace {
 
 constexpr int kImportFiles = 1000;
-constexpr int kDistinctRecordings = 8;
 
 /// Runs the event loop until `signal` of `sender` comes with `done` true.
 template <typename Sender, typename Signal>
@@ -48,42 +44,11 @@ void waitUntil(const Sender* sender, Signal signal, const std::function<bool()>&
         loop.exec();
 }
 
-/// Three minutes of tone between a second of silence at each end, as MP3: a handful of
-/// recordings, hard-linked under a thousand names in ten folders.
-QString importFolder(test::TempStation& station)
-{
-    const QString root = station.path("import");
-    QDir().mkpath(root);
-    QStringList recordings;
-    std::vector<std::unique_ptr<QProcess>> encoders;
-    for (int i = 0; i < kDistinctRecordings; ++i) {
-        const QString path = station.path(QString("recordings/%1.mp3").arg(i));
-        recordings << path;
-        auto p = std::make_unique<QProcess>();
-        p->start("ffmpeg",
-                 {"-v", "error", "-y", "-f", "lavfi", "-i",
-                  QString("sine=f=%1:d=178:sample_rate=44100").arg(220 + 55 * i), "-af",
-                  "adelay=1000|1000,apad=pad_dur=1", "-ac", "2", "-c:a", "libmp3lame", "-b:a", "192k", path});
-        encoders.push_back(std::move(p));
-    }
-    for (auto& p : encoders)
-        p->waitForFinished(-1);
-    for (int i = 0; i < kImportFiles; ++i) {
-        const QString folder = QString("%1/Artist %2").arg(root).arg(i % 10);
-        QDir().mkpath(folder);
-        const QByteArray from = QFile::encodeName(recordings[i % kDistinctRecordings]);
-        const QByteArray to =
-            QFile::encodeName(QString("%1/Track %2.mp3").arg(folder).arg(i, 4, 10, QChar('0')));
-        if (::link(from.constData(), to.constData()) != 0)
-            QFile::copy(recordings[i % kDistinctRecordings], QFile::decodeName(to));
-    }
-    return root;
-}
-
 void BM_ImportThousandTracks(benchmark::State& state)
 {
     test::TempStation station;
-    const QString root = importFolder(station);
+    // Three minutes of tone between a second of silence at each end.
+    const QString root = bench::makeAudioFolder(station.path("import"), kImportFiles, 178);
     const auto files = LibraryStore::collectAudioFiles(root);
     double ours = 0;
     for (auto _ : state) {
