@@ -201,7 +201,8 @@ TEST(RealtimeSchedulingTest, AThreadIsPromotedWhereTheSystemGrantsItAndRunsOnWhe
     bool realtimeBefore = true;
     std::thread thread([&] {
         realtimeBefore = RealtimeScheduling::isCallingThreadRealtime();
-        granted = RealtimeScheduling::promoteCallingThread();
+        granted = RealtimeScheduling::promoteCallingThread(RealtimeScheduling::Ways{.realtimeKit = false}) ==
+                  RealtimeScheduling::Outcome::Granted;
         realtime = RealtimeScheduling::isCallingThreadRealtime();
     });
     thread.join();

@@ -1,13 +1,22 @@
 #include "audio/rt/RealtimeScheduling.h"
 
+#include "audio/rt/RealtimeKit.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+
 #include <algorithm>
+#include <atomic>
 
 #include <sched.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace quorvane::audio::RealtimeScheduling {
 
-bool promoteCallingThread()
+namespace {
+
+bool promoteDirectly()
 {
     int priority = kPriority;
     // Without the right to raise priorities the limit is what may be asked for; with it (a
@@ -19,6 +28,41 @@ bool promoteCallingThread()
     param.sched_priority = priority;
     // pid 0: the calling thread alone.
     return sched_setscheduler(0, SCHED_FIFO | SCHED_RESET_ON_FORK, &param) == 0;
+}
+
+/// Main thread.
+void askRealtimeKit(pid_t tid)
+{
+    RealtimeKit::makeThreadRealtime(
+        QDBusConnection::systemBus(), tid, kPriority, [](bool granted, const QString& why) {
+            // Every render thread asks; the log says once how it went.
+            static std::atomic<bool> reported{false};
+            if (reported.exchange(true))
+                return;
+            if (granted)
+                qInfo("Real-time scheduling for the render thread granted by RealtimeKit.");
+            else
+                qInfo("Real-time scheduling for the render thread refused (%s); it renders as an ordinary "
+                      "thread.",
+                      qPrintable(why));
+        });
+}
+
+} // namespace
+
+Outcome promoteCallingThread(Ways ways)
+{
+    if (ways.direct && promoteDirectly())
+        return Outcome::Granted;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!ways.realtimeKit || !app)
+        return Outcome::Refused;
+    // The service can take its time: the main thread asks for this thread, which renders on
+    // meanwhile.
+    const pid_t tid = gettid();
+    QMetaObject::invokeMethod(
+        app, [tid] { askRealtimeKit(tid); }, Qt::QueuedConnection);
+    return Outcome::Asked;
 }
 
 bool isCallingThreadRealtime()

@@ -3,18 +3,34 @@
 namespace quorvane::audio {
 
 /// Real-time scheduling for a thread that renders to a device, so a busy machine does not
-/// preempt it mid-block. Asked for where the system grants it (a real-time priority limit,
-/// or the right to set one); where it is refused the thread runs on as an ordinary one.
-/// Child processes started from the thread do not inherit it.
+/// preempt it mid-block. Asked for where the system grants it: directly where this user may
+/// (a real-time priority limit, or the right to set one), else from the desktop's RealtimeKit
+/// service. Where both refuse, the thread runs on as an ordinary one. Child processes started
+/// from the thread do not inherit it.
 namespace RealtimeScheduling {
 
 /// The priority asked for: well under the sound server's own, above every ordinary thread.
 inline constexpr int kPriority = 10;
 
+/// The ways tried, in this order. The program tries both; the tests pick one.
+struct Ways {
+    bool direct = true;
+    bool realtimeKit = true;
+};
+
+enum class Outcome {
+    Granted,
+    /// Refused directly, and RealtimeKit is being asked: its answer comes later.
+    Asked,
+    Refused,
+};
+
 /// Makes the calling thread a real-time (FIFO) thread at kPriority, or as high below it as
-/// the priority limit allows. True when granted. Not wait-free: call once, when the thread
-/// starts rendering.
-bool promoteCallingThread();
+/// the priority limit allows. Where that is refused, hands the thread's id to the main
+/// thread, which asks RealtimeKit (needs the application object; the calling thread never
+/// waits for the service, whose first answer is reported once in the log). Not wait-free:
+/// call once, when the thread starts rendering.
+Outcome promoteCallingThread(Ways ways = {});
 
 /// True when the calling thread runs with real-time scheduling.
 bool isCallingThreadRealtime();
