@@ -7,6 +7,7 @@
 #include "scheduling/ClockStore.h"
 #include "support/TestSignals.h"
 #include "ui/toolkit/Rack.h"
+#include "support/LibraryTracks.h"
 
 #include <QCoreApplication>
 
@@ -54,17 +55,7 @@ Track ScreenStation::addTrack(const QString& title, const QString& artist, doubl
         silent ? signals::silence(seconds, kFileRate) : signals::sine(440, seconds, kFileRate, -12);
     if (!writeWav(path, {samples}, kFileRate))
         ADD_FAILURE() << "could not write " << path.toStdString();
-    AudioAnalyzer::Result info;
-    info.title = title;
-    info.artist = artist;
-    info.album = artist + QStringLiteral(" album");
-    info.duration = seconds;
-    info.cueIn = 0;
-    info.cueOut = seconds;
-    const std::optional<Track> track =
-        m_stores.library.insertTrack(path, info, std::nullopt, TrackType::music);
-    EXPECT_TRUE(track.has_value());
-    return track.value_or(Track{});
+    return test::insertTrack(m_stores.library, path, title, artist, seconds);
 }
 
 int64_t ScreenStation::scheduleClock(const QString& name, const std::vector<ClockSlot>& slots, int hour,

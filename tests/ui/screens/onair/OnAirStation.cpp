@@ -4,8 +4,8 @@
 #include "audio/device/OfflineOutput.h"
 #include "core/StationDefaults.h"
 #include "core/UserDefaults.h"
-#include "library/AudioAnalyzer.h"
 #include "support/TestSignals.h"
+#include "support/LibraryTracks.h"
 
 namespace quorvane::test {
 
@@ -65,16 +65,7 @@ Track OnAirStation::addTrack(const QString& title, const QString& artist, double
     const QString path = station.path("music/" + title + ".wav");
     if (tone && !writeWav(path, {signals::sine(440, seconds, 8000, -12)}, 8000))
         ADD_FAILURE() << "could not write " << path.toStdString();
-    AudioAnalyzer::Result info;
-    info.title = title;
-    info.artist = artist;
-    info.album = artist + QStringLiteral(" album");
-    info.duration = seconds;
-    info.cueIn = 0;
-    info.cueOut = seconds;
-    const std::optional<Track> track = library->insertTrack(path, info, category, type);
-    EXPECT_TRUE(track.has_value());
-    return track.value_or(Track{});
+    return test::insertTrack(*library, path, title, artist, seconds, type, category);
 }
 
 QString OnAirStation::audioFile(const QString& name, std::initializer_list<double> parts)
