@@ -13,6 +13,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -87,6 +88,9 @@ int stalledClient(quint16 port, const QByteArray& request)
 }
 
 /// True when the server has closed the raw client (what was queued for it read and dropped).
+/// A close leaves what the server's socket still held on its way, and the end comes after
+/// it; on a loaded machine that tail can lag the reads, so a pause of a few seconds with
+/// nothing arriving and no end is what counts as still open.
 bool closedByServer(int fd)
 {
     char sink[65536];
@@ -94,7 +98,12 @@ bool closedByServer(int fd)
         const ssize_t n = ::recv(fd, sink, sizeof sink, MSG_DONTWAIT);
         if (n == 0 || (n < 0 && errno == ECONNRESET))
             return true;
-        if (n < 0)
+        if (n > 0)
+            continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK)
+            return false;
+        pollfd ready{fd, POLLIN, 0};
+        if (::poll(&ready, 1, 3000) <= 0)
             return false;
     }
 }
