@@ -1,7 +1,10 @@
 // The playout engine's costs: one tick with everything running, one render block with and
-// without eight stream subscribers, the tap worker's fan-out per meter block, and the time
-// from startTrack to the first audible frame.
+// without eight stream subscribers, the tap worker's fan-out per meter block, the time
+// from startTrack to the first audible frame, the station's CPU on air with two stream
+// encoders, and the real-time render with every core busy, with and without real-time
+// priority.
 
+#include "CpuBurner.h"
 #include "core/Clock.h"
 #include "playout/PcmFanOut.h"
 #include "playout/PlayoutEngine.h"
@@ -11,6 +14,8 @@
 #include "core/UserDefaults.h"
 #include "audio/device/NullOutput.h"
 #include "audio/graph/Graph.h"
+#include "streaming/AACEncoder.h"
+#include "streaming/EngineFeed.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -26,6 +31,7 @@
 #include <thread>
 #include <chrono>
 #include <cmath>
+#include <optional>
 
 #include <sys/resource.h>
 
@@ -241,11 +247,22 @@ BENCHMARK_CAPTURE(BM_StartToAudible, m4a_cue90min, "m4a", 5400)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
 
+/// Runs the event loop for `seconds`, so the engine's tick runs as on air.
+void runOnAir(double seconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(int(seconds * 1000), &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 /// The station's whole CPU while it plays on air in real time (the null output, its tick on
-/// the event loop) with two stream subscribers that copy each block, as the stream clients'
-/// rings do: the process's share of one core and its context switches per second.
+/// the event loop) with two stream servers, each fed by the engine as a stream client feeds
+/// its own: with `range(0)` their AAC encoders at 128 kbit/s, without it subscribers that only
+/// copy each block (the station's own share). The process's share of one core and its
+/// context switches per second.
 void BM_StationCpuOnAir(benchmark::State& state)
 {
+    const bool encode = state.range(0) != 0;
     test::TempStation station;
     registerStationDefaults(UserDefaults::standard());
     PlayoutEngine::Options options;
@@ -253,13 +270,27 @@ void BM_StationCpuOnAir(benchmark::State& state)
         return std::unique_ptr<audio::Output>(std::make_unique<audio::NullOutput>(g));
     };
     PlayoutEngine engine(std::move(options));
+    EngineFeed feed(engine);
     engine.startTrack(toneTrack(station.path("song.wav"), 600, 440), Transition::cut());
-    std::vector<std::vector<float>> sinks(2, std::vector<float>(2 * PlayoutEngine::kMeterTapFrames));
-    for (size_t i = 0; i < sinks.size(); ++i)
-        engine.addPcmSubscriber(QUuid::createUuid(), [&sinks, i](const PlayoutEngine::PcmBuffer& b) {
-            for (int c = 0; c < std::min(2, b.channelCount); ++c)
-                std::copy_n(b.channels[c], b.frames, sinks[i].data() + c * PlayoutEngine::kMeterTapFrames);
-        });
+    std::vector<std::unique_ptr<AACEncoder>> encoders;
+    std::vector<std::vector<float>> copies(2, std::vector<float>(2 * PlayoutEngine::kMeterTapFrames));
+    std::vector<QUuid> tokens;
+    std::atomic<int64_t> bytes = 0;
+    for (int i = 0; i < 2; ++i) {
+        if (!encode) {
+            std::vector<float>& copy = copies[size_t(i)];
+            tokens.push_back(feed.addPcmSubscriber([&copy](const PcmView& pcm) {
+                for (int c = 0; c < std::min(2, pcm.channelCount); ++c)
+                    std::copy_n(pcm.channels[c], std::min(pcm.frames, PlayoutEngine::kMeterTapFrames),
+                                copy.data() + c * PlayoutEngine::kMeterTapFrames);
+            }));
+            continue;
+        }
+        encoders.push_back(std::make_unique<AACEncoder>(128000, feed.outputSampleRate()));
+        AACEncoder* e = encoders.back().get();
+        e->setOnPacket([&bytes, e](const QByteArray& packet, int64_t) { bytes += e->adts(packet).size(); });
+        tokens.push_back(feed.addPcmSubscriber([e](const PcmView& pcm) { e->encode(pcm); }));
+    }
     const auto usage = [] {
         rusage u{};
         getrusage(RUSAGE_SELF, &u);
@@ -271,17 +302,95 @@ void BM_StationCpuOnAir(benchmark::State& state)
     double cpu = 0, switches = 0;
     for (auto _ : state) {
         const auto before = usage();
-        QEventLoop loop;
-        QTimer::singleShot(int(kSeconds * 1000), &loop, &QEventLoop::quit);
-        loop.exec();
+        runOnAir(kSeconds);
         const auto after = usage();
         cpu = after.first - before.first;
         switches = after.second - before.second;
     }
+    for (const QUuid& token : tokens)
+        feed.removePcmSubscriber(token);
     state.counters["cpu_percent"] = 100 * cpu / kSeconds;
     state.counters["goal_percent"] = 5;
     state.counters["switches_per_s"] = switches / kSeconds;
+    if (encode)
+        state.counters["aac_kbit_per_s"] = 8 * double(bytes) / 1000 / kSeconds / 2;
 }
-BENCHMARK(BM_StationCpuOnAir)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_StationCpuOnAir)
+    ->ArgName("aac")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+
+/// The 512-frame render of a busy station (two decks, a side-chained liner, two stream
+/// subscribers) on the null output's thread in real time, with every core busy at normal
+/// priority or idle (`range(0)`), the thread at normal priority or asking for real-time
+/// scheduling (`range(1)`): the render's wall time as a share of the block's time (the
+/// mean and the longest) and the renders begun more than a block late.
+void BM_RenderWithEveryCoreBusy(benchmark::State& state)
+{
+    static constexpr int kFrames = 512;
+    const bool busy = state.range(0) != 0;
+    const bool realtime = state.range(1) != 0;
+    test::TempStation station;
+    registerStationDefaults(UserDefaults::standard());
+    audio::NullOutput* output = nullptr;
+    PlayoutEngine::Options options;
+    options.makeOutput = [&output, realtime](audio::Graph& g, const QString&) {
+        auto made = std::make_unique<audio::NullOutput>(
+            g, kFrames,
+            realtime ? audio::RealtimeScheduling::Ways{}
+                     : audio::RealtimeScheduling::Ways{.direct = false, .realtimeKit = false});
+        output = made.get();
+        return std::unique_ptr<audio::Output>(std::move(made));
+    };
+    PlayoutEngine engine(std::move(options));
+    engine.startTrack(toneTrack(station.path("song.wav"), 600, 440), Transition::cut());
+    engine.startTrack(toneTrack(station.path("liner.wav"), 600, 1000), Transition::sidechain(6, false));
+    engine.programDucker().sidechainOn = true;
+    std::atomic<int64_t> seen = 0;
+    std::vector<QUuid> tokens(2, QUuid());
+    for (QUuid& token : tokens) {
+        token = QUuid::createUuid();
+        engine.addPcmSubscriber(token, [&seen](const PlayoutEngine::PcmBuffer& b) { seen += b.frames; });
+    }
+    if (!output) {
+        state.SkipWithError("the engine made no output");
+        return;
+    }
+    std::optional<bench::CpuBurner> burner;
+    if (busy)
+        burner.emplace();
+    constexpr double kSeconds = 8;
+    audio::NullOutput::Stats before, after;
+    for (auto _ : state) {
+        before = output->stats();
+        runOnAir(kSeconds);
+        after = output->stats();
+    }
+    burner.reset();
+    for (const QUuid& token : tokens)
+        engine.removePcmSubscriber(token);
+    const double blockNs = 1e9 * kFrames / engine.outputSampleRate();
+    const double renders = double(after.renders - before.renders);
+    state.counters["render_share_pct"] =
+        renders > 0 ? 100 * double(after.renderNs - before.renderNs) / (renders * blockNs) : 0;
+    state.counters["goal_pct"] = 2;
+    state.counters["longest_share_pct"] = 100 * double(after.longestRenderNs) / blockNs;
+    state.counters["late_blocks"] = double(after.late - before.late);
+    state.counters["late_goal"] = 0;
+    state.counters["blocks"] = renders;
+    state.counters["realtime"] = after.realtime ? 1 : 0;
+    state.counters["busy_threads"] = busy ? double(std::thread::hardware_concurrency()) : 0;
+}
+BENCHMARK(BM_RenderWithEveryCoreBusy)
+    ->ArgNames({"busy", "rt"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 } // namespace

@@ -1,7 +1,8 @@
-// Streaming: the AAC encoding cost per engine buffer for 1, 4 and 8 servers against the
-// ffmpeg command line on the same PCM, the export server under wrk, the reconnect time
-// after an Icecast restart, and the threads of a station streaming to four servers. All on
-// loopback.
+// Streaming: the AAC encoding of 1, 4 and 8 servers as the station runs it (each encoder on
+// its own thread of the engine's PCM fan-out, in real time) against the ffmpeg command line
+// on the same PCM, the export server under wrk, the reconnect time after an Icecast restart,
+// and the threads of a station streaming to four servers. All on loopback.
+#include "playout/PcmFanOut.h"
 #include "playout/PlayoutEngine.h"
 #include "streaming/AACEncoder.h"
 #include "streaming/EngineFeed.h"
@@ -22,6 +23,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <unistd.h>
 #include <map>
@@ -87,41 +90,110 @@ double ffmpegSecondsPerBuffer()
     return value;
 }
 
+/// What the station does for `range` stream servers: each server's AAC encoder (128 kbit/s)
+/// is a subscriber of the engine's PCM fan-out, on a thread of its own, and the fan-out is fed
+/// 2048-frame buffers at the engine's rate in real time. Reports the wall time from a
+/// buffer's delivery until every encoder has encoded it (the mean and the longest, beside the
+/// buffer's own time), each encoder's busy time as a share of the buffer's time (the mean and
+/// the busiest encoder's) and the frames the fan-out dropped because an encoder fell behind.
 void BM_EncodeBufferForServers(benchmark::State& state)
 {
+    using Clock = std::chrono::steady_clock;
+    constexpr double kSeconds = 6;
+    // As the engine's stream fan-out: each subscriber may lag by this much.
+    constexpr int64_t kRingFrames = 65536;
     const int servers = int(state.range(0));
+    const int buffers = int(kSeconds / kBufferSeconds);
+    const size_t bufferCount = size_t(buffers), serverCount = size_t(servers);
+    const auto bufferTime = std::chrono::duration<double>(kBufferSeconds);
+    std::vector<Clock::time_point> deliveredAt(bufferCount);
+    std::vector<std::vector<Clock::time_point>> encodedAt(serverCount, deliveredAt);
+    std::vector<std::atomic<int64_t>> busyNs(serverCount);
+    std::vector<std::atomic<int>> encoded(serverCount);
+    std::atomic<int64_t> bytes = 0;
     std::vector<std::unique_ptr<AACEncoder>> encoders;
-    int64_t bytes = 0;
+    auto fanOut = std::make_unique<PcmFanOut>(2, kFrames, kRingFrames);
     for (int i = 0; i < servers; ++i) {
         encoders.push_back(std::make_unique<AACEncoder>(128000, kRate));
         AACEncoder* e = encoders.back().get();
         e->setOnPacket([&bytes, e](const QByteArray& packet, int64_t) { bytes += e->adts(packet).size(); });
+        fanOut->add(QUuid::createUuid(), [&, i, e](const PcmFanOut::Block& b) {
+            const auto t0 = Clock::now();
+            e->encode(PcmView{b.channels, b.channelCount, b.frames, b.sampleRate});
+            const auto t1 = Clock::now();
+            busyNs[size_t(i)] += std::chrono::duration_cast<std::chrono::nanoseconds>(t1 - t0).count();
+            const int64_t k = b.firstFrame / kFrames;
+            if (k < buffers)
+                encodedAt[size_t(i)][size_t(k)] = t1;
+            encoded[size_t(i)].fetch_add(1, std::memory_order_release);
+        });
     }
     const Program& p = program();
-    size_t at = 0;
     for (auto _ : state) {
-        if (at + kFrames > p.left.size())
-            at = 0;
-        const float* channels[2] = {p.left.data() + at, p.right.data() + at};
-        const PcmView view{channels, 2, kFrames, double(kRate)};
-        // What the tap worker does for one block: every server's encoder in turn.
-        for (auto& e : encoders)
-            e->encode(view);
-        at += kFrames;
+        const auto origin = Clock::now();
+        size_t at = 0;
+        for (int k = 0; k < buffers; ++k) {
+            std::this_thread::sleep_until(origin +
+                                          std::chrono::duration_cast<Clock::duration>(k * bufferTime));
+            if (at + kFrames > p.left.size())
+                at = 0;
+            const float* channels[2] = {p.left.data() + at, p.right.data() + at};
+            deliveredAt[size_t(k)] = Clock::now();
+            fanOut->deliver({channels, 2, kFrames, double(kRate), int64_t(k) * kFrames});
+            at += kFrames;
+        }
+        // The last buffers' encoding.
+        const auto giveUp = Clock::now() + std::chrono::seconds(5);
+        for (auto& n : encoded)
+            while (n.load(std::memory_order_acquire) < buffers && fanOut->droppedFrames() == 0 &&
+                   Clock::now() < giveUp)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    // Inverted rates: the time of one buffer as a share of the buffer's own duration, and
-    // one server's share of it against ffmpeg's time for the same buffer.
-    state.counters["share_of_buffer_time"] =
-        benchmark::Counter(double(state.iterations()) * kBufferSeconds,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    const int64_t dropped = fanOut->droppedFrames();
+    // Stops the encoders' threads before their figures are read.
+    fanOut.reset();
+    // A buffer counts once every encoder has it.
+    double sumMs = 0, longestMs = 0;
+    int complete = 0;
+    for (int k = 0; k < buffers; ++k) {
+        Clock::time_point last = deliveredAt[size_t(k)];
+        bool all = true;
+        for (int i = 0; i < servers; ++i) {
+            all = all && encodedAt[size_t(i)][size_t(k)] >= deliveredAt[size_t(k)];
+            last = std::max(last, encodedAt[size_t(i)][size_t(k)]);
+        }
+        if (!all)
+            continue;
+        const double ms = std::chrono::duration<double, std::milli>(last - deliveredAt[size_t(k)]).count();
+        sumMs += ms;
+        longestMs = std::max(longestMs, ms);
+        ++complete;
+    }
+    double meanShare = 0, busiestShare = 0;
+    const double feedNs = 1e9 * kBufferSeconds * buffers;
+    for (const auto& ns : busyNs) {
+        meanShare += 100 * double(ns.load()) / feedNs / servers;
+        busiestShare = std::max(busiestShare, 100 * double(ns.load()) / feedNs);
+    }
+    state.counters["buffer_ms"] = 1000 * kBufferSeconds;
+    state.counters["wall_ms_per_buffer"] = complete > 0 ? sumMs / complete : 0;
+    state.counters["longest_wall_ms"] = longestMs;
+    state.counters["share_pct_mean"] = meanShare;
+    state.counters["share_pct_busiest"] = busiestShare;
+    state.counters["dropped_frames"] = double(dropped);
+    state.counters["dropped_goal"] = 0;
     const double ffmpeg = ffmpegSecondsPerBuffer();
     if (ffmpeg > 0)
-        state.counters["vs_ffmpeg_per_server"] =
-            benchmark::Counter(double(state.iterations()) * servers * ffmpeg,
-                               benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        state.counters["vs_ffmpeg_per_server"] = meanShare / 100 * kBufferSeconds / ffmpeg;
     state.SetBytesProcessed(bytes);
 }
-BENCHMARK(BM_EncodeBufferForServers)->Arg(1)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncodeBufferForServers)
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(8)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
 
 /// The sockets this process holds open.
 QStringList openSockets()
