@@ -2,6 +2,7 @@
 // its own thread of the engine's PCM fan-out, in real time) against the ffmpeg command line
 // on the same PCM, the export server under wrk, the reconnect time after an Icecast restart,
 // and the threads of a station streaming to four servers. All on loopback.
+#include "CpuBurner.h"
 #include "playout/PcmFanOut.h"
 #include "playout/PlayoutEngine.h"
 #include "streaming/AACEncoder.h"
@@ -29,6 +30,7 @@
 #include <unistd.h>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -96,6 +98,7 @@ double ffmpegSecondsPerBuffer()
 /// buffer's delivery until every encoder has encoded it (the mean and the longest, beside the
 /// buffer's own time), each encoder's busy time as a share of the buffer's time (the mean and
 /// the busiest encoder's) and the frames the fan-out dropped because an encoder fell behind.
+/// With `range(1)`, every core is kept busy meanwhile.
 void BM_EncodeBufferForServers(benchmark::State& state)
 {
     using Clock = std::chrono::steady_clock;
@@ -129,6 +132,9 @@ void BM_EncodeBufferForServers(benchmark::State& state)
         });
     }
     const Program& p = program();
+    std::optional<bench::CpuBurner> burner;
+    if (state.range(1) != 0)
+        burner.emplace();
     for (auto _ : state) {
         const auto origin = Clock::now();
         size_t at = 0;
@@ -149,6 +155,7 @@ void BM_EncodeBufferForServers(benchmark::State& state)
                    Clock::now() < giveUp)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    burner.reset();
     const int64_t dropped = fanOut->droppedFrames();
     // Stops the encoders' threads before their figures are read.
     fanOut.reset();
@@ -188,9 +195,11 @@ void BM_EncodeBufferForServers(benchmark::State& state)
     state.SetBytesProcessed(bytes);
 }
 BENCHMARK(BM_EncodeBufferForServers)
-    ->Arg(1)
-    ->Arg(4)
-    ->Arg(8)
+    ->ArgNames({"servers", "busy"})
+    ->Args({1, 0})
+    ->Args({4, 0})
+    ->Args({8, 0})
+    ->Args({8, 1})
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kSecond);
