@@ -14,8 +14,15 @@ bool OfflineOutput::start(std::string*)
 
 void OfflineOutput::render(float* out, int64_t frames)
 {
-    graph().render(out, frames, Graph::Mode::Offline);
-    graph().drainTaps();
+    // A block at a time, each drained at once: this thread delivers the taps, so their rings
+    // never fill however much is asked for, and the tap worker is not woken per block.
+    const int channels = graph().channels();
+    const int block = graph().blockFrames();
+    for (int64_t done = 0; done < frames; done += block) {
+        const int64_t n = std::min<int64_t>(block, frames - done);
+        graph().render(out + done * channels, n, Graph::Mode::Offline, Graph::TapDelivery::Caller);
+        graph().drainTaps();
+    }
 }
 
 std::vector<float> OfflineOutput::render(int64_t frames)

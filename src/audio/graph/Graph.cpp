@@ -253,14 +253,15 @@ void Graph::renderBlock()
             std::span<Node* const>(m_current->inputs.data() + step.firstInput, step.inputCount),
             m_blockFrames);
         for (size_t t = 0; t < step.tapCount; ++t)
-            m_current->taps[step.firstTap + t]->capture(step.node->output(), m_blockFrames);
+            m_current->taps[step.firstTap + t]->capture(step.node->output(), m_blockFrames, m_wakeTapWorker);
     }
 }
 
-void Graph::render(float* out, int64_t frames, Mode mode)
+void Graph::render(float* out, int64_t frames, Mode mode, TapDelivery delivery)
 {
     RtAllocGuard::Scope guard;
     const Node::OfflineScope offline(mode == Mode::Offline);
+    m_wakeTapWorker = delivery == TapDelivery::Worker;
     const AudioBuffer& mix = m_mainMixer->output();
     int64_t done = 0;
     while (done < frames) {

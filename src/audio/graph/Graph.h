@@ -72,10 +72,16 @@ public:
     /// count an underrun; offline the render waits for them, so nothing is missed however
     /// fast it runs.
     enum class Mode { RealTime, Offline };
+    /// Who delivers the taps' blocks: the graph's tap worker, woken as a block is ready, or
+    /// the caller of render(), which drains the taps itself soon after (an offline output,
+    /// rendering on the thread that drains). The worker is then left asleep instead of being
+    /// woken for blocks it would only contend for.
+    enum class TapDelivery { Worker, Caller };
     /// Renders `frames` interleaved frames of the main mixer into `out`, in whole blocks
     /// (frames left over from the last block are served first). Audio thread, wait-free in
     /// real-time mode.
-    void render(float* out, int64_t frames, Mode mode = Mode::RealTime);
+    void render(float* out, int64_t frames, Mode mode = Mode::RealTime,
+                TapDelivery delivery = TapDelivery::Worker);
     /// Frames rendered since the graph was made (any thread).
     int64_t framesRendered() const { return m_framesRendered.load(std::memory_order_acquire); }
 
@@ -118,6 +124,7 @@ private:
     // Render thread only.
     Wiring* m_current = nullptr;
     int m_blockPos = 0;
+    bool m_wakeTapWorker = true; // render thread
     std::atomic<int64_t> m_framesRendered{0};
 };
 

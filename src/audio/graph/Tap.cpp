@@ -32,12 +32,12 @@ void Tap::unsubscribe(uint64_t token)
     m_subscribers = std::move(next);
 }
 
-void Tap::capture(const AudioBuffer& buffer, int frames)
+void Tap::capture(const AudioBuffer& buffer, int frames, bool wakeWorker)
 {
     const int64_t stored = m_ring.writePlanar(buffer.data(), frames);
     if (stored < frames)
         m_dropped.fetch_add(frames - stored, std::memory_order_relaxed);
-    if (m_ring.readable() >= m_block.capacity())
+    if (wakeWorker && m_ring.readable() >= m_block.capacity())
         m_wake.notify();
 }
 

@@ -60,8 +60,8 @@ private:
     friend class Graph;
     /// `wake` is the graph's tap worker's, notified when a block is ready.
     Tap(double sampleRate, int channels, int blockFrames, int renderBlockFrames, Wakeup& wake);
-    /// Audio thread, wait-free.
-    void capture(const AudioBuffer& buffer, int frames);
+    /// Audio thread, wait-free. `wakeWorker` is false when the renderer drains the tap itself.
+    void capture(const AudioBuffer& buffer, int frames, bool wakeWorker);
 
     using Subscribers = std::vector<std::pair<uint64_t, Callback>>;
 
