@@ -6,6 +6,7 @@
 #include "app/QuitSignals.h"
 #include "app/SingleInstance.h"
 #include "core/Brand.h"
+#include "core/HeapPolicy.h"
 #include "station/AppState.h"
 #include "ui/toolkit/RackTheme.h"
 
@@ -66,6 +67,8 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    // Before any thread starts: a day on air must not grow the heap (see HeapPolicy).
+    HeapPolicy::applyAtStart();
     QApplication app(argc, argv);
     QApplication::setApplicationName(Brand::displayName());
     QApplication::setApplicationVersion(*Brand::info("CFBundleShortVersionString"));
