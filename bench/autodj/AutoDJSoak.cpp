@@ -7,6 +7,7 @@
 #include "scheduling/ClockPlanner.h"
 #include "scheduling/ClockStore.h"
 #include "core/Clock.h"
+#include "core/HeapPolicy.h"
 #include "core/Database.h"
 #include "library/LibraryStore.h"
 #include "playout/NowPlayingCenter.h"
@@ -23,9 +24,13 @@
 #include <QFile>
 #include <QTextStream>
 
+#include <sys/resource.h>
+
 #include <cmath>
-#include <malloc.h>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <malloc.h>
 #include <map>
 
 using namespace quorvane;
@@ -36,16 +41,72 @@ constexpr int kRate = 48000;
 constexpr int kTickFrames = kRate / PlayoutEngine::kTickHz;
 constexpr double kTick = 1.0 / PlayoutEngine::kTickHz;
 
-/// Resident memory of this process in kB.
-long residentKB()
+/// What the process holds and has spent at one moment: memory from the kernel's and the
+/// allocator's view, and the processor time and context switches of all its threads so far.
+struct ProcessSample {
+    long residentKB = -1;     ///< VmRSS
+    long anonymousKB = -1;    ///< RssAnon: the heap and the threads' stacks, not mapped files
+    long heapInUseKB = 0;     ///< bytes the program holds from malloc, mmapped blocks included
+    long heapFreeKB = 0;      ///< bytes the allocator keeps free inside its arenas
+    int arenas = 0;           ///< glibc malloc arenas (the main one and one per set of threads)
+    int threads = 0;
+    long voluntarySwitches = 0;
+    long involuntarySwitches = 0;
+    double userSeconds = 0;
+    double systemSeconds = 0;
+};
+
+long statusKB(const QByteArray& status, const char* key)
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
+    for (const QByteArray& line : status.split('\n'))
+        if (line.startsWith(key))
+            return line.mid(int(qstrlen(key))).trimmed().split(' ').first().toLong();
     return -1;
+}
+
+/// Counts the arenas in malloc_info's report (one <heap nr="..."> each).
+int mallocArenas()
+{
+    char* text = nullptr;
+    size_t size = 0;
+    FILE* out = open_memstream(&text, &size);
+    if (!out)
+        return -1;
+    malloc_info(0, out);
+    std::fclose(out);
+    int count = 0;
+    for (const char* at = text; (at = std::strstr(at, "<heap nr=")) != nullptr; ++at)
+        ++count;
+    std::free(text);
+    return count;
+}
+
+ProcessSample sampleProcess()
+{
+    ProcessSample s;
+    QFile file(QStringLiteral("/proc/self/status"));
+    if (file.open(QIODevice::ReadOnly)) {
+        const QByteArray status = file.readAll();
+        s.residentKB = statusKB(status, "VmRSS:");
+        s.anonymousKB = statusKB(status, "RssAnon:");
+        s.threads = int(statusKB(status, "Threads:"));
+    }
+    const struct mallinfo2 heap = mallinfo2();
+    s.heapInUseKB = long((heap.uordblks + heap.hblkhd) / 1024);
+    s.heapFreeKB = long(heap.fordblks / 1024);
+    s.arenas = mallocArenas();
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    s.voluntarySwitches = usage.ru_nvcsw;
+    s.involuntarySwitches = usage.ru_nivcsw;
+    s.userSeconds = double(usage.ru_utime.tv_sec) + double(usage.ru_utime.tv_usec) / 1e6;
+    s.systemSeconds = double(usage.ru_stime.tv_sec) + double(usage.ru_stime.tv_usec) / 1e6;
+    return s;
+}
+
+double growthPercent(long from, long to)
+{
+    return from > 0 ? 100.0 * double(to - from) / double(from) : 0;
 }
 
 /// The station's engine link, noting every start the engine reports.
@@ -95,12 +156,6 @@ private:
     PlayoutEngineLink m_link;
     double m_remainingBefore = 0;
 };
-
-/// Bytes the program holds on the heap now, which tells a leak from memory the allocator keeps.
-long heapInUseKB()
-{
-    return long(mallinfo2().uordblks / 1024);
-}
 
 struct Library {
     std::vector<Track> music;
@@ -198,6 +253,8 @@ void buildClocks(ClockStore& clocks, const Library& lib)
 
 int main(int argc, char** argv)
 {
+    // As the program does at its start.
+    HeapPolicy::applyAtStart();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QCoreApplication app(argc, argv);
     // --hours=N shortens the day for a quick look; other arguments (of the bench runner) are ignored.
@@ -232,16 +289,30 @@ int main(int argc, char** argv)
 
     const bool verbose = qEnvironmentVariableIsSet("SOAK_VERBOSE");
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    const long rssStart = residentKB();
+    // One sample at the start and one at the end of every simulated hour; each hour's row
+    // shows memory as it stands then and what the hour itself spent.
+    std::vector<ProcessSample> hours{sampleProcess()};
+    std::vector<double> hourWall{0};
+    std::printf("Auto DJ soak, per simulated hour (MB; switches and seconds are the hour's own):\n"
+                "  hour  resident  anon  heap used  heap free  arenas  threads  voluntary  involuntary"
+                "  user s  system s  wall s\n");
+    const auto printHour = [&](size_t h) {
+        const ProcessSample& s = hours[h];
+        const ProcessSample& p = hours[h - 1];
+        std::printf("  %4zu  %8.1f  %4.1f  %9.1f  %9.1f  %6d  %7d  %9ld  %11ld  %6.1f  %8.1f  %6.1f\n", h,
+                    s.residentKB / 1024.0, s.anonymousKB / 1024.0, s.heapInUseKB / 1024.0,
+                    s.heapFreeKB / 1024.0, s.arenas, s.threads, s.voluntarySwitches - p.voluntarySwitches,
+                    s.involuntarySwitches - p.involuntarySwitches, s.userSeconds - p.userSeconds,
+                    s.systemSeconds - p.systemSeconds, hourWall[h] - hourWall[h - 1]);
+    };
     QElapsedTimer wall;
     wall.start();
     dj.setAuto(true);
 
     const double silentPeak = std::pow(10.0, -50.0 / 20);
-    const int ticks = int(kHours * 3600 * PlayoutEngine::kTickHz);
+    const int ticksPerHour = 3600 * PlayoutEngine::kTickHz;
+    const int ticks = int(kHours * ticksPerHour);
     long silentTicks = 0;
-    long rssAfterHour = 0;
-    long heapAfterHour = 0;
     for (int i = 0; i < ticks; ++i) {
         clock.advance(kTick);
         const auto frames = engine.renderOffline(kTickFrames);
@@ -254,17 +325,13 @@ int main(int argc, char** argv)
         QCoreApplication::processEvents();
         link.noteRemaining();
         engine.tick();
-        if (i == 3600 * PlayoutEngine::kTickHz) {
-            rssAfterHour = residentKB();
-            heapAfterHour = heapInUseKB();
+        if ((i + 1) % ticksPerHour == 0) {
+            hours.push_back(sampleProcess());
+            hourWall.push_back(wall.elapsed() / 1000.0);
+            printHour(hours.size() - 1);
         }
-        if (verbose && i % (3600 * PlayoutEngine::kTickHz) == 0)
-            std::printf("  hour %d: resident %ld kB, heap in use %ld kB\n",
-                        i / (3600 * PlayoutEngine::kTickHz), residentKB(), heapInUseKB());
     }
     const double elapsed = wall.elapsed() / 1000.0;
-    const long rssEnd = residentKB();
-    const long heapEnd = heapInUseKB();
 
     // Fixed-time starts: every top of hour (and the drive clocks' half hours), every liner.
     std::vector<std::pair<Date, std::optional<int64_t>>> due;
@@ -325,15 +392,26 @@ int main(int argc, char** argv)
     std::printf("  artist-separation violations     %d\n", violations);
     std::printf("  largest drift at the top of an hour  %.1f s of song cut\n", largestDrift);
     // Memory is compared from the end of the first hour, once the decoders and caches are warm.
-    if (rssAfterHour > 0)
+    const ProcessSample last = sampleProcess();
+    if (hours.size() > 2) {
+        const ProcessSample& first = hours[1];
         std::printf("  resident memory                  %ld kB at start, %ld kB after 1 h, %ld kB at end "
-                    "(%+.1f %% since hour 1)\n",
-                    rssStart, rssAfterHour, rssEnd, 100.0 * (rssEnd - rssAfterHour) / rssAfterHour);
-    else
-        std::printf("  resident memory                  %ld kB at start, %ld kB at end\n", rssStart, rssEnd);
-    if (heapAfterHour > 0)
+                    "(%+.1f %% since hour 1, goal < 2 %%)\n",
+                    hours[0].residentKB, first.residentKB, last.residentKB,
+                    growthPercent(first.residentKB, last.residentKB));
         std::printf("  heap in use                      %ld kB after 1 h, %ld kB at end (%+.1f %%)\n",
-                    heapAfterHour, heapEnd, 100.0 * (heapEnd - heapAfterHour) / heapAfterHour);
+                    first.heapInUseKB, last.heapInUseKB, growthPercent(first.heapInUseKB, last.heapInUseKB));
+        std::printf("  malloc arenas                    %d after 1 h, %d at end\n", first.arenas, last.arenas);
+    } else {
+        std::printf("  resident memory                  %ld kB at start, %ld kB at end\n", hours[0].residentKB,
+                    last.residentKB);
+    }
+    std::printf("  context switches per sim. hour   %.0f voluntary, %.0f involuntary\n",
+                (last.voluntarySwitches - hours[0].voluntarySwitches) / kHours,
+                (last.involuntarySwitches - hours[0].involuntarySwitches) / kHours);
+    std::printf("  processor time per sim. hour     %.1f s user, %.1f s system\n",
+                (last.userSeconds - hours[0].userSeconds) / kHours,
+                (last.systemSeconds - hours[0].systemSeconds) / kHours);
     std::printf("  speed                            %.0f× real time (%.1f s wall)\n", kHours * 3600 / elapsed,
                 elapsed);
     return 0;
