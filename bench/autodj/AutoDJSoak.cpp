@@ -284,6 +284,9 @@ int main(int argc, char** argv)
     PlayoutEngine engine(std::move(options));
     NowPlayingCenter nowPlaying;
     ObservedLink link(engine);
+    // Room for every start of the run up front (about 24 an hour), so the soak's own record
+    // does not show in the station's heap figures.
+    link.starts.reserve(size_t(kHours * 64));
     AutoDJ dj(library, clocks, events, link, nowPlaying);
     clocks.setOnPlanChanged([&dj] { dj.rebuildAutoQueue(false); });
 
