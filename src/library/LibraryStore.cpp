@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/Database.h"
+#include "library/DeferredSyncTransaction.h"
 #include "library/TrackSelector.h"
 
 #include <QCollator>
@@ -569,7 +570,13 @@ void LibraryStore::deleteEntireLibrary()
 void LibraryStore::markPlayed(int64_t id)
 {
     const Date t = now();
-    m_db.exec("UPDATE tracks SET last_played=?, play_count=play_count+1 WHERE id=?", {t, id});
+    {
+        // Every start on air records its play: its commit must not hold the tick up while the
+        // disk is busy.
+        DeferredSyncTransaction transaction(m_db);
+        transaction.begin();
+        m_db.exec("UPDATE tracks SET last_played=?, play_count=play_count+1 WHERE id=?", {t, id});
+    }
     updateTrack(id, false, [t](Track& track) { track.lastPlayed = t; });
     m_rotationCache.clear();
     if (const auto played = track(id)) {

@@ -439,6 +439,33 @@ TEST(LibraryStore, PlaysAreNotedPerArtistAndAlbumAndSurviveAReload)
     EXPECT_EQ(lib.count("SELECT play_count FROM tracks WHERE id=" + QString::number(b.id)), 1);
 }
 
+TEST(LibraryStore, APlayIsCommittedAtOnceAndEveryOtherWriteStillSyncs)
+{
+    // A play's commit does not wait for the disk; the connection is left syncing and
+    // checkpointing as before, and inside a transaction the caller opened the play joins it.
+    SimulatedClock clock(2'000'000);
+    Library lib;
+    const Track a = lib.add("a", std::nullopt);
+    const int synchronous = lib.count("PRAGMA synchronous");
+    const int checkpoint = lib.count("PRAGMA wal_autocheckpoint");
+    lib.store->markPlayed(a.id);
+    EXPECT_EQ(lib.count("PRAGMA synchronous"), synchronous);
+    EXPECT_EQ(lib.count("PRAGMA wal_autocheckpoint"), checkpoint);
+    EXPECT_FALSE(lib.db->inTransaction());
+    Database other(lib.station.path("radio.sqlite"));
+    const auto played = other.query("SELECT last_played, play_count FROM tracks WHERE id=?", {a.id},
+                                    [](const DBRow& r) { return std::pair{r.real(0), r.int64(1)}; });
+    ASSERT_EQ(played.size(), 1u);
+    EXPECT_EQ(played.front(), (std::pair<double, int64_t>{2'000'000, 1}));
+
+    lib.db->exec("BEGIN;");
+    clock.advance(50);
+    lib.store->markPlayed(a.id);
+    EXPECT_TRUE(lib.db->inTransaction());
+    lib.db->exec("ROLLBACK;");
+    EXPECT_EQ(lib.count("SELECT play_count FROM tracks WHERE id=" + QString::number(a.id)), 1);
+}
+
 TEST(LibraryStore, TracksAreReadInTheDatabasesCaseInsensitiveTitleOrder)
 {
     Library lib;

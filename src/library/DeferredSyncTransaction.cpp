@@ -1,0 +1,50 @@
+#include "library/DeferredSyncTransaction.h"
+
+#include "core/Database.h"
+#include "library/LogSync.h"
+
+#include <sqlite3.h>
+
+namespace quorvane {
+
+DeferredSyncTransaction::~DeferredSyncTransaction()
+{
+    if (!m_open)
+        return;
+    const bool committed = m_db.exec("COMMIT;");
+    if (!committed && m_db.inTransaction())
+        m_db.exec("ROLLBACK;");
+    restoreSettings();
+    if (committed)
+        if (const char* file = sqlite3_db_filename(m_db.handle(), "main"); file && *file)
+            LogSync::request(QByteArray(file));
+}
+
+void DeferredSyncTransaction::begin()
+{
+    if (m_open || !m_db.isOpen() || m_db.inTransaction())
+        return;
+    // The level can only change outside a transaction, so it is set for this one here.
+    m_synchronous = pragma("synchronous", 2);
+    m_checkpointPages = pragma("wal_autocheckpoint", 1000);
+    m_db.exec("PRAGMA synchronous = NORMAL;");
+    m_db.exec("PRAGMA wal_autocheckpoint = 0;");
+    m_open = m_db.exec("BEGIN;");
+    if (!m_open)
+        restoreSettings();
+}
+
+int64_t DeferredSyncTransaction::pragma(const char* name, int64_t fallback)
+{
+    const auto value = m_db.query(QStringLiteral("PRAGMA %1;").arg(QLatin1String(name)), {},
+                                  [](const DBRow& r) { return r.int64(0); });
+    return value.empty() ? fallback : value.front();
+}
+
+void DeferredSyncTransaction::restoreSettings()
+{
+    m_db.exec(QStringLiteral("PRAGMA synchronous = %1;").arg(m_synchronous));
+    m_db.exec(QStringLiteral("PRAGMA wal_autocheckpoint = %1;").arg(m_checkpointPages));
+}
+
+} // namespace quorvane
