@@ -124,6 +124,10 @@ void AutoDJ::refill()
         autodj::refillDepth(settings::queueDepth.read());
     const Date horizon = now() + autodj::kRefillHorizon;
     Date end = retimeQueue();
+    // The periodic refill mostly finds the queue deep and long enough: it has re-timed, and
+    // copying the play-history maps (thousands of artists and albums) would buy nothing.
+    if (qint64(m_queue.size()) >= depth && end >= horizon)
+        return;
 
     const std::optional<Track> onAir = m_engine.isPlaying() ? m_engine.nowPlaying() : std::nullopt;
     QString previousArtist = !m_queue.empty() ? m_queue.back().track.artist
