@@ -2,23 +2,86 @@
 
 #include <algorithm>
 #include <chrono>
+#include <mutex>
+#include <vector>
 
 namespace quorvane::audio {
 
 namespace {
 // Frames the reader reads per turn; the render thread wakes it when this much room is free.
 constexpr int64_t kChunkFrames = 4096;
+// Idle rings kept for the segments to come: a few decks' worth.
+constexpr size_t kShelvedRings = 4;
+
+/// The read-ahead rings and read buffers of finished segments, kept for the next ones. A
+/// segment's ring is a megabyte or so; made and freed for every segment, such blocks end up
+/// in the heap itself (glibc moves its threshold for mapping large blocks up to the largest
+/// one freed) and the small blocks allocated around them keep the heap from shrinking, so
+/// it grew by steps over a day on air. Reused, the same few rings serve every segment.
+/// Any thread but the render thread.
+class RingShelf {
+public:
+    struct Buffers {
+        std::unique_ptr<SampleRing> ring;
+        std::unique_ptr<float[]> scratch;
+    };
+
+    Buffers take(int channels, int64_t frames)
+    {
+        {
+            std::lock_guard guard(m_lock);
+            const auto it = std::find_if(m_shelf.begin(), m_shelf.end(), [&](const Entry& e) {
+                return e.channels == channels && e.frames == frames;
+            });
+            if (it != m_shelf.end()) {
+                Buffers buffers = std::move(it->buffers);
+                m_shelf.erase(it);
+                buffers.ring->reset();
+                return buffers;
+            }
+        }
+        return {std::make_unique<SampleRing>(channels, frames),
+                std::make_unique<float[]>(size_t(kChunkFrames) * size_t(channels))};
+    }
+
+    void give(int channels, int64_t frames, Buffers buffers)
+    {
+        std::lock_guard guard(m_lock);
+        if (buffers.ring && m_shelf.size() < kShelvedRings)
+            m_shelf.push_back({channels, frames, std::move(buffers)});
+    }
+
+    static RingShelf& shared()
+    {
+        // Never destroyed: segments may outlive the statics at exit.
+        static RingShelf* shelf = new RingShelf;
+        return *shelf;
+    }
+
+private:
+    struct Entry {
+        int channels;
+        int64_t frames;
+        Buffers buffers;
+    };
+    std::mutex m_lock;
+    std::vector<Entry> m_shelf;
+};
 } // namespace
 
 DecodeAhead::DecodeAhead(std::unique_ptr<FrameSource> source, int channels, double sampleRate)
     : m_source(std::move(source)), m_channels(channels),
-      m_ring(channels, std::max<int64_t>(int64_t(sampleRate * 2), 4 * kChunkFrames)),
-      m_scratch(new float[size_t(kChunkFrames) * size_t(channels)])
-{}
+      m_ringFrames(std::max<int64_t>(int64_t(sampleRate * 2), 4 * kChunkFrames))
+{
+    RingShelf::Buffers buffers = RingShelf::shared().take(channels, m_ringFrames);
+    m_ring = std::move(buffers.ring);
+    m_scratch = std::move(buffers.scratch);
+}
 
 DecodeAhead::~DecodeAhead()
 {
     release();
+    RingShelf::shared().give(m_channels, m_ringFrames, {std::move(m_ring), std::move(m_scratch)});
 }
 
 bool DecodeAhead::preroll(int64_t startFrame, int64_t frameCount, std::string* error)
@@ -30,10 +93,10 @@ bool DecodeAhead::preroll(int64_t startFrame, int64_t frameCount, std::string* e
         return false;
     }
     // About half a second, so "unreadable" shows now and play starts with sound.
-    const int64_t want = std::min(m_remaining, int64_t(m_ring.capacity() / 4));
-    while (m_ring.readable() < want && fill(want - m_ring.readable())) {
+    const int64_t want = std::min(m_remaining, int64_t(m_ring->capacity() / 4));
+    while (m_ring->readable() < want && fill(want - m_ring->readable())) {
     }
-    if (m_failed.load() || (m_ring.readable() == 0 && frameCount > 0)) {
+    if (m_failed.load() || (m_ring->readable() == 0 && frameCount > 0)) {
         if (error)
             *error = "The file couldn't be read.";
         return false;
@@ -43,7 +106,7 @@ bool DecodeAhead::preroll(int64_t startFrame, int64_t frameCount, std::string* e
 
 bool DecodeAhead::fill(int64_t frames)
 {
-    const int64_t n = std::min({frames, kChunkFrames, m_remaining, m_ring.writable()});
+    const int64_t n = std::min({frames, kChunkFrames, m_remaining, m_ring->writable()});
     if (n <= 0) {
         if (m_remaining == 0)
             m_finished.store(true, std::memory_order_release);
@@ -57,7 +120,7 @@ bool DecodeAhead::fill(int64_t frames)
         m_finished.store(true, std::memory_order_release);
         return false;
     }
-    m_ring.write(m_scratch.get(), got);
+    m_ring->write(m_scratch.get(), got);
     m_remaining -= got;
     if (m_remaining == 0)
         m_finished.store(true, std::memory_order_release);
@@ -74,7 +137,7 @@ void DecodeAhead::start()
 void DecodeAhead::run()
 {
     while (!m_quit.load(std::memory_order_acquire) && !m_finished.load(std::memory_order_acquire)) {
-        if (m_ring.writable() >= kChunkFrames)
+        if (m_ring->writable() >= kChunkFrames)
             fill(kChunkFrames);
         else
             m_wake.wait(std::chrono::milliseconds(50));
@@ -94,7 +157,7 @@ std::unique_ptr<FrameSource> DecodeAhead::release()
 
 void DecodeAhead::waitFor(int64_t frames)
 {
-    while (m_ring.readable() < frames && !m_finished.load(std::memory_order_acquire) &&
+    while (m_ring->readable() < frames && !m_finished.load(std::memory_order_acquire) &&
            !m_quit.load(std::memory_order_acquire)) {
         m_wake.notify();
         m_filled.wait(std::chrono::milliseconds(5));
@@ -103,8 +166,8 @@ void DecodeAhead::waitFor(int64_t frames)
 
 int64_t DecodeAhead::take(float* const* out, int64_t frames)
 {
-    const int64_t got = m_ring.readPlanar(out, frames);
-    if (m_ring.writable() >= kChunkFrames)
+    const int64_t got = m_ring->readPlanar(out, frames);
+    if (m_ring->writable() >= kChunkFrames)
         m_wake.notify();
     return got;
 }

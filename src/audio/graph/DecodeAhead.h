@@ -50,7 +50,9 @@ private:
 
     std::unique_ptr<FrameSource> m_source;
     const int m_channels;
-    SampleRing m_ring;
+    const int64_t m_ringFrames;
+    // Taken from and handed back to a shelf shared by every segment (see DecodeAhead.cpp).
+    std::unique_ptr<SampleRing> m_ring;
     std::unique_ptr<float[]> m_scratch;
     int64_t m_remaining = 0; // reader side
     std::atomic<bool> m_finished{false};
