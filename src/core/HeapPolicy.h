@@ -6,14 +6,15 @@ namespace quorvane {
 ///
 /// glibc serves blocks from 128 KiB up by mapping them on their own, but the first time such
 /// a block is freed it raises that threshold to the block's size (up to 32 MiB) and keeps
-/// twice as much free memory at the top of the heap before giving any back. Every segment a
-/// player schedules takes a read-ahead ring of a megabyte, and opening its file takes FFmpeg's
-/// probe buffers, which grow in 4 KiB steps to about 128 KiB; all of it is freed again when
-/// the segment ends. Once the threshold has moved, these blocks come from the heap itself,
-/// and the small blocks allocated meanwhile pin the holes they leave: over a day on air the
-/// heap grows by steps of a megabyte or two while the memory in use stays the same. Fixing
-/// the threshold where glibc starts it keeps large blocks mapped on their own and hands them
-/// back to the system as they are freed.
+/// twice as much free memory at the top of the heap before giving any back. On air a file is
+/// opened for every segment, and FFmpeg's buffers for it (probe buffers that grow in 4 KiB
+/// steps past 128 KiB, larger blocks beside them, megabytes of index for a long MPEG-4 file)
+/// are freed again when the segment ends. Once the threshold has moved, such blocks come from
+/// the heap itself, and the small blocks allocated meanwhile pin the holes they leave: over a
+/// day on air the heap grew by steps of a megabyte while the memory in use stayed the same.
+/// Fixed where glibc starts it, large blocks stay mapped on their own and go back to the
+/// system as they are freed. The price is a fresh mapping for each: a two-hour MPEG-4 file
+/// takes some 10-20 ms longer to start; WAV, FLAC and MP3 starts showed no change.
 ///
 /// Thread contract: call from main() before any other thread starts.
 class HeapPolicy {
