@@ -45,4 +45,61 @@ void BM_TickDuringImport(benchmark::State& state)
 }
 BENCHMARK(BM_TickDuringImport)->Apply(bench::probeRuns);
 
+void BM_TickDuringReanalysis(benchmark::State& state)
+{
+    ProbeStation station;
+    const QString root = bench::makeAudioFolder(station.path("import"), kImportFiles, kImportToneSeconds);
+    LibraryStore& library = station.library();
+    library.importFolders({root}, std::nullopt, true, TrackType::music);
+    if (!bench::runUntil([&] { return library.importStatus().isEmpty(); }))
+        state.SkipWithError("the import before the re-analysis did not end");
+    for (auto _ : state)
+        bench::probeWorkload(
+            state, state.range(0) != 0, [&] { library.reanalyzeAll(); },
+            [&] { return library.importStatus().isEmpty(); });
+    state.counters["tracks"] = double(library.tracks().size());
+}
+BENCHMARK(BM_TickDuringReanalysis)->Apply(bench::probeRuns);
+
+void BM_TickDuringReload(benchmark::State& state)
+{
+    ProbeStation station(seedHundredThousand);
+    LibraryStore& library = station.library();
+    for (auto _ : state) {
+        // Done when the library announces its tracks: at once today, later should the reload
+        // read on a worker.
+        bool announced = false;
+        const QMetaObject::Connection c =
+            QObject::connect(&library, &LibraryStore::tracksChanged, [&] { announced = true; });
+        bench::probeWorkload(
+            state, state.range(0) != 0, [&] { library.reloadTracks(); }, [&] { return announced; });
+        QObject::disconnect(c);
+    }
+    state.counters["tracks"] = double(library.tracks().size());
+}
+BENCHMARK(BM_TickDuringReload)->Apply(bench::probeRuns);
+
+constexpr int kWatchedFiles = 10'000;
+constexpr int kWatchedToneSeconds = 8;
+
+void BM_TickDuringWatchedScan(benchmark::State& state)
+{
+    ProbeStation station(seedHundredThousand);
+    // A hundred folders of a hundred new files each, beside the 100,000 tracks the station holds.
+    const QString root = bench::makeAudioFolder(station.path("watched"), kWatchedFiles, kWatchedToneSeconds, 100);
+    LibraryStore& library = station.library();
+    WatchedFolderStore& watched = station.state().watchedFolders();
+    watched.add(root, std::nullopt, true, TrackType::music);
+    for (auto _ : state) {
+        // The scan finds the files on a worker, and the import it starts for them measures each.
+        bench::probeWorkload(
+            state, state.range(0) != 0, [&] { watched.rescanAll(true); },
+            [&] { return !watched.scanning() && library.importStatus().isEmpty(); });
+        if (library.tracks().size() != size_t(bench::kLibraryTracks + kWatchedFiles))
+            state.SkipWithError(qPrintable(watched.status()));
+    }
+    state.counters["files"] = kWatchedFiles;
+}
+BENCHMARK(BM_TickDuringWatchedScan)->Apply(bench::probeRuns);
+
 } // namespace

@@ -98,7 +98,8 @@ inline bool runUntil(const std::function<bool()>& done, int limitMs = 30 * 60 * 
 /// One workload beside the tick, with the machine as it is (`busy` clear) or with every core
 /// spinning: first the tick alone for two seconds ("idle tick …": what the machine itself does
 /// to it), then `start` (which may do all its work at once or set it going) and the event loop
-/// until `done` holds, every gap between ticks recorded ("tick …", beside the 50 ms goal).
+/// until `done` holds and a few ticks more, every gap between ticks recorded ("tick …", beside
+/// the 50 ms goal).
 /// Sets the iteration's time to the workload's wall time and returns it in seconds.
 inline double probeWorkload(benchmark::State& state, bool busy, const std::function<void()>& start,
                             const std::function<bool()>& done)
@@ -114,6 +115,8 @@ inline double probeWorkload(benchmark::State& state, bool busy, const std::funct
     start();
     const bool finished = runUntil(done);
     const double seconds = double(wall.nsecsElapsed()) / 1e9;
+    // A few more ticks, so that the tick held up by the workload's last step comes in too.
+    runUntil([] { return false; }, 4 * TickProbe::kIntervalMs);
     tick.stop();
     TickProbe::report(state, tick.figures());
     TickProbe::report(state, idle, "idle tick");
