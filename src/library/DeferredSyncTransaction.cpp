@@ -14,10 +14,11 @@ DeferredSyncTransaction::~DeferredSyncTransaction()
     const bool committed = m_db.exec("COMMIT;");
     if (!committed && m_db.inTransaction())
         m_db.exec("ROLLBACK;");
+    sqlite3_wal_hook(m_db.handle(), nullptr, nullptr);
     restoreSettings();
     if (committed)
         if (const char* file = sqlite3_db_filename(m_db.handle(), "main"); file && *file)
-            LogSync::request(QByteArray(file));
+            LogSync::request(QByteArray(file), m_checkpointPages > 0 && m_logFrames >= m_checkpointPages);
 }
 
 void DeferredSyncTransaction::begin()
@@ -29,9 +30,20 @@ void DeferredSyncTransaction::begin()
     m_checkpointPages = pragma("wal_autocheckpoint", 1000);
     m_db.exec("PRAGMA synchronous = NORMAL;");
     m_db.exec("PRAGMA wal_autocheckpoint = 0;");
+    // With the automatic checkpoint off the log's hook is free: it tells how many frames the log
+    // holds after the commit, which decides whether the worker copies it into the database file.
+    sqlite3_wal_hook(m_db.handle(), &DeferredSyncTransaction::noteLogFrames, this);
     m_open = m_db.exec("BEGIN;");
-    if (!m_open)
+    if (!m_open) {
+        sqlite3_wal_hook(m_db.handle(), nullptr, nullptr);
         restoreSettings();
+    }
+}
+
+int DeferredSyncTransaction::noteLogFrames(void* self, sqlite3*, const char*, int frames)
+{
+    static_cast<DeferredSyncTransaction*>(self)->m_logFrames = frames;
+    return SQLITE_OK;
 }
 
 int64_t DeferredSyncTransaction::pragma(const char* name, int64_t fallback)

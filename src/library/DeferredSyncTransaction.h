@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+struct sqlite3;
+
 namespace quorvane {
 
 class Database;
@@ -31,6 +33,7 @@ public:
     void begin();
 
 private:
+    static int noteLogFrames(void* self, sqlite3*, const char*, int frames);
     int64_t pragma(const char* name, int64_t fallback);
     void restoreSettings();
 
@@ -38,6 +41,8 @@ private:
     bool m_open = false;
     int64_t m_synchronous = 2;
     int64_t m_checkpointPages = 1000;
+    /// Frames in the log after the commit, as its hook reported them.
+    int64_t m_logFrames = 0;
 };
 
 } // namespace quorvane

@@ -7,7 +7,6 @@
 #include <sqlite3.h>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <mutex>
@@ -16,13 +15,10 @@ namespace quorvane::LogSync {
 
 namespace {
 
-// A log past this many bytes is copied back into the database by the worker after its sync
-// (SQLite's own threshold: a thousand pages of 4 KiB).
-constexpr qint64 kCheckpointBytes = 1000 * 4096;
-
 struct State {
     bool running = false;
     bool again = false;
+    bool checkpoint = false;
 };
 
 // Never destroyed: a worker may still be syncing while the program exits.
@@ -38,17 +34,15 @@ QHash<QByteArray, State>& states()
     return *s;
 }
 
-void keep(const QByteArray& databasePath)
+void keep(const QByteArray& databasePath, bool checkpoint)
 {
     const QByteArray logPath = databasePath + "-wal";
     const int fd = ::open(logPath.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return;
     ::fdatasync(fd);
-    struct stat st {};
-    const bool large = ::fstat(fd, &st) == 0 && st.st_size > kCheckpointBytes;
     ::close(fd);
-    if (!large)
+    if (!checkpoint)
         return;
     sqlite3* connection = nullptr;
     // The first read opens the log on the new connection; before it there is nothing to copy.
@@ -61,11 +55,12 @@ void keep(const QByteArray& databasePath)
 
 } // namespace
 
-void request(const QByteArray& databasePath)
+void request(const QByteArray& databasePath, bool checkpoint)
 {
     {
         const std::lock_guard lock(mutex());
         State& state = states()[databasePath];
+        state.checkpoint = state.checkpoint || checkpoint;
         if (state.running) {
             state.again = true;
             return;
@@ -74,14 +69,21 @@ void request(const QByteArray& databasePath)
     }
     BackgroundWork::run([databasePath] {
         for (;;) {
-            keep(databasePath);
+            bool copy = false;
+            {
+                const std::lock_guard lock(mutex());
+                State& state = states()[databasePath];
+                copy = state.checkpoint;
+                state.checkpoint = false;
+                state.again = false;
+            }
+            keep(databasePath, copy);
             const std::lock_guard lock(mutex());
             State& state = states()[databasePath];
             if (!state.again) {
                 states().remove(databasePath);
                 return;
             }
-            state.again = false;
         }
     });
 }

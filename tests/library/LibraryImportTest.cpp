@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include <fstream>
+#include <sys/stat.h>
 #include <memory>
 
 using namespace quorvane;
@@ -278,6 +279,38 @@ TEST(LibraryImport, ImportsAndRescansLeaveEveryOtherWriteSyncedAndTheirRowsCommi
     const auto rows = other.query("SELECT COUNT(*) FROM tracks", {}, [](const DBRow& r) { return r.int64(0); });
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows.front(), 3);
+}
+
+TEST(LibraryImport, TheLogIsCopiedIntoTheDatabaseOnlyWhenItHoldsManyFrames)
+{
+    // A log that grew long once keeps its file size when it starts over. Copying it after every
+    // slice from then on would make each next commit start the log again and sync its header on
+    // the main thread; the copy goes by the frames the log holds, not by the file's size.
+    ImportFixture f;
+    f.db.exec("PRAGMA wal_autocheckpoint = 0;");
+    f.db.exec("CREATE TABLE filler(x)");
+    f.db.exec("INSERT INTO filler VALUES(zeroblob(6000000))");
+    f.db.exec("PRAGMA wal_autocheckpoint = 1000;");
+    const QByteArray file = QFile::encodeName(f.station.path("radio.sqlite"));
+    f.store.importFiles({f.audio("a.wav")}, std::nullopt, TrackType::music);
+    f.waitIdle();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(QFile::decodeName(file)).size() > 6'000'000; }, 10000));
+    QTest::qWait(300);
+    const auto modified = [&] {
+        struct stat st {};
+        ::stat(file.constData(), &st);
+        return std::pair(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+    };
+    const auto copied = modified();
+
+    for (const char* name : {"b.wav", "c.wav"}) {
+        f.store.importFiles({f.audio(name)}, std::nullopt, TrackType::music);
+        f.waitIdle();
+        QTest::qWait(300);
+    }
+    EXPECT_GT(QFileInfo(QFile::decodeName(file + "-wal")).size(), 4'000'000) << "the log file kept its size";
+    EXPECT_EQ(modified(), copied) << "short logs stay in the log";
+    EXPECT_EQ(f.store.tracks().size(), 3u);
 }
 
 TEST(LibraryImport, ProgressIsPublishedAtMostEveryFifthOfASecond)
