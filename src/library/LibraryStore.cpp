@@ -2,10 +2,13 @@
 
 #include "core/Clock.h"
 #include "core/Database.h"
+#include "library/BackgroundWork.h"
 #include "library/DeferredSyncTransaction.h"
 #include "library/TrackSelector.h"
 
 #include <QCollator>
+#include <QCoreApplication>
+#include <QPointer>
 
 #include <algorithm>
 #include <cstring>
@@ -50,7 +53,8 @@ bool sameName(const QString& a, const QString& b)
 /// points, ASCII letters folded to lower case), ties by id (the order rows are read in). The titles are first
 /// copied into one buffer as big-endian units remapped to code point order, so that the sort compares bytes
 /// in a few megabytes instead of chasing 100,000 strings around the heap.
-std::vector<uint32_t> titleOrder(const std::vector<Track>& rows)
+template <typename Row>
+std::vector<uint32_t> titleOrder(const std::vector<Row>& rows)
 {
     std::vector<unsigned char> keys;
     std::vector<uint32_t> start(rows.size() + 1, 0);
@@ -86,6 +90,54 @@ QString lastPlayedKey(const QString& text)
 {
     return text.trimmed().toLower();
 }
+
+/// Keeps `at` for the text's key in `map` when it is later than what the map holds.
+void noteLatest(QHash<QString, Date>& map, const QString& text, Date at)
+{
+    if (text.isEmpty())
+        return;
+    const QString key = lastPlayedKey(text);
+    auto it = map.find(key);
+    if (it == map.end())
+        map.insert(key, at);
+    else if (at > *it)
+        *it = at;
+}
+
+/// Each artist's and album's latest play among `rows` (anything with an artist, an album and a
+/// last play), keyed as lastPlayedKey() gives them.
+template <typename Row>
+void latestPlays(const std::vector<Row>& rows, QHash<QString, Date>& artistLastPlayed,
+                 QHash<QString, Date>& albumLastPlayed)
+{
+    // Grouped by the texts as stored first: a library holds far fewer artists and albums than
+    // tracks, so each text is trimmed and lower-cased once instead of once per track.
+    QHash<QString, Date> artists;
+    QHash<QString, Date> albums;
+    const auto latest = [](QHash<QString, Date>& map, const QString& text, Date at) {
+        if (text.isEmpty())
+            return;
+        Date& known = map[text];
+        known = std::max(known, at);
+    };
+    for (const Row& t : rows)
+        if (t.lastPlayed > 0) {
+            latest(artists, t.artist, t.lastPlayed);
+            latest(albums, t.album, t.lastPlayed);
+        }
+    artistLastPlayed.clear();
+    albumLastPlayed.clear();
+    for (auto it = artists.cbegin(); it != artists.cend(); ++it)
+        noteLatest(artistLastPlayed, it.key(), it.value());
+    for (auto it = albums.cbegin(); it != albums.cend(); ++it)
+        noteLatest(albumLastPlayed, it.key(), it.value());
+}
+
+/// What an import's closing step needs of a track to sort it, copied for a worker.
+struct TitleKey {
+    int64_t id;
+    QString title;
+};
 
 struct Keyword {
     const char* text;
@@ -196,10 +248,70 @@ void LibraryStore::reloadTracks()
     Q_EMIT tracksChanged();
 }
 
-void LibraryStore::placeAddedTracks()
+void LibraryStore::placeAddedTracks(std::function<void()> placed)
 {
-    // The same order as reloadTracks(), over the rows already here: the import kept every
-    // track it added or refiled up to date in the list as it wrote it.
+    // The same order, index and latest plays as reloadTracks() gives, over the rows already here:
+    // the import kept every track it added or refiled up to date in the list as it wrote it. At
+    // 100,000 tracks the sort and the index take a tenth of a second, so they are worked out on a
+    // worker from a copy of the titles and put in place in one step when it answers. Should the
+    // list change meanwhile, the answer is dropped and the step done here at once.
+    struct Placing {
+        std::vector<uint32_t> order;
+        QHash<int64_t, size_t> indexByID;
+    };
+    std::vector<TitleKey> keys;
+    keys.reserve(m_tracks.size());
+    for (const Track& t : m_tracks)
+        keys.push_back({t.id, t.title});
+    const uint64_t changes = m_listChanges;
+    const QPointer<LibraryStore> self(this);
+    BackgroundWork::run([self, keys = std::move(keys), changes, placed = std::move(placed)]() mutable {
+        auto placing = std::make_shared<Placing>();
+        placing->order = titleOrder(keys);
+        placing->indexByID.reserve(qsizetype(keys.size()));
+        for (size_t i = 0; i < placing->order.size(); ++i)
+            placing->indexByID.insert(keys[placing->order[i]].id, i);
+        keys = {};
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(
+                app,
+                [self, placing, changes, placed = std::move(placed)] {
+                    if (!self)
+                        return;
+                    if (self->m_listChanges == changes)
+                        self->applyPlacing(placing->order, std::move(placing->indexByID));
+                    else
+                        self->placeAddedTracksNow();
+                    placed();
+                },
+                Qt::QueuedConnection);
+    });
+}
+
+void LibraryStore::applyPlacing(const std::vector<uint32_t>& order, QHash<int64_t, size_t> indexByID)
+{
+    std::vector<Track> sorted;
+    sorted.reserve(m_tracks.size());
+    for (size_t k = 0; k < order.size(); ++k) {
+        // The tracks are read in a scattered order: fetching ahead hides most of the misses.
+        if (k + 8 < order.size())
+            __builtin_prefetch(&m_tracks[order[k + 8]]);
+        sorted.push_back(std::move(m_tracks[order[k]]));
+    }
+    std::swap(m_tracks, sorted);
+    std::swap(m_indexByID, indexByID);
+    // What is left of the old list holds no text any more; a worker frees it.
+    BackgroundWork::run([old = std::move(sorted), oldIndex = std::move(indexByID)] {});
+    tracksAltered();
+    // Adding and refiling tracks leaves each artist's and album's latest play as it was.
+    if (!m_latestPlaysMatchTracks)
+        latestPlays(m_tracks, m_artistLastPlayed, m_albumLastPlayed);
+    m_latestPlaysMatchTracks = true;
+    Q_EMIT tracksChanged();
+}
+
+void LibraryStore::placeAddedTracksNow()
+{
     const std::vector<uint32_t> order = titleOrder(m_tracks);
     std::vector<Track> sorted;
     sorted.reserve(m_tracks.size());
@@ -214,27 +326,8 @@ void LibraryStore::rebuildTrackIndex()
 {
     indexTracks();
     tracksAltered();
-    // Grouped by the texts as stored first: a library holds far fewer artists and albums than
-    // tracks, so each text is trimmed and lower-cased once instead of once per track.
-    QHash<QString, Date> artists;
-    QHash<QString, Date> albums;
-    const auto latest = [](QHash<QString, Date>& map, const QString& text, Date at) {
-        if (text.isEmpty())
-            return;
-        Date& known = map[text];
-        known = std::max(known, at);
-    };
-    for (const Track& t : m_tracks)
-        if (t.lastPlayed > 0) {
-            latest(artists, t.artist, t.lastPlayed);
-            latest(albums, t.album, t.lastPlayed);
-        }
-    m_artistLastPlayed.clear();
-    m_albumLastPlayed.clear();
-    for (auto it = artists.cbegin(); it != artists.cend(); ++it)
-        noteLastPlayed(m_artistLastPlayed, it.key(), it.value());
-    for (auto it = albums.cbegin(); it != albums.cend(); ++it)
-        noteLastPlayed(m_albumLastPlayed, it.key(), it.value());
+    latestPlays(m_tracks, m_artistLastPlayed, m_albumLastPlayed);
+    m_latestPlaysMatchTracks = true;
 }
 
 void LibraryStore::indexTracks()
@@ -247,6 +340,7 @@ void LibraryStore::indexTracks()
 
 void LibraryStore::tracksAltered()
 {
+    ++m_listChanges;
     m_poolCache.clear();
     m_rotationCache.clear();
     ++m_tracksRevision;
@@ -254,20 +348,8 @@ void LibraryStore::tracksAltered()
 
 void LibraryStore::noteLastPlayed(const Track& track, Date at)
 {
-    noteLastPlayed(m_artistLastPlayed, track.artist, at);
-    noteLastPlayed(m_albumLastPlayed, track.album, at);
-}
-
-void LibraryStore::noteLastPlayed(QHash<QString, Date>& map, const QString& text, Date at)
-{
-    if (text.isEmpty())
-        return;
-    const QString key = lastPlayedKey(text);
-    auto it = map.find(key);
-    if (it == map.end())
-        map.insert(key, at);
-    else if (at > *it)
-        *it = at;
+    noteLatest(m_artistLastPlayed, track.artist, at);
+    noteLatest(m_albumLastPlayed, track.album, at);
 }
 
 std::vector<const LibraryCategory*> LibraryStore::ancestry(int64_t category) const
@@ -493,6 +575,7 @@ void LibraryStore::updateTrack(int64_t id, bool membershipChanged, const std::fu
     if (indexed == m_indexByID.constEnd())
         return;
     change(m_tracks[*indexed]);
+    ++m_listChanges;
     if (membershipChanged)
         tracksAltered();
 }
@@ -539,6 +622,8 @@ void LibraryStore::removeTracks(const QSet<int64_t>& ids)
     m_tracks.erase(
         std::remove_if(m_tracks.begin(), m_tracks.end(), [&](const Track& t) { return ids.contains(t.id); }),
         m_tracks.end());
+    // The latest plays still count the removed tracks until the list is next indexed in full.
+    m_latestPlaysMatchTracks = false;
     indexTracks();
     tracksAltered();
     Q_EMIT tracksChanged();
@@ -577,7 +662,14 @@ void LibraryStore::markPlayed(int64_t id)
         transaction.begin();
         m_db.exec("UPDATE tracks SET last_played=?, play_count=play_count+1 WHERE id=?", {t, id});
     }
-    updateTrack(id, false, [t](Track& track) { track.lastPlayed = t; });
+    Date before = 0;
+    updateTrack(id, false, [t, &before](Track& track) {
+        before = track.lastPlayed;
+        track.lastPlayed = t;
+    });
+    // A play keeps the latest plays equal to what the list gives unless the clock went back.
+    if (t <= 0 || t < before)
+        m_latestPlaysMatchTracks = false;
     m_rotationCache.clear();
     if (const auto played = track(id)) {
         noteLastPlayed(*played, t);

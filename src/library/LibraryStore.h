@@ -163,8 +163,13 @@ private:
     void rebuildCategoryIndex();
     void rebuildTrackIndex();
     /// An import's closing step: the tracks it added joined the list at its end, and they take
-    /// the places a reload would give them without the library being read again.
-    void placeAddedTracks();
+    /// the places a reload would give them without the library being read again. Worked out on a
+    /// worker and put in place in one step later; `placed` runs once they are.
+    void placeAddedTracks(std::function<void()> placed);
+    /// The same at once.
+    void placeAddedTracksNow();
+    /// Puts the tracks in `order` (positions in m_tracks) with the index worked out for it.
+    void applyPlacing(const std::vector<uint32_t>& order, QHash<int64_t, size_t> indexByID);
     /// Rebuilds `m_indexByID` from `m_tracks`.
     void indexTracks();
     std::vector<CategoryNode> buildTree(std::optional<int64_t> parent) const;
@@ -174,8 +179,6 @@ private:
     /// drops the pools and moves tracksRevision() on.
     void tracksAltered();
     void noteLastPlayed(const Track& track, Date at);
-    /// Keeps `at` for the text's key in `map` when it is later than what the map holds.
-    static void noteLastPlayed(QHash<QString, Date>& map, const QString& text, Date at);
     /// Applies `change` to the track with that id in `m_tracks`.
     void updateTrack(int64_t id, bool membershipChanged, const std::function<void(Track&)>& change);
     std::optional<Track> readTrack(const QString& path);
@@ -204,6 +207,11 @@ private:
     /// The pools sorted by play time: dropped with the pools and with every play.
     mutable std::unordered_map<PoolKey, std::vector<const Track*>, PoolKeyHash> m_rotationCache;
     uint64_t m_tracksRevision = 0;
+    /// Moves on with every change of m_tracks, plays included.
+    uint64_t m_listChanges = 0;
+    /// The latest plays per artist and album are what m_tracks gives: true after a full index,
+    /// false once tracks left or a play came with the clock set back.
+    bool m_latestPlaysMatchTracks = true;
     QHash<QString, Date> m_artistLastPlayed;
     QHash<QString, Date> m_albumLastPlayed;
     QHash<QString, qint64> m_rejectedFiles;

@@ -215,21 +215,22 @@ void LibraryStore::runImport(const std::vector<ImportFile>& files, std::optional
         } else {
             m_rejectedFiles.insert(file.path, answer->modified);
         }
+        // After the last file the status stays until the closing step has put the new tracks
+        // in their places.
         const Date t = now();
-        if (i == count - 1 || t >= state->lastProgress + kProgressInterval) {
+        if (i < count - 1 && t >= state->lastProgress + kProgressInterval) {
             state->lastProgress = t;
-            // Imports may run side by side: the status empties only when the last one ends.
-            if (i < count - 1)
-                setImportStatus(progress("Importing", i + 1, count));
-            else if (m_runningImports == 1)
-                setImportStatus(QString());
+            setImportStatus(progress("Importing", i + 1, count));
         }
     };
     auto* queue = new AnalysisQueue(
         m_db, count, silenceThreshold(), true, prepare, take,
         [this] {
-            --m_runningImports;
-            placeAddedTracks();
+            placeAddedTracks([this] {
+                // Imports may run side by side: the status empties only when the last one ends.
+                if (--m_runningImports == 0)
+                    setImportStatus(QString());
+            });
         },
         this);
     queue->start();

@@ -243,6 +243,64 @@ TEST(LibraryImport, TheClosingStepAddsExactlyTheNewRowsWhereAFullReloadWouldPutT
     }
 }
 
+TEST(LibraryImport, TheClosingStepLeavesTheLatestPlaysAndTheListAFullReloadReads)
+{
+    // The closing step is worked out on a worker and keeps the latest play per artist and album
+    // where the import cannot have changed them. Whatever happened to the list before or while it
+    // is worked out, what it leaves must be what a full reload gives.
+    enum Extra { plays, removal, clockBack, removalMeanwhile };
+    const struct {
+        const char* what;
+        Extra extra;
+    } cases[] = {{"plays before the import", plays},
+                 {"a played track removed before it", removal},
+                 {"a play with the clock set back", clockBack},
+                 {"a removal while the closing step is worked out", removalMeanwhile}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SimulatedClock clock(2'000'000);
+        ImportFixture f;
+        for (const char* title : {"x", "y", "z"})
+            f.db.exec("INSERT INTO tracks(path, title, artist, album) VALUES(?, ?, 'Abba', ?)",
+                      {QString("/known/%1.mp3").arg(title), QString(title), QString("Album %1").arg(title)});
+        f.store.reloadTracks();
+        const auto id = [&](const char* title) {
+            for (const Track& t : f.store.tracks())
+                if (t.title == title)
+                    return t.id;
+            return int64_t(-1);
+        };
+        f.store.markPlayed(id("y"));
+        clock.advance(100);
+        f.store.markPlayed(id("x"));
+        if (c.extra == removal)
+            f.store.removeTracks({id("x")});
+        if (c.extra == clockBack) {
+            clock.advance(-500);
+            f.store.markPlayed(id("x"));
+        }
+        QStringList files = {f.audio("new/b.wav"), f.audio("new/a.wav")};
+        int added = 0;
+        QObject::connect(&f.store, &LibraryStore::tracksChanged, [&] {
+            // Right after the last file is in, the closing step starts; this removal comes next.
+            if (c.extra == removalMeanwhile && ++added == 2)
+                QMetaObject::invokeMethod(
+                    &f.store, [&] { f.store.removeTracks({id("z")}); }, Qt::QueuedConnection);
+        });
+        f.store.importFiles(files, std::nullopt, TrackType::music);
+        f.waitIdle();
+
+        const std::vector<Track> placed = f.store.tracks();
+        const QHash<QString, Date> artists = f.store.artistLastPlayed();
+        const QHash<QString, Date> albums = f.store.albumLastPlayed();
+        EXPECT_EQ(placed.size(), c.extra == removal || c.extra == removalMeanwhile ? 4u : 5u);
+        f.store.reloadTracks();
+        EXPECT_EQ(f.store.tracks(), placed);
+        EXPECT_EQ(f.store.artistLastPlayed(), artists);
+        EXPECT_EQ(f.store.albumLastPlayed(), albums);
+    }
+}
+
 TEST(LibraryImport, ImportsAndRescansLeaveEveryOtherWriteSyncedAndTheirRowsCommitted)
 {
     // The slices of an import and a re-scan commit without waiting for the disk; the station's
