@@ -80,6 +80,7 @@ public:
     /// The connection, for the rare step the wrapper does not cover.
     sqlite3* handle() const { return m_handle; }
     bool isOpen() const { return m_handle != nullptr; }
+    QString path() const { return m_path; }
 
     /// The storage problem in one plain sentence, empty while there is none. A full disk or
     /// a folder that can't be written clears with the next write that succeeds; damage stays.

@@ -4,6 +4,7 @@
 #include "core/Database.h"
 #include "library/BackgroundWork.h"
 #include "library/DeferredSyncTransaction.h"
+#include "library/TrackRows.h"
 #include "library/TrackSelector.h"
 
 #include <QCollator>
@@ -18,26 +19,6 @@ namespace quorvane {
 
 namespace {
 
-const char* const kTrackColumns =
-    "id, path, title, artist, album, duration, cue_in, cue_out, category_id, last_played, type";
-
-Track trackFromRow(const DBRow& r)
-{
-    Track t;
-    t.id = r.int64(0);
-    t.path = r.text(1);
-    t.title = r.text(2);
-    t.artist = r.text(3);
-    t.album = r.text(4);
-    t.duration = r.real(5);
-    t.cueIn = r.real(6);
-    t.cueOut = r.real(7);
-    t.categoryID = r.optionalInt64(8);
-    t.lastPlayed = r.real(9);
-    t.type = fromRawValue<TrackType>(r.text(10)).value_or(TrackType::music);
-    return t;
-}
-
 DBValue optionalID(std::optional<int64_t> id)
 {
     return id ? DBValue(*id) : DBValue(nullptr);
@@ -48,96 +29,6 @@ bool sameName(const QString& a, const QString& b)
 {
     return a == b || a.normalized(QString::NormalizationForm_C) == b.normalized(QString::NormalizationForm_C);
 }
-
-/// The positions of `rows` in the order of SQLite's NOCASE collation of their titles (code
-/// points, ASCII letters folded to lower case), ties by id (the order rows are read in). The titles are first
-/// copied into one buffer as big-endian units remapped to code point order, so that the sort compares bytes
-/// in a few megabytes instead of chasing 100,000 strings around the heap.
-template <typename Row>
-std::vector<uint32_t> titleOrder(const std::vector<Row>& rows)
-{
-    std::vector<unsigned char> keys;
-    std::vector<uint32_t> start(rows.size() + 1, 0);
-    for (size_t i = 0; i < rows.size(); ++i) {
-        for (const QChar c : rows[i].title) {
-            char16_t u = c.unicode();
-            if (u >= 'A' && u <= 'Z')
-                u += 'a' - 'A';
-            else if (u >= 0xE000)
-                u -= 0x800; // U+E000-U+FFFF before the surrogates (code points beyond U+FFFF)
-            else if (u >= 0xD800)
-                u += 0x2000;
-            keys.push_back(static_cast<unsigned char>(u >> 8));
-            keys.push_back(static_cast<unsigned char>(u & 0xff));
-        }
-        start[i + 1] = uint32_t(keys.size());
-    }
-    std::vector<uint32_t> order(rows.size());
-    std::iota(order.begin(), order.end(), 0);
-    const unsigned char* base = keys.data();
-    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-        const uint32_t la = start[a + 1] - start[a];
-        const uint32_t lb = start[b + 1] - start[b];
-        const int c = std::memcmp(base + start[a], base + start[b], std::min(la, lb));
-        if (c != 0)
-            return c < 0;
-        return la != lb ? la < lb : rows[a].id < rows[b].id;
-    });
-    return order;
-}
-
-QString lastPlayedKey(const QString& text)
-{
-    return text.trimmed().toLower();
-}
-
-/// Keeps `at` for the text's key in `map` when it is later than what the map holds.
-void noteLatest(QHash<QString, Date>& map, const QString& text, Date at)
-{
-    if (text.isEmpty())
-        return;
-    const QString key = lastPlayedKey(text);
-    auto it = map.find(key);
-    if (it == map.end())
-        map.insert(key, at);
-    else if (at > *it)
-        *it = at;
-}
-
-/// Each artist's and album's latest play among `rows` (anything with an artist, an album and a
-/// last play), keyed as lastPlayedKey() gives them.
-template <typename Row>
-void latestPlays(const std::vector<Row>& rows, QHash<QString, Date>& artistLastPlayed,
-                 QHash<QString, Date>& albumLastPlayed)
-{
-    // Grouped by the texts as stored first: a library holds far fewer artists and albums than
-    // tracks, so each text is trimmed and lower-cased once instead of once per track.
-    QHash<QString, Date> artists;
-    QHash<QString, Date> albums;
-    const auto latest = [](QHash<QString, Date>& map, const QString& text, Date at) {
-        if (text.isEmpty())
-            return;
-        Date& known = map[text];
-        known = std::max(known, at);
-    };
-    for (const Row& t : rows)
-        if (t.lastPlayed > 0) {
-            latest(artists, t.artist, t.lastPlayed);
-            latest(albums, t.album, t.lastPlayed);
-        }
-    artistLastPlayed.clear();
-    albumLastPlayed.clear();
-    for (auto it = artists.cbegin(); it != artists.cend(); ++it)
-        noteLatest(artistLastPlayed, it.key(), it.value());
-    for (auto it = albums.cbegin(); it != albums.cend(); ++it)
-        noteLatest(albumLastPlayed, it.key(), it.value());
-}
-
-/// What an import's closing step needs of a track to sort it, copied for a worker.
-struct TitleKey {
-    int64_t id;
-    QString title;
-};
 
 struct Keyword {
     const char* text;
@@ -163,11 +54,14 @@ size_t LibraryStore::PoolKeyHash::operator()(const PoolKey& k) const
     return category * 31 + type;
 }
 
-LibraryStore::LibraryStore(Database& db, QObject* parent) : QObject(parent), m_db(db)
+LibraryStore::LibraryStore(Database& db, TrackLoading loading, QObject* parent) : QObject(parent), m_db(db)
 {
     seedIfNeeded();
     reloadCategories();
-    reloadTracks();
+    if (loading == TrackLoading::inBackground)
+        loadTracksInBackground();
+    else
+        reloadTracks();
 }
 
 LibraryStore::~LibraryStore() = default;
@@ -233,111 +127,6 @@ std::vector<CategoryNode> LibraryStore::buildTree(std::optional<int64_t> parent)
     return nodes;
 }
 
-void LibraryStore::reloadTracks()
-{
-    // Read in row order and sorted here: SQLite's sorter, carrying every column of 100,000 rows,
-    // takes several times longer than sorting positions by title.
-    std::vector<Track> rows =
-        m_db.query(QStringLiteral("SELECT ") + kTrackColumns + " FROM tracks", {}, trackFromRow);
-    const std::vector<uint32_t> order = titleOrder(rows);
-    m_tracks.clear();
-    m_tracks.reserve(rows.size());
-    for (uint32_t i : order)
-        m_tracks.push_back(std::move(rows[i]));
-    rebuildTrackIndex();
-    Q_EMIT tracksChanged();
-}
-
-void LibraryStore::placeAddedTracks(std::function<void()> placed)
-{
-    // The same order, index and latest plays as reloadTracks() gives, over the rows already here:
-    // the import kept every track it added or refiled up to date in the list as it wrote it. At
-    // 100,000 tracks the sort and the index take a tenth of a second, so they are worked out on a
-    // worker from a copy of the titles and put in place in one step when it answers. Should the
-    // list change meanwhile, the answer is dropped and the step done here at once.
-    struct Placing {
-        std::vector<uint32_t> order;
-        QHash<int64_t, size_t> indexByID;
-    };
-    std::vector<TitleKey> keys;
-    keys.reserve(m_tracks.size());
-    for (const Track& t : m_tracks)
-        keys.push_back({t.id, t.title});
-    const uint64_t changes = m_listChanges;
-    const QPointer<LibraryStore> self(this);
-    BackgroundWork::run([self, keys = std::move(keys), changes, placed = std::move(placed)]() mutable {
-        auto placing = std::make_shared<Placing>();
-        placing->order = titleOrder(keys);
-        placing->indexByID.reserve(qsizetype(keys.size()));
-        for (size_t i = 0; i < placing->order.size(); ++i)
-            placing->indexByID.insert(keys[placing->order[i]].id, i);
-        keys = {};
-        if (QCoreApplication* app = QCoreApplication::instance())
-            QMetaObject::invokeMethod(
-                app,
-                [self, placing, changes, placed = std::move(placed)] {
-                    if (!self)
-                        return;
-                    if (self->m_listChanges == changes)
-                        self->applyPlacing(placing->order, std::move(placing->indexByID));
-                    else
-                        self->placeAddedTracksNow();
-                    placed();
-                },
-                Qt::QueuedConnection);
-    });
-}
-
-void LibraryStore::applyPlacing(const std::vector<uint32_t>& order, QHash<int64_t, size_t> indexByID)
-{
-    std::vector<Track> sorted;
-    sorted.reserve(m_tracks.size());
-    for (size_t k = 0; k < order.size(); ++k) {
-        // The tracks are read in a scattered order: fetching ahead hides most of the misses.
-        if (k + 8 < order.size())
-            __builtin_prefetch(&m_tracks[order[k + 8]]);
-        sorted.push_back(std::move(m_tracks[order[k]]));
-    }
-    std::swap(m_tracks, sorted);
-    std::swap(m_indexByID, indexByID);
-    // What is left of the old list holds no text any more; a worker frees it.
-    BackgroundWork::run([old = std::move(sorted), oldIndex = std::move(indexByID)] {});
-    tracksAltered();
-    // Adding and refiling tracks leaves each artist's and album's latest play as it was.
-    if (!m_latestPlaysMatchTracks)
-        latestPlays(m_tracks, m_artistLastPlayed, m_albumLastPlayed);
-    m_latestPlaysMatchTracks = true;
-    Q_EMIT tracksChanged();
-}
-
-void LibraryStore::placeAddedTracksNow()
-{
-    const std::vector<uint32_t> order = titleOrder(m_tracks);
-    std::vector<Track> sorted;
-    sorted.reserve(m_tracks.size());
-    for (uint32_t i : order)
-        sorted.push_back(std::move(m_tracks[i]));
-    m_tracks = std::move(sorted);
-    rebuildTrackIndex();
-    Q_EMIT tracksChanged();
-}
-
-void LibraryStore::rebuildTrackIndex()
-{
-    indexTracks();
-    tracksAltered();
-    latestPlays(m_tracks, m_artistLastPlayed, m_albumLastPlayed);
-    m_latestPlaysMatchTracks = true;
-}
-
-void LibraryStore::indexTracks()
-{
-    m_indexByID.clear();
-    m_indexByID.reserve(qsizetype(m_tracks.size()));
-    for (size_t i = 0; i < m_tracks.size(); ++i)
-        m_indexByID.insert(m_tracks[i].id, i);
-}
-
 void LibraryStore::tracksAltered()
 {
     ++m_listChanges;
@@ -372,6 +161,7 @@ std::vector<const LibraryCategory*> LibraryStore::ancestry(int64_t category) con
 
 std::vector<Track> LibraryStore::tracks(std::optional<int64_t> category) const
 {
+    awaitTracks();
     if (!category)
         return m_tracks;
     const QSet<int64_t> ids = descendantIDs(*category);
@@ -395,6 +185,7 @@ std::vector<Track> LibraryStore::pool(std::optional<TrackType> type, std::option
 const std::vector<const Track*>& LibraryStore::poolView(std::optional<TrackType> type,
                                                         std::optional<int64_t> category) const
 {
+    awaitTracks();
     const PoolKey key{type, category};
     auto cached = m_poolCache.find(key);
     if (cached == m_poolCache.end()) {
@@ -415,6 +206,7 @@ const std::vector<const Track*>& LibraryStore::poolView(std::optional<TrackType>
 const std::vector<const Track*>& LibraryStore::rotationView(std::optional<TrackType> type,
                                                             std::optional<int64_t> category) const
 {
+    awaitTracks();
     const PoolKey key{type, category};
     auto cached = m_rotationCache.find(key);
     if (cached == m_rotationCache.end()) {
@@ -491,6 +283,7 @@ std::vector<LibraryCategory> LibraryStore::topLevelCategories() const
 
 std::optional<Track> LibraryStore::track(int64_t id) const
 {
+    awaitTracks();
     const auto it = m_indexByID.constFind(id);
     if (it == m_indexByID.constEnd())
         return std::nullopt;
@@ -499,6 +292,7 @@ std::optional<Track> LibraryStore::track(int64_t id) const
 
 const Track* LibraryStore::find(int64_t id) const
 {
+    awaitTracks();
     const auto it = m_indexByID.constFind(id);
     return it == m_indexByID.constEnd() ? nullptr : &m_tracks[*it];
 }
@@ -571,6 +365,7 @@ void LibraryStore::renameCategory(int64_t category, const QString& name)
 
 void LibraryStore::updateTrack(int64_t id, bool membershipChanged, const std::function<void(Track&)>& change)
 {
+    awaitTracks();
     const auto indexed = m_indexByID.constFind(id);
     if (indexed == m_indexByID.constEnd())
         return;
@@ -582,6 +377,7 @@ void LibraryStore::updateTrack(int64_t id, bool membershipChanged, const std::fu
 
 void LibraryStore::moveTracks(const QSet<int64_t>& ids, std::optional<int64_t> category)
 {
+    awaitTracks();
     m_db.transaction([&] {
         for (int64_t id : ids)
             m_db.exec("UPDATE tracks SET category_id=? WHERE id=?", {optionalID(category), id});
@@ -597,6 +393,7 @@ void LibraryStore::moveTracks(const QSet<int64_t>& ids, std::optional<int64_t> c
 
 void LibraryStore::setType(const QSet<int64_t>& ids, TrackType type)
 {
+    awaitTracks();
     m_db.transaction([&] {
         for (int64_t id : ids)
             m_db.exec("UPDATE tracks SET type=? WHERE id=?", {rawValue(type), id});
@@ -612,6 +409,7 @@ void LibraryStore::setType(const QSet<int64_t>& ids, TrackType type)
 
 void LibraryStore::removeTracks(const QSet<int64_t>& ids)
 {
+    awaitTracks();
     if (ids.isEmpty())
         return;
     m_db.transaction([&] {
@@ -654,6 +452,7 @@ void LibraryStore::deleteEntireLibrary()
 
 void LibraryStore::markPlayed(int64_t id)
 {
+    awaitTracks();
     const Date t = now();
     {
         // Every start on air records its play: its commit must not hold the tick up while the
@@ -684,6 +483,7 @@ bool LibraryStore::trackExists(const QString& path)
 
 void LibraryStore::setCategory(const QString& path, std::optional<int64_t> category, TrackType type)
 {
+    awaitTracks();
     m_db.exec("UPDATE tracks SET category_id=?, type=? WHERE path=?",
               {optionalID(category), rawValue(type), path});
     const auto listed =
@@ -708,6 +508,7 @@ std::optional<Track> LibraryStore::readTrack(const QString& path)
 std::optional<Track> LibraryStore::insertTrack(const QString& path, const AudioAnalyzer::Result& info,
                                                std::optional<int64_t> category, TrackType type)
 {
+    awaitTracks();
     const Date t = now();
     if (!m_db.exec("INSERT OR IGNORE INTO tracks(path, title, artist, album, duration, cue_in, cue_out, "
                    "category_id, "

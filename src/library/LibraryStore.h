@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -16,6 +17,7 @@
 namespace quorvane {
 
 class Database;
+struct ArrangedTracks;
 
 /// One file of an import, with the chain of folder names from the chosen folder down to the
 /// file's own folder (empty for files chosen one by one).
@@ -33,22 +35,43 @@ struct ImportFile {
 class LibraryStore : public QObject {
     Q_OBJECT
 public:
-    /// Seeds the five top-level categories once per database, then reads both tables.
-    explicit LibraryStore(Database& db, QObject* parent = nullptr);
+    /// How the tracks are first read: at once, or on a worker while the main thread goes on
+    /// (the station's start, so that its window does not wait for 100,000 rows).
+    enum class TrackLoading { now, inBackground };
+
+    /// Seeds the five top-level categories once per database, then reads both tables; the
+    /// tracks as `loading` says.
+    explicit LibraryStore(Database& db, TrackLoading loading = TrackLoading::now, QObject* parent = nullptr);
     ~LibraryStore() override;
 
     /// Every category in name order (case-insensitive), plus those ensurePath added since.
     const std::vector<LibraryCategory>& categories() const { return m_categories; }
     /// The category forest built from categories().
     const std::vector<CategoryNode>& tree() const { return m_tree; }
-    /// Every track in title order (case-insensitive), plus those inserted since.
-    const std::vector<Track>& tracks() const { return m_tracks; }
+    /// Every track in title order (case-insensitive), plus those inserted since. This and every
+    /// other call that reads or changes the tracks waits for a first read still on its worker.
+    const std::vector<Track>& tracks() const
+    {
+        awaitTracks();
+        return m_tracks;
+    }
+    /// False only while the first read runs on its worker; tracksChanged() comes when it ends.
+    /// A view that must not wait shows no tracks until then.
+    bool tracksLoaded() const { return !m_pendingLoad; }
     /// "" while no import or re-scan runs, else its progress text.
     QString importStatus() const { return m_importStatus; }
 
     /// Latest play per artist and per album; keys are trimmed and lower-cased.
-    const QHash<QString, Date>& artistLastPlayed() const { return m_artistLastPlayed; }
-    const QHash<QString, Date>& albumLastPlayed() const { return m_albumLastPlayed; }
+    const QHash<QString, Date>& artistLastPlayed() const
+    {
+        awaitTracks();
+        return m_artistLastPlayed;
+    }
+    const QHash<QString, Date>& albumLastPlayed() const
+    {
+        awaitTracks();
+        return m_albumLastPlayed;
+    }
 
     /// Called after tracks left the library (the Auto DJ prunes its queue).
     std::function<void()> onTracksRemoved;
@@ -73,7 +96,11 @@ public:
                                                   std::optional<int64_t> category) const;
     /// Moves on with every change of the tracks but a play: memos kept by a track's place in
     /// tracks() hold while it stands still.
-    uint64_t tracksRevision() const { return m_tracksRevision; }
+    uint64_t tracksRevision() const
+    {
+        awaitTracks();
+        return m_tracksRevision;
+    }
     /// "A › B › C"; "Any category" for none; "Uncategorised" for an id that names nothing.
     QString path(std::optional<int64_t> category) const;
     /// Every category with its path, sorted by path in the user's locale, ignoring case.
@@ -159,9 +186,17 @@ private:
         size_t operator()(const PoolKey& k) const;
     };
 
+    struct PendingLoad;
+
     void seedIfNeeded();
     void rebuildCategoryIndex();
-    void rebuildTrackIndex();
+    /// Starts the first read of the tracks on a worker (at once for a damaged file).
+    void loadTracksInBackground();
+    /// Puts the first read's tracks in place, waiting for its worker if need be.
+    void awaitTracks() const;
+    void takeLoadedTracks();
+    /// Makes `arranged` the list, its index and its latest plays, and announces it.
+    void putInPlace(ArrangedTracks arranged);
     /// An import's closing step: the tracks it added joined the list at its end, and they take
     /// the places a reload would give them without the library being read again. Worked out on a
     /// worker and put in place in one step later; `placed` runs once they are.
@@ -215,6 +250,8 @@ private:
     QHash<QString, Date> m_artistLastPlayed;
     QHash<QString, Date> m_albumLastPlayed;
     QHash<QString, qint64> m_rejectedFiles;
+    /// The first read while it runs on its worker.
+    std::shared_ptr<PendingLoad> m_pendingLoad;
 };
 
 } // namespace quorvane

@@ -175,6 +175,7 @@ void LibraryStore::runImport(const std::vector<ImportFile>& files, std::optional
 {
     if (files.empty())
         return;
+    awaitTracks();
     const int count = int(files.size());
     ++m_runningImports;
     setImportStatus(progress("Importing", 0, count));
@@ -242,6 +243,7 @@ void LibraryStore::reanalyzeAll()
         int64_t id;
         QString path;
     };
+    awaitTracks();
     auto entries = std::make_shared<std::vector<Entry>>();
     entries->reserve(m_tracks.size());
     for (const Track& t : m_tracks)

@@ -50,7 +50,8 @@ AppState::AppState(Options options)
     Brand::migrateOldSettings();
     registerStationDefaults(UserDefaults::standard());
     m_db = std::make_unique<Database>(AppPaths::databasePath());
-    m_library = std::make_unique<LibraryStore>(*m_db);
+    // The tracks are read on a worker while the rest of the station and its window are built.
+    m_library = std::make_unique<LibraryStore>(*m_db, LibraryStore::TrackLoading::inBackground);
     m_clocks = std::make_unique<ClockStore>(*m_db);
     m_events = std::make_unique<TimedEventStore>(*m_db);
     m_watchedFolders = std::make_unique<WatchedFolderStore>(*m_db, *m_library);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <QTest>
 
 #include <memory>
 
@@ -92,8 +93,9 @@ TEST(LibraryStore, DeletingACategoryTakesItsSubtreeAndLeavesEverythingElseUncate
     const Track song = lib.add("song", late);
     const Track other = lib.add("other", kept);
     lib.db->exec("INSERT INTO clocks(name) VALUES('Hour')");
-    lib.db->exec("INSERT INTO clock_slots(clock_id, position, category_id, subcategory_id) VALUES(1, 0, ?, ?)",
-                 {shows, late});
+    lib.db->exec(
+        "INSERT INTO clock_slots(clock_id, position, category_id, subcategory_id) VALUES(1, 0, ?, ?)",
+        {shows, late});
     lib.db->exec("INSERT INTO timed_events(name, category_id) VALUES('News', ?)", {talk});
     lib.db->exec("INSERT INTO watched_folders(path, category_id) VALUES('/music', ?)", {late});
     int calls = 0;
@@ -109,7 +111,9 @@ TEST(LibraryStore, DeletingACategoryTakesItsSubtreeAndLeavesEverythingElseUncate
     ASSERT_TRUE(lib.store->track(song.id));
     EXPECT_EQ(lib.store->track(song.id)->categoryID, std::nullopt) << "the track stays, uncategorised";
     EXPECT_EQ(lib.store->track(other.id)->categoryID, kept);
-    EXPECT_EQ(lib.count("SELECT COUNT(*) FROM clock_slots WHERE category_id IS NULL AND subcategory_id IS NULL"), 1);
+    EXPECT_EQ(
+        lib.count("SELECT COUNT(*) FROM clock_slots WHERE category_id IS NULL AND subcategory_id IS NULL"),
+        1);
     EXPECT_EQ(lib.count("SELECT COUNT(*) FROM timed_events WHERE category_id IS NULL"), 1);
     EXPECT_EQ(lib.count("SELECT COUNT(*) FROM watched_folders WHERE category_id IS NULL"), 1);
 }
@@ -453,8 +457,10 @@ TEST(LibraryStore, APlayIsCommittedAtOnceAndEveryOtherWriteStillSyncs)
     EXPECT_EQ(lib.count("PRAGMA wal_autocheckpoint"), checkpoint);
     EXPECT_FALSE(lib.db->inTransaction());
     Database other(lib.station.path("radio.sqlite"));
-    const auto played = other.query("SELECT last_played, play_count FROM tracks WHERE id=?", {a.id},
-                                    [](const DBRow& r) { return std::pair{r.real(0), r.int64(1)}; });
+    const auto played =
+        other.query("SELECT last_played, play_count FROM tracks WHERE id=?", {a.id}, [](const DBRow& r) {
+            return std::pair{r.real(0), r.int64(1)};
+        });
     ASSERT_EQ(played.size(), 1u);
     EXPECT_EQ(played.front(), (std::pair<double, int64_t>{2'000'000, 1}));
 
@@ -479,4 +485,63 @@ TEST(LibraryStore, TracksAreReadInTheDatabasesCaseInsensitiveTitleOrder)
     const auto expected = lib.db->query("SELECT id FROM tracks ORDER BY title COLLATE NOCASE, id", {},
                                         [](const DBRow& r) { return r.int64(0); });
     EXPECT_EQ(ids(lib.store->tracks()), expected);
+}
+
+TEST(LibraryStore, TracksReadOnAWorkerAreTheTracksReadAtOnceAndAnyCallBeforeTheirArrivalWaitsForThem)
+{
+    SimulatedClock clock(3'000'000);
+    Library lib;
+    const int64_t music = lib.category("Music");
+    for (const char* title : {"delta", "Alpha", "charlie", "bravo"})
+        lib.add(title, music, TrackType::music, 180, QString("Artist ") + title[0]);
+    lib.store->markPlayed(lib.store->tracks().front().id);
+    const LibraryStore atOnce(*lib.db);
+    const int64_t first = atOnce.tracks().front().id;
+
+    {
+        LibraryStore background(*lib.db, LibraryStore::TrackLoading::inBackground);
+        QSignalSpy arrived(&background, &LibraryStore::tracksChanged);
+        EXPECT_FALSE(background.tracksLoaded());
+        EXPECT_EQ(names(background.categories()), names(atOnce.categories()));
+        EXPECT_FALSE(background.tracksLoaded()) << "the categories do not wait for the tracks";
+        ASSERT_TRUE(arrived.wait(5000));
+        EXPECT_TRUE(background.tracksLoaded());
+        EXPECT_EQ(ids(background.tracks()), ids(atOnce.tracks()));
+        EXPECT_EQ(background.artistLastPlayed(), atOnce.artistLastPlayed());
+        EXPECT_EQ(background.pool(TrackType::music, music).size(), 4u);
+    }
+
+    struct Case {
+        const char* name;
+        std::function<void(LibraryStore&)> call;
+        size_t tracks;
+        /// A removal leaves the latest plays of what it took until the next full read.
+        bool playsAsReread = true;
+    };
+    const AudioAnalyzer::Result echo{"echo", "", "", 200, 0, 199};
+    const std::vector<Case> cases{
+        {"a play", [&](LibraryStore& s) { s.markPlayed(first); }, 4},
+        {"an insert",
+         [&](LibraryStore& s) { s.insertTrack("/music/echo.mp3", echo, music, TrackType::music); }, 5},
+        {"a removal", [&](LibraryStore& s) { s.removeTracks({first}); }, 4, false},
+        {"a reload", [&](LibraryStore& s) { s.reloadTracks(); }, 4},
+        {"a pool", [&](LibraryStore& s) { s.pool(TrackType::music, music); }, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clock.advance(60);
+        LibraryStore background(*lib.db, LibraryStore::TrackLoading::inBackground);
+        c.call(background);
+        EXPECT_TRUE(background.tracksLoaded());
+        LibraryStore reread(*lib.db);
+        EXPECT_EQ(ids(background.tracks()), ids(reread.tracks()));
+        EXPECT_EQ(background.tracks().size(), c.tracks);
+        if (c.playsAsReread)
+            EXPECT_EQ(background.artistLastPlayed(), reread.artistLastPlayed());
+        // The worker's answer, when it comes, is dropped: the list already stands.
+        QSignalSpy changed(&background, &LibraryStore::tracksChanged);
+        QTest::qWait(200);
+        EXPECT_EQ(changed.count(), 0);
+        EXPECT_EQ(ids(background.tracks()), ids(reread.tracks()));
+    }
 }

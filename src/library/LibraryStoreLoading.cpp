@@ -1,0 +1,182 @@
+#include "library/LibraryStore.h"
+
+#include "core/Database.h"
+#include "core/DatabaseReader.h"
+#include "library/BackgroundWork.h"
+#include "library/TrackRows.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+#include <condition_variable>
+#include <mutex>
+
+namespace quorvane {
+
+/// The first read of the tracks, made on a worker: its answer, once there.
+struct LibraryStore::PendingLoad {
+    std::mutex mutex;
+    std::condition_variable answered;
+    bool done = false;
+    /// None when the worker could not read the table.
+    std::optional<ArrangedTracks> arranged;
+};
+
+void LibraryStore::reloadTracks()
+{
+    // A first read still under way is older than this one: its answer is dropped.
+    m_pendingLoad.reset();
+    // Read in row order and sorted here: SQLite's sorter, carrying every column of 100,000 rows,
+    // takes several times longer than sorting positions by title.
+    putInPlace(arrangeTracks(
+        m_db.query(QStringLiteral("SELECT ") + kTrackColumns + " FROM tracks", {}, trackFromRow)));
+}
+
+void LibraryStore::loadTracksInBackground()
+{
+    // A damaged file is read where its failures are told, in one sentence.
+    if (!m_db.isOpen() || m_db.isDamaged()) {
+        reloadTracks();
+        return;
+    }
+    auto load = std::make_shared<PendingLoad>();
+    m_pendingLoad = load;
+    const QPointer<LibraryStore> self(this);
+    BackgroundWork::run([self, load, path = m_db.path()] {
+        std::optional<ArrangedTracks> arranged;
+        {
+            DatabaseReader reader(path);
+            if (std::optional<std::vector<Track>> rows = reader.query<Track>(
+                    QStringLiteral("SELECT ") + kTrackColumns + " FROM tracks", trackFromRow))
+                arranged = arrangeTracks(std::move(*rows));
+        }
+        {
+            const std::lock_guard lock(load->mutex);
+            load->arranged = std::move(arranged);
+            load->done = true;
+        }
+        load->answered.notify_all();
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(
+                app,
+                [self, load] {
+                    if (self && self->m_pendingLoad == load)
+                        self->takeLoadedTracks();
+                },
+                Qt::QueuedConnection);
+    });
+}
+
+void LibraryStore::awaitTracks() const
+{
+    // The tracks' arrival changes what every reader sees, but no reader can have seen the list
+    // without them: putting them in place here is the first read finishing, not a change.
+    if (m_pendingLoad)
+        const_cast<LibraryStore*>(this)->takeLoadedTracks();
+}
+
+void LibraryStore::takeLoadedTracks()
+{
+    const std::shared_ptr<PendingLoad> load = std::move(m_pendingLoad);
+    m_pendingLoad.reset();
+    std::optional<ArrangedTracks> arranged;
+    {
+        std::unique_lock lock(load->mutex);
+        load->answered.wait(lock, [&] { return load->done; });
+        arranged = std::move(load->arranged);
+    }
+    if (arranged)
+        putInPlace(std::move(*arranged));
+    else
+        reloadTracks(); // the main thread's connection tells what went wrong
+}
+
+void LibraryStore::putInPlace(ArrangedTracks arranged)
+{
+    std::swap(m_tracks, arranged.tracks);
+    std::swap(m_indexByID, arranged.indexByID);
+    m_artistLastPlayed = std::move(arranged.artistLastPlayed);
+    m_albumLastPlayed = std::move(arranged.albumLastPlayed);
+    m_latestPlaysMatchTracks = true;
+    // Freeing 100,000 tracks' texts takes longer than a tick: a worker does it.
+    BackgroundWork::run([old = std::move(arranged)] {});
+    tracksAltered();
+    Q_EMIT tracksChanged();
+}
+
+void LibraryStore::placeAddedTracks(std::function<void()> placed)
+{
+    // The same order, index and latest plays as reloadTracks() gives, over the rows already here:
+    // the import kept every track it added or refiled up to date in the list as it wrote it. At
+    // 100,000 tracks the sort and the index take a tenth of a second, so they are worked out on a
+    // worker from a copy of the titles and put in place in one step when it answers. Should the
+    // list change meanwhile, the answer is dropped and the step done here at once.
+    struct Placing {
+        std::vector<uint32_t> order;
+        QHash<int64_t, size_t> indexByID;
+    };
+    std::vector<TitleKey> keys;
+    keys.reserve(m_tracks.size());
+    for (const Track& t : m_tracks)
+        keys.push_back({t.id, t.title});
+    const uint64_t changes = m_listChanges;
+    const QPointer<LibraryStore> self(this);
+    BackgroundWork::run([self, keys = std::move(keys), changes, placed = std::move(placed)]() mutable {
+        auto placing = std::make_shared<Placing>();
+        placing->order = titleOrder(keys);
+        placing->indexByID.reserve(qsizetype(keys.size()));
+        for (size_t i = 0; i < placing->order.size(); ++i)
+            placing->indexByID.insert(keys[placing->order[i]].id, i);
+        keys = {};
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(
+                app,
+                [self, placing, changes, placed = std::move(placed)] {
+                    if (!self)
+                        return;
+                    if (self->m_listChanges == changes)
+                        self->applyPlacing(placing->order, std::move(placing->indexByID));
+                    else
+                        self->placeAddedTracksNow();
+                    placed();
+                },
+                Qt::QueuedConnection);
+    });
+}
+
+void LibraryStore::applyPlacing(const std::vector<uint32_t>& order, QHash<int64_t, size_t> indexByID)
+{
+    std::vector<Track> sorted;
+    sorted.reserve(m_tracks.size());
+    for (size_t k = 0; k < order.size(); ++k) {
+        // The tracks are read in a scattered order: fetching ahead hides most of the misses.
+        if (k + 8 < order.size())
+            __builtin_prefetch(&m_tracks[order[k + 8]]);
+        sorted.push_back(std::move(m_tracks[order[k]]));
+    }
+    std::swap(m_tracks, sorted);
+    std::swap(m_indexByID, indexByID);
+    // What is left of the old list holds no text any more; a worker frees it.
+    BackgroundWork::run([old = std::move(sorted), oldIndex = std::move(indexByID)] {});
+    tracksAltered();
+    // Adding and refiling tracks leaves each artist's and album's latest play as it was.
+    if (!m_latestPlaysMatchTracks)
+        latestPlays(m_tracks, m_artistLastPlayed, m_albumLastPlayed);
+    m_latestPlaysMatchTracks = true;
+    Q_EMIT tracksChanged();
+}
+
+void LibraryStore::placeAddedTracksNow()
+{
+    putInPlace(arrangeTracks(std::move(m_tracks)));
+}
+
+void LibraryStore::indexTracks()
+{
+    m_indexByID.clear();
+    m_indexByID.reserve(qsizetype(m_tracks.size()));
+    for (size_t i = 0; i < m_tracks.size(); ++i)
+        m_indexByID.insert(m_tracks[i].id, i);
+}
+
+} // namespace quorvane
