@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMimeData>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace quorvane::test {
@@ -96,6 +97,20 @@ TEST_F(LibraryBrowser, FiltersByCategoryAndSearch)
     EXPECT_EQ(shown(view), QStringList());
     choose(view, std::nullopt);
     EXPECT_EQ(shown(view).size(), 4);
+}
+
+TEST_F(LibraryBrowser, ListsNothingUntilAFirstReadOnAWorkerArrivesThenEveryTrack)
+{
+    addTrack("Beta", "Two", 200);
+    addTrack("Alpha", "One", 180);
+    LibraryStore starting(*db, LibraryStore::TrackLoading::inBackground);
+    LibraryBrowserView view(starting, *dj);
+    EXPECT_EQ(shown(view), QStringList()) << "the view does not wait for the tracks";
+    EXPECT_FALSE(starting.tracksLoaded());
+    QSignalSpy arrived(&starting, &LibraryStore::tracksChanged);
+    ASSERT_TRUE(arrived.wait(5000));
+    QCoreApplication::processEvents(); // the list follows the library once the turn ends
+    EXPECT_EQ(shown(view), QStringList({"Alpha", "Beta"}));
 }
 
 TEST_F(LibraryBrowser, DoubleClicksQueueAndRowsDragTheirTrack)
