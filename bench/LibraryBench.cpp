@@ -99,6 +99,7 @@ void BM_ReloadHundredThousandTracks(benchmark::State& state)
     for (auto _ : state)
         library.reloadTracks();
     state.counters["tracks"] = double(library.tracks().size());
+    state.counters["goal ms"] = 300;
 }
 BENCHMARK(BM_ReloadHundredThousandTracks)->Unit(benchmark::kMillisecond);
 
@@ -114,6 +115,7 @@ void BM_FirstPoolOfHundredThousandTracks(benchmark::State& state)
         size = library.pool(TrackType::music, big.categories[0]).size();
     }
     state.counters["pool size"] = double(size);
+    state.counters["goal ms"] = 20;
 }
 BENCHMARK(BM_FirstPoolOfHundredThousandTracks)->Unit(benchmark::kMillisecond);
 
