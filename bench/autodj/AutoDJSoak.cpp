@@ -44,11 +44,11 @@ constexpr double kTick = 1.0 / PlayoutEngine::kTickHz;
 /// What the process holds and has spent at one moment: memory from the kernel's and the
 /// allocator's view, and the processor time and context switches of all its threads so far.
 struct ProcessSample {
-    long residentKB = -1;     ///< VmRSS
-    long anonymousKB = -1;    ///< RssAnon: the heap and the threads' stacks, not mapped files
-    long heapInUseKB = 0;     ///< bytes the program holds from malloc, mmapped blocks included
-    long heapFreeKB = 0;      ///< bytes the allocator keeps free inside its arenas
-    int arenas = 0;           ///< glibc malloc arenas (the main one and one per set of threads)
+    long residentKB = -1;  ///< VmRSS
+    long anonymousKB = -1; ///< RssAnon: the heap and the threads' stacks, not mapped files
+    long heapInUseKB = 0;  ///< bytes the program holds from malloc, mmapped blocks included
+    long heapFreeKB = 0;   ///< bytes the allocator keeps free inside its arenas
+    int arenas = 0;        ///< glibc malloc arenas (the main one and one per set of threads)
     int threads = 0;
     long voluntarySwitches = 0;
     long involuntarySwitches = 0;
@@ -404,10 +404,16 @@ int main(int argc, char** argv)
                     growthPercent(first.residentKB, last.residentKB));
         std::printf("  heap in use                      %ld kB after 1 h, %ld kB at end (%+.1f %%)\n",
                     first.heapInUseKB, last.heapInUseKB, growthPercent(first.heapInUseKB, last.heapInUseKB));
-        std::printf("  malloc arenas                    %d after 1 h, %d at end\n", first.arenas, last.arenas);
+        std::printf("  malloc arenas                    %d after 1 h, %d at end\n", first.arenas,
+                    last.arenas);
+        QElapsedTimer trim;
+        trim.start();
+        HeapPolicy::giveBackFreePages();
+        std::printf("  free heap pages given back       in %.2f ms (as the tick does every 5 minutes)\n",
+                    trim.nsecsElapsed() / 1e6);
     } else {
-        std::printf("  resident memory                  %ld kB at start, %ld kB at end\n", hours[0].residentKB,
-                    last.residentKB);
+        std::printf("  resident memory                  %ld kB at start, %ld kB at end\n",
+                    hours[0].residentKB, last.residentKB);
     }
     std::printf("  context switches per sim. hour   %.0f voluntary, %.0f involuntary\n",
                 (last.voluntarySwitches - hours[0].voluntarySwitches) / kHours,

@@ -16,13 +16,29 @@ namespace quorvane {
 /// system as they are freed. The price is a fresh mapping for each: a two-hour MPEG-4 file
 /// takes some 10-20 ms longer to start; WAV, FLAC and MP3 starts showed no change.
 ///
+/// Every thread that allocates while another holds the heap's lock is given a heap of its
+/// own, up to eight per core, and each keeps its freed blocks: over a day the station's
+/// reader, encoder and worker threads spread over six such heaps, and resident memory grew
+/// 4 % while the memory in use stayed the same. In one heap, with its free pages given back
+/// every five minutes (giveBackFreePages), it grew 1.3 %, as the memory in use did. The threads
+/// that share it allocate a few hundred times a second between them; the render thread
+/// allocates nothing, so no audio waits for the lock.
+///
 /// Thread contract: call from main() before any other thread starts.
 class HeapPolicy {
 public:
     static void applyAtStart();
 
+    /// Hands the free pages inside the heap back to the system. Blocks freed in the middle of
+    /// the heap stay resident until then, and over a day on air (a segment's decoder blocks
+    /// freed between blocks still in use) they added up to megabytes. It takes well under a
+    /// millisecond at the station's heap (0.4 ms after a day); main thread, every few minutes.
+    static void giveBackFreePages();
+
     /// Blocks from this size up are mapped on their own.
     static constexpr int kLargeBlockBytes = 128 * 1024;
+    /// One heap for every thread.
+    static constexpr int kArenas = 1;
 };
 
 } // namespace quorvane

@@ -276,6 +276,8 @@ private:
     std::unique_ptr<MasterMeterState> m_master;
     std::unique_ptr<StationMeters> m_meters;
     int64_t m_tickCount = 0;
+    /// When the tick next hands the heap's free pages back.
+    Date m_nextHeapTrim = 0;
 
     std::optional<Track> m_nowPlaying;
     bool m_isPlaying = false;

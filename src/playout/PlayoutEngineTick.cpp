@@ -3,6 +3,7 @@
 #include "playout/PlayoutEngine.h"
 
 #include "core/Clock.h"
+#include "core/HeapPolicy.h"
 #include "playout/Deck.h"
 #include "core/StationDefaults.h"
 #include "audio/dsp/Equalizer.h"
@@ -29,6 +30,8 @@ constexpr int kMixerMeterTicks = 2;
 constexpr int kDeckStateTicks = 3;
 /// The on-air times shown are refreshed ten times a second.
 constexpr double kTimesPublishSeconds = 0.1;
+/// How often the tick hands the heap's free pages back.
+constexpr double kHeapTrimSeconds = 300;
 /// Per tick, the deck side-chain follows a rising key at once (0.6 of the way) and lets go
 /// with a time constant of half a second at 30 Hz: 1 - e^(-1/15).
 constexpr float kKeyAttack = 0.6f;
@@ -51,6 +54,13 @@ void PlayoutEngine::tick()
         updateDeckStates();
         if (!isRunning())
             m_meters->feedMaster(0, 0);
+    }
+
+    // Every segment's decoder leaves freed blocks between live ones; now and then their pages go
+    // back, so resident memory stays flat over months. A clock set back starts the wait again.
+    if (t >= m_nextHeapTrim || m_nextHeapTrim - t > kHeapTrimSeconds) {
+        m_nextHeapTrim = t + kHeapTrimSeconds;
+        HeapPolicy::giveBackFreePages();
     }
 
     stepProgramDucker(t);
@@ -113,8 +123,7 @@ void PlayoutEngine::tick()
         return;
     }
 
-    const double limit =
-        PlayoutRules::deadAirLimit(settings::deadAirSeconds.read());
+    const double limit = PlayoutRules::deadAirLimit(settings::deadAirSeconds.read());
     if (t - m_meters->lastAudible() > limit) {
         setDeadAir(true);
         if (m_mode != Mode::automatic)
