@@ -59,9 +59,9 @@ LibraryStore::LibraryStore(Database& db, TrackLoading loading, QObject* parent) 
     seedIfNeeded();
     reloadCategories();
     if (loading == TrackLoading::inBackground)
-        loadTracksInBackground();
-    else
         reloadTracks();
+    else
+        readTracksNow();
 }
 
 LibraryStore::~LibraryStore() = default;

@@ -35,8 +35,8 @@ struct ImportFile {
 class LibraryStore : public QObject {
     Q_OBJECT
 public:
-    /// How the tracks are first read: at once, or on a worker while the main thread goes on
-    /// (the station's start, so that its window does not wait for 100,000 rows).
+    /// How the tracks are first read: at once, or on a worker as reloadTracks() reads them (the
+    /// station's start, so that its window does not wait for 100,000 rows).
     enum class TrackLoading { now, inBackground };
 
     /// Seeds the five top-level categories once per database, then reads both tables; the
@@ -49,14 +49,14 @@ public:
     /// The category forest built from categories().
     const std::vector<CategoryNode>& tree() const { return m_tree; }
     /// Every track in title order (case-insensitive), plus those inserted since. This and every
-    /// other call that reads or changes the tracks waits for a first read still on its worker.
+    /// other call that reads or changes the tracks waits for a read still on its worker.
     const std::vector<Track>& tracks() const
     {
         awaitTracks();
         return m_tracks;
     }
-    /// False only while the first read runs on its worker; tracksChanged() comes when it ends.
-    /// A view that must not wait shows no tracks until then.
+    /// False only while a read runs on its worker; tracksChanged() comes when it ends. A view
+    /// that must not wait keeps showing what it showed (nothing, at the start) until then.
     bool tracksLoaded() const { return !m_pendingLoad; }
     /// "" while no import or re-scan runs, else its progress text.
     QString importStatus() const { return m_importStatus; }
@@ -133,6 +133,8 @@ public:
     void markPlayed(int64_t id);
 
     void reloadCategories();
+    /// Reads the tracks again on a worker while the list stands (here and now inside a
+    /// transaction or on a damaged file); tracksChanged() comes when they are in place.
     void reloadTracks();
 
     bool trackExists(const QString& path);
@@ -190,9 +192,9 @@ private:
 
     void seedIfNeeded();
     void rebuildCategoryIndex();
-    /// Starts the first read of the tracks on a worker (at once for a damaged file).
-    void loadTracksInBackground();
-    /// Puts the first read's tracks in place, waiting for its worker if need be.
+    /// Reads the tracks here and now.
+    void readTracksNow();
+    /// Puts a worker's read of the tracks in place, waiting for it if need be.
     void awaitTracks() const;
     void takeLoadedTracks();
     /// Makes `arranged` the list, its index and its latest plays, and announces it.
@@ -250,7 +252,7 @@ private:
     QHash<QString, Date> m_artistLastPlayed;
     QHash<QString, Date> m_albumLastPlayed;
     QHash<QString, qint64> m_rejectedFiles;
-    /// The first read while it runs on its worker.
+    /// A read of the tracks while it runs on its worker.
     std::shared_ptr<PendingLoad> m_pendingLoad;
 };
 

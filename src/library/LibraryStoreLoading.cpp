@@ -22,9 +22,9 @@ struct LibraryStore::PendingLoad {
     std::optional<ArrangedTracks> arranged;
 };
 
-void LibraryStore::reloadTracks()
+void LibraryStore::readTracksNow()
 {
-    // A first read still under way is older than this one: its answer is dropped.
+    // A read still under way on a worker is older than this one: its answer is dropped.
     m_pendingLoad.reset();
     // Read in row order and sorted here: SQLite's sorter, carrying every column of 100,000 rows,
     // takes several times longer than sorting positions by title.
@@ -32,13 +32,15 @@ void LibraryStore::reloadTracks()
         m_db.query(QStringLiteral("SELECT ") + kTrackColumns + " FROM tracks", {}, trackFromRow)));
 }
 
-void LibraryStore::loadTracksInBackground()
+void LibraryStore::reloadTracks()
 {
-    // A damaged file is read where its failures are told, in one sentence.
-    if (!m_db.isOpen() || m_db.isDamaged()) {
-        reloadTracks();
+    // Read here instead: a damaged file where its failures are told, in one sentence; inside a
+    // transaction, whose rows only this connection sees yet.
+    if (!m_db.isOpen() || m_db.isDamaged() || m_db.inTransaction()) {
+        readTracksNow();
         return;
     }
+    // A newer read replaces one still under way, whose answer is then dropped.
     auto load = std::make_shared<PendingLoad>();
     m_pendingLoad = load;
     const QPointer<LibraryStore> self(this);
@@ -88,7 +90,7 @@ void LibraryStore::takeLoadedTracks()
     if (arranged)
         putInPlace(std::move(*arranged));
     else
-        reloadTracks(); // the main thread's connection tells what went wrong
+        readTracksNow(); // the main thread's connection tells what went wrong
 }
 
 void LibraryStore::putInPlace(ArrangedTracks arranged)

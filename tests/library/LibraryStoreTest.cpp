@@ -524,7 +524,6 @@ TEST(LibraryStore, TracksReadOnAWorkerAreTheTracksReadAtOnceAndAnyCallBeforeThei
         {"an insert",
          [&](LibraryStore& s) { s.insertTrack("/music/echo.mp3", echo, music, TrackType::music); }, 5},
         {"a removal", [&](LibraryStore& s) { s.removeTracks({first}); }, 4, false},
-        {"a reload", [&](LibraryStore& s) { s.reloadTracks(); }, 4},
         {"a pool", [&](LibraryStore& s) { s.pool(TrackType::music, music); }, 4},
     };
     for (const Case& c : cases) {
@@ -544,4 +543,16 @@ TEST(LibraryStore, TracksReadOnAWorkerAreTheTracksReadAtOnceAndAnyCallBeforeThei
         EXPECT_EQ(changed.count(), 0);
         EXPECT_EQ(ids(background.tracks()), ids(reread.tracks()));
     }
+
+    // A reload while a read runs replaces it: the tracks arrive once, as the newer read found them.
+    LibraryStore background(*lib.db, LibraryStore::TrackLoading::inBackground);
+    lib.db->exec("INSERT INTO tracks(path, title) VALUES('/music/late.mp3', 'late')");
+    QSignalSpy arrived(&background, &LibraryStore::tracksChanged);
+    background.reloadTracks();
+    EXPECT_FALSE(background.tracksLoaded());
+    ASSERT_TRUE(arrived.wait(5000));
+    QTest::qWait(200);
+    EXPECT_EQ(arrived.count(), 1);
+    EXPECT_EQ(ids(background.tracks()), ids(LibraryStore(*lib.db).tracks()));
+    EXPECT_EQ(background.tracks().size(), 5u);
 }

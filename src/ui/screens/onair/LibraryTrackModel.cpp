@@ -47,12 +47,11 @@ void LibraryTrackModel::reload()
     m_reload->cancel();
     // Copies share their texts with the library's, so this costs little even for a large
     // library; it runs only when the category or the library changes, not per keystroke.
-    // While the station's first read of its tracks runs, the list stays empty rather than hold
-    // the window's first frame; it fills when they arrive.
-    if (m_library.tracksLoaded())
-        m_inCategory = m_library.tracks(m_category);
-    else
-        m_inCategory.clear();
+    // While the library reads its tracks on a worker (at the station's start, after a re-scan),
+    // the list keeps what it shows rather than hold the window up; the tracks' arrival reloads it.
+    if (!m_library.tracksLoaded())
+        return;
+    m_inCategory = m_library.tracks(m_category);
     refilter();
 }
 

@@ -92,7 +92,9 @@ TEST_F(LibraryBrowser, FiltersByCategoryAndSearch)
     EXPECT_EQ(shown(view), QStringList({"Calm"}));
     ASSERT_TRUE(db->exec("DELETE FROM categories WHERE id=?", {gone}));
     library->reloadCategories();
-    library->reloadTracks();
+    QSignalSpy arrived(library.get(), &LibraryStore::tracksChanged);
+    library->reloadTracks(); // read again on a worker
+    ASSERT_TRUE(arrived.wait(5000));
     QCoreApplication::processEvents(); // the list follows the library once the turn ends
     EXPECT_EQ(shown(view), QStringList());
     choose(view, std::nullopt);
