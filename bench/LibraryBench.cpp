@@ -96,8 +96,11 @@ void BM_ReloadHundredThousandTracks(benchmark::State& state)
 {
     bench::BigLibrary big;
     LibraryStore library(*big.db);
-    for (auto _ : state)
+    for (auto _ : state) {
+        // Read on a worker: the time until the tracks are in place, waited for.
         library.reloadTracks();
+        benchmark::DoNotOptimize(library.tracks().size());
+    }
     state.counters["tracks"] = double(library.tracks().size());
     state.counters["goal ms"] = 300;
 }
