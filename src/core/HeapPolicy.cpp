@@ -9,7 +9,6 @@ void HeapPolicy::applyAtStart()
     // Setting either value also stops glibc from moving both on its own.
     mallopt(M_MMAP_THRESHOLD, kLargeBlockBytes);
     mallopt(M_TRIM_THRESHOLD, kLargeBlockBytes);
-    mallopt(M_ARENA_MAX, kArenas);
 }
 
 void HeapPolicy::giveBackFreePages()

@@ -2,7 +2,8 @@
 
 namespace quorvane {
 
-/// How the process's allocator treats large blocks, set once at start.
+/// How the process's allocator treats large blocks, set once at start, and the free pages it
+/// gives back now and then.
 ///
 /// glibc serves blocks from 128 KiB up by mapping them on their own, but the first time such
 /// a block is freed it raises that threshold to the block's size (up to 32 MiB) and keeps
@@ -16,13 +17,12 @@ namespace quorvane {
 /// system as they are freed. The price is a fresh mapping for each: a two-hour MPEG-4 file
 /// takes some 10-20 ms longer to start; WAV, FLAC and MP3 starts showed no change.
 ///
-/// Every thread that allocates while another holds the heap's lock is given a heap of its
-/// own, up to eight per core, and each keeps its freed blocks: over a day the station's
-/// reader, encoder and worker threads spread over six such heaps, and resident memory grew
-/// 4 % while the memory in use stayed the same. In one heap, with its free pages given back
-/// every five minutes (giveBackFreePages), it grew 1.3 %, as the memory in use did. The threads
-/// that share it allocate a few hundred times a second between them; the render thread
-/// allocates nothing, so no audio waits for the lock.
+/// The blocks a segment's decoder frees between blocks still in use stay resident in the
+/// heaps of the threads that freed them: over a day on air resident memory grew 4.3 % while
+/// the memory in use grew 1.3 %. With the free pages given back every five minutes
+/// (giveBackFreePages) it grew 1.9 %. One heap for every thread did better still (1.3 %), but
+/// the import's workers then waited for each other's allocations: an import ran six times
+/// slower and held the main thread up to 18 ms at a time, so each thread keeps its own heap.
 ///
 /// Thread contract: call from main() before any other thread starts.
 class HeapPolicy {
@@ -37,8 +37,6 @@ public:
 
     /// Blocks from this size up are mapped on their own.
     static constexpr int kLargeBlockBytes = 128 * 1024;
-    /// One heap for every thread.
-    static constexpr int kArenas = 1;
 };
 
 } // namespace quorvane

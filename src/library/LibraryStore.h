@@ -205,8 +205,10 @@ private:
     void placeAddedTracks(std::function<void()> placed);
     /// The same at once.
     void placeAddedTracksNow();
-    /// Puts the tracks in `order` (positions in m_tracks) with the index worked out for it.
-    void applyPlacing(const std::vector<uint32_t>& order, QHash<int64_t, size_t> indexByID);
+    /// Moves the tracks into `sorted` (made on the worker, with room to spare) in `order` (positions in
+    /// m_tracks) and takes the index worked out for it.
+    void applyPlacing(const std::vector<uint32_t>& order, QHash<int64_t, size_t> indexByID,
+                      std::vector<Track> sorted);
     /// Rebuilds `m_indexByID` from `m_tracks`.
     void indexTracks();
     std::vector<CategoryNode> buildTree(std::optional<int64_t> parent) const;

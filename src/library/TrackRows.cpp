@@ -40,7 +40,7 @@ ArrangedTracks arrangeTracks(std::vector<Track> rows)
 {
     ArrangedTracks arranged;
     const std::vector<uint32_t> order = titleOrder(rows);
-    arranged.tracks.reserve(rows.size());
+    arranged.tracks.reserve(listCapacity(rows.size()));
     for (uint32_t i : order)
         arranged.tracks.push_back(std::move(rows[i]));
     arranged.indexByID.reserve(qsizetype(arranged.tracks.size()));

@@ -109,7 +109,15 @@ struct ArrangedTracks {
     QHash<QString, Date> albumLastPlayed;
 };
 
-/// The rows of the table, read in any order, arranged as the store holds them.
+/// Room for a list of `tracks`, with more for those an import adds: growing a list of 100,000
+/// tracks moves every one of them, some 20 ms on the main thread in the middle of an import.
+inline size_t listCapacity(size_t tracks)
+{
+    return tracks + tracks / 4 + 1024;
+}
+
+/// The rows of the table, read in any order, arranged as the store holds them (in a list with
+/// room to grow).
 ArrangedTracks arrangeTracks(std::vector<Track> rows);
 
 } // namespace quorvane
