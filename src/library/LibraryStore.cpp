@@ -2,18 +2,13 @@
 
 #include "core/Clock.h"
 #include "core/Database.h"
-#include "library/BackgroundWork.h"
 #include "library/DeferredSyncTransaction.h"
 #include "library/TrackRows.h"
 #include "library/TrackSelector.h"
 
 #include <QCollator>
-#include <QCoreApplication>
-#include <QPointer>
 
 #include <algorithm>
-#include <cstring>
-#include <numeric>
 
 namespace quorvane {
 

@@ -13,7 +13,7 @@
 
 namespace quorvane {
 
-/// The first read of the tracks, made on a worker: its answer, once there.
+/// A read of the tracks made on a worker: its answer, once there.
 struct LibraryStore::PendingLoad {
     std::mutex mutex;
     std::condition_variable answered;
@@ -71,8 +71,8 @@ void LibraryStore::reloadTracks()
 
 void LibraryStore::awaitTracks() const
 {
-    // The tracks' arrival changes what every reader sees, but no reader can have seen the list
-    // without them: putting them in place here is the first read finishing, not a change.
+    // Putting the tracks in place changes what readers see, as a read made at once would have
+    // done before they asked: it is the read finishing, not a change made by a reader.
     if (m_pendingLoad)
         const_cast<LibraryStore*>(this)->takeLoadedTracks();
 }
@@ -80,7 +80,6 @@ void LibraryStore::awaitTracks() const
 void LibraryStore::takeLoadedTracks()
 {
     const std::shared_ptr<PendingLoad> load = std::move(m_pendingLoad);
-    m_pendingLoad.reset();
     std::optional<ArrangedTracks> arranged;
     {
         std::unique_lock lock(load->mutex);

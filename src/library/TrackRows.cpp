@@ -19,16 +19,12 @@ Track trackFromRow(const DBRow& r)
     return t;
 }
 
-QString lastPlayedKey(const QString& text)
-{
-    return text.trimmed().toLower();
-}
-
 void noteLatest(QHash<QString, Date>& map, const QString& text, Date at)
 {
     if (text.isEmpty())
         return;
-    const QString key = lastPlayedKey(text);
+    // Artists and albums are matched trimmed and lower-cased.
+    const QString key = text.trimmed().toLower();
     auto it = map.find(key);
     if (it == map.end())
         map.insert(key, at);

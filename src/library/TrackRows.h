@@ -59,14 +59,12 @@ template <typename Row> std::vector<uint32_t> titleOrder(const std::vector<Row>&
     return order;
 }
 
-/// Artists and albums are matched trimmed and lower-cased.
-QString lastPlayedKey(const QString& text);
-
-/// Keeps `at` for the text's key in `map` when it is later than what the map holds.
+/// Keeps `at` for the text's key (trimmed and lower-cased) in `map` when it is later than what
+/// the map holds.
 void noteLatest(QHash<QString, Date>& map, const QString& text, Date at);
 
 /// Each artist's and album's latest play among `rows` (anything with an artist, an album and a
-/// last play), keyed as lastPlayedKey() gives them.
+/// last play), keyed as noteLatest() keys them.
 template <typename Row>
 void latestPlays(const std::vector<Row>& rows, QHash<QString, Date>& artistLastPlayed,
                  QHash<QString, Date>& albumLastPlayed)
