@@ -1,7 +1,7 @@
 # Set-up and everyday commands. Every target installs what is missing first: `make run`
 # only what the program needs (packaging/debian-packages.txt, without recommendations) and
 # builds only the program; the tests, benchmarks and checks add
-# packaging/debian-test-packages.txt and build everything.
+# packaging/debian-test-packages.txt (also without recommendations) and build everything.
 JOBS ?= $(shell nproc)
 listed = $(shell grep -h -v -e '^\#' -e '^$$' $(1) | sort -u)
 PACKAGES := $(call listed,packaging/debian-packages.txt)
@@ -21,13 +21,13 @@ define install
 	fi
 endef
 
-.PHONY: deps deps-test program build run test bench fuzz check-asan check-tsan screenshots clean
+.PHONY: deps deps-test program build run test bench-build bench bench-long fuzz check-asan check-tsan check-clang screenshots clean
 
 deps:
 	$(call install,--no-install-recommends,$(PACKAGES))
 
 deps-test:
-	$(call install,,$(TEST_PACKAGES))
+	$(call install,--no-install-recommends,$(TEST_PACKAGES))
 
 program: deps
 	cmake --preset default -DQUORVANE_TESTS=OFF
@@ -43,10 +43,17 @@ run: program
 test: build
 	ctest --preset default -j $(JOBS)
 
-bench: deps-test
+# `make bench` prints each program's main figures in a few minutes; `make bench-long` adds
+# the soaks and the runs with every core busy or over a simulated week (see bench/run-all.sh).
+bench-build: deps-test
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS)
-	./build-release/bench/run-all.sh
+
+bench: bench-build
+	./build-release/bench/run-all.sh quick
+
+bench-long: bench-build
+	./build-release/bench/run-all.sh long
 
 # The fuzz targets (clang, libFuzzer), each run for FUZZ_SECONDS; by hand, never by `make test`.
 FUZZ_SECONDS ?= 60
@@ -69,8 +76,13 @@ check-tsan: deps-test
 	cmake --build build-tsan$(SANITIZE_SUFFIX) -j $(JOBS)
 	ctest --preset tsan --test-dir build-tsan$(SANITIZE_SUFFIX) -j $(JOBS)
 
+# The program built with clang as well (tests off), so code that only GCC takes shows at once.
+check-clang: deps-test
+	cmake --preset default -B build-clang -DQUORVANE_TESTS=OFF -DCMAKE_CXX_COMPILER=clang++
+	cmake --build build-clang -j $(JOBS)
+
 screenshots: build
 	QUORVANE_SCREENSHOTS=$(CURDIR)/build/screenshots ctest --preset default -L screens
 
 clean:
-	rm -rf build build-release build-asan build-tsan build-asan-clang build-tsan-clang build-fuzz
+	rm -rf build build-release build-clang build-asan build-tsan build-asan-clang build-tsan-clang build-fuzz

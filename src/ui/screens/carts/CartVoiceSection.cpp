@@ -187,10 +187,13 @@ QWidget* CartVoiceSection::buildEffects()
     auto* column = new QVBoxLayout(effects);
     column->setContentsMargins(10, 0, 0, 0);
     column->setSpacing(8);
-    for (auto [text, field] : {std::pair{"Reverb", &VoiceFXSettings::reverbOn},
+    for (const auto& effect : {std::pair{"Reverb", &VoiceFXSettings::reverbOn},
                                std::pair{"Echo", &VoiceFXSettings::delayOn},
                                std::pair{"Chorus", &VoiceFXSettings::chorusOn}}) {
-        auto* toggle = new QCheckBox(QString::fromLatin1(text));
+        // A plain copy, not a structured binding: lambdas may capture those only from C++20
+        // compilers newer than Debian's clang.
+        const auto field = effect.second;
+        auto* toggle = new QCheckBox(QString::fromLatin1(effect.first));
         RackToggleStyle::apply(toggle, skin.violet);
         connect(toggle, &QCheckBox::toggled, this, [this, field](bool on) { m_state.settings.*field = on; });
         column->addWidget(toggle);
