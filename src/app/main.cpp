@@ -5,12 +5,15 @@
 #include "app/MainWindow.h"
 #include "app/QuitSignals.h"
 #include "app/SingleInstance.h"
+#include "core/AppPaths.h"
 #include "core/Brand.h"
 #include "core/HeapPolicy.h"
 #include "station/AppState.h"
 #include "ui/toolkit/RackTheme.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 
 #include <cstdio>
 #include <optional>
@@ -30,12 +33,16 @@ std::optional<int> answerOptions(int argc, char** argv)
             return 0;
         }
         if (arg == "--help" || arg == "-h") {
+            // The folders as this run would use them, so XDG_DATA_HOME and XDG_CONFIG_HOME show.
+            const QByteArray station = QDir::toNativeSeparators(quorvane::AppPaths::appFolder()).toUtf8();
+            const QByteArray settings =
+                QDir::toNativeSeparators(QFileInfo(quorvane::AppPaths::defaultsPath()).path()).toUtf8();
             std::printf("Usage: quorvane [--version] [--help]\n"
                         "Runs the on-air output of a radio station in one window.\n"
                         "Only one copy runs per user: starting it again brings that copy to the front.\n"
                         "SIGTERM, SIGINT or SIGHUP end it as closing the window does.\n"
-                        "The station lives in ~/.local/share/Quorvane, its settings in "
-                        "~/.config/Quorvane.\n");
+                        "The station lives in %s, its settings in %s.\n",
+                        station.constData(), settings.constData());
             return 0;
         }
     }

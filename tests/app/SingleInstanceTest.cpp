@@ -177,5 +177,10 @@ TEST_F(Launches, OptionsAndAMissingDisplayAnswerInOneLineWithoutAWindow)
         const QByteArray said = p->readAll();
         EXPECT_TRUE(said.startsWith(c.says)) << said.constData();
         EXPECT_FALSE(QFile::exists(m_dir.path() + "/home/.local/share/Quorvane")) << "nothing was built";
+        if (c.args == QStringList{"--help"}) {
+            // The folders this run would use, as XDG_DATA_HOME and XDG_CONFIG_HOME set them.
+            EXPECT_TRUE(said.contains((m_dir.path() + "/home/.local/share/Quorvane,").toUtf8())) << said.constData();
+            EXPECT_TRUE(said.contains((m_dir.path() + "/home/.config/Quorvane.").toUtf8())) << said.constData();
+        }
     }
 }
