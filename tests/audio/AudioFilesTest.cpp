@@ -114,7 +114,7 @@ TEST_F(AudioFilesTest, WindowsStartAndEndOnTheirFrames)
 TEST_F(AudioFilesTest, EmptyWindowsAreRefused)
 {
     const std::string path = makeSource("wav").toStdString();
-    for (const auto window : {std::pair{2.0, 2.0}, {2.0, 1.0}, {5.0, 0.0}, {0.0, 1e-6}}) {
+    for (const auto& window : {std::pair{2.0, 2.0}, {2.0, 1.0}, {5.0, 0.0}, {0.0, 1e-6}}) {
         const double start = window.first, end = window.second;
         SCOPED_TRACE(std::to_string(start) + " to " + std::to_string(end));
         EXPECT_EQ(fxErrorOf([&] { AudioFiles::read(path, start, end, kRate); }), FXError::empty);

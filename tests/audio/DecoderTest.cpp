@@ -189,8 +189,9 @@ TEST_F(DecoderTest, Mp3SeeksStayExactAcrossFrameLayoutsAndJunk)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (!c.ffmpegArgs.isEmpty())
+        if (!c.ffmpegArgs.isEmpty()) {
             ASSERT_TRUE(convertWithFfmpeg(wav, c.path, c.ffmpegArgs));
+        }
         // Output frames at 44.1 kHz or more, so the seek targets lie within the short file.
         for (int outRate : {44100, 48000}) {
             SCOPED_TRACE(outRate);
@@ -289,8 +290,9 @@ TEST_F(DecoderTest, ConvertsOnlyFromSampleRatesBetweenEightAnd384Kilohertz)
         std::string error;
         const auto d = Decoder::open(path.toStdString(), 48000, 2, &error);
         EXPECT_EQ(bool(d), c.opens) << error;
-        if (!c.opens)
+        if (!c.opens) {
             EXPECT_EQ(error, "The file's sample rate is outside 8 to 384 kHz.");
+        }
         EXPECT_TRUE(Decoder::open(path.toStdString(), 0, 0, &error)) << error;
     }
 }

@@ -116,8 +116,9 @@ TEST(LibraryImport, TheStatusStaysUntilTheLastOfImportsSideBySideEnds)
     f.store.importFiles({one}, std::nullopt, TrackType::jingle);
     // Whenever the status reads empty, every file of both imports is in.
     QObject::connect(&f.store, &LibraryStore::importStatusChanged, [&] {
-        if (f.store.importStatus().isEmpty())
+        if (f.store.importStatus().isEmpty()) {
             EXPECT_EQ(f.store.tracks().size(), 13u);
+        }
     });
     f.waitIdle();
     EXPECT_EQ(f.store.tracks().size(), 13u);

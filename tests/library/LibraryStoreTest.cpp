@@ -535,8 +535,9 @@ TEST(LibraryStore, TracksReadOnAWorkerAreTheTracksReadAtOnceAndAnyCallBeforeThei
         LibraryStore reread(*lib.db);
         EXPECT_EQ(ids(background.tracks()), ids(reread.tracks()));
         EXPECT_EQ(background.tracks().size(), c.tracks);
-        if (c.playsAsReread)
+        if (c.playsAsReread) {
             EXPECT_EQ(background.artistLastPlayed(), reread.artistLastPlayed());
+        }
         // The worker's answer, when it comes, is dropped: the list already stands.
         QSignalSpy changed(&background, &LibraryStore::tracksChanged);
         QTest::qWait(200);

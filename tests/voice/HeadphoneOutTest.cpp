@@ -71,7 +71,7 @@ protected:
 TEST_F(HeadphoneOutTest, TheSetUpIsRecognisedFromTheStationOutput)
 {
     using Mode = HeadphoneOut::Mode;
-    EXPECT_EQ(headphones->mode(), Mode{Mode::direct}) << "the default output at launch";
+    EXPECT_EQ(headphones->mode(), (Mode{Mode::direct, {}})) << "the default output at launch";
     EXPECT_FALSE(engine->isRunning()) << "a plain output is not started at launch";
 
     const struct {
@@ -81,10 +81,10 @@ TEST_F(HeadphoneOutTest, TheSetUpIsRecognisedFromTheStationOutput)
     } cases[] = {
         {"split", {Mode::split, "Headphones"}, "air"},
         {"split2", {Mode::split, "Headphones"}, "air"},
-        {"air", {Mode::airOnly}, "air"},
-        {"bh16", {Mode::airOnly}, "bh16"},
-        {"speakers", {Mode::direct}, "speakers"},
-        {"mute", {Mode::direct}, "mute"},
+        {"air", {Mode::airOnly, {}}, "air"},
+        {"bh16", {Mode::airOnly, {}}, "bh16"},
+        {"speakers", {Mode::direct, {}}, "speakers"},
+        {"mute", {Mode::direct, {}}, "mute"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.station);

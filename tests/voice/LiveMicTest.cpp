@@ -230,8 +230,9 @@ TEST_F(LiveMicTest, TheCaptureInputStandsInWhenTheFastOneWillNotOpen)
         settle();
         EXPECT_FALSE(fallback.starting());
         EXPECT_EQ(fallback.onAir(), !*c.status);
-        if (*c.status)
+        if (*c.status) {
             EXPECT_EQ(fallback.status(), c.status);
+        }
     }
     ASSERT_TRUE(fallback.onAir());
     EXPECT_FALSE(fallback.lowLatency());

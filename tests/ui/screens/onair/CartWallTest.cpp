@@ -50,8 +50,9 @@ TEST_F(CartWall, ShowsTheStoredPageClampedAndFollowsItsChanges)
         EXPECT_EQ(litKey(wall), c.shown);
         EXPECT_EQ(wall.pads().front()->slot(), 12 * c.shown);
         EXPECT_EQ(wall.pads().back()->slot(), 12 * c.shown + 11);
-        if (c.stored)
+        if (c.stored) {
             EXPECT_EQ(settings::cartPage.read(), *c.stored) << "read clamped, never rewritten";
+        }
     }
 
     // The control surface stores page 3: the wall shows it with no action of its own.

@@ -212,10 +212,11 @@ TEST_F(EventsViewTest, RepeatPickerSideEffects)
         EXPECT_EQ(stored(id).timesPerHour, c.storedTimes);
         EXPECT_EQ(stored(id).interrupt, c.storedInterrupt);
         EXPECT_EQ(stored(id).date.has_value(), c.dated);
-        if (c.date)
+        if (c.date) {
             EXPECT_EQ(stored(id).date, c.date) << "a date it had stays";
-        else if (c.dated)
+        } else if (c.dated) {
             EXPECT_EQ(stored(id).date, clock.now());
+        }
     }
 }
 
