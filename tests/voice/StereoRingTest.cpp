@@ -24,13 +24,13 @@ void writeRamp(StereoRing& ring, int64_t& next, int64_t frames, bool mono = fals
 
 } // namespace
 
-TEST(StereoRing, PrimesThenPlaysAndSkipsWhenFarBehind)
+TEST(StereoRing, PrimesThenPlaysAndGathersALargerLagAfterTheWriterCameLate)
 {
     StereoRing ring;
     ring.reset(48000);
     int64_t next = 0;
     std::vector<float> l(256), r(256);
-    // 512-frame blocks: the lag is 768; a reader waits for 768 + 256 frames first.
+    // 512-frame blocks read 256 at a time: the lag is a read, a block and the margin (1024).
     writeRamp(ring, next, 512);
     EXPECT_FALSE(ring.read(l.data(), r.data(), 256));
     writeRamp(ring, next, 512);
@@ -40,12 +40,13 @@ TEST(StereoRing, PrimesThenPlaysAndSkipsWhenFarBehind)
     // Primed, it plays while one block is there.
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE(ring.read(l.data(), r.data(), 256));
-    EXPECT_FALSE(ring.read(l.data(), r.data(), 256)); // drained: primes again
-    // Far behind (more than twice the lag): it skips to trail the writer by the lag.
+    EXPECT_FALSE(ring.read(l.data(), r.data(), 256)); // drained: the writer came late
+    // It gathers the lag again, the margin grown by at least a read, and starts exactly
+    // that far behind the writer, however much has gathered.
     for (int i = 0; i < 8; ++i)
         writeRamp(ring, next, 512);
     ASSERT_TRUE(ring.read(l.data(), r.data(), 256));
-    EXPECT_EQ(l[0], float(next - 768 - 256));
+    EXPECT_EQ(l[0], float(next - (256 + 512 + 2 * LiveLag::kMargin)));
 }
 
 TEST(StereoRing, DropsBlocksOfAnotherRateAndPlaysMonoOnBothSides)
