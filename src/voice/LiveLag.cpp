@@ -6,13 +6,16 @@ namespace quorvane {
 
 int64_t LiveLag::next(int64_t written, int64_t capacity, int64_t fragment, int64_t frames, Call call)
 {
+    // A writer held up once (its thread kept off the processor) hands over a pile at once;
+    // the lag follows it only as far as leaves the ring room to absorb the next one.
+    fragment = std::min(fragment, capacity / 8);
     int64_t available = written - m_position;
     if (available < 0 || available > capacity - frames) {
         lost(written);
         available = 0;
     }
     if (call.serial == 0 || call.serial != m_call)
-        startCall(available, fragment, frames, call);
+        startCall(available, capacity, fragment, frames, call);
     if (!m_primed)
         return -1;
     if (available < frames) {
@@ -24,8 +27,10 @@ int64_t LiveLag::next(int64_t written, int64_t capacity, int64_t fragment, int64
         return -1;
     }
     int64_t from = m_position;
-    if (m_slipNow) {
+    m_sinceSlip += frames;
+    if (m_slipNow && m_sinceSlip >= kSlipSpacing) {
         m_slipNow = false;
+        m_sinceSlip = 0;
         if (m_pendingSlip > 0 && available > frames) {
             ++from;
             --m_pendingSlip;
@@ -51,7 +56,7 @@ void LiveLag::lost(int64_t written)
     m_primed = false;
 }
 
-void LiveLag::startCall(int64_t available, int64_t fragment, int64_t blockFrames, Call call)
+void LiveLag::startCall(int64_t available, int64_t capacity, int64_t fragment, int64_t blockFrames, Call call)
 {
     if (m_primed)
         m_largestBurst = std::max(m_largestBurst, m_readInCall);
@@ -61,7 +66,10 @@ void LiveLag::startCall(int64_t available, int64_t fragment, int64_t blockFrames
     const int64_t asked =
         call.serial ? (call.frames + blockFrames - 1) / blockFrames * blockFrames : blockFrames;
     m_burst = std::max(m_largestBurst, asked);
-    m_lag = m_burst + fragment + m_margin;
+    // The spare at a burst's start swings by a fragment with the phase of the writer's
+    // steps, and when the clocks drift that phase moves round: a fragment for the swing and
+    // one for the wrap keep the lowest spare a margin above empty at every phase.
+    m_lag = std::min(m_burst + 2 * fragment + m_margin, capacity / 2);
     if (!m_primed) {
         if (available >= m_lag) {
             // Start exactly a lag behind: waiting longer would only add latency.
@@ -76,7 +84,7 @@ void LiveLag::startCall(int64_t available, int64_t fragment, int64_t blockFrames
     const int64_t spare = available - m_burst;
     if (spare > m_lag + kMaxMargin) {
         // Far behind (the graph was held up): back to a lag at once, slips would take minutes.
-        m_position += spare - fragment - m_margin;
+        m_position += spare - 2 * fragment - m_margin;
         m_windowLow = INT64_MAX;
         m_windowFrames = 0;
         return;
@@ -90,13 +98,14 @@ void LiveLag::startCall(int64_t available, int64_t fragment, int64_t blockFrames
 
 void LiveLag::decideSlip(int64_t fragment)
 {
-    // Over a window the spare at a burst's start swings by up to a fragment (the writer
-    // delivers in steps); its low point belongs between the margin and a fragment above it.
-    // Beyond that the writer's clock runs fast, below half the margin it runs slow.
-    if (m_windowLow > m_margin + fragment)
-        m_pendingSlip = std::min(m_windowLow - m_margin - fragment, kMargin);
-    else if (m_windowLow < m_margin / 2)
-        m_pendingSlip = -std::min(m_margin - m_windowLow, kMargin);
+    // Over a window the lowest spare at a burst's start lies a fragment and a margin up,
+    // give or take a fragment for the phase of the writer's steps. Above that band the
+    // writer's clock runs fast; below, with half the margin gone, it runs slow.
+    const int64_t middle = fragment + m_margin;
+    if (m_windowLow > middle + fragment)
+        m_pendingSlip = std::min(m_windowLow - middle, kMargin);
+    else if (m_windowLow < middle - m_margin / 2)
+        m_pendingSlip = -std::min(middle - m_windowLow, kMargin);
     else
         m_pendingSlip = 0;
     m_windowLow = INT64_MAX;

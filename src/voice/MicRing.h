@@ -1,6 +1,7 @@
 #pragma once
 
 #include "voice/LiveLag.h"
+#include "voice/WriteBursts.h"
 
 #include <atomic>
 #include <cstdint>
@@ -30,13 +31,15 @@ public:
     MicRing(const MicRing&) = delete;
     MicRing& operator=(const MicRing&) = delete;
 
-    /// Appends `frames` mono samples (at most kLargestWrite); the new write position is
-    /// published after them.
-    void write(const float* samples, int64_t frames);
+    /// Appends `frames` mono samples (at most kLargestWrite), written at `now`; the new write
+    /// position is published after them.
+    void write(const float* samples, int64_t frames,
+               WriteBursts::Clock::time_point now = WriteBursts::Clock::now());
     /// Frames written since the last restart.
     int64_t writePosition() const { return m_written.load(std::memory_order_acquire); }
-    /// The largest block written since the last restart: the input's fragment as granted.
-    int64_t largestWrite() const { return m_largestWrite.load(std::memory_order_relaxed); }
+    /// The most the writer delivered in one go since the last restart: the input's fragment
+    /// as the server grants it, or several when it hands them over together.
+    int64_t largestDelivery() const { return m_bursts.largest(); }
     /// Puts the write position back to 0 for a new run of the input.
     void restart();
 
@@ -48,7 +51,7 @@ public:
 private:
     std::unique_ptr<std::atomic<float>[]> m_samples;
     std::atomic<int64_t> m_written{0};
-    std::atomic<int64_t> m_largestWrite{0};
+    mutable WriteBursts m_bursts;
 };
 
 } // namespace quorvane

@@ -18,7 +18,7 @@ void StereoRing::reset(double rate)
 {
     m_rate = rate;
     m_written.store(0, std::memory_order_relaxed);
-    m_largestWrite.store(0, std::memory_order_relaxed);
+    m_bursts.reset();
     m_lag = LiveLag(0);
 }
 
@@ -34,15 +34,16 @@ void StereoRing::write(const float* left, const float* right, int64_t frames, do
         m_left[size_t((w + i) & kMask)].store(left[i], std::memory_order_relaxed);
         m_right[size_t((w + i) & kMask)].store(r[i], std::memory_order_relaxed);
     }
-    if (frames > m_largestWrite.load(std::memory_order_relaxed))
-        m_largestWrite.store(frames, std::memory_order_relaxed);
+    m_bursts.wrote(frames, WriteBursts::Clock::now());
     m_written.store(w + frames, std::memory_order_release);
 }
 
 bool StereoRing::read(float* left, float* right, int64_t frames, LiveLag::Call call)
 {
     const int64_t w = m_written.load(std::memory_order_acquire);
-    const int64_t from = m_lag.next(w, kFrames, m_largestWrite.load(std::memory_order_relaxed), frames, call);
+    if (call.serial == 0 || call.serial != m_lag.call())
+        m_bursts.readStarted();
+    const int64_t from = m_lag.next(w, kFrames, m_bursts.largest(), frames, call);
     if (from >= 0) {
         for (int64_t i = 0; i < frames; ++i) {
             left[i] = m_left[size_t((from + i) & kMask)].load(std::memory_order_relaxed);

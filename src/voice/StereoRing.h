@@ -1,6 +1,7 @@
 #pragma once
 
 #include "voice/LiveLag.h"
+#include "voice/WriteBursts.h"
 
 #include <atomic>
 #include <cstdint>
@@ -42,7 +43,7 @@ private:
     std::unique_ptr<std::atomic<float>[]> m_left;
     std::unique_ptr<std::atomic<float>[]> m_right;
     std::atomic<int64_t> m_written{0};
-    std::atomic<int64_t> m_largestWrite{0};
+    WriteBursts m_bursts;
     LiveLag m_lag;
     double m_rate = 48000;
 };

@@ -20,6 +20,7 @@
 #include "support/TestSignals.h"
 #include "support/ToneSpan.h"
 #include "MicFeed.h"
+#include "SplitSinks.h"
 #include "TestMic.h"
 
 #include <QCoreApplication>
@@ -28,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 using namespace quorvane;
 namespace sig = test::signals;
@@ -75,21 +77,46 @@ protected:
         return QTest::qWaitFor([&] { return live.onAir() || !live.starting(); }, 5000) && live.onAir();
     }
 
-    // Records `source` while the tone plays into the microphone: first a second in which
-    // the readers learn the bursts (the microphone already carries silence), then the tone,
-    // then half a second for it to come through.
-    test::Samples recordTone(const char* source, test::MicFeed& feed)
+    // Records `source` while `play` starts the tone and `played` says when it has gone
+    // through: first a second in which the readers learn the bursts (the microphone already
+    // carries silence), then the tone, then half a second for it to come out.
+    test::Samples recordTone(const char* source, const std::function<void()>& play,
+                             const std::function<bool(const test::SourceRecorder&)>& played)
     {
         std::string error;
         test::SourceRecorder recorder(sound.connection(), source, &error);
         EXPECT_TRUE(recorder.started()) << error;
         EXPECT_TRUE(
             QTest::qWaitFor([&] { return recorder.frames() > int64_t(test::SourceRecorder::kRate); }, 5000));
-        feed.play(sig::sine(kToneHz, kToneSeconds, test::MicFeed::kRate, kToneDB));
-        EXPECT_TRUE(feed.waitUntilPlayed());
+        play();
+        EXPECT_TRUE(played(recorder));
         const int64_t after = recorder.frames() + int64_t(test::SourceRecorder::kRate / 2);
         EXPECT_TRUE(QTest::qWaitFor([&] { return recorder.frames() > after; }, 5000));
         return recorder.finish();
+    }
+    test::Samples recordTone(const char* source, test::MicFeed& feed)
+    {
+        return recordTone(
+            source, [&] { feed.play(sig::sine(kToneHz, kToneSeconds, test::MicFeed::kRate, kToneDB)); },
+            [&](const test::SourceRecorder&) { return feed.waitUntilPlayed(); });
+    }
+    // The same tone on a deck of the station.
+    test::Samples recordDeckTone(const char* source, PlayoutEngine& engine)
+    {
+        const QString tone = station.path("tone.wav");
+        EXPECT_TRUE(test::writeWav(tone, {sig::sine(kToneHz, kToneSeconds, 48000, kToneDB)}, 48000, true));
+        Track track;
+        track.path = tone;
+        track.duration = kToneSeconds;
+        return recordTone(
+            source, [&] { EXPECT_TRUE(engine.startTrack(track, Transition::cut())); },
+            [&](const test::SourceRecorder& recorder) {
+                const int64_t end =
+                    recorder.frames() + int64_t((kToneSeconds + 0.5) * test::SourceRecorder::kRate);
+                const bool through = QTest::qWaitFor([&] { return recorder.frames() > end; }, 10000);
+                engine.stop(0);
+                return through;
+            });
     }
 
     // The tone's amplitude on air as the chain's gain makes it: the same tone rendered offline
@@ -153,4 +180,49 @@ TEST_F(LiveContinuityTest, TheMicrophoneReachesTheStationUnbrokenAtEveryOutputBu
             live.goOffAir("Mic is off air.");
         }
     }
+}
+
+// The split set-up (air on a virtual sink, the presenter's headset on a real one): the
+// headset's own graph plays the station programme from the engine and the voice from the
+// microphone, both unbroken whatever the station output's buffer.
+TEST_F(LiveContinuityTest, TheHeadsetHearsTheProgrammeAndTheVoiceUnbrokenInTheSplitSetUp)
+{
+    test::SplitSinks sinks;
+    ASSERT_TRUE(sinks.loaded());
+    test::MicFeed feed(station);
+    const double toneAmplitude = std::pow(10.0, kToneDB / 20);
+    for (const int buffer : kBuffers) {
+        SCOPED_TRACE(testing::Message() << "station output buffer " << buffer);
+        auto engine = stationAt(buffer);
+        HeadphoneOut phones(*engine, audio::privatePulseOutputs(sound, {"Headphones", "music"}));
+        LiveMic live(*engine, fx, fastInput());
+        live.setUseFX(false);
+        live.setHeadphones(&phones);
+        engine->setOutputDevice("split", true);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return phones.mode().kind == HeadphoneOut::Mode::split; }, 5000));
+        {
+            SCOPED_TRACE("the programme");
+            expectUnbroken(recordDeckTone("headset.monitor", *engine), toneAmplitude);
+        }
+        ASSERT_TRUE(onAir(live)) << live.status().toStdString();
+        {
+            SCOPED_TRACE("the voice");
+            expectUnbroken(recordTone("headset.monitor", feed), toneAmplitude);
+        }
+        live.goOffAir("Mic is off air.");
+    }
+}
+
+// The voice monitor's own graph on its own sink, with the voice sound as it is set.
+TEST_F(LiveContinuityTest, TheVoiceMonitorPlaysTheVoiceUnbroken)
+{
+    test::MicFeed feed(station);
+    const double predicted = predictedAmplitude(true);
+    VoiceMonitor monitor(fx, fastInput(), audio::privatePulseOutputs(sound, {"Voice monitor", "production"}));
+    monitor.setOutputID(audio::AudioDevices::outputDevice("phones"));
+    monitor.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return monitor.graph() || !monitor.isOn(); }, 5000));
+    ASSERT_TRUE(monitor.graph()) << monitor.status().toStdString();
+    expectUnbroken(recordTone("phones.monitor", feed), predicted);
+    monitor.stop(QString());
 }
