@@ -21,6 +21,16 @@ int64_t ToneSpan::onsetAfter(const Samples& recorded, int64_t from, float level)
     return -1;
 }
 
+double ToneSpan::amplitudeAt(const Samples& recorded, int64_t from, int64_t frames, double frequency,
+                             double rate)
+{
+    const double w = 2 * std::numbers::pi * frequency / rate;
+    std::complex<double> acc;
+    for (int64_t n = 0; n < frames && from + n < int64_t(recorded.size()); ++n)
+        acc += double(recorded[size_t(from + n)]) * std::polar(1.0, -w * double(n));
+    return 2 * std::abs(acc) / double(frames);
+}
+
 ToneSpan ToneSpan::of(const Samples& recorded, double frequency, double rate, double edgeSeconds)
 {
     ToneSpan span;
@@ -47,14 +57,10 @@ ToneSpan ToneSpan::of(const Samples& recorded, double frequency, double rate, do
 
     const int64_t window = int64_t(rate / 10);
     const int64_t edge = int64_t(edgeSeconds * rate);
-    const double w = 2 * std::numbers::pi * frequency / rate;
     double sum = 0;
     int windows = 0;
     for (int64_t from = span.onset + edge; from + window <= span.end - edge; from += window) {
-        std::complex<double> acc;
-        for (int64_t n = 0; n < window; ++n)
-            acc += double(recorded[size_t(from + n)]) * std::polar(1.0, -w * double(n));
-        sum += 2 * std::abs(acc) / double(window);
+        sum += amplitudeAt(recorded, from, window, frequency, rate);
         ++windows;
     }
     span.amplitude = windows ? sum / windows : 0;

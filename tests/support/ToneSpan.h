@@ -23,6 +23,10 @@ struct ToneSpan {
     /// `edgeSeconds` of the span (where a chain's dynamics settle) are left out of the
     /// amplitude, not out of the silent share.
     static ToneSpan of(const Samples& recorded, double frequency, double rate, double edgeSeconds = 0.1);
+    /// The amplitude at `frequency` of the `frames` samples from `from` (choose a window of
+    /// whole cycles: then a tone at another such frequency adds nothing).
+    static double amplitudeAt(const Samples& recorded, int64_t from, int64_t frames, double frequency,
+                              double rate);
     /// The first sample at or after `from` louder than `level` (-1: none).
     static int64_t onsetAfter(const Samples& recorded, int64_t from, float level);
 };
