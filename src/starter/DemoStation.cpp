@@ -138,6 +138,14 @@ DemoStation::DemoStation(LibraryStore& library, ClockStore& clocks, CartBank& ca
       m_sources(std::move(sources))
 {
     m_installed = rootCategoryID().has_value();
+    // Installing and removing wait for an import; whoever offers them follows it.
+    connect(&m_library, &LibraryStore::importStatusChanged, this, [this] {
+        if (importing() != m_importing) {
+            m_importing = importing();
+            Q_EMIT changed();
+        }
+    });
+    m_importing = importing();
 }
 
 QString DemoStation::bundledFolder()

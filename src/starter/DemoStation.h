@@ -42,6 +42,9 @@ public:
     QString status() const { return m_status; }
     bool showWelcome() const { return m_showWelcome; }
     void setShowWelcome(bool show);
+    /// Whether the library imports (its import status is not empty); installing and
+    /// removing wait until it is done.
+    bool importing() const;
 
     /// The one offer of a first start: only once per installation, and an install only into
     /// a station with no tracks, no clocks and demo audio at hand.
@@ -64,13 +67,12 @@ public:
     static bool isDemoPath(const QString& path);
 
 Q_SIGNALS:
-    /// Any of isInstalled, busy, status and showWelcome changed.
+    /// Any of isInstalled, busy, importing, status and showWelcome changed.
     void changed();
 
 private:
     QString demoAudio() const;
     std::optional<int64_t> rootCategoryID() const;
-    bool importing() const;
     void setStatus(const QString& status);
     void finishInstall(const QString& dest, const QStringList& stationIDs, bool firstRun);
     void placeClock();
@@ -85,6 +87,7 @@ private:
     bool m_busy = false;
     QString m_status;
     bool m_showWelcome = false;
+    bool m_importing = false;
 };
 
 } // namespace quorvane

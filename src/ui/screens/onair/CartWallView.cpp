@@ -15,11 +15,14 @@
 #include "ui/toolkit/RackButtonStyle.h"
 #include "ui/toolkit/RackFonts.h"
 #include "ui/toolkit/RackPanel.h"
+#include "ui/toolkit/VerticalScroll.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -27,6 +30,10 @@
 namespace quorvane {
 
 namespace {
+
+constexpr int kRows = 3;
+constexpr int kPadGap = 10;
+constexpr int kSmallestPadGap = 4;
 
 QLabel* dimLabel(const QString& text, const QFont& font)
 {
@@ -73,8 +80,13 @@ CartWallView::CartWallView(CartBank& bank, NowPlayingCenter& center, CartTimerSt
     }
     column->addLayout(keys);
 
-    auto* grid = new QGridLayout;
-    grid->setSpacing(10);
+    // The grid scrolls in its own well when the wall is lower than three rows of readable
+    // pads: its rows never run into each other nor under the bar.
+    auto* gridHost = new QWidget;
+    m_grid = new QGridLayout(gridHost);
+    m_grid->setContentsMargins(0, 0, 0, 0);
+    m_grid->setSpacing(kPadGap);
+    QGridLayout* grid = m_grid;
     for (int i = 0; i < CartBank::kPageSize; ++i) {
         auto* pad = new CartButton(bank, timers, cue, pickers, *m_loader, i);
         connect(pad, &CartButton::optionsRequested, this, &CartWallView::optionsRequested);
@@ -83,9 +95,11 @@ CartWallView::CartWallView(CartBank& bank, NowPlayingCenter& center, CartTimerSt
         grid->addWidget(pad, i / 4, i % 4);
         m_pads.push_back(pad);
     }
-    for (int r = 0; r < 3; ++r)
+    for (int r = 0; r < kRows; ++r)
         grid->setRowStretch(r, 1);
-    column->addLayout(grid, 1);
+    m_gridPane = verticalScroll(gridHost);
+    m_gridPane->viewport()->installEventFilter(this);
+    column->addWidget(m_gridPane, 1);
 
     auto* bar = new QHBoxLayout;
     bar->setSpacing(6);
@@ -136,6 +150,18 @@ CartWallView::CartWallView(CartBank& bank, NowPlayingCenter& center, CartTimerSt
     followNowPlaying();
     followPageLamps();
     m_loaded->setText(loadedText());
+}
+
+bool CartWallView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_gridPane->viewport() && event->type() == QEvent::Resize) {
+        // Short of room, the row gaps give way first, down to a few points; the pads keep
+        // the height their names need, and below that the grid scrolls.
+        const int room = static_cast<QResizeEvent*>(event)->size().height();
+        const int pads = kRows * m_pads.front()->minimumSizeHint().height();
+        m_grid->setVerticalSpacing(std::clamp((room - pads) / (kRows - 1), kSmallestPadGap, kPadGap));
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QString CartWallView::loadedText() const

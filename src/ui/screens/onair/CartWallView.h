@@ -4,7 +4,9 @@
 
 #include <vector>
 
+class QGridLayout;
 class QLabel;
+class QScrollArea;
 class QPushButton;
 
 namespace quorvane {
@@ -58,6 +60,9 @@ Q_SIGNALS:
     /// A slot of -1 asks for the timers of every pad (the TIMERS key).
     void timersRequested(int slot);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     /// Shows the stored page: the pads move to its slots and its key lights.
     void showPage();
@@ -73,6 +78,8 @@ private:
     int m_page = -1;
     std::vector<CartPageKey*> m_keys;
     std::vector<CartButton*> m_pads;
+    QScrollArea* m_gridPane;
+    QGridLayout* m_grid;
     DAWButton* m_timersKey;
     DAWButton* m_nowPlayingKey;
     QLabel* m_loaded;

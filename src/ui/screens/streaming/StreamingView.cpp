@@ -10,7 +10,6 @@
 #include "ui/screens/streaming/ServerListDelegate.h"
 #include "ui/toolkit/PanelColumn.h"
 #include "ui/toolkit/Rack.h"
-#include "ui/toolkit/RackEnvironment.h"
 #include "ui/toolkit/RackPanel.h"
 
 #include <QHBoxLayout>
@@ -73,9 +72,7 @@ StreamingView::StreamingView(const StationStores& stores, Pickers* pickers, QWid
     serverColumn->setSpacing(8);
     serverColumn->addWidget(m_list, 1);
     serverColumn->addLayout(keys);
-    RackPanel* serversPanel = panel("Servers", skin.green, servers);
-    RackEnvironment::setPanelFill(serversPanel, true);
-    m_columns[0]->addPanel(serversPanel);
+    m_columns[0]->addPanel(panel("Servers", skin.green, servers), true);
 
     // Column 2: the station name, then the selected server.
     auto* station = new QWidget;
@@ -88,24 +85,21 @@ StreamingView::StreamingView(const StationStores& stores, Pickers* pickers, QWid
     stationRow->addWidget(m_stationName, 1);
     m_columns[1]->addPanel(panel("Station", skin.amber, station));
     m_editor = new ServerEditor(m_hub);
-    RackEnvironment::setPanelFill(m_editor, true);
-    m_columns[1]->addPanel(m_editor);
+    m_columns[1]->addPanel(m_editor, true);
     m_placeholder =
         panel("Server Configuration", skin.textDim,
               caption("Add an Icecast or Shoutcast server on the left to start streaming the station "
                       "output.",
                       skin.textDim, nullptr));
-    RackEnvironment::setPanelFill(m_placeholder, true);
-    m_columns[1]->addPanel(m_placeholder);
+    m_columns[1]->addPanel(m_placeholder, true);
 
     // Column 3: what is announced.
     m_metadata = new MetadataSection(m_hub, stores.nowPlaying);
     m_nowPlaying = new NowPlayingSettingsPanel(stores.nowPlaying);
     m_export = new ExportSection(m_hub, pickers);
-    RackEnvironment::setPanelFill(m_export, true);
     m_columns[2]->addPanel(m_metadata);
     m_columns[2]->addPanel(m_nowPlaying);
-    m_columns[2]->addPanel(m_export);
+    m_columns[2]->addPanel(m_export, true);
 
     // Only a pulsing lamp needs drawing again between the hub's changes, and only its own
     // corner of the row: the list's well is see-through, so a whole-list update would paint

@@ -7,6 +7,7 @@
 #include "ui/toolkit/RackEnvironment.h"
 #include "ui/toolkit/RackFonts.h"
 #include "ui/toolkit/RackPanel.h"
+#include "ui/toolkit/VerticalScroll.h"
 #include "ui/toolkit/RackToggleStyle.h"
 #include "voice/InputMeter.h"
 #include "voice/MicRecorder.h"
@@ -39,18 +40,11 @@ QVBoxLayout* TakePanel::buildColumn(const QString& title, const QColor& accent)
     outer->setContentsMargins(kInset, kInset, kInset, kInset);
     auto* panel = new RackPanel(title, accent, true, 10);
     RackEnvironment::setPanelFill(panel, true);
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
     auto* column = new QWidget;
-    column->setAutoFillBackground(false);
     auto* sections = new QVBoxLayout(column);
     sections->setContentsMargins(0, 0, 0, 0);
     sections->setSpacing(10);
-    scroll->setWidget(column);
-    panel->setContent(scroll);
+    panel->setContent(verticalScroll(column));
     outer->addWidget(panel);
     return sections;
 }

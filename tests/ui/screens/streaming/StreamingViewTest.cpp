@@ -81,6 +81,25 @@ TEST_F(StreamingViewTest, ColumnsShareTheWidth)
     open();
     EXPECT_EQ(view->column(0)->width(), 307);
     EXPECT_EQ(view->column(2)->x(), 743);
+
+    // The last panel of each column takes the height left over, down to the column's end
+    // (its 6-point inset), with or without a server to edit.
+    for (const bool withServer : {false, true}) {
+        SCOPED_TRACE(withServer ? "a server" : "no server");
+        if (withServer)
+            hub().addServer();
+        QApplication::processEvents();
+        for (int c = 0; c < 3; ++c) {
+            SCOPED_TRACE(c);
+            QWidget* content = view->column(c)->widget();
+            QWidget* last = nullptr;
+            for (QWidget* panel : content->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (panel->isVisibleTo(content) && (!last || panel->y() > last->y()))
+                    last = panel;
+            ASSERT_TRUE(last);
+            EXPECT_EQ(last->geometry().bottom(), content->height() - 7);
+        }
+    }
 }
 
 TEST_F(StreamingViewTest, SelectionFollowsAddingAndRemovingServers)
