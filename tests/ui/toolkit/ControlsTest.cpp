@@ -1,4 +1,5 @@
 #include "Screenshots.h"
+#include "WheelTurn.h"
 
 #include "support/TempStation.h"
 #include "ui/toolkit/DAWButton.h"
@@ -15,12 +16,18 @@
 #include "ui/toolkit/VUMeter.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QVBoxLayout>
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include <gtest/gtest.h>
@@ -208,6 +215,52 @@ TEST_F(ControlsTest, ToggleFlipsAnywhereOnItsRow)
             qApp->setStyleSheet(QString());
         }
     }
+}
+
+TEST_F(ControlsTest, APickerOrStepperInAScrollingPaneTakesTheWheelOnlyWithFocus)
+{
+    RackTheme::apply(*qApp);
+    QScrollArea pane;
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    auto* picker = new QComboBox;
+    picker->addItems({QStringLiteral("Previous item ends"), QStringLiteral("Side-chained under the voice")});
+    auto* stepper = new QSpinBox;
+    stepper->setRange(0, 10);
+    stepper->setValue(5);
+    column->addWidget(picker);
+    column->addWidget(stepper);
+    column->addSpacing(2000);
+    pane.setWidget(content);
+    pane.resize(300, 200);
+    pane.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+    QScrollBar* bar = pane.verticalScrollBar();
+
+    struct Case {
+        const char* name;
+        QWidget* control;
+        std::function<int()> value;
+        int before;
+    };
+    for (const Case& c : {Case{"picker", picker, [picker] { return picker->currentIndex(); }, 0},
+                          Case{"stepper", stepper, [stepper] { return stepper->value(); }, 5}}) {
+        SCOPED_TRACE(c.name);
+        bar->setValue(0);
+        pane.setFocus();
+        test::wheelDown(c.control);
+        EXPECT_EQ(c.value(), c.before) << "the control the pointer crosses stays as it was";
+        EXPECT_GT(bar->value(), 0) << "the pane scrolls instead";
+        EXPECT_FALSE(c.control->hasFocus()) << "the wheel gives no focus";
+
+        bar->setValue(0);
+        c.control->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return c.control->hasFocus(); }));
+        test::wheelDown(c.control);
+        EXPECT_NE(c.value(), c.before) << "a control the operator chose takes the wheel";
+        EXPECT_EQ(bar->value(), 0);
+    }
+    qApp->setStyleSheet(QString());
 }
 
 TEST_F(ControlsTest, TabBarSelectsTheClickedTab)
