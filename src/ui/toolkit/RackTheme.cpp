@@ -2,6 +2,7 @@
 
 #include "ui/toolkit/IndicatorImages.h"
 #include "ui/toolkit/Rack.h"
+#include "ui/toolkit/RackFocusRing.h"
 #include "ui/toolkit/RackStyle.h"
 
 #include <QApplication>
@@ -137,6 +138,7 @@ void RackTheme::apply(QApplication& app)
 {
     app.setStyle(new RackStyle);
     applyCurrent(app);
+    RackFocusRing::install();
     QObject::connect(&Rack::notifier(), &Rack::skinChanged, &app, [&app] { applyCurrent(app); });
 }
 
