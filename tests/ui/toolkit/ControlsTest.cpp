@@ -8,6 +8,7 @@
 #include "ui/toolkit/Rack.h"
 #include "ui/toolkit/RackButtonStyle.h"
 #include "ui/toolkit/RackEnvironment.h"
+#include "ui/toolkit/RackGlyphLabel.h"
 #include "ui/toolkit/RackTabBar.h"
 #include "ui/toolkit/RackTheme.h"
 #include "ui/toolkit/RackToggleStyle.h"
@@ -17,14 +18,14 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QScrollArea>
-#include <QScrollBar>
-#include <QSpinBox>
-#include <QVBoxLayout>
 #include <QElapsedTimer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <cmath>
 #include <functional>
@@ -261,6 +262,48 @@ TEST_F(ControlsTest, APickerOrStepperInAScrollingPaneTakesTheWheelOnlyWithFocus)
         EXPECT_EQ(bar->value(), 0);
     }
     qApp->setStyleSheet(QString());
+}
+
+TEST_F(ControlsTest, AGlyphLeadsItsKeyOrLabelInTheirOwnInk)
+{
+    // Pixels of `area` within a few steps of `ink`.
+    const auto inked = [](const QImage& shot, const QRect& area, const QColor& ink) {
+        int n = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                n += std::abs(c.red() - ink.red()) + std::abs(c.green() - ink.green()) +
+                         std::abs(c.blue() - ink.blue()) <
+                     30;
+            }
+        return n;
+    };
+    for (StationSkin skin : {StationSkin::rack, StationSkin::arctic}) {
+        Rack::setSkin(skin);
+        SCOPED_TRACE(int(skin));
+        const SkinPalette& p = Rack::current();
+        QPushButton key;
+        RackButtonStyle::apply(&key, p.red)->setGlyph(RackGlyph::Kind::trash);
+        key.resize(key.sizeHint());
+        const QImage plain = key.grab().toImage();
+        const QRect middle(key.width() / 2 - 8, key.height() / 2 - 8, 16, 16);
+        EXPECT_GT(inked(plain, middle, p.red), 12) << "a glyph-only key draws its glyph in its accent";
+        // Prominent, the glyph takes the label's dark ink on the accent.
+        RackButtonStyle::apply(&key, p.red, true);
+        EXPECT_GT(inked(key.grab().toImage(), middle, p.steel0), 12);
+
+        RackGlyphLabel label;
+        label.setText(QStringLiteral("Couldn't write to /srv/now"));
+        QPalette colours = label.palette();
+        colours.setColor(QPalette::WindowText, p.red);
+        label.setPalette(colours);
+        label.setGlyph(RackGlyph::Kind::warning);
+        label.resize(label.sizeHint());
+        const int side = label.fontMetrics().ascent();
+        EXPECT_GE(label.contentsMargins().left(), side) << "the text stands clear of the mark";
+        EXPECT_GT(inked(label.grab().toImage(), QRect(0, 0, side, label.height()), p.red), 6);
+    }
+    test::resetSkin();
 }
 
 TEST_F(ControlsTest, TabBarSelectsTheClickedTab)

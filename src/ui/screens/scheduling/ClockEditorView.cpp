@@ -194,7 +194,8 @@ QWidget* ClockEditorView::buildEditorPanel()
         setDraft(std::move(next));
     });
     header->addWidget(m_name, 1);
-    m_simulate = ScreenParts::key(QStringLiteral("▶ Simulate Hour"), skin.cyan, true, content);
+    m_simulate = ScreenParts::key(QStringLiteral("Simulate Hour"), skin.cyan, true, content);
+    RackButtonStyle::setLabel(m_simulate, RackGlyph::Kind::play, m_simulate->text());
     connect(m_simulate, &QPushButton::clicked, this, &ClockEditorView::openSimulation);
     header->addWidget(m_simulate);
     column->addLayout(header);

@@ -38,7 +38,7 @@ OutputPanel::OutputPanel(PlayoutEngine& engine, HeadphoneOut& headphones, QWidge
     auto* redetect = new QPushButton(QStringLiteral("Re-detect"), content);
     redetect->setObjectName(QStringLiteral("redetect"));
     redetect->setToolTip(QStringLiteral("Look for output devices again — use this after plugging one in."));
-    RackButtonStyle::apply(redetect, skin.cyan, false);
+    RackButtonStyle::apply(redetect, skin.cyan, false)->setGlyph(RackGlyph::Kind::refresh);
     row->addWidget(label);
     row->addWidget(m_picker);
     row->addWidget(redetect);

@@ -10,6 +10,7 @@
 #include "ui/screens/streaming/ServerListDelegate.h"
 #include "ui/toolkit/PanelColumn.h"
 #include "ui/toolkit/Rack.h"
+#include "ui/toolkit/RackButtonStyle.h"
 #include "ui/toolkit/RackEnvironment.h"
 #include "ui/toolkit/RackPanel.h"
 
@@ -59,10 +60,11 @@ StreamingView::StreamingView(const StationStores& stores, Pickers* pickers, QWid
     well.setAlphaF(0.5);
     listPalette.setColor(QPalette::Base, well);
     m_list->setPalette(listPalette);
-    auto* add = button("+ Add Server", skin.green, servers);
+    auto* add = button("Add Server", skin.green, servers);
+    RackButtonStyle::setLabel(add, RackGlyph::Kind::plus, add->text());
     add->setObjectName("addServer");
-    m_remove = button(QStringLiteral("\U0001F5D1"), skin.red, servers);
-    m_remove->setText("Remove");
+    m_remove = button("Remove", skin.red, servers);
+    RackButtonStyle::setLabel(m_remove, RackGlyph::Kind::trash, m_remove->text());
     m_remove->setObjectName("removeServer");
     auto* keys = new QHBoxLayout;
     keys->addWidget(add);
