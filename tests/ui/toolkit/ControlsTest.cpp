@@ -320,6 +320,14 @@ TEST_F(ControlsTest, TabBarSelectsTheClickedTab)
     ASSERT_EQ(changed.count(), 1);
     EXPECT_EQ(changed.at(0).at(0), 2);
     EXPECT_NEAR(bar.tabRect(0).width(), bar.tabRect(2).width(), 0.01) << "tabs share the strip";
+
+    // From the keyboard, the arrows choose the tab beside, and stop at the ends.
+    EXPECT_EQ(bar.focusPolicy(), Qt::StrongFocus);
+    QTest::keyClick(&bar, Qt::Key_Left);
+    EXPECT_EQ(bar.selection(), 1);
+    QTest::keyClick(&bar, Qt::Key_Right);
+    QTest::keyClick(&bar, Qt::Key_Right);
+    EXPECT_EQ(bar.selection(), 2);
 }
 
 } // namespace

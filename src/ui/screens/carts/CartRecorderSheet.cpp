@@ -180,6 +180,7 @@ QWidget* CartRecorderSheet::buildTrimSection()
         auto* items = row(line, 8);
         auto* label = StudioLabels::text(caption, RackFonts::system(12, QFont::Normal), skin.textDim);
         label->setFixedWidth(40);
+        label->setBuddy(slider);
         items->addWidget(label);
         items->addWidget(slider, 1);
         readout = StudioLabels::text(QString(), RackFonts::label(11, QFont::DemiBold), skin.textPrimary);

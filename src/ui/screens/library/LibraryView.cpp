@@ -75,6 +75,7 @@ LibraryView::LibraryView(const StationStores& stores, Pickers* pickers, QWidget*
     // The category tree and its edit row.
     auto* sidebar = new QWidget;
     m_tree->setObjectName("categoryTree");
+    m_tree->setAccessibleName("Category Tree");
     m_tree->setModel(m_treeModel);
     m_tree->setHeaderHidden(true);
     m_tree->setSelectionMode(QAbstractItemView::SingleSelection);

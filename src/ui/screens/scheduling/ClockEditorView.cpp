@@ -132,6 +132,7 @@ QWidget* ClockEditorView::buildListPanel()
     column->setSpacing(8);
 
     m_list = new QListWidget(content);
+    m_list->setAccessibleName(QStringLiteral("Hour Clocks"));
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(m_list, &QListWidget::currentRowChanged, this, [this](int row) {

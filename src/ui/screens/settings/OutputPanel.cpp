@@ -33,6 +33,7 @@ OutputPanel::OutputPanel(PlayoutEngine& engine, HeadphoneOut& headphones, QWidge
     setTextColor(label, skin.textPrimary);
     m_picker = new QComboBox(content);
     m_picker->setObjectName(QStringLiteral("outputPicker"));
+    label->setBuddy(m_picker);
     m_picker->setMaximumWidth(260);
     m_picker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     auto* redetect = new QPushButton(QStringLiteral("Re-detect"), content);

@@ -173,7 +173,9 @@ ServerEditor::ServerEditor(StreamingHub& hub, QWidget* parent)
                                                            {"Website", m_website}};
     int infoRow = 0;
     for (const auto& [text, edit] : infoRows) {
-        info->addWidget(labelCell(text, body), infoRow, 0);
+        QLabel* label = labelCell(text, body);
+        label->setBuddy(edit);
+        info->addWidget(label, infoRow, 0);
         info->addWidget(edit, infoRow++, 1);
     }
     column->addLayout(info);

@@ -51,6 +51,7 @@ StreamingView::StreamingView(const StationStores& stores, Pickers* pickers, QWid
     // Column 1: the servers.
     auto* servers = new QWidget;
     m_list->setObjectName("serverList");
+    m_list->setAccessibleName("Servers");
     m_list->setParent(servers);
     m_list->setItemDelegate(new ServerListDelegate(m_hub, m_list));
     m_list->setMinimumHeight(160);
@@ -86,7 +87,9 @@ StreamingView::StreamingView(const StationStores& stores, Pickers* pickers, QWid
     m_stationName->setText(settings::stationName.read());
     auto* stationRow = new QHBoxLayout(station);
     stationRow->setContentsMargins(0, 0, 0, 0);
-    stationRow->addWidget(labelCell("Station name", station));
+    QLabel* stationLabel = labelCell("Station name", station);
+    stationLabel->setBuddy(m_stationName);
+    stationRow->addWidget(stationLabel);
     stationRow->addWidget(m_stationName, 1);
     m_columns[1]->addPanel(panel("Station", skin.amber, station));
     m_editor = new ServerEditor(m_hub);
