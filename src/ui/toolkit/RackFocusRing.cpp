@@ -85,6 +85,8 @@ RackFocusRing::RackFocusRing(QWidget* control) : QWidget(control->parentWidget()
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::NoFocus);
     control->installEventFilter(this);
+    // A control deleted while its parent stays (a list rebuilt) takes its ring with it.
+    connect(control, &QObject::destroyed, this, &QObject::deleteLater);
     place();
 }
 

@@ -264,6 +264,12 @@ TEST_F(VFaderTest, TabReachesAFaderTheRingShowsItAndTheArrowsMoveIt)
     QTest::mouseClick(before, Qt::LeftButton);
     EXPECT_TRUE(before->hasFocus());
     EXPECT_EQ(RackFocusRing::target(), nullptr);
+
+    // A ringed control that goes takes its ring along, its neighbours stay as they were.
+    QTest::keyClick(before, Qt::Key_Tab);
+    ASSERT_EQ(RackFocusRing::target(), fader);
+    delete fader;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.findChild<QWidget*>(QStringLiteral("focusRing")); }));
     qApp->setStyleSheet(QString());
 }
 
