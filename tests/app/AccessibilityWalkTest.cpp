@@ -2,7 +2,11 @@
 #include "station/AppState.h"
 #include "support/TempStation.h"
 #include "ui/screens/ContentView.h"
+#include "scheduling/ClockStore.h"
+#include "streaming/StreamingHub.h"
 #include "ui/screens/onair/CartWallView.h"
+#include "ui/screens/scheduling/ClockEditorView.h"
+#include "ui/screens/streaming/StreamingView.h"
 #include "ui/screens/shell/AppTab.h"
 #include "ui/toolkit/RackTabBar.h"
 #include "ui/toolkit/RackTheme.h"
@@ -18,6 +22,8 @@
 #include <QDialog>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 
@@ -179,6 +185,27 @@ TEST_F(AccessibilityWalk, EveryControlOnTheSheetsTheScreensOpenHasAName)
     auto* mapKeys = content->screen()->findChild<QAbstractButton*>(QStringLiteral("mapKeys"));
     ASSERT_TRUE(mapKeys);
     walkSheet("key and MIDI mapping", [mapKeys] { mapKeys->click(); });
+
+    ClockSlot slot;
+    slot.untilSeconds = 3600;
+    ASSERT_TRUE(state.clocks().createClock(QStringLiteral("Music Hour"), {slot}));
+    content->setTab(AppTab::program);
+    auto* editor = content->screen()->findChild<ClockEditorView*>();
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(QTest::qWaitFor([editor] { return editor->draft().has_value(); })) << "the clock shows";
+    walkSheet("hour simulation", [editor] { editor->simulateButton()->click(); });
+}
+
+TEST_F(AccessibilityWalk, EveryControlOfTheServerEditorHasAName)
+{
+    state.streaming().addServer();
+    content->setTab(AppTab::streaming);
+    auto* view = qobject_cast<StreamingView*>(content->screen());
+    ASSERT_TRUE(view);
+    view->serverList()->setCurrentRow(0);
+    ASSERT_TRUE(QTest::qWaitFor([view] { return view->selection().has_value(); }));
+    QApplication::processEvents();
+    EXPECT_EQ(unreachable(window.get()), "");
 }
 
 } // namespace

@@ -196,7 +196,8 @@ TEST_F(SkinTest, PickersAndSteppersDrawTheirArrowsInTheSkinsColours)
         // At zero the down arrow is off (faint); the up arrow is lit.
         EXPECT_GT(pixelsNear(stepperShot, QRect(120 - 19, 1, 18, 14), ink), 4) << "the up arrow";
         stepper.setValue(5);
-        EXPECT_GT(pixelsNear(stepper.grab().toImage(), QRect(120 - 19, 15, 18, 14), ink), 4) << "the down arrow";
+        EXPECT_GT(pixelsNear(stepper.grab().toImage(), QRect(120 - 19, 15, 18, 14), ink), 4)
+            << "the down arrow";
         qApp->setStyleSheet(QString());
     }
 }
