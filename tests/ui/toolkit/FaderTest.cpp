@@ -249,6 +249,7 @@ TEST_F(VFaderTest, TabReachesAFaderTheRingShowsItAndTheArrowsMoveIt)
     const QImage shot = window.grab().toImage();
     const QPoint ring = fader->geometry().topLeft() + QPoint(fader->width() / 2, -2);
     EXPECT_EQ(shot.pixelColor(ring).name(), Rack::current().amber.name());
+    test::saveScreenshot(window, "focus-ring-fader");
 
     value = -12; // position 0.6
     QTest::keyClick(fader, Qt::Key_Up);
