@@ -52,6 +52,8 @@ public:
         const SkinPalette& p = Rack::current();
         m_led->setOn(onAir());
         m_led->setColor(onAir() ? QColor(Qt::white) : p.red);
+        // Painted, the words reach assistive technology only through the name.
+        setAccessibleName(title());
         placeLed();
         update();
     }

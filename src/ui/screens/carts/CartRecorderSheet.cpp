@@ -7,10 +7,10 @@
 #include "ui/screens/carts/CartProductionSection.h"
 #include "ui/screens/carts/CartRecorderState.h"
 #include "ui/screens/carts/CartVoiceSection.h"
-#include "ui/screens/scheduling/ScreenParts.h"
 #include "ui/screens/studio/StudioLabels.h"
 #include "ui/screens/studio/TakeActions.h"
 #include "ui/toolkit/Rack.h"
+#include "ui/toolkit/RackButtonStyle.h"
 #include "ui/toolkit/RackFonts.h"
 #include "ui/toolkit/VUMeter.h"
 #include "voice/InputMeter.h"
@@ -180,6 +180,7 @@ QWidget* CartRecorderSheet::buildTrimSection()
         auto* items = row(line, 8);
         auto* label = StudioLabels::text(caption, RackFonts::system(12, QFont::Normal), skin.textDim);
         label->setFixedWidth(40);
+        label->setBuddy(slider);
         items->addWidget(label);
         items->addWidget(slider, 1);
         readout = StudioLabels::text(QString(), RackFonts::label(11, QFont::DemiBold), skin.textPrimary);
@@ -195,13 +196,13 @@ QWidget* CartRecorderSheet::buildTrimSection()
     auto* actions = new QWidget;
     auto* items = row(actions, 8);
     m_audition = key(QStringLiteral("Audition"), skin.green, false);
-    m_audition->setIcon(ScreenParts::glyph(RackGlyph::Kind::headphones, skin.green, 14));
+    RackButtonStyle::setLabel(m_audition, RackGlyph::Kind::headphones, m_audition->text());
     connect(m_audition, &QPushButton::clicked, this, [this] {
         if (m_state->processed)
             previewTrimmed(*m_state->processed);
     });
     m_stop = key(QString(), skin.amber, false);
-    m_stop->setIcon(ScreenParts::glyph(RackGlyph::Kind::stop, skin.amber, 12));
+    RackButtonStyle::setLabel(m_stop, RackGlyph::Kind::stop, QString());
     m_stop->setAccessibleName(QStringLiteral("Stop audition"));
     connect(m_stop, &QPushButton::clicked, this, [this] { m_stores.cuePlayer.stop(); });
     m_autoTrim = key(QStringLiteral("Auto-trim silence"), skin.cyan, false);
@@ -426,7 +427,10 @@ void CartRecorderSheet::refresh()
     const CartRecorderState& s = *m_state;
     const MicRecorder& recorder = m_stores.recorder;
     const bool recording = recorder.mode() == MicRecorder::Mode::recording;
-    m_record->setText(recording ? QStringLiteral("\u25A0  Stop") : QStringLiteral("\u25CF  Record"));
+    if (recording)
+        RackButtonStyle::setLabel(m_record, RackGlyph::Kind::stop, QStringLiteral("Stop"));
+    else
+        RackButtonStyle::setLabel(m_record, RackGlyph::Kind::record, QStringLiteral("Record"));
     m_elapsed->setVisible(recording);
     m_elapsed->setText(CartRecorderState::elapsed(recorder.seconds()));
 

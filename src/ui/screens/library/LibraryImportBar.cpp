@@ -33,12 +33,12 @@ LibraryImportBar::LibraryImportBar(LibraryStore& library, WatchedFolderStore& wa
 
     auto* importTrack = new QPushButton("Import Track\u2026", this);
     importTrack->setObjectName("importTrack");
-    RackButtonStyle::apply(importTrack, skin.amber);
+    RackButtonStyle::apply(importTrack, skin.amber)->setGlyph(RackGlyph::Kind::documentPlus);
     auto* importFolder = new QPushButton("Import Folders\u2026", this);
     importFolder->setObjectName("importFolders");
     importFolder->setToolTip("Pick one or more folders (Ctrl-click for several). With \u201CFolders \u2192 "
                              "categories\u201D on, each folder becomes its own category.");
-    RackButtonStyle::apply(importFolder, skin.amber);
+    RackButtonStyle::apply(importFolder, skin.amber)->setGlyph(RackGlyph::Kind::folderPlus);
     m_mirror->setObjectName("mirrorFolders");
     m_mirror->setChecked(true);
     m_mirror->setToolTip("On: each selected folder becomes a category, sub-folders become subcategories. "
@@ -48,7 +48,7 @@ LibraryImportBar::LibraryImportBar(LibraryStore& library, WatchedFolderStore& wa
     watch->setObjectName("watchFolder");
     watch->setToolTip(
         "Keep checking this folder for new sub-folders and files, using the settings selected here.");
-    RackButtonStyle::apply(watch, skin.cyan);
+    RackButtonStyle::apply(watch, skin.cyan)->setGlyph(RackGlyph::Kind::eye);
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);

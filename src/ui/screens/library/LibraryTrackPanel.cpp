@@ -46,6 +46,7 @@ LibraryTrackPanel::LibraryTrackPanel(LibraryStore& library, WatchedFolderStore& 
 {
     const SkinPalette& skin = Rack::current();
     m_table->setObjectName("trackTable");
+    m_table->setAccessibleName("Track Library");
     m_table->setModel(m_model);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);

@@ -16,30 +16,27 @@ namespace quorvane {
 
 namespace {
 
-/// A stepper that offers only its steps (the digits cannot be typed), with its label made
-/// from the value; it writes the integer setting at every step.
+/// A stepper that offers only its steps (the digits cannot be typed), its label made from
+/// the value around the value itself, so the number shows once; it writes the integer setting
+/// at every step.
 QWidget* stepper(const Setting<int>& setting, int low, int high, int step, const QString& before,
                  const QString& after, QWidget* parent)
 {
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* label = new QLabel(row);
-    setTextColor(label, Rack::current().textPrimary);
     auto* spin = new QSpinBox(row);
     spin->setObjectName(setting.key());
     spin->setRange(low, high);
     spin->setSingleStep(step);
+    spin->setPrefix(before);
+    spin->setSuffix(after);
+    // Its words without the number, which assistive technology reads as the value.
+    spin->setAccessibleName((before + QStringLiteral("\u2026") + after).simplified());
     // Only the steps: a typed value could fall between them.
     spin->findChild<QLineEdit*>()->setReadOnly(true);
     spin->setValue(setting.read());
-    const auto show = [label, before, after](int value) { label->setText(before + QString::number(value) + after); };
-    show(spin->value());
-    QObject::connect(spin, &QSpinBox::valueChanged, row, [setting, show](int value) {
-        setting.write(value);
-        show(value);
-    });
-    layout->addWidget(label);
+    QObject::connect(spin, &QSpinBox::valueChanged, row, [setting](int value) { setting.write(value); });
     layout->addWidget(spin);
     layout->addStretch(1);
     return row;

@@ -56,6 +56,7 @@ AutoStartPanel::AutoStartPanel(AutoStart& alarm, StreamingHub& hub, QWidget* par
     setTextColor(startAt, skin.textPrimary);
     m_time = new QTimeEdit(content);
     m_time->setObjectName(QStringLiteral("alarmTime"));
+    startAt->setBuddy(m_time);
     // Hours and minutes in the locale's short form.
     QString format = QLocale().timeFormat(QLocale::ShortFormat);
     format.remove(QStringLiteral(":ss")).remove(QStringLiteral(".ss"));

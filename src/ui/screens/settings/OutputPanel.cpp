@@ -33,12 +33,13 @@ OutputPanel::OutputPanel(PlayoutEngine& engine, HeadphoneOut& headphones, QWidge
     setTextColor(label, skin.textPrimary);
     m_picker = new QComboBox(content);
     m_picker->setObjectName(QStringLiteral("outputPicker"));
+    label->setBuddy(m_picker);
     m_picker->setMaximumWidth(260);
     m_picker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     auto* redetect = new QPushButton(QStringLiteral("Re-detect"), content);
     redetect->setObjectName(QStringLiteral("redetect"));
     redetect->setToolTip(QStringLiteral("Look for output devices again — use this after plugging one in."));
-    RackButtonStyle::apply(redetect, skin.cyan, false);
+    RackButtonStyle::apply(redetect, skin.cyan, false)->setGlyph(RackGlyph::Kind::refresh);
     row->addWidget(label);
     row->addWidget(m_picker);
     row->addWidget(redetect);

@@ -77,6 +77,7 @@ ServerEditor::ServerEditor(StreamingHub& hub, QWidget* parent)
 
     // Header: name, lamp, state, CONNECT.
     m_name = field("Name", body);
+    m_name->setAccessibleName(m_name->placeholderText());
     QFont nameFont = m_name->font();
     nameFont.setPointSizeF(15);
     m_name->setFont(nameFont);
@@ -136,23 +137,26 @@ ServerEditor::ServerEditor(StreamingHub& hub, QWidget* parent)
     m_bitrate->setFixedWidth(160);
     RackTheme::rackTinted(m_bitrate, skin.cyan);
     int row = 0;
-    const auto addRow = [&](QWidget* label, QWidget* control) {
+    // Each label names its field for assistive technology.
+    const auto addRow = [&](QLabel* label, QWidget* control) {
+        label->setBuddy(control);
         connection->addWidget(label, row, 0, Qt::AlignLeft | Qt::AlignTop);
         connection->addWidget(control, row++, 1, Qt::AlignLeft);
     };
-    const auto addRowLayout = [&](QWidget* label, QLayout* control) {
+    const auto addRowLayout = [&](QLabel* label, QLayout* control, QWidget* field) {
+        label->setBuddy(field);
         connection->addWidget(label, row, 0, Qt::AlignLeft | Qt::AlignTop);
         connection->addLayout(control, row++, 1);
     };
     addRow(labelCell("Server type", body), m_kind);
     addRow(labelCell("Host", body), m_host);
     m_host->setMinimumWidth(220);
-    addRowLayout(labelCell("Port", body), portRow);
+    addRowLayout(labelCell("Port", body), portRow, m_port);
     addRow(m_mountLabel, m_mount);
     m_mount->setMinimumWidth(220);
     addRow(m_userLabel, m_user);
     m_user->setMinimumWidth(220);
-    addRowLayout(labelCell("Password", body), passwordColumn);
+    addRowLayout(labelCell("Password", body), passwordColumn, m_password);
     addRow(m_sidLabel, m_sid);
     addRow(labelCell("Bitrate", body), m_bitrate);
     column->addLayout(connection);
@@ -173,7 +177,9 @@ ServerEditor::ServerEditor(StreamingHub& hub, QWidget* parent)
                                                            {"Website", m_website}};
     int infoRow = 0;
     for (const auto& [text, edit] : infoRows) {
-        info->addWidget(labelCell(text, body), infoRow, 0);
+        QLabel* label = labelCell(text, body);
+        label->setBuddy(edit);
+        info->addWidget(label, infoRow, 0);
         info->addWidget(edit, infoRow++, 1);
     }
     column->addLayout(info);

@@ -10,6 +10,8 @@
 #include "ui/screens/streaming/ServerListDelegate.h"
 #include "ui/toolkit/PanelColumn.h"
 #include "ui/toolkit/Rack.h"
+#include "ui/toolkit/RackButtonStyle.h"
+#include "ui/toolkit/RackEnvironment.h"
 #include "ui/toolkit/RackPanel.h"
 
 #include <QHBoxLayout>
@@ -49,6 +51,7 @@ StreamingView::StreamingView(const StationStores& stores, Pickers* pickers, QWid
     // Column 1: the servers.
     auto* servers = new QWidget;
     m_list->setObjectName("serverList");
+    m_list->setAccessibleName("Servers");
     m_list->setParent(servers);
     m_list->setItemDelegate(new ServerListDelegate(m_hub, m_list));
     m_list->setMinimumHeight(160);
@@ -58,10 +61,11 @@ StreamingView::StreamingView(const StationStores& stores, Pickers* pickers, QWid
     well.setAlphaF(0.5);
     listPalette.setColor(QPalette::Base, well);
     m_list->setPalette(listPalette);
-    auto* add = button("+ Add Server", skin.green, servers);
+    auto* add = button("Add Server", skin.green, servers);
+    RackButtonStyle::setLabel(add, RackGlyph::Kind::plus, add->text());
     add->setObjectName("addServer");
-    m_remove = button(QStringLiteral("\U0001F5D1"), skin.red, servers);
-    m_remove->setText("Remove");
+    m_remove = button("Remove", skin.red, servers);
+    RackButtonStyle::setLabel(m_remove, RackGlyph::Kind::trash, m_remove->text());
     m_remove->setObjectName("removeServer");
     auto* keys = new QHBoxLayout;
     keys->addWidget(add);
@@ -81,7 +85,9 @@ StreamingView::StreamingView(const StationStores& stores, Pickers* pickers, QWid
     m_stationName->setText(settings::stationName.read());
     auto* stationRow = new QHBoxLayout(station);
     stationRow->setContentsMargins(0, 0, 0, 0);
-    stationRow->addWidget(labelCell("Station name", station));
+    QLabel* stationLabel = labelCell("Station name", station);
+    stationLabel->setBuddy(m_stationName);
+    stationRow->addWidget(stationLabel);
     stationRow->addWidget(m_stationName, 1);
     m_columns[1]->addPanel(panel("Station", skin.amber, station));
     m_editor = new ServerEditor(m_hub);

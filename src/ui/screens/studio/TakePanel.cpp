@@ -4,6 +4,7 @@
 #include "ui/screens/studio/LoadToCartMenu.h"
 #include "ui/screens/studio/StudioLabels.h"
 #include "ui/toolkit/Rack.h"
+#include "ui/toolkit/RackButtonStyle.h"
 #include "ui/toolkit/RackEnvironment.h"
 #include "ui/toolkit/RackFonts.h"
 #include "ui/toolkit/RackPanel.h"
@@ -53,9 +54,11 @@ QHBoxLayout* TakePanel::buildTakeRow(QWidget* row)
 {
     const SkinPalette& skin = Rack::current();
     auto* take = StudioLabels::row(row, 8);
-    m_previewKey = StudioLabels::key(QStringLiteral("\u25B6  Preview"), skin.green, false);
+    m_previewKey = StudioLabels::key(QStringLiteral("Preview"), skin.green, false);
+    RackButtonStyle::setLabel(m_previewKey, RackGlyph::Kind::play, m_previewKey->text());
     connect(m_previewKey, &QPushButton::clicked, this, &TakePanel::playPreview);
-    m_stopKey = StudioLabels::key(QStringLiteral("\u25A0"), skin.amber, false);
+    m_stopKey = StudioLabels::key(QString(), skin.amber, false);
+    RackButtonStyle::setLabel(m_stopKey, RackGlyph::Kind::stop, QString());
     m_stopKey->setAccessibleName(QStringLiteral("Stop preview"));
     connect(m_stopKey, &QPushButton::clicked, this, [this] { m_preview.stop(); });
     m_name = new QLineEdit;

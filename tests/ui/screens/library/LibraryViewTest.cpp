@@ -516,10 +516,15 @@ TEST_F(LibraryViewTest, WatchingFoldersAndTheirMenu)
     QMenu* menu = menuButton->menu();
     Q_EMIT menu->aboutToShow();
     QStringList titles;
+    QStringList marked;
     for (QAction* a : menu->actions())
-        if (a->menu())
+        if (a->menu()) {
             titles.append(a->text().section(" \u2014 ", 0, 0));
-    EXPECT_EQ(titles, (QStringList{"Scan automatically", "\u26A0 Gone", "Here", "There"}));
+            if (!a->icon().isNull())
+                marked.append(titles.back());
+        }
+    EXPECT_EQ(titles, (QStringList{"Scan automatically", "Gone", "Here", "There"}));
+    EXPECT_EQ(marked, QStringList{"Gone"}) << "the folder no longer there carries the warning mark";
     EXPECT_NE(findAction(menu, "Into: Any category"), nullptr);
     EXPECT_TRUE(findAction(menu, "Rescan Now")->isEnabled());
 

@@ -64,11 +64,12 @@ TEST(SettingsView, TheRulesStartAtTheirDefaultsAndStepOnlyWithinTheirBounds)
     const struct {
         const char* key;
         int initial, low, high, step;
+        const char* shown;
     } steppers[] = {
-        {"queueDepth", 6, 2, 30, 1},
-        {"repeatSeparationMinutes", 60, 0, 2400, 10},
-        {"artistSeparationMinutes", 30, 0, 2400, 5},
-        {"albumSeparationMinutes", 45, 0, 2400, 5},
+        {"queueDepth", 6, 2, 30, 1, "Keep 6 tracks queued"},
+        {"repeatSeparationMinutes", 60, 0, 2400, 10, "Same track: not within 60 min"},
+        {"artistSeparationMinutes", 30, 0, 2400, 5, "Same artist: not within 30 min"},
+        {"albumSeparationMinutes", 45, 0, 2400, 5, "Same album: not within 45 min"},
     };
     for (const auto& s : steppers) {
         SCOPED_TRACE(s.key);
@@ -77,6 +78,10 @@ TEST(SettingsView, TheRulesStartAtTheirDefaultsAndStepOnlyWithinTheirBounds)
         EXPECT_EQ(spin->value(), s.initial);
         EXPECT_EQ(spin->minimum(), s.low);
         EXPECT_EQ(spin->maximum(), s.high);
+        // The number shows once: in the stepper's own label, and in no text beside it.
+        EXPECT_EQ(spin->text(), s.shown);
+        for (const QLabel* beside : spin->parentWidget()->findChildren<QLabel*>())
+            EXPECT_FALSE(beside->text().contains(QString::number(s.initial))) << beside->text().toStdString();
         spin->stepUp();
         EXPECT_EQ(UserDefaults::standard().userValue(s.key), QJsonValue(s.initial + s.step))
             << "an integer, at once";
