@@ -180,6 +180,11 @@ void StationIDProducer::trimSilentEdges(std::vector<float>& left, std::vector<fl
 
 QString StationIDProducer::produce(const QString& voicePath, const StationIDProduction& p)
 {
+    return produce(voicePath, p, TakeFiles::sibling(voicePath, QStringLiteral(" ID.m4a")));
+}
+
+QString StationIDProducer::produce(const QString& voicePath, const StationIDProduction& p, const QString& out)
+{
     const VoiceFX::MonoTake voice = VoiceFX::readMono(voicePath);
     const double r = voice.sampleRate;
     const int64_t V = int64_t(voice.samples.size());
@@ -246,7 +251,6 @@ QString StationIDProducer::produce(const QString& voicePath, const StationIDProd
         VoiceFX::fadeEdges(left, r, 0.005);
         VoiceFX::fadeEdges(right, r, 0.005);
 
-        const QString out = TakeFiles::sibling(voicePath, QStringLiteral(" ID.m4a"));
         TakeFiles::writeAACReplacing({std::move(left), std::move(right)}, r, out);
         return out;
     } catch (const std::bad_alloc&) {

@@ -33,6 +33,8 @@ private:
 
 /// Produces the ID for `voice` (whatever `production.enabled` says); returns the written path.
 QString produce(const QString& voice, const StationIDProduction& production);
+/// The same, written to `out` (which it returns).
+QString produce(const QString& voice, const StationIDProduction& production, const QString& out);
 
 /// A stereo signal: left and right of equal length.
 struct Stereo {

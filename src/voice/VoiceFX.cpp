@@ -54,6 +54,11 @@ private:
 
 QString VoiceFX::process(const QString& take, const VoiceFXSettings& s)
 {
+    return process(take, s, TakeFiles::sibling(take, QStringLiteral(" FX.m4a")));
+}
+
+QString VoiceFX::process(const QString& take, const VoiceFXSettings& s, const QString& out)
+{
     MonoTake mono = readMono(take);
     Samples& x = mono.samples;
     const double r = mono.sampleRate;
@@ -74,7 +79,6 @@ QString VoiceFX::process(const QString& take, const VoiceFXSettings& s)
     if (s.normalize)
         normalize(x, 0.89f, 8);
     fadeEdges(x, r, 0.01);
-    const QString out = TakeFiles::sibling(take, QStringLiteral(" FX.m4a"));
     TakeFiles::writeAACReplacing({x}, r, out);
     return out;
 }

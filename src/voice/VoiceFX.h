@@ -34,6 +34,8 @@ struct MonoTake {
 
 /// Processes `take` with `settings`; returns the path of the written " FX.m4a" file.
 QString process(const QString& take, const VoiceFXSettings& settings);
+/// The same, written to `out` (which it returns).
+QString process(const QString& take, const VoiceFXSettings& settings, const QString& out);
 
 /// The take's channels averaged, at its own rate.
 MonoTake readMono(const QString& path);
