@@ -12,7 +12,8 @@ namespace quorvane {
 /// Dresses a voice take as a station ID, offline and in one call: the intro, then the bed
 /// (looped or cut to its span) playing alone, dipping under the voice and swelling back, the
 /// outro over the bed's end; the mix normalised to -1 dBFS (at most +6 dB), its silent edges
-/// trimmed and faded, written as stereo AAC beside the voice (" ID.m4a").
+/// trimmed and faded, written as stereo AAC beside the voice (" ID.m4a"). The ID is made at
+/// the music's rate (the elements' highest, or 48 kHz without any), the voice resampled to it.
 ///
 /// Failures throw: the voice's read errors (VoiceFX::Failure, FileError), ProduceError for an
 /// element that cannot be read, VoiceFX::Failure(renderFailed) for a timeline too large to

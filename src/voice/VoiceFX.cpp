@@ -83,15 +83,16 @@ QString VoiceFX::process(const QString& take, const VoiceFXSettings& s, const QS
     return out;
 }
 
-VoiceFX::MonoTake VoiceFX::readMono(const QString& path)
+VoiceFX::MonoTake VoiceFX::readMono(const QString& path, double wanted)
 {
     const std::string file = path.toStdString();
-    int rate = 0;
+    double rate = wanted;
     {
         auto decoder = audio::Decoder::open(file);
         if (!decoder)
             throw Failure(FXError::unreadable);
-        rate = decoder->rate();
+        if (rate <= 0)
+            rate = decoder->rate();
     }
     const audio::ChannelSamples channels = audio::AudioFiles::read(file, 0, 0, rate);
     if (channels.empty() || channels[0].empty())
