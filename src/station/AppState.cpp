@@ -6,6 +6,7 @@
 #include "scheduling/AutoDJ.h"
 #include "streaming/AutoStart.h"
 #include "carts/CartBank.h"
+#include "carts/CartLoader.h"
 #include "carts/CartTimerStore.h"
 #include "carts/CuePlayer.h"
 #include "control/ControlSurface.h"
@@ -68,6 +69,9 @@ AppState::AppState(Options options)
     m_dj = std::make_unique<AutoDJ>(*m_library, *m_clocks, *m_events, *m_engineLink, *m_nowPlaying);
     m_carts = std::make_unique<CartBank>(*m_engine, *m_db);
     m_carts->setNowPlaying(m_nowPlaying.get());
+    // The pads' loads and dead-air cleans, kept here rather than on the cart wall so that a
+    // clean finishing after a tab or skin change still reaches its pad.
+    m_cartLoader = std::make_unique<CartLoader>(*m_carts);
     // The hub reads its settings, sets up the export and connects the auto-connect servers.
     m_engineFeed = std::make_unique<EngineFeed>(*m_engine);
     m_streaming = std::make_unique<StreamingHub>(*m_engineFeed, *m_nowPlaying);

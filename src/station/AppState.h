@@ -14,6 +14,7 @@ class SoundServer;
 class AutoDJ;
 class AutoStart;
 class CartBank;
+class CartLoader;
 class CartTimerStore;
 class ControlSurface;
 class CuePlayer;
@@ -75,6 +76,7 @@ public:
     NowPlayingCenter& nowPlaying() const { return *m_nowPlaying; }
     AutoDJ& dj() const { return *m_dj; }
     CartBank& carts() const { return *m_carts; }
+    CartLoader& cartLoader() const { return *m_cartLoader; }
     ControlSurface& controls() const { return *m_controls; }
     CartTimerStore& cartTimers() const { return *m_cartTimers; }
     CuePlayer& cuePlayer() const { return *m_cuePlayer; }
@@ -110,6 +112,7 @@ private:
     std::unique_ptr<PlayoutEngineLink> m_engineLink;
     std::unique_ptr<AutoDJ> m_dj;
     std::unique_ptr<CartBank> m_carts;
+    std::unique_ptr<CartLoader> m_cartLoader;
     /// The engine's PCM fan-out as the streams read it; it outlives the hub that uses it.
     std::unique_ptr<EngineFeed> m_engineFeed;
     std::unique_ptr<StreamingHub> m_streaming;

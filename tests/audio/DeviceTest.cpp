@@ -107,8 +107,31 @@ std::vector<float> recordLeft(SampleRing& ring, double seconds)
 
 } // namespace
 
+TEST(AudioDevicesTest, AskOverTheSoundServersOneConnection)
+{
+    SoundServer sound;
+    EXPECT_FALSE(sound.isMade());
+    EXPECT_TRUE(findByUid(AudioDevices::outputDevices(), "station"));
+    EXPECT_TRUE(sound.isMade()) << "the first query made the one connection";
+    PulseContext& context = sound.connection();
+
+    // A new connection could no longer reach the server: the queries still answer, over the
+    // one that is up.
+    const QByteArray saved = qgetenv("PULSE_SERVER");
+    qputenv("PULSE_SERVER", "unix:/nonexistent/quorvane-no-server");
+    const auto outputs = AudioDevices::outputDevices();
+    const auto phones = findByUid(outputs, "phones");
+    const std::vector<uint32_t> members =
+        phones ? AudioDevices::subDevices(phones->id) : std::vector<uint32_t>{};
+    qputenv("PULSE_SERVER", saved);
+    EXPECT_TRUE(phones);
+    EXPECT_TRUE(members.empty());
+    EXPECT_EQ(&sound.connection(), &context) << "and no other was made for them";
+}
+
 TEST(AudioDevicesTest, ListsTheSinksAndSourcesOfTheServer)
 {
+    SoundServer sound;
     const auto outputs = AudioDevices::outputDevices();
     const auto station = findByUid(outputs, "station");
     const auto phones = findByUid(outputs, "phones");
@@ -141,6 +164,7 @@ TEST(AudioDevicesTest, ListsTheSinksAndSourcesOfTheServer)
 
 TEST(AudioDevicesTest, CombineSinkListsItsMembersInOrder)
 {
+    SoundServer sound;
     const QString module =
         pactl({"load-module", "module-combine-sink", "sink_name=both", "slaves=phones,station"});
     ASSERT_FALSE(module.isEmpty());
@@ -228,7 +252,8 @@ TEST(PulseDeviceTest, StreamsNameThemselvesForWhatTheyCarry)
 
 TEST(PulseDeviceTest, UnloadingASinkRaisesTheChangeEventAndFailsItsOutput)
 {
-    PulseContext context;
+    SoundServer sound;
+    PulseContext& context = sound.connection();
     ASSERT_TRUE(context.isConnected());
     QSignalSpy changed(&context, &PulseContext::devicesChanged);
     const QString module = pactl({"load-module", "module-null-sink", "sink_name=goes_away", "rate=48000"});
@@ -304,11 +329,14 @@ TEST(PulseDeviceTest, MissingSinkOrServerFallsBackToTheNullOutput)
 
     const QByteArray saved = qgetenv("PULSE_SERVER");
     qputenv("PULSE_SERVER", "unix:/nonexistent/quorvane-no-server");
-    PulseContext none;
+    SoundServer noServer;
+    PulseContext& none = noServer.connection();
     EXPECT_FALSE(none.isConnected());
     EXPECT_FALSE(none.status().isEmpty());
+    // The queries still answer, with nothing.
     EXPECT_TRUE(AudioDevices::outputDevices().empty());
     EXPECT_FALSE(AudioDevices::defaultInputDevice());
+    EXPECT_FALSE(AudioDevices::uid(1));
     PulseOutput direct(graph, none, "station");
     std::string error;
     EXPECT_FALSE(direct.start(&error));

@@ -9,6 +9,7 @@ class SoundServer;
 class AutoDJ;
 class AutoStart;
 class CartBank;
+class CartLoader;
 class CartTimerStore;
 class ClockStore;
 class ControlSurface;
@@ -46,6 +47,7 @@ struct StationStores {
     AutoStart& autoStart;
     StationFXStore& stationFX;
     CartBank& carts;
+    CartLoader& cartLoader;
     CartTimerStore& cartTimers;
     ControlSurface& controls;
     CuePlayer& cuePlayer;

@@ -259,6 +259,12 @@ void CartRecorderSheet::hideEvent(QHideEvent* event)
 void CartRecorderSheet::record()
 {
     MicRecorder& recorder = m_stores.recorder;
+    if (m_state->saving) {
+        // A new take would go while the Save puts the old one on the pad and closes the sheet.
+        m_state->note = QStringLiteral("Still saving onto the pad — Record waits until the save is done.");
+        Q_EMIT m_state->changed();
+        return;
+    }
     if (recorder.mode() == MicRecorder::Mode::recording) {
         recorder.stopRecording();
         process();
@@ -309,7 +315,7 @@ void CartRecorderSheet::process()
         });
 }
 
-void CartRecorderSheet::onWorker(std::function<std::function<void()>()> job)
+void CartRecorderSheet::onWorker(std::function<std::function<void()>()> job, Answer answer)
 {
     CartRecorderState* state = m_state;
     const quint64 run = state->generation;
@@ -318,13 +324,13 @@ void CartRecorderSheet::onWorker(std::function<std::function<void()>()> job)
     QPointer<CartRecorderSheet> sheet(this);
     // The sheet waits for its worker before it goes, so the state outlives the job; the
     // answer is delivered only while the state is there.
-    m_worker.start([sheet, state, run, job = std::move(job)] {
+    m_worker.start([sheet, state, run, answer, job = std::move(job)] {
         const std::function<void()> then = job();
         QMetaObject::invokeMethod(
             state,
-            [sheet, guard = QPointer<CartRecorderState>(state), run, then] {
+            [sheet, guard = QPointer<CartRecorderState>(state), run, answer, then] {
                 --guard->working;
-                if (sheet && !sheet->m_closed && guard->generation == run)
+                if (sheet && !sheet->m_closed && (answer == Answer::always || guard->generation == run))
                     then();
                 // A save that closed the sheet may have taken it away.
                 if (guard)
@@ -377,19 +383,31 @@ void CartRecorderSheet::previewTrimmed(const QString& file)
 
 void CartRecorderSheet::save()
 {
-    const CartRecorderState& s = *m_state;
-    if (!s.processed)
+    CartRecorderState& s = *m_state;
+    if (!s.processed || s.saving)
         return;
+    s.saving = true;
     const QString name = CartRecorderState::padName(s.name, m_slot);
-    onWorker([this, file = *s.processed, start = s.trimStart, end = s.trimEnd, name]() -> std::function<void()> {
-        try {
-            const QString trimmed = AudioTrim::trim(file, start, end, name);
-            return [this, trimmed, name] { load(trimmed, name); };
-        } catch (const std::exception& error) {
-            const QString message = QStringLiteral("Couldn't save the trimmed file: ") + QString::fromUtf8(error.what());
-            return [this, message] { m_state->note = message; };
-        }
-    });
+    // The operator saved this file with these points: a run that a key starts meanwhile does
+    // not take the Save's answer away.
+    onWorker(
+        [this, file = *s.processed, start = s.trimStart, end = s.trimEnd, name]() -> std::function<void()> {
+            try {
+                const QString trimmed = AudioTrim::trim(file, start, end, name);
+                return [this, trimmed, name] {
+                    m_state->saving = false;
+                    load(trimmed, name);
+                };
+            } catch (const std::exception& error) {
+                const QString message =
+                    QStringLiteral("Couldn't save the trimmed file: ") + QString::fromUtf8(error.what());
+                return [this, message] {
+                    m_state->saving = false;
+                    m_state->note = message;
+                };
+            }
+        },
+        Answer::always);
 }
 
 void CartRecorderSheet::load(const QString& file, const QString& name)

@@ -4,7 +4,7 @@
 #include "carts/CartTimerStore.h"
 #include "carts/CuePlayer.h"
 #include "core/StationDefaults.h"
-#include "ui/screens/onair/CartLoader.h"
+#include "carts/CartLoader.h"
 #include "ui/toolkit/Pickers.h"
 #include "ui/toolkit/PromptSheet.h"
 #include "ui/toolkit/Rack.h"

@@ -7,7 +7,6 @@
 #include "core/UserDefaults.h"
 #include "playout/NowPlayingCenter.h"
 #include "ui/screens/onair/CartButton.h"
-#include "ui/screens/onair/CartLoader.h"
 #include "ui/screens/onair/CartPageKey.h"
 #include "ui/screens/onair/FittedLabel.h"
 #include "ui/toolkit/DAWButton.h"
@@ -58,9 +57,9 @@ void CartWallView::choosePage(int page)
     settings::cartPage.write(page);
 }
 
-CartWallView::CartWallView(CartBank& bank, NowPlayingCenter& center, CartTimerStore& timers, CuePlayer& cue,
-                           Pickers& pickers, QWidget* parent)
-    : QWidget(parent), m_bank(bank), m_center(center), m_timers(timers), m_loader(new CartLoader(bank, this))
+CartWallView::CartWallView(CartBank& bank, CartLoader& loader, NowPlayingCenter& center,
+                           CartTimerStore& timers, CuePlayer& cue, Pickers& pickers, QWidget* parent)
+    : QWidget(parent), m_bank(bank), m_center(center), m_timers(timers)
 {
     const SkinPalette& skin = Rack::current();
     auto* panel = RackPanel::fillHost(this, QStringLiteral("Cart Wall"), skin.cyan);
@@ -88,7 +87,7 @@ CartWallView::CartWallView(CartBank& bank, NowPlayingCenter& center, CartTimerSt
     m_grid->setSpacing(kPadGap);
     QGridLayout* grid = m_grid;
     for (int i = 0; i < CartBank::kPageSize; ++i) {
-        auto* pad = new CartButton(bank, timers, cue, pickers, *m_loader, i);
+        auto* pad = new CartButton(bank, timers, cue, pickers, loader, i);
         connect(pad, &CartButton::optionsRequested, this, &CartWallView::optionsRequested);
         connect(pad, &CartButton::recorderRequested, this, &CartWallView::recorderRequested);
         connect(pad, &CartButton::timersRequested, this, &CartWallView::timersRequested);

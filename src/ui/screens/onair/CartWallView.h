@@ -33,8 +33,8 @@ class CartWallView : public QWidget {
 public:
     static constexpr int kPages = 12;
 
-    CartWallView(CartBank& bank, NowPlayingCenter& center, CartTimerStore& timers, CuePlayer& cue,
-                 Pickers& pickers, QWidget* parent = nullptr);
+    CartWallView(CartBank& bank, CartLoader& loader, NowPlayingCenter& center, CartTimerStore& timers,
+                 CuePlayer& cue, Pickers& pickers, QWidget* parent = nullptr);
 
     /// The stored page clamped to 0 … 11.
     static int storedPage();
@@ -51,7 +51,6 @@ public:
     DAWButton* nowPlayingButton() const { return m_nowPlayingKey; }
     QLabel* loadedLabel() const { return m_loaded; }
     QPushButton* stopAllButton() const { return m_stopAll; }
-    CartLoader& loader() const { return *m_loader; }
 
 Q_SIGNALS:
     /// The pad asks for its entry and ducking sheet, its recorder sheet or its timers.
@@ -74,7 +73,6 @@ private:
     CartBank& m_bank;
     NowPlayingCenter& m_center;
     CartTimerStore& m_timers;
-    CartLoader* m_loader;
     int m_page = -1;
     std::vector<CartPageKey*> m_keys;
     std::vector<CartButton*> m_pads;

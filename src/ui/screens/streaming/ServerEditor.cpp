@@ -282,7 +282,7 @@ void ServerEditor::commitPassword()
     QStringList notice;
     if (!stored)
         notice.append(QStringLiteral("The keyring refused the password; it is not saved."));
-    if (const std::optional<QString> memoryOnly = Keychain::takeNotice())
+    else if (const std::optional<QString> memoryOnly = Keychain::memoryOnlyNotice())
         notice.append(*memoryOnly);
     m_passwordNotice->setText(notice.join(QLatin1Char('\n')));
     m_passwordNotice->setVisible(!notice.isEmpty());

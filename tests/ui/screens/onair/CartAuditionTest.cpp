@@ -5,7 +5,7 @@
 #include "OnAirStation.h"
 
 #include "ui/screens/onair/CartButton.h"
-#include "ui/screens/onair/CartLoader.h"
+#include "carts/CartLoader.h"
 #include "ui/toolkit/Rack.h"
 
 #include "support/SoundServerControl.h"
