@@ -20,6 +20,7 @@
 #include "playout/PlayoutEngine.h"
 #include "scheduling/PlayoutEngineLink.h"
 #include "core/StationDefaults.h"
+#include "core/StorageStatus.h"
 #include "playout/StationFXStore.h"
 #include "voice/FastMicInput.h"
 #include "voice/HeadphoneOut.h"
@@ -50,6 +51,7 @@ AppState::AppState(Options options)
     Brand::migrateOldSettings();
     registerStationDefaults(UserDefaults::standard());
     m_db = std::make_unique<Database>(AppPaths::databasePath());
+    m_storage = std::make_unique<StorageStatus>(*m_db);
     // The tracks are read on a worker while the rest of the station and its window are built.
     m_library = std::make_unique<LibraryStore>(*m_db, LibraryStore::TrackLoading::inBackground);
     m_clocks = std::make_unique<ClockStore>(*m_db);
@@ -128,9 +130,10 @@ AppState::AppState(Options options)
     Keychain::showNoticeThrough(engine, [engine](const QString& notice) { engine->setStatus(notice); });
 
     // Last: the demo station, over every store it fills; its first-start offer runs once the
-    // event loop turns, after the window is up.
+    // event loop turns, after the window is up. A station that could not be read only looks
+    // empty: the demo would be set up over it (and take the offer the station never had).
     m_demoStation = std::make_unique<DemoStation>(*m_library, *m_clocks, *m_carts, *m_stationIDProduction);
-    if (options.firstRunOffer)
+    if (options.firstRunOffer && !m_db->isUnreadable())
         QMetaObject::invokeMethod(m_demoStation.get(), &DemoStation::installIfFirstRun, Qt::QueuedConnection);
 }
 
