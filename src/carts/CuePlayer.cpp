@@ -84,7 +84,8 @@ void CuePlayer::play(const QString& path)
     }
     // Pinned to the private sink: when it will not play, nothing plays, rather than private
     // audio reaching some other device.
-    auto output = std::make_unique<audio::PulseOutput>(*graph, server, *uid);
+    auto output =
+        std::make_unique<audio::PulseOutput>(*graph, server, *uid, audio::StreamIdentity::audition());
     if (!player->schedule(0, std::numeric_limits<int64_t>::max(), &error)) {
         setStatus("Can't read that audio file.");
         return;

@@ -91,7 +91,7 @@ AppState::AppState(Options options)
     // Follows the station output from here on: a split of the air and headphones starts its
     // headphone graph shortly after launch.
     m_headphones = std::make_unique<HeadphoneOut>(
-        *m_engine, audio::privatePulseOutputs(*m_soundServer, {"Headphones", "music"}));
+        *m_engine, audio::privatePulseOutputs(*m_soundServer, audio::StreamIdentity::headphones()));
     m_liveMic->setHeadphones(m_headphones.get());
     // Keys and MIDI drive the station from here on: the key filter goes on the application and
     // every MIDI port there is is listened to.
@@ -99,8 +99,9 @@ AppState::AppState(Options options)
     // The cart timers' 1 s check starts here and runs for the life of the station.
     m_cartTimers = std::make_unique<CartTimerStore>(*m_carts, *m_engine);
     m_takeFinisher = std::make_unique<TakeFinisher>();
-    m_voiceMonitor = std::make_unique<VoiceMonitor>(*m_voiceFX, std::make_shared<FastMicInput>(microphone),
-                                                    audio::privatePulseOutputs(*m_soundServer, {"Voice monitor", "production"}));
+    m_voiceMonitor = std::make_unique<VoiceMonitor>(
+        *m_voiceFX, std::make_shared<FastMicInput>(microphone),
+        audio::privatePulseOutputs(*m_soundServer, audio::StreamIdentity::voiceMonitor()));
     m_cuePlayer = std::make_unique<CuePlayer>(*m_engine, *m_soundServer, m_headphones.get(), m_voiceMonitor.get());
     // The stores of the later start-up steps go in above this one; the saved station
     // effects are applied here, before anything has played.
