@@ -219,6 +219,9 @@ QWidget* CartRecorderSheet::buildTrimSection()
     column->addWidget(actions);
 
     m_cueStatus = StudioLabels::text(QString(), RackFonts::label(10, QFont::DemiBold), skin.green);
+    m_cueStatus->setObjectName(QStringLiteral("cueStatus"));
+    // A refusal names each output passed over and why: it runs to several lines.
+    m_cueStatus->setWordWrap(true);
     column->addWidget(m_cueStatus);
     return m_trim;
 }

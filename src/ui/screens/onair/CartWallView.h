@@ -49,6 +49,8 @@ public:
     DAWButton* nowPlayingButton() const { return m_nowPlayingKey; }
     QLabel* loadedLabel() const { return m_loaded; }
     QPushButton* stopAllButton() const { return m_stopAll; }
+    /// The audition player's answer to a pad's audition entry; hidden while there is none.
+    QLabel* auditionNote() const { return m_auditionNote; }
     CartLoader& loader() const { return *m_loader; }
 
 Q_SIGNALS:
@@ -65,6 +67,7 @@ private:
     void followTimers();
     void followNowPlaying();
     void followPageLamps();
+    void showAuditionNote(const CuePlayer& cue);
 
     CartBank& m_bank;
     NowPlayingCenter& m_center;
@@ -77,6 +80,7 @@ private:
     DAWButton* m_nowPlayingKey;
     QLabel* m_loaded;
     QPushButton* m_stopAll;
+    QLabel* m_auditionNote;
 };
 
 } // namespace quorvane

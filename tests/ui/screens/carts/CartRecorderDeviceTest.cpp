@@ -101,6 +101,11 @@ TEST_F(CartRecorderDeviceTest, ATakeFromTheMicrophoneIsTightenedAuditionedAndSav
     EXPECT_FALSE(stores().cuePlayer.status().isEmpty());
     EXPECT_EQ(s->auditionStatus()->text(), stores().cuePlayer.status());
     EXPECT_FALSE(s->auditionStatus()->isHidden());
+    QCoreApplication::processEvents();
+    const QLabel* said = s->auditionStatus();
+    ASSERT_GT(said->heightForWidth(said->width()), 0) << "the player's answer wraps";
+    EXPECT_GE(said->height(), said->heightForWidth(said->width()))
+        << "and is shown whole, not cut at the edge";
     QTest::mouseClick(s->stopButton(), Qt::LeftButton);
     EXPECT_FALSE(stores().cuePlayer.playingPath());
 
