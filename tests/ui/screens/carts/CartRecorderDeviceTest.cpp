@@ -7,6 +7,7 @@
 #include "carts/CuePlayer.h"
 #include "support/ScriptedPickers.h"
 #include "support/TestSignals.h"
+#include "Screenshots.h"
 #include "ui/screens/carts/CartRecorderSheet.h"
 #include "ui/screens/carts/CartRecorderState.h"
 #include "ui/screens/carts/CartVoiceSection.h"
@@ -102,10 +103,13 @@ TEST_F(CartRecorderDeviceTest, ATakeFromTheMicrophoneIsTightenedAuditionedAndSav
     EXPECT_EQ(s->auditionStatus()->text(), stores().cuePlayer.status());
     EXPECT_FALSE(s->auditionStatus()->isHidden());
     QCoreApplication::processEvents();
+    test::saveScreenshot(*s, "cart-recorder-audition-answer");
     const QLabel* said = s->auditionStatus();
-    ASSERT_GT(said->heightForWidth(said->width()), 0) << "the player's answer wraps";
-    EXPECT_GE(said->height(), said->heightForWidth(said->width()))
-        << "and is shown whole, not cut at the edge";
+    const QRect needed =
+        said->fontMetrics().boundingRect(QRect(0, 0, said->width(), 1000), Qt::TextWordWrap, said->text());
+    EXPECT_LE(needed.width(), said->width()) << "the player's answer is not cut at the sheet's edge";
+    EXPECT_LE(needed.height(), said->height()) << "its lines are all shown";
+    EXPECT_LE(said->geometry().right(), s->width());
     QTest::mouseClick(s->stopButton(), Qt::LeftButton);
     EXPECT_FALSE(stores().cuePlayer.playingPath());
 
