@@ -46,6 +46,7 @@ StationStores MainWindow::stores(AppState& state)
         .voiceMonitor = state.voiceMonitor(),
         .soundServer = state.soundServer(),
         .headphones = state.headphones(),
+        .storage = state.storage(),
     };
 }
 

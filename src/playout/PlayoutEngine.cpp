@@ -207,12 +207,25 @@ bool PlayoutEngine::ensureRunning()
     QString error;
     QString note;
     const bool started = m_output->start(&error, &note);
+    followOutputNote();
     if (!note.isEmpty())
         setStatus(note);
     if (started)
         return true;
     setStatus("Audio engine failed: " + error);
     return false;
+}
+
+void PlayoutEngine::followOutputNote()
+{
+    if (m_output->silentNote() == m_outputNote)
+        return;
+    // A status line still showing the old note shows the new one (empty: the station plays).
+    const bool shown = !m_outputNote.isEmpty() && m_status == m_outputNote;
+    m_outputNote = m_output->silentNote();
+    Q_EMIT outputNoteChanged();
+    if (shown)
+        setStatus(m_outputNote);
 }
 
 std::vector<std::vector<float>> PlayoutEngine::renderOffline(int64_t frames)
@@ -366,7 +379,7 @@ bool PlayoutEngine::startTrack(const Track& track, const Transition& transition)
     setPlaying(true);
     setDeadAir(false);
     m_meters->markAudible(t);
-    setStatus(QString());
+    setStatus(m_outputNote);
     m_live->setTimes(0, std::max(0.0, newDeck.segmentLength()));
 
     if (m_hooks.onTrackStarted)

@@ -21,6 +21,7 @@
 #include "playout/PlayoutEngine.h"
 #include "scheduling/PlayoutEngineLink.h"
 #include "core/StationDefaults.h"
+#include "core/StorageStatus.h"
 #include "playout/StationFXStore.h"
 #include "voice/FastMicInput.h"
 #include "voice/HeadphoneOut.h"
@@ -51,6 +52,7 @@ AppState::AppState(Options options)
     Brand::migrateOldSettings();
     registerStationDefaults(UserDefaults::standard());
     m_db = std::make_unique<Database>(AppPaths::databasePath());
+    m_storage = std::make_unique<StorageStatus>(*m_db);
     // The tracks are read on a worker while the rest of the station and its window are built.
     m_library = std::make_unique<LibraryStore>(*m_db, LibraryStore::TrackLoading::inBackground);
     m_clocks = std::make_unique<ClockStore>(*m_db);
@@ -93,7 +95,7 @@ AppState::AppState(Options options)
     // Follows the station output from here on: a split of the air and headphones starts its
     // headphone graph shortly after launch.
     m_headphones = std::make_unique<HeadphoneOut>(
-        *m_engine, audio::privatePulseOutputs(*m_soundServer, {"Headphones", "music"}));
+        *m_engine, audio::privatePulseOutputs(*m_soundServer, audio::StreamIdentity::headphones()));
     m_liveMic->setHeadphones(m_headphones.get());
     // Keys and MIDI drive the station from here on: the key filter goes on the application and
     // every MIDI port there is is listened to.
@@ -101,8 +103,9 @@ AppState::AppState(Options options)
     // The cart timers' 1 s check starts here and runs for the life of the station.
     m_cartTimers = std::make_unique<CartTimerStore>(*m_carts, *m_engine);
     m_takeFinisher = std::make_unique<TakeFinisher>();
-    m_voiceMonitor = std::make_unique<VoiceMonitor>(*m_voiceFX, std::make_shared<FastMicInput>(microphone),
-                                                    audio::privatePulseOutputs(*m_soundServer, {"Voice monitor", "production"}));
+    m_voiceMonitor = std::make_unique<VoiceMonitor>(
+        *m_voiceFX, std::make_shared<FastMicInput>(microphone),
+        audio::privatePulseOutputs(*m_soundServer, audio::StreamIdentity::voiceMonitor()));
     m_cuePlayer = std::make_unique<CuePlayer>(*m_engine, *m_soundServer, m_headphones.get(), m_voiceMonitor.get());
     // The stores of the later start-up steps go in above this one; the saved station
     // effects are applied here, before anything has played.
@@ -132,9 +135,10 @@ AppState::AppState(Options options)
     Keychain::showNoticeThrough(engine, [engine](const QString& notice) { engine->setStatus(notice); });
 
     // Last: the demo station, over every store it fills; its first-start offer runs once the
-    // event loop turns, after the window is up.
+    // event loop turns, after the window is up. A station that could not be read only looks
+    // empty: the demo would be set up over it (and take the offer the station never had).
     m_demoStation = std::make_unique<DemoStation>(*m_library, *m_clocks, *m_carts, *m_stationIDProduction);
-    if (options.firstRunOffer)
+    if (options.firstRunOffer && !m_db->isUnreadable())
         QMetaObject::invokeMethod(m_demoStation.get(), &DemoStation::installIfFirstRun, Qt::QueuedConnection);
 }
 

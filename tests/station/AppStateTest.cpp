@@ -6,6 +6,9 @@
 #include "core/Database.h"
 #include "core/JSONStore.h"
 #include "core/Keychain.h"
+#include "core/StationDefaults.h"
+#include "core/StorageStatus.h"
+#include "audio/device/OfflineOutput.h"
 #include "carts/CartBank.h"
 #include "control/ControlSurface.h"
 #include "playout/NowPlayingCenter.h"
@@ -21,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -178,4 +182,47 @@ TEST(AppState, TheControlSurfaceStartsWithTheSavedBindings)
     EXPECT_EQ(state.controls().map(), saved);
     EXPECT_TRUE(state.controls().keyDown(Qt::Key_F9, Qt::ControlModifier, false, ControlSurface::KeyFocus::other));
     EXPECT_EQ(state.engine().status(), "Queue is empty — add tracks or check your clocks");
+}
+
+TEST(AppState, TheFirstStartOfferIsNeverMadeOverAStationThatCouldNotBeRead)
+{
+    const struct {
+        const char* name;
+        std::function<void(const QString& path)> prepare;
+        bool readable;
+    } cases[] = {
+        {"damaged",
+         [](const QString& path) {
+             QFile f(path);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write(QByteArray(8192, '\x5a'));
+         },
+         false},
+        // A folder where the file should be: it can't be opened, root or not.
+        {"unopenable", [](const QString& path) { ASSERT_TRUE(QDir().mkpath(path)); }, false},
+        {"readable, with a track",
+         [](const QString& path) {
+             Database db(path);
+             ASSERT_TRUE(db.exec("INSERT INTO tracks(path, title) VALUES('/music/a.wav', 'A')"));
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempStation station;
+        QDir().mkpath(station.appFolder());
+        c.prepare(AppPaths::databasePath());
+        AppState::Options options;
+        options.firstRunOffer = true;
+        options.startEngineTimer = false;
+        options.makeOutput = [](audio::Graph& g, const QString&) {
+            return std::unique_ptr<audio::Output>(std::make_unique<audio::OfflineOutput>(g));
+        };
+        AppState state(std::move(options));
+        QCoreApplication::processEvents(); // the offer waits for the event loop
+        EXPECT_EQ(settings::demoStationOffered.read(), c.readable);
+        EXPECT_EQ(state.storage().isUnreadable(), !c.readable);
+        EXPECT_EQ(state.storage().problem().isEmpty(), c.readable) << state.storage().problem().toStdString();
+        EXPECT_EQ(state.storage().path(), AppPaths::databasePath());
+    }
 }

@@ -146,7 +146,7 @@ TEST_F(LiveDeviceTest, ASplitOutputSendsTheAirToTheStationAndTheStationAndVoiceT
     ASSERT_TRUE(sinks.loaded());
     test::MicFeed feed(station);
     Listener headset(server(), "headset.monitor");
-    HeadphoneOut phones(*engine, audio::privatePulseOutputs(sound, {"Headphones", "music"}));
+    HeadphoneOut phones(*engine, audio::privatePulseOutputs(sound, audio::StreamIdentity::headphones()));
     auto fast = fastInput();
     LiveMic live(*engine, fx, fast);
     live.setUseFX(false);
@@ -189,7 +189,8 @@ TEST_F(LiveDeviceTest, TheVoiceMonitorPlaysOnlyOnItsOwnSink)
 {
     test::MicFeed feed(station);
     Listener phonesSink(server(), "phones.monitor");
-    VoiceMonitor monitor(fx, fastInput(), audio::privatePulseOutputs(sound, {"Voice monitor", "production"}));
+    VoiceMonitor monitor(fx, fastInput(),
+                         audio::privatePulseOutputs(sound, audio::StreamIdentity::voiceMonitor()));
     const auto phones = audio::AudioDevices::outputDevice("phones");
     ASSERT_TRUE(phones);
     monitor.setOutputID(phones);

@@ -24,6 +24,7 @@ class NowPlayingCenter;
 class PlayoutEngine;
 class StationFXStore;
 class StationIDProductionStore;
+class StorageStatus;
 class StreamingHub;
 class TakeFinisher;
 class TimedEventStore;
@@ -62,6 +63,8 @@ struct StationStores {
     /// For the screens' own previews, which play apart from the station's graph.
     audio::SoundServer& soundServer;
     HeadphoneOut& headphones;
+    /// Where the station database lives and what is wrong with it, if anything.
+    StorageStatus& storage;
 };
 
 } // namespace quorvane

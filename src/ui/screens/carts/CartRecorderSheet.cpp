@@ -220,6 +220,9 @@ QWidget* CartRecorderSheet::buildTrimSection()
     column->addWidget(actions);
 
     m_cueStatus = StudioLabels::text(QString(), RackFonts::label(10, QFont::DemiBold), skin.green);
+    m_cueStatus->setObjectName(QStringLiteral("cueStatus"));
+    // A refusal names each output passed over and why: it runs to several lines.
+    m_cueStatus->setWordWrap(true);
     column->addWidget(m_cueStatus);
     return m_trim;
 }
@@ -467,7 +470,22 @@ void CartRecorderSheet::refresh()
         m_name->setText(s.name);
     const QString& cue = m_stores.cuePlayer.status();
     m_cueStatus->setVisible(!cue.isEmpty());
-    m_cueStatus->setText(cue);
+    if (m_cueStatus->text() != cue) {
+        m_cueStatus->setText(cue);
+        // A window follows the least height of its content, not the height its wrapped lines
+        // need at its fixed width: the sheet grows to that, so no line of the answer is cut.
+        if (isWindow() && layout()) {
+            layout()->activate();
+            const int needed = layout()->totalHeightForWidth(width());
+            if (needed > height())
+                resize(width(), needed);
+        }
+    }
+    // Green says it plays privately; anything else it says is why nothing plays.
+    QPalette cueColours = m_cueStatus->palette();
+    cueColours.setColor(QPalette::WindowText,
+                        m_stores.cuePlayer.playingPath() ? Rack::current().green : Rack::current().amber);
+    m_cueStatus->setPalette(cueColours);
 
     const TakeFinisher& finisher = m_stores.takeFinisher;
     m_status->setText(!s.note.isEmpty()               ? s.note

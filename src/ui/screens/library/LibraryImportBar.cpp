@@ -87,14 +87,14 @@ void LibraryImportBar::importTracks()
 
 void LibraryImportBar::importFolders()
 {
-    const QStringList folders = m_pickers.folders();
+    const QStringList folders = m_pickers.folders(Pickers::FolderUse::import);
     if (!folders.isEmpty())
         m_library.importFolders(folders, m_category, mirrorFolders(), importType());
 }
 
 void LibraryImportBar::watchFolders()
 {
-    const QStringList folders = m_pickers.folders();
+    const QStringList folders = m_pickers.folders(Pickers::FolderUse::watch);
     if (folders.isEmpty())
         return;
     for (const QString& folder : folders)

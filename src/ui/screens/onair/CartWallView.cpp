@@ -100,6 +100,15 @@ CartWallView::CartWallView(CartBank& bank, CartLoader& loader, NowPlayingCenter&
     m_gridPane->viewport()->installEventFilter(this);
     column->addWidget(m_gridPane, 1);
 
+    // What the audition player answered the last press of a pad's audition entry, whole,
+    // since a refusal there would otherwise leave the operator hearing nothing and told nothing.
+    m_auditionNote = new QLabel;
+    m_auditionNote->setObjectName(QStringLiteral("auditionNote"));
+    m_auditionNote->setFont(RackFonts::label(10, QFont::DemiBold));
+    m_auditionNote->setWordWrap(true);
+    m_auditionNote->hide();
+    column->addWidget(m_auditionNote);
+
     auto* bar = new QHBoxLayout;
     bar->setSpacing(6);
     QColor hintColor = skin.textDim;
@@ -139,10 +148,14 @@ CartWallView::CartWallView(CartBank& bank, CartLoader& loader, NowPlayingCenter&
     connect(&timers, &CartTimerStore::timersChanged, this, &CartWallView::followTimers);
     connect(&timers, &CartTimerStore::enabledChanged, this, &CartWallView::followTimers);
     connect(&center, &NowPlayingCenter::includeCartsChanged, this, &CartWallView::followNowPlaying);
-    connect(&cue, &CuePlayer::playingPathChanged, this, [this] {
+    connect(&cue, &CuePlayer::playingPathChanged, this, [this, &cue] {
         for (CartButton* pad : m_pads)
             pad->update();
+        // An audition that ended has nothing more to say.
+        if (!cue.playingPath())
+            m_auditionNote->hide();
     });
+    connect(&cue, &CuePlayer::statusChanged, this, [this, &cue] { showAuditionNote(cue); });
 
     showPage();
     followTimers();
@@ -206,6 +219,16 @@ void CartWallView::followTimers()
     m_timersKey->setOn(m_timers.enabled() && !m_timers.timers().empty());
     for (CartButton* pad : m_pads)
         pad->update();
+}
+
+void CartWallView::showAuditionNote(const CuePlayer& cue)
+{
+    const SkinPalette& skin = Rack::current();
+    QPalette colours = m_auditionNote->palette();
+    colours.setColor(QPalette::WindowText, cue.playingPath() ? skin.green : skin.amber);
+    m_auditionNote->setPalette(colours);
+    m_auditionNote->setText(cue.status());
+    m_auditionNote->setVisible(!cue.status().isEmpty());
 }
 
 void CartWallView::followNowPlaying()

@@ -51,6 +51,8 @@ public:
     DAWButton* nowPlayingButton() const { return m_nowPlayingKey; }
     QLabel* loadedLabel() const { return m_loaded; }
     QPushButton* stopAllButton() const { return m_stopAll; }
+    /// The audition player's answer to a pad's audition entry; hidden while there is none.
+    QLabel* auditionNote() const { return m_auditionNote; }
 
 Q_SIGNALS:
     /// The pad asks for its entry and ducking sheet, its recorder sheet or its timers.
@@ -69,6 +71,7 @@ private:
     void followTimers();
     void followNowPlaying();
     void followPageLamps();
+    void showAuditionNote(const CuePlayer& cue);
 
     CartBank& m_bank;
     NowPlayingCenter& m_center;
@@ -82,6 +85,7 @@ private:
     DAWButton* m_nowPlayingKey;
     QLabel* m_loaded;
     QPushButton* m_stopAll;
+    QLabel* m_auditionNote;
 };
 
 } // namespace quorvane

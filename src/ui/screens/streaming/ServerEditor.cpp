@@ -3,6 +3,7 @@
 #include "core/Keychain.h"
 #include "streaming/StreamingHub.h"
 #include "ui/screens/streaming/FormRows.h"
+#include "ui/screens/streaming/StreamingView.h"
 #include "ui/toolkit/LED.h"
 #include "ui/toolkit/Rack.h"
 #include "ui/toolkit/RackButtonStyle.h"
@@ -351,11 +352,12 @@ void ServerEditor::refreshState()
     const SkinPalette& skin = Rack::current();
     const auto found = m_hub.states().find(m_id);
     const LinkState state = found == m_hub.states().end() ? LinkState::idle() : found->second;
-    m_lamp->setOn(state.kind != LinkState::Kind::idle);
-    m_lamp->setColor(state.kind == LinkState::Kind::failed ? skin.red
-                     : state.kind == LinkState::Kind::idle ? skin.textDim
-                                                           : skin.green);
-    m_lamp->setPulsing(state.kind == LinkState::Kind::connecting);
+    // The same lamp as the server's row: green only while the stream is on air, so a link
+    // that keeps failing never reads as a good one beside its own "RETRYING" text.
+    const StreamingView::Lamp lamp = StreamingView::lamp(m_hub, m_id);
+    m_lamp->setOn(lamp.on);
+    m_lamp->setColor(lamp.color);
+    m_lamp->setPulsing(lamp.pulsing);
     m_state->setText(state.label().toUpper());
     const bool running = m_hub.hasClient(m_id);
     if (m_shownRunning != running) {

@@ -431,6 +431,7 @@ TEST_F(LibraryViewTest, ImportsReachTheLibraryWithTheScreensChoicesAndTheFooterF
 
     pickers.answer({station.folder().path("In/Live")});
     view->findChild<QPushButton*>("importFolders")->click();
+    EXPECT_EQ(pickers.calls().back().arguments, QStringList{"Import"});
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return shownIDs().size() == 3 && library().importStatus().isEmpty(); }, 30000));
     EXPECT_EQ(library().path(library().track(shownIDs().back())->categoryID).count("\u203A"), 1);
@@ -506,6 +507,8 @@ TEST_F(LibraryViewTest, WatchingFoldersAndTheirMenu)
     pickers.answer(
         {station.folder().path("Here") + "/", station.folder().path("There"), station.folder().path("Gone")});
     view->findChild<QPushButton*>("watchFolder")->click();
+    EXPECT_EQ(pickers.calls().back().arguments, QStringList{"Watch"})
+        << "the chooser asks for folders to watch";
     EXPECT_EQ(menuButton->text(), "Watching 3");
     EXPECT_EQ(count("SELECT COUNT(*) FROM watched_folders WHERE category_id IS NULL"), 3);
     EXPECT_EQ(

@@ -214,7 +214,8 @@ TEST_F(StreamingViewTest, ThePortCommitsOnlyAWholeNumber)
     ASSERT_TRUE(QTest::qWaitFor([&] { return e->stateText()->text().startsWith("RETRYING"); }, 10000));
     EXPECT_EQ(e->stateText()->text(), "RETRYING \u2014 BAD PORT");
     EXPECT_TRUE(e->lamp()->isOn());
-    EXPECT_FALSE(e->lamp()->pulsing()) << "the editor's lamp is steady while retrying";
+    EXPECT_EQ(e->lamp()->color(), Rack::current().amber) << "a link that keeps failing is never green";
+    EXPECT_TRUE(e->lamp()->pulsing());
     EXPECT_EQ(StreamingView::lamp(hub(), server(0).id).color, Rack::current().amber);
     EXPECT_TRUE(StreamingView::lamp(hub(), server(0).id).pulsing);
     EXPECT_TRUE(view->isPulsing()) << "the list repaints while its lamp pulses";
@@ -245,6 +246,7 @@ TEST_F(StreamingViewTest, ConnectGoesOnAirOnARealServer)
         << e->stateText()->text().toStdString();
     EXPECT_TRUE(e->lamp()->isOn());
     EXPECT_FALSE(e->lamp()->pulsing());
+    EXPECT_EQ(e->lamp()->color(), Rack::current().green);
     EXPECT_EQ(StreamingView::lamp(hub(), server(0).id).color, Rack::current().green);
     EXPECT_FALSE(view->isPulsing()) << "a live lamp is steady in the list too";
 
