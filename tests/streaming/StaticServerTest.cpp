@@ -31,7 +31,8 @@
 #endif
 #endif
 #if QUORVANE_UNDER_ASAN
-#include <sanitizer/allocator_interface.h>
+// The sanitizer's own count, without its quarantine (GCC ships no header that declares it).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 using namespace quorvane;
