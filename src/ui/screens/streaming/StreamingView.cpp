@@ -14,6 +14,7 @@
 #include "ui/toolkit/RackEnvironment.h"
 #include "ui/toolkit/RackPanel.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -132,6 +133,16 @@ StreamingView::StreamingView(const StationStores& stores, Pickers* pickers, QWid
     connect(&m_hub, &StreamingHub::statesChanged, this, &StreamingView::followStates);
     rebuildList();
     showEditor();
+}
+
+StreamingView::~StreamingView()
+{
+    // A field commits what is typed in it when it loses the focus, and a focused field
+    // loses it as it is destroyed: by then this view is half gone, and the commit would
+    // write through it. Taken away now, the focus commits while the view is whole.
+    QWidget* focused = QApplication::focusWidget();
+    if (focused && isAncestorOf(focused))
+        focused->clearFocus();
 }
 
 std::array<int, 3> StreamingView::columnWidths(int width)

@@ -286,6 +286,28 @@ TEST_F(StreamingViewTest, ThePasswordLivesInTheKeyringPerServer)
     EXPECT_FALSE(file.readAll().contains("bravo")) << "no password in the settings file";
 }
 
+TEST_F(StreamingViewTest, WhatIsTypedInAFieldIsKeptWhenTheScreenCloses)
+{
+    // The focused field commits as the screen goes; the commit must find the screen whole.
+    for (const bool password : {false, true}) {
+        SCOPED_TRACE(password ? "password" : "port");
+        const QUuid id = hub().addServer();
+        open();
+        view->select(id);
+        QLineEdit* field = password ? view->editor()->passwordField() : view->editor()->portField();
+        field->activateWindow();
+        field->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, 2000));
+        field->selectAll();
+        QTest::keyClicks(field, "8123");
+        view.reset();
+        if (password)
+            EXPECT_EQ(Keychain::get(passwordAccount(id)), "8123");
+        else
+            EXPECT_EQ(StreamingView::serverRecord(hub(), id).port, 8123);
+    }
+}
+
 TEST_F(StreamingViewTest, MetadataTogglesKeepTheirOrderAndThePreviewShowsWhatIsOnAir)
 {
     struct Case {
