@@ -115,6 +115,62 @@ TEST_F(LibraryBrowser, ListsNothingUntilAFirstReadOnAWorkerArrivesThenEveryTrack
     EXPECT_EQ(shown(view), QStringList({"Alpha", "Beta"}));
 }
 
+// An import into a big library adds its tracks one by one: the list takes each in its place
+// without being built again, so the operator's selection and scroll position stay, and the
+// places are the ones the library gives once it is read again.
+TEST_F(LibraryBrowser, FollowsTracksThatJoinLeaveAndChangeRowByRow)
+{
+    const int64_t pop = library->addCategory("Pop", std::nullopt).value();
+    const int64_t eighties = library->addCategory("Eighties", pop).value();
+    addTrack("Gamma", "Three", 200);
+    addTrack("alpha", "One", 180, TrackType::music, eighties);
+    LibraryBrowserView view(*library, *dj);
+    view.resize(578, 300);
+    view.list()->setCurrentIndex(view.model()->index(1, 0));
+    ASSERT_EQ(view.model()->track(1).title, "Gamma");
+    QSignalSpy resets(view.model(), &QAbstractItemModel::modelReset);
+
+    // Titles whose places depend on how the list compares: case, a shared beginning, ties by
+    // id, letters beyond ASCII, a full-width letter and a character beyond U+FFFF.
+    const QStringList added{
+        "Beta", "ALPHA", "alpha two", "Élan", "zebra", "Zebra", "Ａ", QString::fromUcs4(U"😀 Smile"), "Gamma"};
+    for (const QString& title : added)
+        addTrack(title, "Crew", 120);
+    const auto titles = [](const std::vector<Track>& tracks) {
+        QStringList list;
+        for (const Track& t : tracks)
+            list << t.title;
+        return list;
+    };
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(view.list()->currentIndex().data().toString(), "Gamma");
+    library->reloadTracks();
+    EXPECT_EQ(shown(view), titles(library->tracks())) << "the places a read of the library gives";
+    QCoreApplication::processEvents();
+    resets.clear();
+
+    // The search and the category apply to tracks that join, are refiled or leave.
+    QTest::keyClicks(view.searchField(), "AL");
+    const Track late = addTrack("Finale", "Crew", 100);
+    addTrack("Altogether", "Crew", 100);
+    EXPECT_EQ(shown(view), QStringList({"alpha", "ALPHA", "alpha two", "Altogether", "Finale"}));
+    const Track hidden = addTrack("Hidden", "Crew", 100);
+    view.searchField()->clear();
+    choose(view, pop);
+    EXPECT_EQ(shown(view), QStringList({"alpha"}));
+    resets.clear();
+    library->moveTracks({late.id, hidden.id}, eighties);
+    EXPECT_EQ(shown(view), QStringList({"alpha", "Finale", "Hidden"}));
+    library->setType({late.id}, TrackType::jingle);
+    EXPECT_EQ(view.model()->track(1).type, TrackType::jingle);
+    library->markPlayed(late.id);
+    EXPECT_GT(view.model()->track(1).lastPlayed, 0);
+    library->moveTracks({hidden.id}, std::nullopt);
+    library->removeTracks({late.id});
+    EXPECT_EQ(shown(view), QStringList({"alpha"}));
+    EXPECT_EQ(resets.count(), 0);
+}
+
 TEST_F(LibraryBrowser, DoubleClicksQueueAndRowsDragTheirTrack)
 {
     addTrack("Alpha", "One", 180);
