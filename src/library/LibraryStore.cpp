@@ -538,6 +538,7 @@ std::optional<Track> LibraryStore::insertTrack(const QString& path, const AudioA
     track.type = type;
     m_tracks.push_back(track);
     m_indexByID.insert(track.id, m_tracks.size() - 1);
+    m_tracksInOrder = false;
     tracksAltered();
     Q_EMIT tracksAdded({track.id});
     Q_EMIT tracksChanged();

@@ -58,6 +58,13 @@ public:
     /// Whether `a` comes before `b` in tracks(): by title ignoring the case of ASCII letters,
     /// then by id. Any thread.
     static bool listsBefore(const Track& a, const Track& b);
+    /// tracks() stands in title order, as listsBefore() compares: false from an insert until the
+    /// import's closing step has put the tracks it added in their places.
+    bool tracksInOrder() const
+    {
+        awaitTracks();
+        return m_tracksInOrder;
+    }
     /// False only while a read runs on its worker; tracksChanged() comes when it ends. A view
     /// that must not wait keeps showing what it showed (nothing, at the start) until then.
     bool tracksLoaded() const { return !m_pendingLoad; }
@@ -261,6 +268,7 @@ private:
     /// The pools sorted by play time: dropped with the pools and with every play.
     mutable std::unordered_map<PoolKey, std::vector<const Track*>, PoolKeyHash> m_rotationCache;
     uint64_t m_tracksRevision = 0;
+    bool m_tracksInOrder = true;
     /// Moves on with every change of m_tracks, plays included.
     uint64_t m_listChanges = 0;
     /// The latest plays per artist and album are what m_tracks gives: true after a full index,

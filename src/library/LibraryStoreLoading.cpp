@@ -100,6 +100,7 @@ void LibraryStore::putInPlace(ArrangedTracks arranged, Arrival arrival)
     m_artistLastPlayed = std::move(arranged.artistLastPlayed);
     m_albumLastPlayed = std::move(arranged.albumLastPlayed);
     m_latestPlaysMatchTracks = true;
+    m_tracksInOrder = true;
     // Freeing 100,000 tracks' texts takes longer than a tick: a worker does it.
     BackgroundWork::run([old = std::move(arranged)] {});
     tracksAltered();
@@ -172,6 +173,7 @@ void LibraryStore::applyPlacing(const std::vector<uint32_t>& order, QHash<int64_
     if (!m_latestPlaysMatchTracks)
         latestPlays(m_tracks, m_artistLastPlayed, m_albumLastPlayed);
     m_latestPlaysMatchTracks = true;
+    m_tracksInOrder = true;
     Q_EMIT tracksChanged();
 }
 

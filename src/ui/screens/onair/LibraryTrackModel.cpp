@@ -1,10 +1,13 @@
 #include "ui/screens/onair/LibraryTrackModel.h"
 
 #include "core/Models.h"
+#include "library/BackgroundWork.h"
 #include "library/LibraryStore.h"
 #include "ui/toolkit/OncePerTurn.h"
 
+#include <QCoreApplication>
 #include <QMimeData>
+#include <QPointer>
 
 #include <algorithm>
 #include <numeric>
@@ -67,10 +70,14 @@ bool LibraryTrackModel::inCategory(const Track& track) const
 
 bool LibraryTrackModel::kept(const Entry& entry) const
 {
+    if (m_foldedSearch.isEmpty())
+        return true;
     // Both sides folded alike: the same matches as comparing without case, without folding
     // every title again on every keystroke.
-    return m_foldedSearch.isEmpty() || entry.foldedTitle.contains(m_foldedSearch) ||
-           entry.foldedArtist.contains(m_foldedSearch);
+    if (entry.foldedTitle.isNull())
+        return entry.track.title.contains(m_search, Qt::CaseInsensitive) ||
+               entry.track.artist.contains(m_search, Qt::CaseInsensitive);
+    return entry.foldedTitle.contains(m_foldedSearch) || entry.foldedArtist.contains(m_foldedSearch);
 }
 
 size_t LibraryTrackModel::placeOf(const std::vector<uint32_t>& positions, const Track& track) const
@@ -97,21 +104,67 @@ void LibraryTrackModel::reload()
     if (!m_library.tracksLoaded())
         return;
     m_categoryIDs = categoryIDs();
-    const std::vector<Track> tracks = m_library.tracks(m_category);
-    m_entries.clear();
-    m_entries.reserve(tracks.size() + tracks.size() / 4 + 256);
+    // Straight from the library's own list: one copy of each track, not two.
+    const std::vector<Track>& tracks = m_library.tracks();
+    // Freeing 100,000 entries' texts, and folding as many, each take longer than a tick: workers
+    // do both.
+    BackgroundWork::run([old = std::move(m_entries)] {});
+    m_entries = {};
+    // Room for the imports to come, so that one of them does not move every entry.
+    if (!m_category)
+        m_entries.reserve(tracks.size() + tracks.size() / 4 + 256);
     for (const Track& t : tracks)
-        m_entries.push_back({t, t.title.toCaseFolded(), t.artist.toCaseFolded()});
+        if (inCategory(t))
+            m_entries.push_back({t, QString(), QString()});
+    ++m_reloads;
+    foldInBackground();
     m_order.resize(m_entries.size());
     std::iota(m_order.begin(), m_order.end(), 0);
     // The tracks an import has added stay at the list's end until its closing step puts them in
     // their places; the rows that follow are found by their place, so they go there now.
-    const auto before = [this](uint32_t a, uint32_t b) {
-        return LibraryStore::listsBefore(m_entries[a].track, m_entries[b].track);
-    };
-    if (!std::is_sorted(m_order.begin(), m_order.end(), before))
-        std::sort(m_order.begin(), m_order.end(), before);
+    if (!m_library.tracksInOrder())
+        std::sort(m_order.begin(), m_order.end(), [this](uint32_t a, uint32_t b) {
+            return LibraryStore::listsBefore(m_entries[a].track, m_entries[b].track);
+        });
     refilter();
+}
+
+void LibraryTrackModel::foldInBackground()
+{
+    // The worker gets copies of the texts (they share their data with the entries'); entries
+    // added meanwhile fold their own, and those that left take nothing.
+    struct Texts {
+        std::vector<QString> titles, artists;
+    };
+    auto texts = std::make_shared<Texts>();
+    texts->titles.reserve(m_entries.size());
+    texts->artists.reserve(m_entries.size());
+    for (const Entry& e : m_entries) {
+        texts->titles.push_back(e.track.title);
+        texts->artists.push_back(e.track.artist);
+    }
+    const QPointer<LibraryTrackModel> self(this);
+    BackgroundWork::run([self, texts, reload = m_reloads] {
+        for (QString& t : texts->titles)
+            t = t.toCaseFolded();
+        for (QString& a : texts->artists)
+            a = a.toCaseFolded();
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(
+                app,
+                [self, texts, reload] {
+                    if (!self || self->m_reloads != reload)
+                        return;
+                    for (size_t i = 0; i < texts->titles.size(); ++i) {
+                        Entry& e = self->m_entries[i];
+                        if (e.track.id == 0)
+                            continue;
+                        e.foldedTitle = std::move(texts->titles[i]);
+                        e.foldedArtist = std::move(texts->artists[i]);
+                    }
+                },
+                Qt::QueuedConnection);
+    });
 }
 
 void LibraryTrackModel::refilter(bool narrowing)

@@ -43,7 +43,8 @@ public:
 
 private:
     /// A track of the category, with its title and artist case-folded once, so that a keystroke
-    /// compares folded texts instead of folding 100,000 titles again.
+    /// compares folded texts instead of folding 100,000 titles again. After a reload the folded
+    /// texts are null until a worker has folded them; the search compares the raw texts meanwhile.
     struct Entry {
         Track track;
         QString foldedTitle;
@@ -65,6 +66,8 @@ private:
     void remove(const QSet<int64_t>& ids);
     void edit(const QSet<int64_t>& ids);
     void insertEntry(const Track& track);
+    /// Folds the titles and artists of the reloaded entries on a worker.
+    void foldInBackground();
     /// The chosen category and those below it, as the library has them now.
     QSet<int64_t> categoryIDs() const;
 
@@ -79,6 +82,8 @@ private:
     /// the next reload); m_order puts those still here in the list's order.
     std::vector<Entry> m_entries;
     std::vector<uint32_t> m_order;
+    /// Moves on with every reload, so that a worker's folding for an older one is dropped.
+    uint64_t m_reloads = 0;
     /// The entries the search keeps, in the list's order.
     std::vector<uint32_t> m_rows;
 };

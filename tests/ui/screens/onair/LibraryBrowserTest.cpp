@@ -14,6 +14,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
+
 namespace quorvane::test {
 namespace {
 
@@ -156,6 +158,14 @@ TEST_F(LibraryBrowser, FollowsTracksThatJoinLeaveAndChangeRowByRow)
     EXPECT_EQ(shown(view), QStringList({"alpha", "ALPHA", "alpha two", "Altogether", "Finale"}));
     const Track hidden = addTrack("Hidden", "Crew", 100);
     view.searchField()->clear();
+    // Built again while the tracks just added wait at the library's end for the import's
+    // closing step, the list still has them in their places.
+    ASSERT_FALSE(library->tracksInOrder());
+    choose(view, pop);
+    choose(view, std::nullopt);
+    std::vector<Track> placed = library->tracks();
+    std::sort(placed.begin(), placed.end(), LibraryStore::listsBefore);
+    EXPECT_EQ(shown(view), titles(placed));
     choose(view, pop);
     EXPECT_EQ(shown(view), QStringList({"alpha"}));
     resets.clear();
