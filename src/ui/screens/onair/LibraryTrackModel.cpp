@@ -11,8 +11,38 @@
 
 #include <algorithm>
 #include <numeric>
+#include <string>
 
 namespace quorvane {
+
+namespace {
+
+/// Whether `text` holds `part`, unit for unit. A title is a few dozen units: looking for the
+/// first unit and comparing from there beats the general search, whose set-up costs more than
+/// such a text takes, 200,000 times per keystroke.
+bool holds(const QString& text, const QString& part)
+{
+    using Units = std::char_traits<char16_t>;
+    const qsizetype n = text.size();
+    const qsizetype m = part.size();
+    if (m == 0)
+        return true;
+    if (m > n)
+        return false;
+    const auto* units = reinterpret_cast<const char16_t*>(text.constData());
+    const auto* wanted = reinterpret_cast<const char16_t*>(part.constData());
+    const char16_t* last = units + (n - m);
+    for (const char16_t* at = units; at <= last; ++at) {
+        at = Units::find(at, size_t(last - at) + 1, wanted[0]);
+        if (!at)
+            return false;
+        if (Units::compare(at + 1, wanted + 1, size_t(m - 1)) == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
 
 LibraryTrackModel::LibraryTrackModel(LibraryStore& library, QObject* parent)
     : QAbstractListModel(parent), m_library(library), m_reload(new OncePerTurn([this] { reload(); }, this))
@@ -77,7 +107,7 @@ bool LibraryTrackModel::kept(const Entry& entry) const
     if (entry.foldedTitle.isNull())
         return entry.track.title.contains(m_search, Qt::CaseInsensitive) ||
                entry.track.artist.contains(m_search, Qt::CaseInsensitive);
-    return entry.foldedTitle.contains(m_foldedSearch) || entry.foldedArtist.contains(m_foldedSearch);
+    return holds(entry.foldedTitle, m_foldedSearch) || holds(entry.foldedArtist, m_foldedSearch);
 }
 
 size_t LibraryTrackModel::placeOf(const std::vector<uint32_t>& positions, const Track& track) const
@@ -117,6 +147,7 @@ void LibraryTrackModel::reload()
         if (inCategory(t))
             m_entries.push_back({t, QString(), QString()});
     ++m_reloads;
+    m_textsFolded = false;
     foldInBackground();
     m_order.resize(m_entries.size());
     std::iota(m_order.begin(), m_order.end(), 0);
@@ -162,6 +193,7 @@ void LibraryTrackModel::foldInBackground()
                         e.foldedTitle = std::move(texts->titles[i]);
                         e.foldedArtist = std::move(texts->artists[i]);
                     }
+                    self->m_textsFolded = true;
                 },
                 Qt::QueuedConnection);
     });

@@ -33,6 +33,9 @@ public:
     const QString& search() const { return m_search; }
 
     const Track& track(int row) const;
+    /// Every row's title and artist are folded for the search, as they are shortly after each
+    /// reload; until then a keystroke compares the raw texts, with the same answer but slower.
+    bool textsFolded() const { return m_textsFolded; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -84,6 +87,7 @@ private:
     std::vector<uint32_t> m_order;
     /// Moves on with every reload, so that a worker's folding for an older one is dropped.
     uint64_t m_reloads = 0;
+    bool m_textsFolded = true;
     /// The entries the search keeps, in the list's order.
     std::vector<uint32_t> m_rows;
 };

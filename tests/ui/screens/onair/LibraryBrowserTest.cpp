@@ -179,6 +179,19 @@ TEST_F(LibraryBrowser, FollowsTracksThatJoinLeaveAndChangeRowByRow)
     library->removeTracks({late.id});
     EXPECT_EQ(shown(view), QStringList({"alpha"}));
     EXPECT_EQ(resets.count(), 0);
+
+    // Case is ignored beyond ASCII too: in the raw texts while a reload's are being folded, and
+    // in the folded ones after.
+    choose(view, std::nullopt);
+    view.searchField()->setText(QStringLiteral("\u00E9L"));
+    EXPECT_EQ(shown(view), QStringList({"\u00C9lan"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.model()->textsFolded(); }, 10000));
+    view.searchField()->setText(QStringLiteral("\u00E9LA"));
+    EXPECT_EQ(shown(view), QStringList({"\u00C9lan"}));
+    view.searchField()->setText(QStringLiteral("CREW"));
+    const auto crew = std::count_if(library->tracks().begin(), library->tracks().end(),
+                                    [](const Track& t) { return t.artist == "Crew"; });
+    EXPECT_EQ(shown(view).size(), crew);
 }
 
 TEST_F(LibraryBrowser, DoubleClicksQueueAndRowsDragTheirTrack)
