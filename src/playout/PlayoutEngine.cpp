@@ -12,6 +12,9 @@
 #include "audio/graph/Graph.h"
 #include "audio/graph/MixerNode.h"
 #include "audio/graph/PlayerNode.h"
+#include "audio/rt/RealtimeScheduling.h"
+
+#include <QPointer>
 
 #include <algorithm>
 #include <cmath>
@@ -69,6 +72,14 @@ PlayoutEngine::PlayoutEngine(Options options, QObject* parent)
     m_outputRate.store(m_graph->sampleRate(), std::memory_order_relaxed);
     m_output = std::make_unique<StationOutput>(*m_graph, m_options.makeOutput, m_options.soundServer);
     m_output->setFailureHandler([this] { handleConfigurationChange(); });
+    // An ordinary user is often refused real-time priority, and the output then breaks up
+    // sooner on a busy machine: the operator learns once, with what would grant it.
+    audio::RealtimeScheduling::setRefusalHandler([self = QPointer<PlayoutEngine>(this)] {
+        if (self)
+            self->setStatus(QStringLiteral("The audio runs without real-time priority and may break up while "
+                                           "the machine is busy. ") +
+                            audio::RealtimeScheduling::howToGrant());
+    });
 
     m_mixer = std::make_unique<MixerState>();
     for (auto& state : m_deckStates)
