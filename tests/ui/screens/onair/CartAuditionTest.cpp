@@ -116,7 +116,7 @@ TEST_F(CartAudition, ThePadShowsItsAuditionAndStopsIt)
 TEST_F(CartAudition, TheWallSaysWhyAnAuditionIsRefusedWholeAndWhatPlaysWhileItPlays)
 {
     ASSERT_TRUE(bank->assign(0, audioFile("Promo", {5})));
-    CartWallView wall(*bank, *nowPlaying, *timers, *cue, pickers);
+    CartWallView wall(*bank, loader, *nowPlaying, *timers, *cue, pickers);
     wall.resize(760, 520);
     wall.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&wall));
