@@ -23,6 +23,7 @@ int64_t LiveLag::next(int64_t written, int64_t capacity, int64_t fragment, int64
         // covers what was missing of this burst, and the whole lag gathered again.
         const int64_t missing = m_burst - m_readInCall - available;
         m_margin = std::min(kMaxMargin, m_margin + std::max(kMargin, missing));
+        m_calm = 0;
         m_primed = false;
         return -1;
     }
@@ -101,6 +102,11 @@ void LiveLag::decideSlip(int64_t fragment)
     // Over a window the lowest spare at a burst's start lies a fragment and a margin up,
     // give or take a fragment for the phase of the writer's steps. Above that band the
     // writer's clock runs fast; below, with half the margin gone, it runs slow.
+    if (++m_calm >= kCalmWindows && m_margin > kMargin) {
+        // The spare the margin gives back is then above the band, and dropped sample by sample.
+        m_margin = std::max(kMargin, m_margin - kMargin / 4);
+        m_calm = 0;
+    }
     const int64_t middle = fragment + m_margin;
     if (m_windowLow > middle + fragment)
         m_pendingSlip = std::min(m_windowLow - middle, kMargin);

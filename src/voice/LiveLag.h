@@ -5,18 +5,19 @@
 namespace quorvane {
 
 /// One reader's distance from the writer of a live input (the microphone, the programme on
-/// its way to the headphones). The writer delivers in fragments and the reader takes in
-/// bursts: an output asks for its whole request at once, several blocks back to back, while
-/// the writer cannot add anything in between. So at the start of each burst the reader keeps
-/// in hand the largest burst it has been asked for, the writer's largest fragment and a
-/// margin; nothing the server grants is assumed, all three are what this reader has seen.
+/// its way to the headphones). The writer delivers in steps and the reader takes in bursts:
+/// an output asks for its whole request at once, several blocks back to back, while the
+/// writer cannot add anything in between. So at the start of each burst the reader keeps in
+/// hand the largest burst it has been asked for, twice the writer's largest delivery (one for
+/// the swing of its steps, one for their phase moving round as the clocks drift) and a
+/// margin; nothing the server grants is assumed, all of it is what this reader has seen.
 ///
-/// The margin grows when the writer came late anyway (scheduling jitter), and the two clocks'
-/// drift is absorbed by one-sample slips: when the lowest spare over about a second stays
-/// above what the fragments explain, one sample is dropped now and then (at most one per
-/// kSlipSpacing); when it sinks towards zero, one is played twice. A reader whose writer stopped falls silent
-/// at once and gathers the full lag again before it plays; one that was lapped or finds the writer restarted
-/// jumps to the write position.
+/// The margin grows when the writer came late anyway (scheduling jitter) and shrinks again
+/// slowly while it keeps time. The clocks' drift is absorbed by one-sample slips, at most one
+/// per kSlipSpacing: when the lowest spare over about a second stays above its band, a sample
+/// is dropped; when it sinks below, one is played twice. A reader whose writer stopped falls
+/// silent at once and gathers the full lag again before it plays; one that was lapped or
+/// finds the writer restarted jumps to the write position.
 ///
 /// Thread contract: the reader's own thread only (audio thread, wait-free); a plain value.
 class LiveLag {
@@ -30,6 +31,9 @@ public:
     /// several times what two sound cards' clocks drift apart, and too few to be heard (a
     /// tone's phase moves by a sample at most every 50 ms).
     static constexpr int64_t kSlipSpacing = 2400;
+    /// Windows without the writer coming late after which the margin gives back a quarter of
+    /// its first size (about half a minute): a rare hiccup must not cost latency for months.
+    static constexpr int kCalmWindows = 30;
 
     /// The render call a read belongs to: a number that changes with each call (0: no call,
     /// every read is a burst of its own) and the frames the call asks for.
@@ -76,6 +80,7 @@ private:
     int64_t m_pendingSlip = 0; // > 0: samples to drop, < 0: to repeat, one per burst
     bool m_slipNow = false;
     int64_t m_sinceSlip = 0;
+    int m_calm = 0; // windows since the writer last came late
     int64_t m_slips = 0;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -19,6 +20,7 @@ class WriteBursts {
 public:
     using Clock = std::chrono::steady_clock;
     static constexpr std::chrono::microseconds kGap{2000};
+    static constexpr int64_t kSpanFrames = 48000 * 30;
 
     /// `frames` were written at `now`.
     void wrote(int64_t frames, Clock::time_point now)
@@ -27,22 +29,32 @@ public:
             m_current = 0;
         m_last = now;
         m_current += frames;
-        if (m_current > m_largest.load(std::memory_order_relaxed))
-            m_largest.store(m_current, std::memory_order_relaxed);
+        m_spanLargest = std::max(m_spanLargest, m_current);
+        m_spanWritten += frames;
+        if (m_spanWritten >= kSpanFrames) {
+            m_previousLargest = m_spanLargest;
+            m_spanLargest = m_current;
+            m_spanWritten = 0;
+        }
+        m_largest.store(std::max(m_previousLargest, m_spanLargest), std::memory_order_relaxed);
     }
     void readStarted() { m_readSince.store(true, std::memory_order_relaxed); }
     int64_t largest() const { return m_largest.load(std::memory_order_relaxed); }
     void reset()
     {
-        m_current = 0;
+        m_current = m_spanLargest = m_previousLargest = m_spanWritten = 0;
         m_largest.store(0, std::memory_order_relaxed);
     }
 
 private:
     std::atomic<int64_t> m_largest{0};
     std::atomic<bool> m_readSince{false};
-    int64_t m_current = 0;    // writer only
-    Clock::time_point m_last; // writer only
+    // Writer only:
+    int64_t m_current = 0;
+    int64_t m_spanLargest = 0;
+    int64_t m_previousLargest = 0;
+    int64_t m_spanWritten = 0;
+    Clock::time_point m_last;
 };
 
 } // namespace quorvane

@@ -23,15 +23,22 @@ namespace {
 struct Exchange {
     int64_t fragment;
     int64_t burst;
-    double drift;   // the writer's clock against the reader's
-    int64_t jitter; // how late a burst may come after its time
+    double drift;        // the writer's clock against the reader's
+    int64_t jitter;      // how late a burst may come after its time
+    double stallAt = -1; // when the writer is held up for kStallFrames (seconds; -1: never)
 };
+
+// A writer thread kept off the processor for 40 ms: what it records meanwhile comes at once.
+constexpr int64_t kStallFrames = 1920;
+// The ramp the writer writes counts modulo this, exactly as floats.
+constexpr int64_t kWrap = int64_t(1) << 23;
 
 struct Heard {
     int64_t silentBlocks = 0; // after the first second
     int64_t brokenSteps = 0;  // neighbours that are not consecutive samples (slips excepted)
     int64_t slips = 0;
     int64_t largestLag = 0;
+    int64_t lastLag = 0;
 };
 
 Heard listen(const Exchange& e, double seconds)
@@ -49,12 +56,17 @@ Heard listen(const Exchange& e, double seconds)
     float last = -1;
     Heard heard;
     for (double now = 0; now < seconds * kRate; now = std::min(nextWrite, nextRead)) {
-        if (nextWrite <= nextRead) {
+        const double stallFrom = e.stallAt * kRate;
+        const double writeAt =
+            e.stallAt >= 0 && nextWrite >= stallFrom && nextWrite < stallFrom + kStallFrames
+                ? stallFrom + kStallFrames
+                : nextWrite;
+        if (writeAt <= nextRead) {
             const int64_t from = ring.writePosition();
             for (int64_t i = 0; i < e.fragment; ++i)
-                fragment[size_t(i)] = float(from + i);
+                fragment[size_t(i)] = float((from + i) % kWrap);
             const auto at = std::chrono::steady_clock::time_point() +
-                            std::chrono::microseconds(int64_t(now / kRate * 1e6));
+                            std::chrono::microseconds(int64_t(writeAt / kRate * 1e6));
             ring.write(fragment.data(), e.fragment, at);
             nextWrite += double(e.fragment) / e.drift;
             continue;
@@ -69,7 +81,9 @@ Heard listen(const Exchange& e, double seconds)
                 continue;
             }
             for (int64_t i = 0; i < kBlock; ++i) {
-                const float step = out[size_t(i)] - last;
+                float step = out[size_t(i)] - last;
+                if (step < 0)
+                    step += float(kWrap);
                 if (last >= 0 && step != 1.0f && !(step == 0.0f || step == 2.0f))
                     ++heard.brokenSteps;
                 last = out[size_t(i)];
@@ -81,6 +95,7 @@ Heard listen(const Exchange& e, double seconds)
         nextRead = double(++bursts * e.burst) + (e.jitter ? double((noise >> 8) % uint32_t(e.jitter)) : 0.0);
     }
     heard.slips = reader.slips();
+    heard.lastLag = reader.lag();
     return heard;
 }
 
@@ -124,6 +139,17 @@ TEST(MicRing, DriftBetweenTheClocksIsAbsorbedByOneSampleSlips)
             EXPECT_LE(heard.largestLag, burst + 2 * 256 + 2 * LiveLag::kMargin);
         }
     }
+}
+
+// A writer held up once: the reader falls silent for it (nothing else is possible), comes
+// back with a larger margin, and gives that latency back over the following minutes.
+TEST(MicRing, AMarginGrownByOneHoldUpIsGivenBackWhileTheWriterKeepsTime)
+{
+    const Heard heard = listen({256, 1024, 1.0, 0, 5.0}, 900);
+    EXPECT_GT(heard.silentBlocks, 0);
+    EXPECT_EQ(heard.brokenSteps, 0);
+    EXPECT_GT(heard.largestLag, 1024 + 2 * 256 + LiveLag::kMargin + kStallFrames / 2);
+    EXPECT_EQ(heard.lastLag, 1024 + 2 * 256 + LiveLag::kMargin);
 }
 
 // A reader whose writer stops falls silent with the next block; one that finds the writer

@@ -5,6 +5,7 @@
 #include "audio/device/AudioDevices.h"
 #include "audio/device/PrivateOutputs.h"
 #include "audio/device/SoundServer.h"
+#include "carts/PreviewPlayer.h"
 #include "core/StationDefaults.h"
 #include "core/UserDefaults.h"
 #include "playout/PlayoutEngine.h"
@@ -225,4 +226,21 @@ TEST_F(LiveContinuityTest, TheVoiceMonitorPlaysTheVoiceUnbroken)
     ASSERT_TRUE(monitor.graph()) << monitor.status().toStdString();
     expectUnbroken(recordTone("phones.monitor", feed), predicted);
     monitor.stop(QString());
+}
+
+// The cue (audition) player: a file played to the default sink on a graph and stream of its
+// own, whole from its first sample to its last.
+TEST_F(LiveContinuityTest, TheCuePlayerPlaysAFileUnbroken)
+{
+    const QString tone = station.path("cue.wav");
+    ASSERT_TRUE(test::writeWav(tone, {sig::sine(kToneHz, kToneSeconds, 48000, kToneDB)}, 48000, true));
+    const QByteArray monitor = (test::pactl({"get-default-sink"}) + ".monitor").toUtf8();
+    PreviewPlayer cue(&sound);
+    const test::Samples heard = recordTone(
+        monitor.constData(), [&] { cue.play(tone); },
+        [&](const test::SourceRecorder&) {
+            return QTest::qWaitFor([&] { return cue.holdsPlayer() && !cue.isSounding(); }, 10000);
+        });
+    EXPECT_TRUE(cue.onSoundServer());
+    expectUnbroken(heard, std::pow(10.0, kToneDB / 20));
 }
