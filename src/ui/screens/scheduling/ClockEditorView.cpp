@@ -195,6 +195,7 @@ QWidget* ClockEditorView::buildEditorPanel()
     });
     header->addWidget(m_name, 1);
     m_simulate = ScreenParts::key(QStringLiteral("▶ Simulate Hour"), skin.cyan, true, content);
+    m_simulate->setObjectName(QStringLiteral("simulateHour"));
     connect(m_simulate, &QPushButton::clicked, this, &ClockEditorView::openSimulation);
     header->addWidget(m_simulate);
     column->addLayout(header);
@@ -224,7 +225,8 @@ QWidget* ClockEditorView::buildEditorPanel()
     m_slotLayout->addStretch(1);
     area->setWidget(m_slotList);
     auto* well = new ListWell(area, content);
-    well->setMinimumHeight(120);
+    // Low enough for the smallest window's editor, where the list scrolls.
+    well->setMinimumHeight(72);
     column->addWidget(well, 1);
 
     auto* footer = new QHBoxLayout;
