@@ -8,9 +8,9 @@
 #include "ui/toolkit/Rack.h"
 #include "ui/toolkit/RackButtonStyle.h"
 #include "ui/toolkit/RackToggleStyle.h"
+#include "ui/toolkit/ToggleTextFit.h"
 
 #include <QCheckBox>
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -18,8 +18,6 @@
 #include <QSignalBlocker>
 #include <QTimeEdit>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 namespace quorvane {
 
@@ -89,9 +87,7 @@ AutoStartPanel::AutoStartPanel(AutoStart& alarm, StreamingHub& hub, QWidget* par
     RackToggleStyle::apply(m_stream, skin.green);
     // The label names the operator's server: in a narrow column it shrinks, down to 70 %,
     // rather than push the column wider than the screen gives it.
-    m_stream->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    m_streamFont = m_stream->font();
-    m_stream->installEventFilter(this);
+    fitToggleText(m_stream);
     column->addWidget(m_stream);
 
     auto* last = new QHBoxLayout;
@@ -123,26 +119,6 @@ AutoStartPanel::AutoStartPanel(AutoStart& alarm, StreamingHub& hub, QWidget* par
     follow();
 }
 
-bool AutoStartPanel::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_stream && event->type() == QEvent::Resize)
-        fitStreamLabel();
-    return RackPanel::eventFilter(watched, event);
-}
-
-void AutoStartPanel::fitStreamLabel()
-{
-    // What the switch's own size adds to its text is the box and its gap.
-    m_stream->setFont(m_streamFont);
-    const int text = m_stream->fontMetrics().horizontalAdvance(m_stream->text());
-    const int room = m_stream->width() - (m_stream->sizeHint().width() - text);
-    if (text <= room || text <= 0)
-        return;
-    QFont smaller = m_streamFont;
-    smaller.setPointSizeF(m_streamFont.pointSizeF() * std::max(0.7, qreal(room) / text));
-    m_stream->setFont(smaller);
-}
-
 void AutoStartPanel::follow()
 {
     m_onOff->setOn(m_alarm.enabled());
@@ -164,7 +140,7 @@ void AutoStartPanel::follow()
                           ? QStringLiteral("Also connect the first stream server (none added yet)")
                           : QStringLiteral("Also connect the stream “") + servers.front().name + QStringLiteral("”"));
     m_stream->setEnabled(!servers.empty());
-    fitStreamLabel();
+    refitToggleText(m_stream);
 
     const std::optional<Date> last = m_alarm.lastFired();
     m_lastStarted->setVisible(last.has_value());

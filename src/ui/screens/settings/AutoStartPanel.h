@@ -2,7 +2,6 @@
 
 #include "ui/toolkit/RackPanel.h"
 
-#include <QFont>
 #include <QSet>
 
 #include <vector>
@@ -29,11 +28,7 @@ class AutoStartPanel : public RackPanel {
 public:
     AutoStartPanel(AutoStart& alarm, StreamingHub& hub, QWidget* parent = nullptr);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
-    void fitStreamLabel();
     void follow();
 
     AutoStart& m_alarm;
@@ -42,7 +37,6 @@ private:
     QTimeEdit* m_time = nullptr;
     std::vector<std::pair<int, DAWButton*>> m_days;
     QCheckBox* m_stream = nullptr;
-    QFont m_streamFont;
     QLabel* m_lastStarted = nullptr;
     QLabel* m_explanation = nullptr;
 };
