@@ -5,9 +5,11 @@
 #include "library/LibraryStore.h"
 #include "starter/DemoStation.h"
 #include "streaming/StreamingHub.h"
+#include "support/TestSignals.h"
 #include "ui/screens/ContentView.h"
 #include "ui/screens/onair/CartButton.h"
 #include "ui/toolkit/RackTheme.h"
+#include "voice/MicRecorder.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -197,6 +199,10 @@ protected:
             carts.setName(slot, QString::fromLatin1(names[slot]));
         }
         station.stores().streaming.addServer();
+        // A take ready in the studio, with its keys to file, load or drop it.
+        const QString take = MicRecorder::folder() + QStringLiteral("/Take.wav");
+        ASSERT_TRUE(test::writeWav(take, {test::signals::sine(300, 1, 44100)}, 44100));
+        station.stores().recorder.setFinished(take);
     }
 
     void open(const test::WindowSize& size)
