@@ -100,6 +100,7 @@ const std::vector<WindowSize>& operatorWindowSizes()
 {
     static const std::vector<WindowSize> sizes = {
         {QStringLiteral("1180x720"), {1180, 720}, false},
+        {QStringLiteral("1360x840"), {1360, 840}, false},
         {QStringLiteral("1360x840-banner"), {1360, 840}, true},
         {QStringLiteral("1920x1080"), {1920, 1080}, false},
     };

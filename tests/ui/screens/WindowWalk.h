@@ -16,8 +16,8 @@ class ContentView;
 
 namespace quorvane::test {
 
-/// A size the operator meets the window at: its smallest, its first with the first-run
-/// banner showing, and a roomy desktop.
+/// A size the operator meets the window at: its smallest, its first without and with the
+/// first-run banner showing, and a roomy desktop.
 struct WindowSize {
     QString name;
     QSize size;
