@@ -259,7 +259,12 @@ void LiveMixerPanel::rebuild(qreal stripWidth, qreal faderHeight)
     const qreal rowWidth = 4 * stripWidth + 18;
     const SkinPalette& p = Rack::current();
 
-    delete m_stack;
+    // Later, not now: a resize can come in while the application walks its widgets (a
+    // new skin's style sheet), which must not find them gone.
+    if (m_stack) {
+        m_stack->hide();
+        m_stack->deleteLater();
+    }
     m_stack = new QWidget(m_content);
     auto* stack = new QVBoxLayout(m_stack);
     stack->setContentsMargins(0, 0, 0, 0);

@@ -11,8 +11,9 @@ QScrollArea* verticalScroll(QWidget* content, QWidget* parent)
     pane->setWidgetResizable(true);
     pane->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     pane->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
     pane->setWidget(content);
+    // After setWidget, which turns the content's own background on: the panel shows through.
+    content->setAutoFillBackground(false);
     return pane;
 }
 

@@ -175,7 +175,11 @@ TEST_F(LiveMixerPanelTest, InTheSmallestWindowTheWholeStackStaysInView)
         ASSERT_TRUE(pane);
         EXPECT_EQ(pane->verticalScrollBar()->maximum() > 0, c.scrolls);
         // The key and the status line show whole once the panel is scrolled to them.
-        for (QWidget* part : {panel.micButton(), panel.findChild<QWidget*>("liveMicStatus")}) {
+        QWidget* status = nullptr;
+        for (QWidget* line : panel.findChildren<QWidget*>("liveMicStatus"))
+            if (line->isVisibleTo(&panel))
+                status = line;
+        for (QWidget* part : {panel.micButton(), status}) {
             ASSERT_TRUE(part);
             pane->ensureWidgetVisible(part, 0, 0);
             settle();

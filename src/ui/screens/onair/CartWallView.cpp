@@ -166,7 +166,8 @@ CartWallView::CartWallView(CartBank& bank, CartLoader& loader, NowPlayingCenter&
 
 bool CartWallView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_gridPane->viewport() && event->type() == QEvent::Resize) {
+    // The type first: while the wall is taken down its parts go before its children.
+    if (event->type() == QEvent::Resize && watched == m_gridPane->viewport()) {
         // Short of room, the row gaps give way first, down to a few points; the pads keep
         // the height their names need, and below that the grid scrolls.
         const int room = static_cast<QResizeEvent*>(event)->size().height();

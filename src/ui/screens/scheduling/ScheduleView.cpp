@@ -73,6 +73,7 @@ ScheduleView::ScheduleView(ClockStore& store, LibraryStore& library, Pickers* pi
 
     m_pages = new QStackedWidget(content);
     m_area = new QScrollArea(content);
+    m_area->setObjectName(QStringLiteral("scheduleArea"));
     m_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_grid = new ScheduleGrid(m_store, m_area);

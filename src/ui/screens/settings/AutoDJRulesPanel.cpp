@@ -6,11 +6,15 @@
 #include "ui/toolkit/RackFonts.h"
 
 #include <QComboBox>
+#include <QBoxLayout>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace quorvane {
 
@@ -44,6 +48,19 @@ QWidget* stepper(const Setting<int>& setting, int low, int high, int step, const
 
 } // namespace
 
+bool AutoDJRulesPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_order && event->type() == QEvent::Resize) {
+        auto* row = static_cast<QBoxLayout*>(m_order->layout());
+        int sideBySide = row->spacing();
+        for (int i = 0; i < row->count(); ++i)
+            if (QWidget* w = row->itemAt(i)->widget())
+                sideBySide += w->sizeHint().width();
+        row->setDirection(m_order->width() >= sideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    }
+    return RackPanel::eventFilter(watched, event);
+}
+
 AutoDJRulesPanel::AutoDJRulesPanel(QWidget* parent)
     : RackPanel(QStringLiteral("Auto DJ — Rotation & Separation Rules"), Rack::current().green, true, 10, parent)
 {
@@ -55,7 +72,8 @@ AutoDJRulesPanel::AutoDJRulesPanel(QWidget* parent)
     column->setSpacing(8);
 
     auto* order = new QWidget(content);
-    auto* orderRow = new QHBoxLayout(order);
+    m_order = order;
+    auto* orderRow = new QBoxLayout(QBoxLayout::LeftToRight, order);
     orderRow->setContentsMargins(0, 0, 0, 0);
     auto* orderLabel = new QLabel(QStringLiteral("Choosing a track"), order);
     setTextColor(orderLabel, skin.textPrimary);
@@ -70,6 +88,11 @@ AutoDJRulesPanel::AutoDJRulesPanel(QWidget* parent)
     orderRow->addWidget(orderLabel);
     orderRow->addWidget(picker);
     orderRow->addStretch(1);
+    // In a column too narrow for both side by side the picker goes under its label, rather
+    // than push the column wider than the screen gives it.
+    order->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    order->setMinimumWidth(std::max(orderLabel->sizeHint().width(), picker->sizeHint().width()));
+    order->installEventFilter(this);
     column->addWidget(order);
     column->addWidget(settingsCaption(
         QStringLiteral("Rotate plays a folder in turn — the track that has gone longest without playing is always "

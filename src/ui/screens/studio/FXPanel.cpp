@@ -219,7 +219,12 @@ void FXPanel::rebuildBanks(qreal width, qreal height)
 {
     m_fw = width;
     m_fh = height;
-    delete m_row;
+    // Later, not now: a resize can come in while the application walks its widgets (a
+    // new skin's style sheet), which must not find them gone.
+    if (m_row) {
+        m_row->hide();
+        m_row->deleteLater();
+    }
     m_faders.clear();
     m_faderSwitch.clear();
     const SkinPalette& skin = Rack::current();

@@ -10,6 +10,7 @@
 #include "ui/toolkit/RackPanel.h"
 #include "ui/toolkit/VerticalScroll.h"
 #include "ui/toolkit/RackToggleStyle.h"
+#include "ui/toolkit/ToggleTextFit.h"
 #include "voice/InputMeter.h"
 #include "voice/MicRecorder.h"
 #include "voice/VoiceMonitor.h"
@@ -74,6 +75,8 @@ QCheckBox* TakePanel::buildFXSwitch(const QString& text)
     m_useFX = new QCheckBox(text);
     m_useFX->setChecked(true);
     RackToggleStyle::apply(m_useFX, Rack::current().amber);
+    // The panel is half the window: in the smallest one the long label shrinks a little.
+    fitToggleText(m_useFX);
     return m_useFX;
 }
 
