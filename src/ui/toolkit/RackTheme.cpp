@@ -74,14 +74,11 @@ QString RackTheme::styleSheet(const SkinPalette& s, const QColor& tint)
         "QLineEdit:disabled, QComboBox:disabled, QSpinBox:disabled, QDoubleSpinBox:disabled { color: @dim; }"
         // The pickers' and steppers' arrows are images drawn in the skin's colours: dim, in
         // the accent under the pointer or while the list is open, faint while they are off.
-        "QComboBox { padding-right: 22px; }"
-        "QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center right; border: none;"
-        " width: 18px; }"
+        "QComboBox::drop-down { border: none; width: 18px; }"
         "QComboBox::down-arrow { image: url(@downDim); width: @awpx; height: @ahpx; }"
         "QComboBox::down-arrow:on, QComboBox::down-arrow:hover { image: url(@downTint); }"
         "QComboBox::down-arrow:disabled { image: url(@downOff); }"
-        "QAbstractSpinBox { padding-right: 20px; }"
-        "QAbstractSpinBox::up-button, QAbstractSpinBox::down-button { subcontrol-origin: border; width: 18px;"
+        "QAbstractSpinBox::up-button, QAbstractSpinBox::down-button { subcontrol-origin: border; width: 16px;"
         " border: none; border-left: 1px solid @hairline; background: @steel1; }"
         "QAbstractSpinBox::up-button { subcontrol-position: top right; border-top-right-radius: @rpx; }"
         "QAbstractSpinBox::down-button { subcontrol-position: bottom right; border-bottom-right-radius: @rpx;"
