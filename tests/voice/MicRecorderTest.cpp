@@ -1,7 +1,10 @@
+#include "audio/file/Decoder.h"
 #include "core/Clock.h"
 #include "voice/MicRecorder.h"
 
+#include "support/FullDisk.h"
 #include "support/TempStation.h"
+#include "voice/InterruptedTakes.h"
 #include "support/TestSignals.h"
 #include "MicFeed.h"
 
@@ -228,4 +231,78 @@ TEST(MicRecorder, WithoutASoundServerNoTakeStartsAndNoFileIsLeft)
               "The microphone refused to start. Check it is selected in the sound settings.");
     EXPECT_TRUE(QDir(MicRecorder::folder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
     EXPECT_FALSE(recorder.stopRecording());
+}
+
+TEST(MicRecorder, ATakeCutShortByACrashIsFoundAtTheNextStartAndKeptWhereItPlays)
+{
+    test::TempStation station;
+    test::MicFeed feed(station);
+    QString take;
+    QByteArray onDisk;
+    {
+        MicRecorder recorder;
+        recorder.startRecording();
+        ASSERT_EQ(recorder.mode(), MicRecorder::Mode::recording) << recorder.status().toStdString();
+        feed.play(sig::sine(1000, 3.0, kRate, -12));
+        ASSERT_TRUE(feed.waitUntilPlayed());
+        // What a crash now would leave: the file as it stands, its marker beside it.
+        take =
+            QDir(MicRecorder::folder()).filePath(QDir(MicRecorder::folder()).entryList({"*.m4a"}).value(0));
+        QFile f(take);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        onDisk = f.readAll();
+        recorder.stopRecording();
+        recorder.discard();
+    }
+    QFile f(take);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(onDisk);
+    f.close();
+    ASSERT_TRUE(InterruptedTakes::mark(take));
+    // One that crashed before anything reached its file.
+    const QString empty = QDir(MicRecorder::folder()).filePath("Recording 2026-01-02 03-04-05.m4a");
+    QFile header(empty);
+    ASSERT_TRUE(header.open(QIODevice::WriteOnly));
+    header.write(onDisk.left(44));
+    header.close();
+    ASSERT_TRUE(InterruptedTakes::mark(empty));
+
+    MicRecorder next;
+    EXPECT_EQ(next.finished(), take) << next.status().toStdString();
+    EXPECT_GT(probedDuration(probe(take)), 1.5) << "the seconds before the crash play";
+    // Our own reader too, to a clean end at the cut.
+    auto decoder = audio::Decoder::open(QFile::encodeName(take).toStdString());
+    ASSERT_TRUE(decoder);
+    std::vector<float> block(4096);
+    int64_t frames = 0, got = 0;
+    while ((got = decoder->read(block.data(), 4096)) > 0)
+        frames += got;
+    EXPECT_EQ(got, 0);
+    EXPECT_GT(frames, kRate * 3 / 2);
+    EXPECT_FALSE(QFile::exists(empty));
+    EXPECT_TRUE(InterruptedTakes::find(MicRecorder::folder()).isEmpty());
+    EXPECT_TRUE(next.status().contains("cut short")) << next.status().toStdString();
+}
+
+TEST(MicRecorder, AFullDiskStopsTheTakeAtOnceAndKeepsWhatWasRecorded)
+{
+    test::TempStation station;
+    test::FullDisk disk(MicRecorder::folder());
+    if (!disk.mounted())
+        GTEST_SKIP() << "a tmpfs can't be mounted here";
+    test::MicFeed feed(station);
+    MicRecorder recorder;
+    recorder.startRecording();
+    ASSERT_EQ(recorder.mode(), MicRecorder::Mode::recording) << recorder.status().toStdString();
+    feed.play(sig::sine(1000, 2.5, kRate, -12));
+    ASSERT_TRUE(feed.waitUntilPlayed());
+    disk.fill();
+    feed.play(sig::sine(1000, 5.0, kRate, -12));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.mode() == MicRecorder::Mode::idle; }, 4000))
+        << "the take goes on though nothing reaches the disk";
+    EXPECT_TRUE(recorder.status().startsWith("Recording error: ")) << recorder.status().toStdString();
+    ASSERT_TRUE(recorder.finished()) << recorder.status().toStdString();
+    disk.makeRoom();
+    EXPECT_GT(probedDuration(probe(*recorder.finished())), 1.5);
+    EXPECT_TRUE(InterruptedTakes::find(MicRecorder::folder()).isEmpty());
 }

@@ -11,8 +11,14 @@ namespace quorvane::audio {
 
 using namespace ffmpeg;
 
+namespace {
+/// The length of a fragment of a fragmented file: what a crash can cost at most.
+constexpr const char* kFragmentMicroseconds = "1000000";
+} // namespace
+
 struct AudioFileWriter::Impl {
     Format format = Format::CafFloat;
+    bool fragmented = false;
     OutputPtr output;
     AVStream* stream = nullptr;
     std::unique_ptr<AacPacketEncoder> encoder;
@@ -54,7 +60,9 @@ struct AudioFileWriter::Impl {
 
     AacPacketEncoder::PacketHandler handler()
     {
-        return [this](const AacPacketEncoder::Packet& p) { writePacket(p.data, p.size, p.position, p.duration); };
+        return [this](const AacPacketEncoder::Packet& p) {
+            writePacket(p.data, p.size, p.position, p.duration);
+        };
     }
 };
 
@@ -82,6 +90,7 @@ std::unique_ptr<AudioFileWriter> AudioFileWriter::create(const std::string& path
         return fail("The audio to write has no valid format.");
     auto d = std::make_unique<Impl>();
     d->format = format;
+    d->fragmented = format == Format::Mpeg4Aac && settings.fragmented;
     d->rate = rate;
     d->channels = channels;
     if (format == Format::Mpeg4Aac) {
@@ -115,7 +124,8 @@ std::unique_ptr<AudioFileWriter> AudioFileWriter::create(const std::string& path
     }
     d->stream->time_base = AVRational{1, rate};
     const Tags& tags = settings.tags;
-    for (const auto& [key, value] : {std::pair{"title", &tags.title}, {"artist", &tags.artist}, {"album", &tags.album}})
+    for (const auto& [key, value] :
+         {std::pair{"title", &tags.title}, {"artist", &tags.artist}, {"album", &tags.album}})
         if (!value->empty())
             av_dict_set(&raw->metadata, key, value->c_str(), 0);
     AVDictionary* options = nullptr;
@@ -128,6 +138,11 @@ std::unique_ptr<AudioFileWriter> AudioFileWriter::create(const std::string& path
     // The movie's time scale is the sample rate, so the edit list that hides the encoder's
     // priming and padding ends on the exact last frame rather than the nearest millisecond.
     av_dict_set_int(&options, "movie_timescale", rate, 0);
+    if (d->fragmented) {
+        // An empty index up front and each fragment complete in itself.
+        av_dict_set(&options, "movflags", "+empty_moov+default_base_moof", 0);
+        av_dict_set(&options, "frag_duration", kFragmentMicroseconds, 0);
+    }
     const int rc = avformat_write_header(raw, &options);
     av_dict_free(&options);
     if (rc < 0) {
@@ -159,6 +174,12 @@ bool AudioFileWriter::write(const float* const* channels, int64_t frames, std::s
                 break;
             d->framesWritten += n;
         }
+    }
+    if (d->fragmented && d->writeError.empty()) {
+        AVIOContext* pb = d->output->pb;
+        avio_flush(pb);
+        if (pb->error < 0)
+            d->writeError = "The file could not be written (" + errorText(pb->error) + ").";
     }
     return d->writeError.empty() || d->fail(error, d->writeError);
 }
