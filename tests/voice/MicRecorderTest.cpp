@@ -1,3 +1,4 @@
+#include "audio/file/AudioFileWriter.h"
 #include "audio/file/Decoder.h"
 #include "core/Clock.h"
 #include "voice/MicRecorder.h"
@@ -17,6 +18,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
 
 using namespace quorvane;
 namespace sig = test::signals;
@@ -284,25 +288,40 @@ TEST(MicRecorder, ATakeCutShortByACrashIsFoundAtTheNextStartAndKeptWhereItPlays)
     EXPECT_TRUE(next.status().contains("cut short")) << next.status().toStdString();
 }
 
-TEST(MicRecorder, AFullDiskStopsTheTakeAtOnceAndKeepsWhatWasRecorded)
+/// A take whose disk fills halfway: a real small tmpfs over the recordings folder, filled,
+/// or the writer's seam that fails every write as a full disk does.
+class TakeOnAFullDisk : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(TakeOnAFullDisk, StopsTheTakeAtOnceAndKeepsWhatWasRecorded)
 {
     test::TempStation station;
-    test::FullDisk disk(MicRecorder::folder());
-    if (!disk.mounted())
-        GTEST_SKIP() << "a tmpfs can't be mounted here";
+    std::optional<test::FullDisk> disk;
+    std::optional<audio::AudioFileWriter::FullDiskForTesting> failing;
+    if (GetParam() == "tmpfs") {
+        disk.emplace(MicRecorder::folder());
+        if (!disk->mounted())
+            GTEST_SKIP() << "a tmpfs can't be mounted here; the writer's seam covers the same path";
+    }
     test::MicFeed feed(station);
     MicRecorder recorder;
     recorder.startRecording();
     ASSERT_EQ(recorder.mode(), MicRecorder::Mode::recording) << recorder.status().toStdString();
     feed.play(sig::sine(1000, 2.5, kRate, -12));
     ASSERT_TRUE(feed.waitUntilPlayed());
-    disk.fill();
+    if (disk)
+        disk->fill();
+    else
+        failing.emplace();
     feed.play(sig::sine(1000, 5.0, kRate, -12));
     ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.mode() == MicRecorder::Mode::idle; }, 4000))
         << "the take goes on though nothing reaches the disk";
     EXPECT_TRUE(recorder.status().startsWith("Recording error: ")) << recorder.status().toStdString();
     ASSERT_TRUE(recorder.finished()) << recorder.status().toStdString();
-    disk.makeRoom();
+    if (disk)
+        disk->makeRoom();
     EXPECT_GT(probedDuration(probe(*recorder.finished())), 1.5);
     EXPECT_TRUE(InterruptedTakes::find(MicRecorder::folder()).isEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Disks, TakeOnAFullDisk, ::testing::Values("writerSeam", "tmpfs"),
+                         [](const auto& info) { return info.param; });

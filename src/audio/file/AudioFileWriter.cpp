@@ -3,6 +3,7 @@
 #include "audio/file/AacPacketEncoder.h"
 #include "audio/file/FFmpeg.h"
 
+#include <atomic>
 #include <filesystem>
 #include <utility>
 #include <vector>
@@ -14,6 +15,7 @@ using namespace ffmpeg;
 namespace {
 /// The length of a fragment of a fragmented file: what a crash can cost at most.
 constexpr const char* kFragmentMicroseconds = "1000000";
+std::atomic<int> g_fullDisks{0};
 } // namespace
 
 struct AudioFileWriter::Impl {
@@ -178,8 +180,9 @@ bool AudioFileWriter::write(const float* const* channels, int64_t frames, std::s
     if (d->fragmented && d->writeError.empty()) {
         AVIOContext* pb = d->output->pb;
         avio_flush(pb);
-        if (pb->error < 0)
-            d->writeError = "The file could not be written (" + errorText(pb->error) + ").";
+        const int rc = g_fullDisks.load(std::memory_order_relaxed) > 0 ? AVERROR(ENOSPC) : pb->error;
+        if (rc < 0)
+            d->writeError = "The file could not be written (" + errorText(rc) + ").";
     }
     return d->writeError.empty() || d->fail(error, d->writeError);
 }
@@ -197,6 +200,16 @@ bool AudioFileWriter::finish(std::string* error)
     if (d->output->pb && avio_closep(&d->output->pb) < 0 && d->writeError.empty())
         d->writeError = "The file could not be written completely.";
     return d->writeError.empty() || d->fail(error, d->writeError);
+}
+
+AudioFileWriter::FullDiskForTesting::FullDiskForTesting()
+{
+    g_fullDisks.fetch_add(1, std::memory_order_relaxed);
+}
+
+AudioFileWriter::FullDiskForTesting::~FullDiskForTesting()
+{
+    g_fullDisks.fetch_sub(1, std::memory_order_relaxed);
 }
 
 } // namespace quorvane::audio

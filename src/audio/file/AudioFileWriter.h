@@ -52,6 +52,16 @@ public:
     /// Writes what is held back and closes the file. Nothing may follow.
     bool finish(std::string* error = nullptr);
 
+    /// For tests of what callers do when the disk fills: while one lives, every write() of a
+    /// fragmented file in the process fails as on a full disk, after what it was given.
+    class FullDiskForTesting {
+    public:
+        FullDiskForTesting();
+        ~FullDiskForTesting();
+        FullDiskForTesting(const FullDiskForTesting&) = delete;
+        FullDiskForTesting& operator=(const FullDiskForTesting&) = delete;
+    };
+
 private:
     struct Impl;
     explicit AudioFileWriter(std::unique_ptr<Impl> impl);
