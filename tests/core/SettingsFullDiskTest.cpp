@@ -2,7 +2,7 @@
 #include "core/SafeFileWrite.h"
 #include "core/SettingsNotices.h"
 #include "core/UserDefaults.h"
-#include "support/FullDisk.h"
+#include "support/SmallDisk.h"
 #include "support/TempStation.h"
 
 #include <QFile>
@@ -14,6 +14,8 @@
 
 #include <memory>
 #include <string>
+
+#include <unistd.h>
 
 using namespace quorvane;
 
@@ -68,7 +70,7 @@ public:
     void makeRoom() override { m_disk.makeRoom(); }
 
 private:
-    test::FullDisk m_disk;
+    test::SmallDisk m_disk;
 };
 
 class SettingsOnAFullDisk : public ::testing::TestWithParam<std::string> {
@@ -166,4 +168,31 @@ TEST(SettingsNotices, AFileKeptAsideIsSaidWithTheNameOfItsCopy)
     EXPECT_TRUE(said[1].contains(
         "holds values this version cannot read; it was kept as cartTimers.json.unreadable.2"))
         << said[1].toStdString();
+}
+
+TEST(SettingsNotices, AReadOnlySettingsFolderLosesNothingAndIsSaidOnce)
+{
+    test::TempStation station;
+    // A read-only mount stops root too; a folder without write permission stops anyone else.
+    test::SmallDisk disk(station.appFolder());
+    if (!disk.mounted() && ::geteuid() == 0)
+        GTEST_SKIP() << "root writes into any folder, and no tmpfs can be mounted here";
+    ASSERT_TRUE(JSONStore::save(QJsonObject{{"gain", 1.0}}, "stationFX"));
+    const QByteArray before = contents(JSONStore::url("stationFX"));
+    Notices notices;
+    if (disk.mounted())
+        ASSERT_TRUE(disk.setReadOnly(true));
+    else
+        ASSERT_TRUE(QFile::setPermissions(station.appFolder(), QFile::ReadOwner | QFile::ExeOwner));
+
+    EXPECT_FALSE(JSONStore::save(QJsonObject{{"gain", 2.0}}, "stationFX"));
+    EXPECT_FALSE(JSONStore::save(QJsonObject{{"gain", 3.0}}, "stationFX"));
+    EXPECT_EQ(contents(JSONStore::url("stationFX")), before);
+    EXPECT_EQ(notices.about("stationFX.json").size(), 1) << notices.said.join('\n').toStdString();
+
+    if (disk.mounted())
+        ASSERT_TRUE(disk.setReadOnly(false));
+    else
+        QFile::setPermissions(station.appFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_TRUE(JSONStore::save(QJsonObject{{"gain", 3.0}}, "stationFX"));
 }

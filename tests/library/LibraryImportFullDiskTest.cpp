@@ -2,7 +2,7 @@
 #include "library/LibraryStore.h"
 
 #include "core/Database.h"
-#include "support/FullDisk.h"
+#include "support/SmallDisk.h"
 #include "support/TempStation.h"
 #include "support/TestSignals.h"
 
@@ -31,7 +31,7 @@ protected:
     void SetUp() override
     {
         if (GetParam() == "tmpfs") {
-            m_disk = std::make_unique<FullDisk>(station.path("disk"));
+            m_disk = std::make_unique<SmallDisk>(station.path("disk"));
             if (!m_disk->mounted())
                 GTEST_SKIP() << "a tmpfs can't be mounted here; the commit seam covers the same path";
         }
@@ -87,7 +87,7 @@ protected:
     }
 
     TempStation station;
-    std::unique_ptr<FullDisk> m_disk;
+    std::unique_ptr<SmallDisk> m_disk;
     std::optional<DeferredSyncTransaction::FailingCommitForTesting> m_failing;
     std::unique_ptr<Database> db;
     std::unique_ptr<LibraryStore> store;

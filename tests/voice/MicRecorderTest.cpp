@@ -3,7 +3,7 @@
 #include "core/Clock.h"
 #include "voice/MicRecorder.h"
 
-#include "support/FullDisk.h"
+#include "support/SmallDisk.h"
 #include "support/TempStation.h"
 #include "voice/InterruptedTakes.h"
 #include "support/TestSignals.h"
@@ -295,7 +295,7 @@ class TakeOnAFullDisk : public ::testing::TestWithParam<std::string> {};
 TEST_P(TakeOnAFullDisk, StopsTheTakeAtOnceAndKeepsWhatWasRecorded)
 {
     test::TempStation station;
-    std::optional<test::FullDisk> disk;
+    std::optional<test::SmallDisk> disk;
     std::optional<audio::AudioFileWriter::FullDiskForTesting> failing;
     if (GetParam() == "tmpfs") {
         disk.emplace(MicRecorder::folder());

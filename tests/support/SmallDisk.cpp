@@ -1,4 +1,4 @@
-#include "support/FullDisk.h"
+#include "support/SmallDisk.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,22 +11,23 @@ namespace quorvane::test {
 
 namespace {
 const char* const kFiller = "/.filler";
-}
+const char* const kOptions = "size=256k,mode=0700";
+} // namespace
 
-FullDisk::FullDisk(const QString& folder) : m_folder(folder)
+SmallDisk::SmallDisk(const QString& folder) : m_folder(folder)
 {
     QDir().mkpath(folder);
-    m_mounted = ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
-                        "size=256k,mode=0700") == 0;
+    m_mounted =
+        ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", MS_NOSUID | MS_NODEV, kOptions) == 0;
 }
 
-FullDisk::~FullDisk()
+SmallDisk::~SmallDisk()
 {
     if (m_mounted)
         ::umount2(QFile::encodeName(m_folder).constData(), MNT_DETACH);
 }
 
-void FullDisk::fill()
+void SmallDisk::fill()
 {
     const int fd = ::open(QFile::encodeName(m_folder + kFiller).constData(),
                           O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
@@ -41,9 +42,15 @@ void FullDisk::fill()
     ::close(fd);
 }
 
-void FullDisk::makeRoom()
+void SmallDisk::makeRoom()
 {
     QFile::remove(m_folder + kFiller);
+}
+
+bool SmallDisk::setReadOnly(bool readOnly)
+{
+    const unsigned long flags = MS_REMOUNT | MS_NOSUID | MS_NODEV | (readOnly ? MS_RDONLY : 0);
+    return ::mount("tmpfs", QFile::encodeName(m_folder).constData(), "tmpfs", flags, kOptions) == 0;
 }
 
 } // namespace quorvane::test
