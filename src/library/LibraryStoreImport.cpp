@@ -253,10 +253,13 @@ void LibraryStore::runImport(const std::vector<ImportFile>& files, std::optional
             });
         },
         this);
-    // The rows of a turn whose commit failed are not in the database, though the list holds
-    // them and their ids will be handed out again: the list is read again from the database.
+    // The rows of a turn whose commit failed are not in the database, though the lists hold
+    // them and their ids will be handed out again: the tracks and the categories (a mirrored
+    // folder's may have been made in that turn) are read again from the database.
     queue->setOnLost([this, state](int first, int end) {
         state->notStored += int(std::count(state->added.begin() + first, state->added.begin() + end, 1));
+        state->folderCategory.clear();
+        reloadCategories();
         reloadTracks();
         if (onTracksRemoved)
             onTracksRemoved();

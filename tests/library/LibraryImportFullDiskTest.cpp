@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QSet>
 #include <QTest>
 
@@ -86,6 +87,20 @@ protected:
         });
     }
 
+    std::vector<int64_t> categoryIDs()
+    {
+        std::vector<int64_t> ids;
+        for (const LibraryCategory& c : store->categories())
+            ids.push_back(c.id);
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    }
+    std::vector<int64_t> storedCategoryIDs()
+    {
+        return db->query("SELECT id FROM categories ORDER BY id", {},
+                         [](const DBRow& r) { return r.int64(0); });
+    }
+
     TempStation station;
     std::unique_ptr<SmallDisk> m_disk;
     std::optional<DeferredSyncTransaction::FailingCommitForTesting> m_failing;
@@ -106,6 +121,14 @@ TEST_P(ImportOnAFullDisk, TheListIsWhatWasStoredAndTheImportSaysHowManyWereNot)
     EXPECT_EQ(stored().size(), 1u);
     EXPECT_TRUE(store->importProblem().startsWith("4 of the imported tracks could not be stored"))
         << store->importProblem().toStdString();
+    // A mirrored folder's categories made in a lost turn are gone from the list too.
+    QDir().mkpath(station.path("In/Live"));
+    audio({"In/Live/h.wav"});
+    store->importFolders({station.path("In")}, std::nullopt, true, TrackType::music);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return store->importStatus().isEmpty() && store->tracksLoaded(); }, 30000));
+    EXPECT_EQ(listed(), stored());
+    EXPECT_EQ(categoryIDs(), storedCategoryIDs());
 
     // With room again the ids handed out are the database's own, each held by one track, and
     // removing a listed track removes that track's row and no other.
