@@ -258,9 +258,10 @@ TEST(MicRecorder, ATakeCutShortByACrashIsFoundAtTheNextStartAndKeptWhereItPlays)
         recorder.stopRecording();
         recorder.discard();
     }
+    // Cut inside its last fragment, as a crash amid a write leaves it.
     QFile f(take);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(onDisk);
+    f.write(onDisk.left(onDisk.size() - 700));
     f.close();
     ASSERT_TRUE(InterruptedTakes::mark(take));
     // One that crashed before anything reached its file.
