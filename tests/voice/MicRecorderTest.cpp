@@ -9,6 +9,7 @@
 #include "support/TestSignals.h"
 #include "MicFeed.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -235,6 +237,39 @@ TEST(MicRecorder, WithoutASoundServerNoTakeStartsAndNoFileIsLeft)
               "The microphone refused to start. Check it is selected in the sound settings.");
     EXPECT_TRUE(QDir(MicRecorder::folder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
     EXPECT_FALSE(recorder.stopRecording());
+}
+
+// The recorder of a station that is killed mid-take: the next test starts it in a process of
+// its own and kills it. It records in the station its environment names, and never ends.
+TEST(MicRecorder, DISABLED_RecordsUntilKilled)
+{
+    MicRecorder recorder;
+    recorder.startRecording();
+    ASSERT_EQ(recorder.mode(), MicRecorder::Mode::recording) << recorder.status().toStdString();
+    std::puts("recording");
+    std::fflush(stdout);
+    QTest::qWaitFor([] { return false; }, 60000);
+}
+
+TEST(MicRecorder, ATakeKilledMidwayPlaysAtTheNextStart)
+{
+    test::TempStation station;
+    test::MicFeed feed(station);
+    QProcess station1;
+    station1.start(
+        QCoreApplication::applicationFilePath(),
+        {"--gtest_filter=MicRecorder.DISABLED_RecordsUntilKilled", "--gtest_also_run_disabled_tests"});
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return station1.readAllStandardOutput().contains("recording"); }, 10000));
+    feed.play(sig::sine(1000, 3.0, kRate, -12));
+    ASSERT_TRUE(feed.waitUntilPlayed());
+    station1.kill(); // SIGKILL: nothing of the take is finished
+    ASSERT_TRUE(station1.waitForFinished(5000));
+
+    MicRecorder next;
+    ASSERT_TRUE(next.finished()) << next.status().toStdString();
+    EXPECT_GT(probedDuration(probe(*next.finished())), 1.5) << "the seconds before the kill play";
+    EXPECT_TRUE(InterruptedTakes::find(MicRecorder::folder()).isEmpty());
 }
 
 TEST(MicRecorder, ATakeCutShortByACrashIsFoundAtTheNextStartAndKeptWhereItPlays)
