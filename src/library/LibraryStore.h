@@ -70,6 +70,9 @@ public:
     bool tracksLoaded() const { return !m_pendingLoad; }
     /// "" while no import or re-scan runs, else its progress text.
     QString importStatus() const { return m_importStatus; }
+    /// What the last import that could not store all its tracks (a full disk) says about it,
+    /// until the next import starts; "" otherwise. Announced by importStatusChanged().
+    QString importProblem() const { return m_importProblem; }
 
     /// Latest play per artist and per album; keys are trimmed and lower-cased.
     const QHash<QString, Date>& artistLastPlayed() const
@@ -250,6 +253,7 @@ private:
     std::vector<CategoryNode> m_tree;
     std::vector<Track> m_tracks;
     QString m_importStatus;
+    QString m_importProblem;
     /// Imports under way; the import status stays until the last of them ends.
     int m_runningImports = 0;
     /// A silence re-scan is under way; another waits until it ends.

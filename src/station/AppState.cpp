@@ -35,6 +35,7 @@
 #include "voice/VoiceMonitor.h"
 #include "streaming/StreamingHub.h"
 #include "scheduling/TimedEventStore.h"
+#include "core/SettingsNotices.h"
 #include "core/UserDefaults.h"
 #include "library/WatchedFolderStore.h"
 #include "station/StatusLog.h"
@@ -133,6 +134,8 @@ AppState::AppState(Options options)
     // A password kept for this run only, for want of a keyring, is said once on the status line.
     PlayoutEngine* engine = m_engine.get();
     Keychain::showNoticeThrough(engine, [engine](const QString& notice) { engine->setStatus(notice); });
+    // So is a settings file that can't be written, or was kept aside at start.
+    SettingsNotices::showThrough(engine, [engine](const QString& notice) { engine->setStatus(notice); });
 
     // Last: the demo station, over every store it fills; its first-start offer runs once the
     // event loop turns, after the window is up. A station that could not be read only looks

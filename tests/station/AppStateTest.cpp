@@ -16,6 +16,7 @@
 #include "playout/StationFXChain.h"
 #include "playout/StationFXStore.h"
 #include "library/LibraryStore.h"
+#include "streaming/StreamingHub.h"
 #include "support/TempStation.h"
 #include "core/UserDefaults.h"
 #include "voice/StationIDProductionStore.h"
@@ -26,6 +27,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -162,7 +166,8 @@ TEST(AppState, APasswordKeptInMemoryIsSaidOnceOnTheStatusLine)
 
     ASSERT_TRUE(Keychain::set("s3cret-pw", "audio.A.password"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return engine.status() != before; }));
-    EXPECT_TRUE(engine.status().contains("kept in memory for this run only")) << engine.status().toStdString();
+    EXPECT_TRUE(engine.status().contains("kept in memory for this run only"))
+        << engine.status().toStdString();
     EXPECT_FALSE(engine.status().contains("s3cret")) << "the notice never holds the secret";
 
     engine.setStatus("Playing");
@@ -180,7 +185,8 @@ TEST(AppState, TheControlSurfaceStartsWithTheSavedBindings)
     ASSERT_TRUE(JSONStore::save(saved.toJson(), "controls"));
     AppState state;
     EXPECT_EQ(state.controls().map(), saved);
-    EXPECT_TRUE(state.controls().keyDown(Qt::Key_F9, Qt::ControlModifier, false, ControlSurface::KeyFocus::other));
+    EXPECT_TRUE(
+        state.controls().keyDown(Qt::Key_F9, Qt::ControlModifier, false, ControlSurface::KeyFocus::other));
     EXPECT_EQ(state.engine().status(), "Queue is empty — add tracks or check your clocks");
 }
 
@@ -225,4 +231,44 @@ TEST(AppState, TheFirstStartOfferIsNeverMadeOverAStationThatCouldNotBeRead)
         EXPECT_EQ(state.storage().problem().isEmpty(), c.readable) << state.storage().problem().toStdString();
         EXPECT_EQ(state.storage().path(), AppPaths::databasePath());
     }
+}
+
+TEST(AppState, SettingsThatAreJSONButDoNotDecodeAreKeptAside)
+{
+    test::TempStation station;
+    StreamingConfig config;
+    config.servers.push_back(AudioServer{});
+    QJsonObject streaming = StreamingJSON::encode(config);
+    QJsonObject server = StreamingJSON::encode(config.servers.front());
+    server.insert("port", "21599"); // a number written as text
+    streaming.insert("servers", QJsonArray{server});
+    const std::pair<QString, QJsonValue> files[] = {
+        {"streaming", streaming},
+        {"cartOptions", QJsonObject{{"pad one", QJsonObject{}}}},
+        {"cartTimers", QJsonArray{1}},
+        {"controls", QJsonArray{}},
+        {"stationFX", QJsonArray{QJsonObject{}}},
+    };
+    for (const auto& [name, value] : files)
+        ASSERT_TRUE(JSONStore::save(value, name));
+    {
+        AppState state;
+        EXPECT_TRUE(state.streaming().config().servers.empty());
+        // Every store's next save writes a new file beside the kept one.
+        state.streaming().addServer();
+        state.streaming().flush();
+    }
+    for (const auto& [name, value] : files) {
+        SCOPED_TRACE(name.toStdString());
+        const std::optional<QJsonValue> kept = [&]() -> std::optional<QJsonValue> {
+            QFile f(JSONStore::url(name) + ".unreadable");
+            if (!f.open(QIODevice::ReadOnly))
+                return std::nullopt;
+            const QJsonDocument doc = QJsonDocument::fromJson(f.readAll());
+            return doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array());
+        }();
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(*kept, value);
+    }
+    EXPECT_EQ(JSONStore::load("streaming")->toObject().value("servers").toArray().size(), 1);
 }

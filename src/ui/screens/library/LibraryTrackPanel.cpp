@@ -277,6 +277,9 @@ void LibraryTrackPanel::updateFooter()
     } else if (m_watched.scanning()) {
         busy = true;
         text = QStringLiteral("SCANNING WATCHED FOLDERS\u2026");
+    } else if (const QString problem = m_library.importProblem(); !problem.isEmpty()) {
+        text = problem;
+        color = skin.red;
     } else {
         text = m_watched.status();
     }

@@ -1,5 +1,6 @@
 #include "ui/screens/scheduling/ScheduleView.h"
 
+#include "core/SafeFileWrite.h"
 #include "scheduling/ClockStore.h"
 #include "scheduling/ScheduleFileReader.h"
 #include "scheduling/ScheduleTextFormat.h"
@@ -22,7 +23,6 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -245,9 +245,8 @@ void ScheduleView::exportSchedule()
     const std::optional<QString> path = m_pickers.saveTextFile(QStringLiteral("Weekly Schedule.txt"));
     if (!path)
         return;
-    QSaveFile file(*path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
-        showSummary(QStringLiteral("Couldn't save: ") + file.errorString());
+    if (const std::optional<QString> failure = SafeFileWrite::replace(*path, text.toUtf8()))
+        showSummary(QStringLiteral("Couldn't save: ") + *failure);
 }
 
 void ScheduleView::importSchedule()

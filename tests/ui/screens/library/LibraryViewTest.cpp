@@ -3,6 +3,7 @@
 
 #include "core/Database.h"
 
+#include "library/DeferredSyncTransaction.h"
 #include "library/LibraryStore.h"
 #include "library/WatchedFolderStore.h"
 #include "scheduling/AutoDJ.h"
@@ -450,6 +451,23 @@ TEST_F(LibraryViewTest, ImportsReachTheLibraryWithTheScreensChoicesAndTheFooterF
     ASSERT_TRUE(QTest::qWaitFor([&] { return library().importStatus().isEmpty(); }, 30000));
     EXPECT_EQ(status->text(), station.stores().watchedFolders.status());
     EXPECT_FALSE(status->text().isEmpty());
+}
+
+TEST_F(LibraryViewTest, AnImportWhoseTracksCouldNotBeStoredSaysHowManyOnTheFooter)
+{
+    for (const char* name : {"a.wav", "b.wav"})
+        ASSERT_TRUE(test::writeWav(station.folder().path(name), {test::signals::sine(440, 1.0, 22050)}, 22050));
+    open();
+    QLabel* status = view->tracks()->statusLabel();
+    {
+        DeferredSyncTransaction::FailingCommitForTesting fullDisk;
+        pickers.answer({station.folder().path("a.wav"), station.folder().path("b.wav")});
+        view->findChild<QPushButton*>("importTrack")->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return library().importStatus().isEmpty(); }, 30000));
+    }
+    EXPECT_TRUE(status->text().startsWith("2 of the imported tracks could not be stored"))
+        << status->text().toStdString();
+    EXPECT_EQ(shownIDs().size(), 0u);
 }
 
 // An import announces every track it adds, many in one turn of the event loop: the table
