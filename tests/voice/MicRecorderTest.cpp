@@ -248,7 +248,8 @@ TEST(MicRecorder, DISABLED_RecordsUntilKilled)
     ASSERT_EQ(recorder.mode(), MicRecorder::Mode::recording) << recorder.status().toStdString();
     std::puts("recording");
     std::fflush(stdout);
-    QTest::qWaitFor([] { return false; }, 60000);
+    // Records until the parent kills it; the wait never ends by itself.
+    (void)QTest::qWaitFor([] { return false; }, 60000);
 }
 
 TEST(MicRecorder, ATakeKilledMidwayPlaysAtTheNextStart)

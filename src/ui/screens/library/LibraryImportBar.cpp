@@ -27,7 +27,9 @@ LibraryImportBar::LibraryImportBar(LibraryStore& library, WatchedFolderStore& wa
     m_type->setObjectName("importType");
     for (TrackType type : kAllTrackTypes)
         m_type->addItem(label(type), rawValue(type));
-    m_type->setFixedWidth(170);
+    // As wide as its longest type and its arrow, no wider: the row must fit the smallest window.
+    m_type->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    m_type->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_type->setToolTip("Type tag written on every imported asset: music, theme, program, jingle or bed");
     RackTheme::rackTinted(m_type, skin.amber);
 

@@ -64,12 +64,12 @@ protected:
     /// The summary of an import, once the file is read; the reading runs off the main thread.
     static QString importSummary(QWidget& view)
     {
-        QTest::qWaitFor(
+        EXPECT_TRUE(QTest::qWaitFor(
             [&] {
                 const auto boxes = view.findChildren<QMessageBox*>();
                 return std::any_of(boxes.begin(), boxes.end(), [](QMessageBox* b) { return b->isVisible(); });
             },
-            10000);
+            10000));
         return summary(view);
     }
     std::vector<int> keysOf(int64_t id)
