@@ -32,9 +32,11 @@ inline constexpr Setting<double> deadAirSeconds{"deadAirSeconds", 6.0};
 inline constexpr Setting<double> duckLevel{"duckLevel", 0.25};
 inline constexpr Setting<double> hardTriggerFadeSeconds{"hardTriggerFadeSeconds", 2.0};
 inline constexpr Setting<QString> stationOutputUID{"stationOutputUID", ""};
-/// Frames per request of the station output on the sound server. With every core busy, 256
-/// and 1024 underran and 2048 held (about 85 ms asked for at 48 kHz, which the air can afford).
-inline constexpr Setting<int> stationOutputBufferFrames{"stationOutputBufferFrames", 2048};
+/// Frames per request of the station output on the sound server: the smallest that played
+/// without an underrun with every core busy (256 and 512 underran, 1024 held: about 43 ms
+/// asked for at 48 kHz). The live microphone's lag follows it, so the smaller the buffer,
+/// the shorter the way from mic to air.
+inline constexpr Setting<int> stationOutputBufferFrames{"stationOutputBufferFrames", 1024};
 inline constexpr Setting<bool> nowPlayingIncludeCarts{"nowPlaying.includeCarts", true, SettingRead::exact};
 inline constexpr SettingFamily<double> mixerGainDB{"mixer.gain.%1", 5, 0.0, SettingRead::exact};
 inline constexpr SettingFamily<bool> mixerMuted{"mixer.mute.%1", 5, false, SettingRead::exact};
