@@ -47,10 +47,17 @@ bool holds(const QString& text, const QString& part)
 LibraryTrackModel::LibraryTrackModel(LibraryStore& library, QObject* parent)
     : QAbstractListModel(parent), m_library(library), m_reload(new OncePerTurn([this] { reload(); }, this))
 {
-    // A read of the whole table may change anything: the list is copied again once after it.
-    // Until then the rows are copies, so they stay sound; and the changes announced meanwhile
-    // are in that read already.
-    connect(&library, &LibraryStore::tracksReplaced, m_reload, &OncePerTurn::request);
+    // A read of the whole table may change anything: the list is built again from it, from the
+    // copy its worker made where there is one. Without one the list is copied from the library
+    // once at the turn's end; until then the rows are copies, so they stay sound, and the
+    // changes announced meanwhile are in that copy already.
+    connect(&library, &LibraryStore::tracksReplaced, this, [this] {
+        std::vector<Track> read = m_library.takeTracksAsRead();
+        if (read.empty())
+            m_reload->request();
+        else
+            reloadFrom(std::move(read));
+    });
     connect(&library, &LibraryStore::tracksAdded, this, &LibraryTrackModel::add);
     connect(&library, &LibraryStore::tracksRemoved, this, &LibraryTrackModel::remove);
     connect(&library, &LibraryStore::tracksEdited, this, &LibraryTrackModel::edit);
@@ -128,6 +135,11 @@ size_t LibraryTrackModel::orderOf(const Track& track) const
 
 void LibraryTrackModel::reload()
 {
+    reloadFrom({});
+}
+
+void LibraryTrackModel::reloadFrom(std::vector<Track> read)
+{
     m_reload->cancel();
     // While the library reads its tracks on a worker (at the station's start, after a re-scan),
     // the list keeps what it shows rather than hold the window up; the tracks' arrival reloads it.
@@ -143,9 +155,16 @@ void LibraryTrackModel::reload()
     // Room for the imports to come, so that one of them does not move every entry.
     if (!m_category)
         m_entries.reserve(tracks.size() + tracks.size() / 4 + 256);
-    for (const Track& t : tracks)
-        if (inCategory(t))
-            m_entries.push_back({t, QString(), QString()});
+    // Taking over a copy moves each track's texts; copying them touches every one of them.
+    if (!read.empty()) {
+        for (Track& t : read)
+            if (inCategory(t))
+                m_entries.push_back({std::move(t), QString(), QString()});
+    } else {
+        for (const Track& t : tracks)
+            if (inCategory(t))
+                m_entries.push_back({t, QString(), QString()});
+    }
     ++m_reloads;
     m_textsFolded = false;
     foldInBackground();

@@ -56,6 +56,8 @@ private:
 
     /// The category's tracks, then the search.
     void reload();
+    /// The same from `read`, the library's tracks as a read found them (copied here when empty).
+    void reloadFrom(std::vector<Track> read);
     /// With `narrowing`, looks again only at the rows the last search kept.
     void refilter(bool narrowing = false);
     bool inCategory(const Track& track) const;
