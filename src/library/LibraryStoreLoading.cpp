@@ -53,8 +53,9 @@ void LibraryStore::reloadTracks()
                     QStringLiteral("SELECT ") + kTrackColumns + " FROM tracks", trackFromRow)) {
                 arranged = arrangeTracks(std::move(*rows));
                 // Copying 100,000 tracks takes the main thread longer than a tick: the list's
-                // views get theirs made here.
-                arranged->copyForViews = arranged->tracks;
+                // views get theirs made here, with room for the imports to come.
+                arranged->copyForViews.reserve(listCapacity(arranged->tracks.size()));
+                arranged->copyForViews.assign(arranged->tracks.begin(), arranged->tracks.end());
             }
         }
         {
