@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace quorvane {
@@ -65,6 +66,10 @@ public:
         awaitTracks();
         return m_tracksInOrder;
     }
+    /// While tracksReplaced() is announced: the tracks as read, copied on the reading worker for
+    /// a view that keeps its own rows, so that it need not copy 100,000 tracks on the main
+    /// thread. Empty once taken, and where the read was made on the main thread.
+    std::vector<Track> takeTracksAsRead() { return std::exchange(m_tracksAsRead, {}); }
     /// False only while a read runs on its worker; tracksChanged() comes when it ends. A view
     /// that must not wait keeps showing what it showed (nothing, at the start) until then.
     bool tracksLoaded() const { return !m_pendingLoad; }
@@ -273,6 +278,8 @@ private:
     mutable std::unordered_map<PoolKey, std::vector<const Track*>, PoolKeyHash> m_rotationCache;
     uint64_t m_tracksRevision = 0;
     bool m_tracksInOrder = true;
+    /// What takeTracksAsRead() hands out.
+    std::vector<Track> m_tracksAsRead;
     /// Moves on with every change of m_tracks, plays included.
     uint64_t m_listChanges = 0;
     /// The latest plays per artist and album are what m_tracks gives: true after a full index,

@@ -50,8 +50,13 @@ void LibraryStore::reloadTracks()
         {
             DatabaseReader reader(path);
             if (std::optional<std::vector<Track>> rows = reader.query<Track>(
-                    QStringLiteral("SELECT ") + kTrackColumns + " FROM tracks", trackFromRow))
+                    QStringLiteral("SELECT ") + kTrackColumns + " FROM tracks", trackFromRow)) {
                 arranged = arrangeTracks(std::move(*rows));
+                // Copying 100,000 tracks takes the main thread longer than a tick: the list's
+                // views get theirs made here, with room for the imports to come.
+                arranged->copyForViews.reserve(listCapacity(arranged->tracks.size()));
+                arranged->copyForViews.assign(arranged->tracks.begin(), arranged->tracks.end());
+            }
         }
         {
             const std::lock_guard lock(load->mutex);
@@ -101,11 +106,14 @@ void LibraryStore::putInPlace(ArrangedTracks arranged, Arrival arrival)
     m_albumLastPlayed = std::move(arranged.albumLastPlayed);
     m_latestPlaysMatchTracks = true;
     m_tracksInOrder = true;
+    m_tracksAsRead = std::move(arranged.copyForViews);
     // Freeing 100,000 tracks' texts takes longer than a tick: a worker does it.
     BackgroundWork::run([old = std::move(arranged)] {});
     tracksAltered();
     if (arrival == Arrival::read)
         Q_EMIT tracksReplaced();
+    // The copy is for the views that take it while the read is announced; a worker frees the rest.
+    BackgroundWork::run([copy = std::exchange(m_tracksAsRead, {})] {});
     Q_EMIT tracksChanged();
 }
 

@@ -116,6 +116,9 @@ struct ArrangedTracks {
     QHash<int64_t, size_t> indexByID;
     QHash<QString, Date> artistLastPlayed;
     QHash<QString, Date> albumLastPlayed;
+    /// A copy of `tracks` made on the worker that read them, for a view that keeps rows of its
+    /// own; empty where none was made.
+    std::vector<Track> copyForViews;
 };
 
 /// Room for a list of `tracks`, with more for those an import adds: growing a list of 100,000

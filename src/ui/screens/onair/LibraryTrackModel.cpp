@@ -3,6 +3,7 @@
 #include "core/Models.h"
 #include "library/BackgroundWork.h"
 #include "library/LibraryStore.h"
+#include "library/TrackRows.h"
 #include "ui/toolkit/OncePerTurn.h"
 
 #include <QCoreApplication>
@@ -47,10 +48,17 @@ bool holds(const QString& text, const QString& part)
 LibraryTrackModel::LibraryTrackModel(LibraryStore& library, QObject* parent)
     : QAbstractListModel(parent), m_library(library), m_reload(new OncePerTurn([this] { reload(); }, this))
 {
-    // A read of the whole table may change anything: the list is copied again once after it.
-    // Until then the rows are copies, so they stay sound; and the changes announced meanwhile
-    // are in that read already.
-    connect(&library, &LibraryStore::tracksReplaced, m_reload, &OncePerTurn::request);
+    // A read of the whole table may change anything: the list is built again from it, from the
+    // copy its worker made where there is one. Without one the list is copied from the library
+    // once at the turn's end; until then the rows are copies, so they stay sound, and the
+    // changes announced meanwhile are in that copy already.
+    connect(&library, &LibraryStore::tracksReplaced, this, [this] {
+        std::vector<Track> read = m_library.takeTracksAsRead();
+        if (read.empty())
+            m_reload->request();
+        else
+            reloadFrom(std::move(read));
+    });
     connect(&library, &LibraryStore::tracksAdded, this, &LibraryTrackModel::add);
     connect(&library, &LibraryStore::tracksRemoved, this, &LibraryTrackModel::remove);
     connect(&library, &LibraryStore::tracksEdited, this, &LibraryTrackModel::edit);
@@ -85,7 +93,7 @@ void LibraryTrackModel::setSearch(const QString& search)
 
 const Track& LibraryTrackModel::track(int row) const
 {
-    return m_entries[m_rows[size_t(row)]].track;
+    return m_tracks[m_rows[size_t(row)]];
 }
 
 QSet<int64_t> LibraryTrackModel::categoryIDs() const
@@ -98,23 +106,23 @@ bool LibraryTrackModel::inCategory(const Track& track) const
     return !m_category || (track.categoryID && m_categoryIDs.contains(*track.categoryID));
 }
 
-bool LibraryTrackModel::kept(const Entry& entry) const
+bool LibraryTrackModel::kept(uint32_t entry) const
 {
     if (m_foldedSearch.isEmpty())
         return true;
     // Both sides folded alike: the same matches as comparing without case, without folding
     // every title again on every keystroke.
-    if (entry.foldedTitle.isNull())
-        return entry.track.title.contains(m_search, Qt::CaseInsensitive) ||
-               entry.track.artist.contains(m_search, Qt::CaseInsensitive);
-    return holds(entry.foldedTitle, m_foldedSearch) || holds(entry.foldedArtist, m_foldedSearch);
+    if (entry >= m_foldedTitles.size())
+        return m_tracks[entry].title.contains(m_search, Qt::CaseInsensitive) ||
+               m_tracks[entry].artist.contains(m_search, Qt::CaseInsensitive);
+    return holds(m_foldedTitles[entry], m_foldedSearch) || holds(m_foldedArtists[entry], m_foldedSearch);
 }
 
 size_t LibraryTrackModel::placeOf(const std::vector<uint32_t>& positions, const Track& track) const
 {
     return size_t(std::lower_bound(positions.begin(), positions.end(), track,
                                    [this](uint32_t entry, const Track& t) {
-                                       return LibraryStore::listsBefore(m_entries[entry].track, t);
+                                       return LibraryStore::listsBefore(m_tracks[entry], t);
                                    }) -
                   positions.begin());
 }
@@ -123,10 +131,15 @@ size_t LibraryTrackModel::orderOf(const Track& track) const
 {
     // A track keeps its title and id while it stays, so its place in the order finds it.
     const size_t at = placeOf(m_order, track);
-    return at < m_order.size() && m_entries[m_order[at]].track.id == track.id ? at : m_order.size();
+    return at < m_order.size() && m_tracks[m_order[at]].id == track.id ? at : m_order.size();
 }
 
 void LibraryTrackModel::reload()
+{
+    reloadFrom({});
+}
+
+void LibraryTrackModel::reloadFrom(std::vector<Track> read)
 {
     m_reload->cancel();
     // While the library reads its tracks on a worker (at the station's start, after a re-scan),
@@ -136,43 +149,53 @@ void LibraryTrackModel::reload()
     m_categoryIDs = categoryIDs();
     // Straight from the library's own list: one copy of each track, not two.
     const std::vector<Track>& tracks = m_library.tracks();
-    // Freeing 100,000 entries' texts, and folding as many, each take longer than a tick: workers
+    // Freeing 100,000 tracks' texts, and folding as many, each take longer than a tick: workers
     // do both.
-    BackgroundWork::run([old = std::move(m_entries)] {});
-    m_entries = {};
-    // Room for the imports to come, so that one of them does not move every entry.
-    if (!m_category)
-        m_entries.reserve(tracks.size() + tracks.size() / 4 + 256);
-    for (const Track& t : tracks)
-        if (inCategory(t))
-            m_entries.push_back({t, QString(), QString()});
+    BackgroundWork::run([old = std::move(m_tracks), titles = std::move(m_foldedTitles),
+                         artists = std::move(m_foldedArtists)] {});
+    m_tracks = {};
+    m_foldedTitles = {};
+    m_foldedArtists = {};
+    if (!read.empty()) {
+        // The copy's worker has already touched its memory, with room for the imports to come:
+        // it becomes the rows as it is.
+        m_tracks = std::move(read);
+        if (m_category)
+            std::erase_if(m_tracks, [this](const Track& t) { return !inCategory(t); });
+    } else {
+        // Room for the imports to come, so that one of them does not move every track.
+        if (!m_category)
+            m_tracks.reserve(listCapacity(tracks.size()));
+        for (const Track& t : tracks)
+            if (inCategory(t))
+                m_tracks.push_back(t);
+    }
     ++m_reloads;
-    m_textsFolded = false;
     foldInBackground();
-    m_order.resize(m_entries.size());
+    m_order.resize(m_tracks.size());
     std::iota(m_order.begin(), m_order.end(), 0);
     // The tracks an import has added stay at the list's end until its closing step puts them in
     // their places; the rows that follow are found by their place, so they go there now.
     if (!m_library.tracksInOrder())
         std::sort(m_order.begin(), m_order.end(), [this](uint32_t a, uint32_t b) {
-            return LibraryStore::listsBefore(m_entries[a].track, m_entries[b].track);
+            return LibraryStore::listsBefore(m_tracks[a], m_tracks[b]);
         });
     refilter();
 }
 
 void LibraryTrackModel::foldInBackground()
 {
-    // The worker gets copies of the texts (they share their data with the entries'); entries
-    // added meanwhile fold their own, and those that left take nothing.
+    // The worker gets copies of the texts (they share their data with the rows'); the rows added
+    // meanwhile are folded when its answer comes.
     struct Texts {
         std::vector<QString> titles, artists;
     };
     auto texts = std::make_shared<Texts>();
-    texts->titles.reserve(m_entries.size());
-    texts->artists.reserve(m_entries.size());
-    for (const Entry& e : m_entries) {
-        texts->titles.push_back(e.track.title);
-        texts->artists.push_back(e.track.artist);
+    texts->titles.reserve(m_tracks.size());
+    texts->artists.reserve(m_tracks.size());
+    for (const Track& t : m_tracks) {
+        texts->titles.push_back(t.title);
+        texts->artists.push_back(t.artist);
     }
     const QPointer<LibraryTrackModel> self(this);
     BackgroundWork::run([self, texts, reload = m_reloads] {
@@ -186,23 +209,26 @@ void LibraryTrackModel::foldInBackground()
                 [self, texts, reload] {
                     if (!self || self->m_reloads != reload)
                         return;
-                    for (size_t i = 0; i < texts->titles.size(); ++i) {
-                        Entry& e = self->m_entries[i];
-                        if (e.track.id == 0)
-                            continue;
-                        e.foldedTitle = std::move(texts->titles[i]);
-                        e.foldedArtist = std::move(texts->artists[i]);
-                    }
-                    self->m_textsFolded = true;
+                    self->m_foldedTitles = std::move(texts->titles);
+                    self->m_foldedArtists = std::move(texts->artists);
+                    self->foldAdded();
                 },
                 Qt::QueuedConnection);
     });
 }
 
+void LibraryTrackModel::foldAdded()
+{
+    for (size_t i = m_foldedTitles.size(); i < m_tracks.size(); ++i) {
+        m_foldedTitles.push_back(m_tracks[i].title.toCaseFolded());
+        m_foldedArtists.push_back(m_tracks[i].artist.toCaseFolded());
+    }
+}
+
 void LibraryTrackModel::refilter(bool narrowing)
 {
     beginResetModel();
-    const auto dropped = [this](uint32_t entry) { return !kept(m_entries[entry]); };
+    const auto dropped = [this](uint32_t entry) { return !kept(entry); };
     if (narrowing) {
         std::erase_if(m_rows, dropped);
     } else {
@@ -215,10 +241,13 @@ void LibraryTrackModel::refilter(bool narrowing)
 
 void LibraryTrackModel::insertEntry(const Track& track)
 {
-    const auto entry = uint32_t(m_entries.size());
-    m_entries.push_back({track, track.title.toCaseFolded(), track.artist.toCaseFolded()});
+    const auto entry = uint32_t(m_tracks.size());
+    m_tracks.push_back(track);
+    // Folded at once, unless a reload's rows are still being folded: then with them.
+    if (m_foldedTitles.size() + 1 == m_tracks.size())
+        foldAdded();
     m_order.insert(m_order.begin() + ptrdiff_t(placeOf(m_order, track)), entry);
-    if (!kept(m_entries.back()))
+    if (!kept(entry))
         return;
     const int row = int(placeOf(m_rows, track));
     beginInsertRows({}, row, row);
@@ -241,10 +270,10 @@ void LibraryTrackModel::remove(const QSet<int64_t>& ids)
 {
     if (m_reload->isPending() || ids.isEmpty())
         return;
-    std::vector<bool> gone(m_entries.size(), false);
+    std::vector<bool> gone(m_tracks.size(), false);
     bool any = false;
     for (uint32_t entry : m_order)
-        if (ids.contains(m_entries[entry].track.id)) {
+        if (ids.contains(m_tracks[entry].id)) {
             gone[entry] = true;
             any = true;
         }
@@ -265,8 +294,11 @@ void LibraryTrackModel::remove(const QSet<int64_t>& ids)
     }
     std::erase_if(m_order, [&](uint32_t entry) { return bool(gone[entry]); });
     for (size_t entry = 0; entry < gone.size(); ++entry)
-        if (gone[entry])
-            m_entries[entry] = {};
+        if (gone[entry]) {
+            m_tracks[entry] = {};
+            if (entry < m_foldedTitles.size())
+                m_foldedTitles[entry] = m_foldedArtists[entry] = QString();
+        }
 }
 
 void LibraryTrackModel::edit(const QSet<int64_t>& ids)
@@ -289,8 +321,7 @@ void LibraryTrackModel::edit(const QSet<int64_t>& ids)
             left.insert(id);
             continue;
         }
-        Entry& entry = m_entries[m_order[at]];
-        entry.track = *track;
+        m_tracks[m_order[at]] = *track;
         const size_t row = placeOf(m_rows, *track);
         if (row < m_rows.size() && m_rows[row] == m_order[at]) {
             const QModelIndex shown = index(int(row));

@@ -35,7 +35,7 @@ public:
     const Track& track(int row) const;
     /// Every row's title and artist are folded for the search, as they are shortly after each
     /// reload; until then a keystroke compares the raw texts, with the same answer but slower.
-    bool textsFolded() const { return m_textsFolded; }
+    bool textsFolded() const { return m_foldedTitles.size() == m_tracks.size(); }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -45,22 +45,15 @@ public:
     Qt::DropActions supportedDragActions() const override { return Qt::CopyAction; }
 
 private:
-    /// A track of the category, with its title and artist case-folded once, so that a keystroke
-    /// compares folded texts instead of folding 100,000 titles again. After a reload the folded
-    /// texts are null until a worker has folded them; the search compares the raw texts meanwhile.
-    struct Entry {
-        Track track;
-        QString foldedTitle;
-        QString foldedArtist;
-    };
-
     /// The category's tracks, then the search.
     void reload();
+    /// The same from `read`, the library's tracks as a read found them (copied here when empty).
+    void reloadFrom(std::vector<Track> read);
     /// With `narrowing`, looks again only at the rows the last search kept.
     void refilter(bool narrowing = false);
     bool inCategory(const Track& track) const;
-    bool kept(const Entry& entry) const;
-    /// Where `track` goes among `positions` (indexes into m_entries in list order).
+    bool kept(uint32_t entry) const;
+    /// Where `track` goes among `positions` (indexes into m_tracks in list order).
     size_t placeOf(const std::vector<uint32_t>& positions, const Track& track) const;
     /// The entry of the library's `track` in m_order, or m_order.size() when it has none.
     size_t orderOf(const Track& track) const;
@@ -69,8 +62,10 @@ private:
     void remove(const QSet<int64_t>& ids);
     void edit(const QSet<int64_t>& ids);
     void insertEntry(const Track& track);
-    /// Folds the titles and artists of the reloaded entries on a worker.
+    /// Folds the titles and artists of the reloaded rows on a worker.
     void foldInBackground();
+    /// Folds the rows past those already folded, here.
+    void foldAdded();
     /// The chosen category and those below it, as the library has them now.
     QSet<int64_t> categoryIDs() const;
 
@@ -81,13 +76,17 @@ private:
     QSet<int64_t> m_categoryIDs;
     QString m_search;
     QString m_foldedSearch;
-    /// The category's tracks in the order they came (a track that left keeps an empty entry until
-    /// the next reload); m_order puts those still here in the list's order.
-    std::vector<Entry> m_entries;
+    /// The category's tracks in the order they came (a track that left keeps an empty place
+    /// until the next reload); m_order puts those still here in the list's order.
+    std::vector<Track> m_tracks;
+    /// The titles and artists of the first of m_tracks case-folded, so that a keystroke compares
+    /// folded texts instead of folding 100,000 titles again. After a reload they are empty until
+    /// a worker has folded them; the search compares the raw texts of the rest.
+    std::vector<QString> m_foldedTitles;
+    std::vector<QString> m_foldedArtists;
     std::vector<uint32_t> m_order;
     /// Moves on with every reload, so that a worker's folding for an older one is dropped.
     uint64_t m_reloads = 0;
-    bool m_textsFolded = true;
     /// The entries the search keeps, in the list's order.
     std::vector<uint32_t> m_rows;
 };
