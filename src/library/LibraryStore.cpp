@@ -420,8 +420,7 @@ void LibraryStore::removeTracks(const QSet<int64_t>& ids)
     indexTracks();
     tracksAltered();
     Q_EMIT tracksChanged();
-    if (onTracksRemoved)
-        onTracksRemoved();
+    Q_EMIT tracksRemoved();
 }
 
 void LibraryStore::deleteCategory(int64_t category)
@@ -430,8 +429,7 @@ void LibraryStore::deleteCategory(int64_t category)
     m_db.exec("DELETE FROM categories WHERE id=?", {category});
     reloadCategories();
     reloadTracks();
-    if (onCategoriesChanged)
-        onCategoriesChanged();
+    Q_EMIT categoriesDeleted();
 }
 
 void LibraryStore::deleteEntireLibrary()
@@ -439,10 +437,8 @@ void LibraryStore::deleteEntireLibrary()
     m_db.transaction([&] { return m_db.exec("DELETE FROM tracks") && m_db.exec("DELETE FROM categories"); });
     reloadCategories();
     reloadTracks();
-    if (onTracksRemoved)
-        onTracksRemoved();
-    if (onCategoriesChanged)
-        onCategoriesChanged();
+    Q_EMIT tracksRemoved();
+    Q_EMIT categoriesDeleted();
 }
 
 void LibraryStore::markPlayed(int64_t id)

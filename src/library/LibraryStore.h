@@ -73,12 +73,6 @@ public:
         return m_albumLastPlayed;
     }
 
-    /// Called after tracks left the library (the Auto DJ prunes its queue).
-    std::function<void()> onTracksRemoved;
-    /// Called after the whole library was deleted (the clock store reloads); screens that delete
-    /// single categories call it too.
-    std::function<void()> onCategoriesChanged;
-
     /// No category: every track. Otherwise the tracks of the category and its descendants.
     std::vector<Track> tracks(std::optional<int64_t> category) const;
     /// The scheduler's candidates: tracks of at least 1 s, of the type (any when none), in the
@@ -126,7 +120,7 @@ public:
     void removeTracks(const QSet<int64_t>& ids);
     /// Deletes the category with everything below it; the database's foreign keys keep its
     /// tracks, clock slots, timed events and watched folders with no category. Then both
-    /// lists are read again and onCategoriesChanged is called.
+    /// lists are read again and categoriesDeleted() is announced.
     void deleteCategory(int64_t category);
     void deleteEntireLibrary();
     /// Records that a track went on air now.
@@ -176,6 +170,11 @@ Q_SIGNALS:
     /// categories() and tree() changed.
     void categoriesChanged();
     void tracksChanged();
+    /// Tracks left the library (the Auto DJ prunes its queue).
+    void tracksRemoved();
+    /// Categories were deleted, and with them the slots' categories in the database (the clock
+    /// store reads its clocks again).
+    void categoriesDeleted();
     void importStatusChanged();
 
 private:
