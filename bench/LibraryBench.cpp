@@ -1,6 +1,7 @@
 // The music library's costs: importing a thousand three-minute tracks against the ffmpeg
-// command line measuring the same files one after another; reading 100,000 tracks and the
-// first pool over them; and a watched-folder scan of 100,000 files with nothing new.
+// command line measuring the same files one after another; re-analysing files with one worker,
+// two, four, eight and one per core; reading 100,000 tracks and the first pool over them; and
+// a watched-folder scan of 100,000 files with nothing new.
 //
 // QUORVANE_BENCH_PEER_FILES sets how many of the thousand files the ffmpeg run measures
 // (default 100: it goes through them one at a time, so its files per second do not depend
@@ -10,6 +11,7 @@
 #include "BigLibrary.h"
 #include "TickProbe.h"
 #include "core/Database.h"
+#include "library/BackgroundWork.h"
 #include "library/LibraryStore.h"
 #include "support/TempStation.h"
 #include "core/UserDefaults.h"
@@ -19,6 +21,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QThread>
+#include <QThreadPool>
 #include <QEventLoop>
 
 #include <benchmark/benchmark.h>
@@ -91,6 +95,47 @@ void BM_ImportThousandTracks(benchmark::State& state)
     state.counters["ratio"] = (kImportFiles / ours) / (measured / peer);
 }
 BENCHMARK(BM_ImportThousandTracks)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+constexpr int kAnalysedFiles = 300;
+
+// The re-analysis of a library's files with as many workers as given (0: one per core, as the
+// program runs it), so that files per second can be read against the cores that measure them.
+void BM_AnalysisFilesPerSecondByWorkers(benchmark::State& state)
+{
+    test::TempStation station;
+    const QString root = bench::makeAudioFolder(station.path("import"), kAnalysedFiles, 58);
+    Database db(station.path("radio.sqlite"));
+    LibraryStore library(db);
+    library.importFolders({root}, std::nullopt, true, TrackType::music);
+    waitUntil(&library, &LibraryStore::importStatusChanged, [&] { return library.importStatus().isEmpty(); });
+    QThreadPool& workers = BackgroundWork::pool();
+    const int everyCore = workers.maxThreadCount();
+    const int count = state.range(0) > 0 ? int(state.range(0)) : everyCore;
+    workers.setMaxThreadCount(count);
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        library.reanalyzeAll();
+        waitUntil(&library, &LibraryStore::importStatusChanged,
+                  [&] { return library.importStatus().isEmpty(); });
+        const double seconds = timer.nsecsElapsed() / 1e9;
+        state.SetIterationTime(seconds);
+        state.counters["files/s"] = kAnalysedFiles / seconds;
+    }
+    workers.setMaxThreadCount(everyCore);
+    state.counters["workers"] = count;
+    state.counters["cores"] = QThread::idealThreadCount();
+}
+BENCHMARK(BM_AnalysisFilesPerSecondByWorkers)
+    ->ArgName("workers")
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Arg(0)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
 
 void BM_ReloadHundredThousandTracks(benchmark::State& state)
 {

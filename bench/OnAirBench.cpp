@@ -55,6 +55,8 @@ struct BrowserStation {
         view->resize(668, 300);
         view->show();
         QApplication::processEvents();
+        // The keystrokes of an operator, not those of the first moment after the list was built.
+        QTest::qWaitFor([this] { return view->model()->textsFolded(); }, 60'000);
     }
     ~BrowserStation()
     {
@@ -110,20 +112,31 @@ void BM_LibraryBrowserCategory(benchmark::State& state)
 }
 BENCHMARK(BM_LibraryBrowserCategory)->Unit(benchmark::kMillisecond)->Iterations(20);
 
-// An import's slice: a thousand announcements in one turn, then the turn's end. The list is
-// worked out again once, not a thousand times.
+// An import's slice: a thousand tracks added in one turn (in one transaction, as the import
+// writes them), then the turn's end. The list takes each in its place and is never built again.
 void BM_LibraryBrowserFollowsAThousandAnnouncements(benchmark::State& state)
 {
     BrowserStation s;
     s.view->searchField()->setText(QStringLiteral("title 1"));
     int resets = 0;
     QObject::connect(s.view->model(), &QAbstractItemModel::modelReset, [&] { ++resets; });
+    int added = 0;
     for (auto _ : state) {
-        for (int i = 0; i < 1000; ++i)
-            Q_EMIT s.library->tracksChanged();
+        s.big.db->transaction([&] {
+            for (int i = 0; i < 1000; ++i, ++added) {
+                AudioAnalyzer::Result info;
+                info.title = QStringLiteral("Title %1 added").arg(added * 7919 % 100'000);
+                info.artist = QStringLiteral("Artist %1").arg(added % 5000);
+                info.duration = info.cueOut = 180;
+                s.library->insertTrack(QStringLiteral("/import/%1.mp3").arg(added), info, std::nullopt,
+                                       TrackType::music);
+            }
+            return true;
+        });
         QApplication::processEvents();
     }
     state.counters["resets per turn"] = double(resets) / double(state.iterations());
+    state.counters["rows at end"] = double(s.view->model()->rowCount());
 }
 BENCHMARK(BM_LibraryBrowserFollowsAThousandAnnouncements)->Unit(benchmark::kMillisecond)->Iterations(20);
 

@@ -9,6 +9,7 @@
 // - the production element menu built over 100,000 tracks;
 // - a preview's start to its first sound on a private sound server.
 #include "BigLibrary.h"
+#include "PrivateSoundServer.h"
 #include "app/MainWindow.h"
 #include "audio/device/Output.h"
 #include "audio/device/PulseInput.h"
@@ -454,25 +455,7 @@ BENCHMARK(BM_ElementMenuBuild)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20);
 
-/// A private sound server for one benchmark, reached through PULSE_SERVER.
-struct PrivateSoundServer {
-    QTemporaryDir dir;
-    bool running = false;
-    PrivateSoundServer()
-    {
-        running = dir.isValid() &&
-                  QProcess::execute(QStringLiteral(QUORVANE_PULSE_SCRIPT), {QStringLiteral("start"), dir.path()}) == 0;
-        qputenv("PULSE_SERVER", ("unix:" + dir.path() + "/native").toUtf8());
-        qputenv("PULSE_RUNTIME_PATH", (dir.path() + "/run").toUtf8());
-    }
-    ~PrivateSoundServer()
-    {
-        if (running)
-            QProcess::execute(QStringLiteral(QUORVANE_PULSE_SCRIPT), {QStringLiteral("stop"), dir.path()});
-        qunsetenv("PULSE_SERVER");
-        qunsetenv("PULSE_RUNTIME_PATH");
-    }
-};
+using bench::PrivateSoundServer;
 
 // From play() to the first loud block heard on the default sink's monitor (a 256-frame
 // capture, so the figure includes up to 5 ms of the monitor's own delay).

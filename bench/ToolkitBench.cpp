@@ -1,25 +1,20 @@
-// The toolkit's drawing costs: the On Air panels' meters and pulsing lamps repainted at the
-// rates their sources publish, and the brushed tile and glow caches on a miss and a hit.
-#include "core/StationDefaults.h"
+// The toolkit's drawing costs: the real On Air screen's meters and pulsing lamps repainted at
+// the rates their sources publish, and the brushed tile and glow caches on a miss and a hit.
+#include "app/MainWindow.h"
+#include "audio/device/OfflineOutput.h"
+#include "core/Clock.h"
 #include "core/UserDefaults.h"
 #include "playout/PlayoutEngine.h"
+#include "station/AppState.h"
 #include "support/TempStation.h"
 #include "ui/toolkit/BrushedTile.h"
-#include "ui/toolkit/LED.h"
 #include "ui/toolkit/PulseClock.h"
 #include "ui/toolkit/Rack.h"
 #include "ui/toolkit/RackGlow.h"
-#include "ui/toolkit/StationMixerView.h"
-#include "ui/toolkit/VUMeter.h"
-#include "voice/FastMicInput.h"
-#include "voice/LiveMic.h"
-#include "voice/VoiceFXStore.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QHBoxLayout>
 #include <QPainterPath>
-#include <QVBoxLayout>
 
 #include <benchmark/benchmark.h>
 
@@ -32,35 +27,30 @@ namespace {
 constexpr int kFrameHz = 60;
 constexpr int kSeconds = 10;
 
-// Ten seconds of On Air: the station mixer's bus meters at the mixer's 30 Hz, the master
-// meter pair at its 20 Hz and three pulsing lamps (AUTO, MIC key, mic button) on the
-// shared 30 Hz pulse clock, all painted offscreen as the event loop would. Time runs
-// simulated, so the figure is the paint work alone: paint time per second of On Air.
-void OnAirPanelsRepaint(benchmark::State& state)
+// Ten seconds of the real On Air screen in the program's window at its first size (1360 ×
+// 840): the mixer's peaks at its 30 Hz move the station mixer's bus meters, the live mixer's
+// strip meters and the two transport decks' meters; the master meter (MasterMeterView) at
+// its 20 Hz; the lamps pulse on the shared 30 Hz clock; all painted offscreen as the event
+// loop would. The station runs on the offline output without its own tick, so only these
+// sources move the meters, and time runs simulated: the figure is the paint work alone,
+// paint time per second of On Air.
+void OnAirScreenRepaint(benchmark::State& state)
 {
     test::TempStation station;
     UserDefaults::resetStandard();
     Rack::reset();
-    registerStationDefaults(UserDefaults::standard());
-    PlayoutEngine engine(PlayoutEngine::Options::offline());
-    VoiceFXStore fx;
-    // No microphone: the panels draw its faders all the same.
-    LiveMic live(engine, fx, std::make_shared<FastMicInput>(FastMicInput::DeviceFactory{}));
+    AppState::Options options;
+    options.makeOutput = [](audio::Graph& g, const QString&) {
+        return std::unique_ptr<audio::Output>(std::make_unique<audio::OfflineOutput>(g));
+    };
+    options.startEngineTimer = false;
+    AppState app(std::move(options));
+    SimulatedClock clock(now());
     PulseClock::instance().setDriven(true);
+    PlayoutEngine& engine = app.engine();
 
-    QWidget window;
-    auto* column = new QVBoxLayout(&window);
-    auto* mixer = new StationMixerView(engine, live);
-    column->addWidget(mixer, 1);
-    auto* meters = new QHBoxLayout;
-    auto* left = new VUMeter(24);
-    auto* right = new VUMeter(24);
-    meters->addWidget(left);
-    meters->addWidget(right);
-    for (int i = 0; i < 3; ++i)
-        meters->addWidget(new LED(true, Rack::current().red, 9, true));
-    column->addLayout(meters);
-    window.resize(1100, 620);
+    MainWindow window(app);
+    window.resize(1360, 840);
     window.show();
     QApplication::processEvents();
 
@@ -70,6 +60,7 @@ void OnAirPanelsRepaint(benchmark::State& state)
         qint64 busy = 0;
         for (int frame = 0; frame < kSeconds * kFrameHz; ++frame) {
             const double t = double(frame) / kFrameHz;
+            clock.advance(1.0 / kFrameHz);
             if (frame % 2 == 0) {
                 float peaks[kMixerChannelCount];
                 for (int c = 0; c < kMixerChannelCount; ++c)
@@ -77,10 +68,9 @@ void OnAirPanelsRepaint(benchmark::State& state)
                 engine.mixer().publish(peaks, kMixerChannelCount);
                 PulseClock::instance().advance(1000 / 30);
             }
-            if (frame % 3 == 0) {
-                left->setLevel(float(0.6 + 0.35 * std::sin(t * 5)));
-                right->setLevel(float(0.6 + 0.35 * std::cos(t * 5)));
-            }
+            if (frame % 3 == 0)
+                engine.master().feed(float(0.6 + 0.35 * std::sin(t * 5)),
+                                     float(0.6 + 0.35 * std::cos(t * 5)));
             timer.start();
             QApplication::processEvents();
             busy += timer.nsecsElapsed();
@@ -88,10 +78,11 @@ void OnAirPanelsRepaint(benchmark::State& state)
         paintSeconds = busy / 1e9;
     }
     PulseClock::instance().setDriven(false);
+    state.SetLabel("the program's On Air screen at 1360 x 840");
     state.counters["paint_ms_per_s"] = paintSeconds * 1000 / kSeconds;
     state.counters["core_percent"] = paintSeconds * 100 / kSeconds;
 }
-BENCHMARK(OnAirPanelsRepaint)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(OnAirScreenRepaint)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BrushedTileMiss(benchmark::State& state)
 {

@@ -65,14 +65,22 @@ void BM_TickDuringReload(benchmark::State& state)
 {
     ProbeStation station(seedHundredThousand);
     LibraryStore& library = station.library();
+    // The station's own first read must be in place first: ending in the probe's idle phase,
+    // it would count as the reload's arrival and the reload would not be measured at all.
+    if (!bench::runUntil([&] { return library.tracksLoaded(); }))
+        state.SkipWithError("the station's first read of its tracks did not end");
     for (auto _ : state) {
-        // Done when the library announces its tracks: at once today, later should the reload
-        // read on a worker.
+        // Done when the tracks the reload read are in place, which the window's views follow.
         bool announced = false;
         const QMetaObject::Connection c =
-            QObject::connect(&library, &LibraryStore::tracksChanged, [&] { announced = true; });
+            QObject::connect(&library, &LibraryStore::tracksReplaced, [&] { announced = true; });
         bench::probeWorkload(
-            state, state.range(0) != 0, [&] { library.reloadTracks(); }, [&] { return announced; });
+            state, state.range(0) != 0,
+            [&] {
+                announced = false;
+                library.reloadTracks();
+            },
+            [&] { return announced; });
         QObject::disconnect(c);
     }
     state.counters["tracks"] = double(library.tracks().size());

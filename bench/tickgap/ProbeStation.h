@@ -2,6 +2,7 @@
 
 #include "CpuBurner.h"
 #include "TickProbe.h"
+#include "app/MainWindow.h"
 #include "core/AppPaths.h"
 #include "core/Database.h"
 #include "core/UserDefaults.h"
@@ -9,6 +10,7 @@
 #include "playout/PlayoutEngine.h"
 #include "station/AppState.h"
 #include "support/TempStation.h"
+#include "ui/toolkit/Rack.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -31,17 +33,19 @@ struct AppStateTestAccess {
 
 namespace quorvane::bench {
 
-/// The whole station as the program runs it, without a window or a sound card, for the
-/// tick-gap benchmarks: every store built by AppState in a fresh temporary folder on a real
-/// SQLite file, and the engine on the null output with its own 30 Hz timer running, so
-/// whatever the workload does on the main thread holds up the engine's tick as on air.
-/// `seed` fills the database before the station opens it (seedBigLibrary for 100,000 tracks).
-/// Automatic watched-folder scans are off; a workload starts its own.
+/// The whole station as the program runs it, without a sound card, for the tick-gap
+/// benchmarks: every store built by AppState in a fresh temporary folder on a real SQLite file,
+/// the engine on the null output with its own 30 Hz timer running, and the program's window
+/// shown (offscreen) on its On Air screen, whose views follow the stores as on air; so whatever
+/// the workload and the screens do on the main thread holds up the engine's tick as it would
+/// there. `seed` fills the database before the station opens it (seedBigLibrary for 100,000
+/// tracks). Automatic watched-folder scans are off; a workload starts its own.
 class ProbeStation {
 public:
     explicit ProbeStation(const std::function<void(Database&)>& seed = {})
     {
         UserDefaults::resetStandard();
+        Rack::reset();
         UserDefaults::standard().setValue("watchScanMinutes", 0);
         const QString database = AppPaths::databasePath();
         QDir().mkpath(QFileInfo(database).absolutePath());
@@ -53,8 +57,17 @@ public:
         options.makeOutput = PlayoutEngine::Options::nullOutput().makeOutput;
         options.startEngineTimer = true;
         m_state = std::make_unique<AppState>(std::move(options));
+        m_window = std::make_unique<MainWindow>(*m_state);
+        m_window->resize(1360, 840);
+        m_window->show();
+        m_window->grab(); // the first frame, painted offscreen
     }
-    ~ProbeStation() { m_state.reset(); }
+    ~ProbeStation()
+    {
+        m_window.reset();
+        m_state.reset();
+        Rack::reset();
+    }
     ProbeStation(const ProbeStation&) = delete;
     ProbeStation& operator=(const ProbeStation&) = delete;
 
@@ -67,6 +80,7 @@ public:
 private:
     test::TempStation m_folder;
     std::unique_ptr<AppState> m_state;
+    std::unique_ptr<MainWindow> m_window;
 };
 
 /// Runs the event loop until `done` holds (looked at every few milliseconds) or `limitMs`

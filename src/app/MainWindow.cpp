@@ -32,6 +32,7 @@ StationStores MainWindow::stores(AppState& state)
         .autoStart = state.autoStart(),
         .stationFX = state.stationFX(),
         .carts = state.carts(),
+        .cartLoader = state.cartLoader(),
         .cartTimers = state.cartTimers(),
         .controls = state.controls(),
         .cuePlayer = state.cuePlayer(),
@@ -45,6 +46,7 @@ StationStores MainWindow::stores(AppState& state)
         .voiceMonitor = state.voiceMonitor(),
         .soundServer = state.soundServer(),
         .headphones = state.headphones(),
+        .storage = state.storage(),
     };
 }
 

@@ -1,7 +1,9 @@
 #include "carts/Cart.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 
 namespace quorvane {
@@ -50,12 +52,15 @@ std::optional<CartOptions> CartOptions::fromJson(const QJsonObject& object)
     const QJsonValue fade = object.value("fadeIn");
     const QJsonValue level = object.value("duckLevel");
     const QJsonValue over = object.value("over");
-    if (!fade.isDouble() || !level.isDouble() || !over.isString())
+    if (!fade.isDouble() || !std::isfinite(fade.toDouble()) || !level.isDouble() ||
+        !std::isfinite(level.toDouble()) || !over.isString())
         return std::nullopt;
     const auto mode = overFromText(over.toString());
     if (!mode)
         return std::nullopt;
-    return CartOptions{fade.toDouble(), *mode, float(level.toDouble())};
+    // The level is the music's share while ducked: a damaged file neither raises the music
+    // past full nor makes a value that cannot be stored again.
+    return CartOptions{fade.toDouble(), *mode, float(std::clamp(level.toDouble(), 0.0, 1.0))};
 }
 
 } // namespace quorvane

@@ -41,7 +41,7 @@ struct CartOptions {
     static std::optional<Over> overFromText(const QString& text);
 
     /// The object with all three keys, and back: nothing unless every key is there with the
-    /// right type and a known mode.
+    /// right type (numbers finite) and a known mode; the duck level is clamped to 0…1.
     QJsonObject toJson() const;
     static std::optional<CartOptions> fromJson(const QJsonObject& object);
 };

@@ -39,23 +39,24 @@ CartBank::~CartBank() = default;
 
 void CartBank::loadOptions()
 {
-    m_padOptions.clear();
-    const auto stored = JSONStore::load(kOptionsFile);
-    if (!stored || !stored->isObject())
-        return;
-    std::map<int, CartOptions> loaded;
-    const QJsonObject object = stored->toObject();
-    for (auto it = object.begin(); it != object.end(); ++it) {
-        bool isNumber = false;
-        const int slot = it.key().toInt(&isNumber);
-        const auto options =
-            it.value().isObject() ? CartOptions::fromJson(it.value().toObject()) : std::nullopt;
-        // One member that does not read makes the whole file untrustworthy.
-        if (!isNumber || !options)
-            return;
-        loaded[slot] = *options;
-    }
-    m_padOptions = std::move(loaded);
+    const auto decode = [](const QJsonValue& stored) -> std::optional<std::map<int, CartOptions>> {
+        if (!stored.isObject())
+            return std::nullopt;
+        std::map<int, CartOptions> loaded;
+        const QJsonObject object = stored.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            bool isNumber = false;
+            const int slot = it.key().toInt(&isNumber);
+            const auto options =
+                it.value().isObject() ? CartOptions::fromJson(it.value().toObject()) : std::nullopt;
+            // One member that does not read makes the whole file untrustworthy.
+            if (!isNumber || !options)
+                return std::nullopt;
+            loaded[slot] = *options;
+        }
+        return loaded;
+    };
+    m_padOptions = JSONStore::loadDecoded(kOptionsFile, decode).value_or(std::map<int, CartOptions>{});
 }
 
 void CartBank::saveOptions()

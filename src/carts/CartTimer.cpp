@@ -3,16 +3,21 @@
 #include <QJsonArray>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace quorvane {
 
 namespace {
+/// A whole number an int holds. The range is checked on the double: converting one outside
+/// it to int first is undefined, and could pass a damaged value as some other number.
 std::optional<int> wholeNumber(const QJsonValue& value)
 {
     if (!value.isDouble())
         return std::nullopt;
     const double d = value.toDouble();
-    if (d != double(int(d)))
+    if (!std::isfinite(d) || std::trunc(d) != d || d < double(std::numeric_limits<int>::min()) ||
+        d > double(std::numeric_limits<int>::max()))
         return std::nullopt;
     return int(d);
 }

@@ -61,18 +61,20 @@ private:
 
 std::vector<CartTimer> loadTimers()
 {
-    const auto stored = JSONStore::load(kTimersFile);
-    if (!stored || !stored->isArray())
-        return {};
-    std::vector<CartTimer> timers;
-    for (const QJsonValue& v : stored->toArray()) {
-        const auto timer = v.isObject() ? CartTimer::fromJson(v.toObject()) : std::nullopt;
-        // One element that does not read makes the whole file untrustworthy.
-        if (!timer)
-            return {};
-        timers.push_back(*timer);
-    }
-    return timers;
+    const auto decode = [](const QJsonValue& stored) -> std::optional<std::vector<CartTimer>> {
+        if (!stored.isArray())
+            return std::nullopt;
+        std::vector<CartTimer> timers;
+        for (const QJsonValue& v : stored.toArray()) {
+            const auto timer = v.isObject() ? CartTimer::fromJson(v.toObject()) : std::nullopt;
+            // One element that does not read makes the whole file untrustworthy.
+            if (!timer)
+                return std::nullopt;
+            timers.push_back(*timer);
+        }
+        return timers;
+    };
+    return JSONStore::loadDecoded(kTimersFile, decode).value_or(std::vector<CartTimer>{});
 }
 } // namespace
 

@@ -52,12 +52,11 @@ std::optional<uint32_t> CuePlayer::cueDevice()
         m_headphones && m_headphones->mode().kind == HeadphoneOut::Mode::split ? m_headphones->outputID()
                                                                                : std::nullopt;
     const std::optional<uint32_t> monitor = m_monitor ? m_monitor->outputID() : std::nullopt;
-    const auto chosen = PrivateOutput::choose({phones, monitor, devices::defaultOutputDevice()}, program,
-                                              PrivateOutput::serverDevices());
+    const std::vector<std::optional<uint32_t>> candidates{phones, monitor, devices::defaultOutputDevice()};
+    const std::vector<PrivateOutput::Device> sinks = PrivateOutput::serverDevices();
+    const auto chosen = PrivateOutput::choose(candidates, program, sinks);
     if (!chosen)
-        setStatus(
-            "No private output: your headphones are also the on-air output. Pick a monitor output in Studio "
-            "(next to the Monitor button) or use a combined output of a virtual sink and your headphones.");
+        setStatus(PrivateOutput::refusalMessage(candidates, program, sinks));
     return chosen;
 }
 
@@ -84,7 +83,8 @@ void CuePlayer::play(const QString& path)
     }
     // Pinned to the private sink: when it will not play, nothing plays, rather than private
     // audio reaching some other device.
-    auto output = std::make_unique<audio::PulseOutput>(*graph, server, *uid);
+    auto output =
+        std::make_unique<audio::PulseOutput>(*graph, server, *uid, audio::StreamIdentity::audition());
     if (!player->schedule(0, std::numeric_limits<int64_t>::max(), &error)) {
         setStatus("Can't read that audio file.");
         return;

@@ -11,7 +11,6 @@ namespace quorvane {
 
 namespace {
 constexpr double kRate = 48000;
-const audio::StreamIdentity kIdentity{"Preview", "production"};
 } // namespace
 
 PreviewPlayer::PreviewPlayer(audio::SoundServer* sound) : m_sound(sound) {}
@@ -35,7 +34,8 @@ void PreviewPlayer::play(const std::optional<QString>& path)
     player->play();
     audio::PulseContext* context = m_sound ? &m_sound->connection() : nullptr;
     std::string status;
-    m_output = audio::PulseOutput::openWithFallback(*graph, context, std::string(), &status, kIdentity);
+    m_output = audio::PulseOutput::openWithFallback(*graph, context, std::string(), &status,
+                                                    audio::StreamIdentity::preview());
     m_onServer = status.empty();
     m_graph = std::move(graph);
     m_player = player;

@@ -2,6 +2,8 @@
 
 #include "audio/device/SinkList.h"
 
+#include <QString>
+
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -21,6 +23,13 @@ using Device = audio::SinkInfo;
 /// (the air's part); a combine sink of real devices alone is refused.
 std::optional<uint32_t> choose(const std::vector<std::optional<uint32_t>>& candidates,
                                std::optional<uint32_t> program, const std::vector<Device>& devices);
+
+/// What the operator is told when choose() finds nothing, beginning "No private output: ":
+/// why each candidate was refused, by its name (the air's own output, a virtual one, …), so
+/// the one to change can be found. When every candidate was the air, the short sentence
+/// that the headphones are also the on-air output.
+QString refusalMessage(const std::vector<std::optional<uint32_t>>& candidates,
+                       std::optional<uint32_t> program, const std::vector<Device>& devices);
 
 /// The sound server's sinks as the choice sees them (empty without a server).
 inline std::vector<Device> serverDevices() { return audio::SinkList::server(); }

@@ -128,9 +128,13 @@ ControlSurface::ControlSurface(AutoDJ& dj, PlayoutEngine& engine, LiveMic& live,
                                NowPlayingCenter& nowPlaying, QObject* parent)
     : QObject(parent), m_dj(dj), m_engine(engine), m_live(live), m_carts(carts), m_nowPlaying(nowPlaying)
 {
-    if (const std::optional<QJsonValue> stored = JSONStore::load(kFileName); stored && stored->isObject())
-        if (std::optional<ControlMap> map = ControlMap::fromJson(stored->toObject()))
-            m_map = std::move(*map);
+    const auto decode = [](const QJsonValue& stored) -> std::optional<ControlMap> {
+        if (!stored.isObject())
+            return std::nullopt;
+        return ControlMap::fromJson(stored.toObject());
+    };
+    if (std::optional<ControlMap> map = JSONStore::loadDecoded(kFileName, decode))
+        m_map = std::move(*map);
     m_keyMonitor = std::make_unique<KeyMonitor>(*this);
     if (QCoreApplication* app = QCoreApplication::instance())
         app->installEventFilter(m_keyMonitor.get());

@@ -168,14 +168,20 @@ std::optional<double> DBRow::optionalReal(int column) const
 
 Database::Database(const QString& filePath) : m_path(filePath)
 {
-    QDir().mkpath(QFileInfo(filePath).absolutePath());
+    const QString folder = QFileInfo(filePath).absolutePath();
+    QDir().mkpath(folder);
     const QByteArray path = filePath.toUtf8();
     if (sqlite3_open(path.constData(), &m_handle) != SQLITE_OK) {
-        std::printf("SQLite: could not open %s\n", path.constData());
-        std::fflush(stdout);
+        const QFileInfo folderInfo(folder);
+        const QString why = !folderInfo.isDir()        ? QStringLiteral("its folder can't be made")
+                            : !folderInfo.isWritable() ? QStringLiteral("its folder can't be written")
+                                                       : QString::fromUtf8(sqlite3_errmsg(m_handle));
         // sqlite3_open may hand back a connection even when it fails; it is of no use.
         sqlite3_close(m_handle);
         m_handle = nullptr;
+        setProblem(QString("The station database can't be opened: %1 (%2). The station starts empty, and "
+                           "nothing will be saved until it can be opened.")
+                       .arg(m_path, why));
     }
     exec("PRAGMA foreign_keys = ON;");
     checkIntegrity();
@@ -284,7 +290,7 @@ bool Database::exec(const QString& sql, const DBParams& params)
     bool hasRow = false;
     if (step(statement, &hasRow)) {
         if (!m_damaged && !m_problem.isEmpty() && !sqlite3_stmt_readonly(statement))
-            m_problem.clear(); // there is room again, or the folder is writable again
+            setProblem(QString()); // there is room again, or the folder is writable again
         finalize(statement);
         return true;
     }
@@ -328,19 +334,20 @@ int Database::changes() const
 void Database::logError(const QString& sql)
 {
     ++m_failures;
-    if (m_handle) {
-        const int code = sqlite3_extended_errcode(m_handle);
-        const QString sentence = storageProblem(code);
-        if (!sentence.isEmpty()) {
-            // Damage found by a later read is damage all the same: from now on nothing is
-            // written, and the first sentence about it stands.
-            if (!m_damaged)
-                setProblem(sentence);
-            m_damaged = m_damaged || (code & 0xff) == SQLITE_CORRUPT || (code & 0xff) == SQLITE_NOTADB;
-            return;
-        }
+    // Without a connection every statement fails: the sentence said on opening covers them.
+    if (!m_handle)
+        return;
+    const int code = sqlite3_extended_errcode(m_handle);
+    const QString sentence = storageProblem(code);
+    if (!sentence.isEmpty()) {
+        // Damage found by a later read is damage all the same: from now on nothing is
+        // written, and the first sentence about it stands.
+        if (!m_damaged)
+            setProblem(sentence);
+        m_damaged = m_damaged || (code & 0xff) == SQLITE_CORRUPT || (code & 0xff) == SQLITE_NOTADB;
+        return;
     }
-    const char* message = m_handle ? sqlite3_errmsg(m_handle) : nullptr;
+    const char* message = sqlite3_errmsg(m_handle);
     const QByteArray text = sql.toUtf8();
     std::printf("SQLite error: %s\n  in: %s\n", message && *message ? message : "?", text.constData());
     std::fflush(stdout);
@@ -380,7 +387,10 @@ void Database::setProblem(const QString& sentence)
     if (sentence == m_problem)
         return;
     m_problem = sentence;
-    writeStatusLine(QStringLiteral("database"), sentence);
+    if (!sentence.isEmpty())
+        writeStatusLine(QStringLiteral("database"), sentence);
+    if (m_onProblemChanged)
+        m_onProblemChanged();
 }
 
 void Database::migrate()

@@ -39,9 +39,10 @@ private:
 /// returns false or an empty list (never the rows read before a failure).
 ///
 /// Problems of the storage itself are told once, as one plain sentence on standard error
-/// and in problem(), instead of a pair of lines per statement: a file that fails the quick
-/// integrity check made on opening (then nothing is written into it, so a copy can still
-/// be restored), a full disk, a folder that can't be written. Main thread only.
+/// and in problem(), instead of a pair of lines per statement: a file that can't be opened
+/// (then every statement fails without a word more), a file that fails the quick integrity
+/// check made on opening (then nothing is written into it, so a copy can still be
+/// restored), a full disk, a folder that can't be written. Main thread only.
 class Database {
 public:
     /// Opens or creates the file (and its folder), then applies the schema and migrations.
@@ -87,6 +88,10 @@ public:
     QString problem() const { return m_problem; }
     /// The file is damaged (found on opening or by a later read): it is read, never written.
     bool isDamaged() const { return m_damaged; }
+    /// The station's saved content can't be read: the file is damaged or won't open.
+    bool isUnreadable() const { return !m_handle || m_damaged; }
+    /// Called on the main thread after every change of problem(), so it can be shown.
+    void setProblemListener(std::function<void()> listener) { m_onProblemChanged = std::move(listener); }
 
 private:
     sqlite3_stmt* prepare(const QString& sql);
@@ -105,6 +110,7 @@ private:
     sqlite3* m_handle = nullptr;
     const QString m_path;
     QString m_problem;
+    std::function<void()> m_onProblemChanged;
     bool m_damaged = false;
     /// Counts failed statements, so a transaction can tell whether one of its own failed.
     uint64_t m_failures = 0;

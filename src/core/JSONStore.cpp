@@ -1,12 +1,13 @@
 #include "core/JSONStore.h"
 
 #include "core/AppPaths.h"
+#include "core/SafeFileWrite.h"
+#include "core/SettingsNotices.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 #include <cmath>
 
@@ -43,43 +44,60 @@ bool save(const QJsonValue& value, const QString& name)
 {
     if (!(value.isObject() || value.isArray()) || containsNonFinite(value))
         return false;
-    const QJsonDocument doc = value.isObject() ? QJsonDocument(value.toObject()) : QJsonDocument(value.toArray());
-    QSaveFile f(url(name));
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
+    const QJsonDocument doc =
+        value.isObject() ? QJsonDocument(value.toObject()) : QJsonDocument(value.toArray());
+    const QString path = url(name);
     // QJsonObject keeps its keys sorted, so the indented form is the sorted one.
-    f.write(doc.toJson(QJsonDocument::Indented));
-    return f.commit();
+    const std::optional<QString> failure = SafeFileWrite::replace(path, doc.toJson(QJsonDocument::Indented));
+    SettingsNotices::noteWrite(path, failure);
+    return !failure;
 }
 
-std::optional<QByteArray> readRegularFile(const QString& path)
+std::optional<QByteArray> readRegularFile(const QString& path, QString* unusable)
 {
+    const auto refuse = [unusable](const QString& why) {
+        if (unusable)
+            *unusable = why;
+        return QByteArray();
+    };
+    const QString notRegular = QStringLiteral("is not a regular file");
+    const QString tooLarge =
+        QStringLiteral("is larger than a settings file can be (%1 MiB)").arg(kMaxFileBytes / (1024 * 1024));
     const QByteArray native = QFile::encodeName(path);
     struct stat st {};
     if (::stat(native.constData(), &st) != 0)
         return std::nullopt;
     if (!S_ISREG(st.st_mode))
-        return QByteArray();
+        return refuse(notRegular);
     // Checked again on the open file, which no one can swap for a FIFO after the look.
     const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return std::nullopt;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        return QByteArray();
+        return refuse(notRegular);
+    }
+    if (st.st_size > kMaxFileBytes) {
+        ::close(fd);
+        return refuse(tooLarge);
     }
     QFile f;
     if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         return std::nullopt;
     }
-    return f.readAll();
+    // One byte more than allowed tells a file that grew since the look.
+    QByteArray bytes = f.read(kMaxFileBytes + 1);
+    if (bytes.size() > kMaxFileBytes)
+        return refuse(tooLarge);
+    return bytes;
 }
 
 std::optional<QJsonValue> load(const QString& name)
 {
     const QString path = url(name);
-    const std::optional<QByteArray> bytes = readRegularFile(path);
+    QString unusable;
+    const std::optional<QByteArray> bytes = readRegularFile(path, &unusable);
     if (!bytes)
         return std::nullopt;
     const QJsonDocument doc = QJsonDocument::fromJson(*bytes);
@@ -88,16 +106,24 @@ std::optional<QJsonValue> load(const QString& name)
     if (doc.isArray())
         return QJsonValue(doc.array());
     // A FIFO or a folder of that name is kept aside too, so that the next save can write.
-    keepAside(path);
+    keepAside(path, unusable);
     return std::nullopt;
 }
 
-QString keepAside(const QString& path)
+void keepAsideUndecodable(const QString& name)
+{
+    keepAside(url(name), QStringLiteral("holds values this version cannot read"));
+}
+
+QString keepAside(const QString& path, const QString& why)
 {
     QString aside = path + ".unreadable";
     for (int n = 2; QFile::exists(aside); ++n)
         aside = path + ".unreadable." + QString::number(n);
-    return QFile::rename(path, aside) ? aside : QString();
+    if (!QFile::rename(path, aside))
+        aside.clear();
+    SettingsNotices::noteKeptAside(path, aside, why.isEmpty() ? QStringLiteral("is not valid JSON") : why);
+    return aside;
 }
 
 } // namespace quorvane::JSONStore

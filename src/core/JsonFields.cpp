@@ -2,7 +2,9 @@
 
 #include <QLatin1String>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace quorvane {
 
@@ -37,6 +39,19 @@ double JsonFields::number(const char* key)
     const bool finite = v.isDouble() && std::isfinite(v.toDouble());
     require(finite);
     return finite ? v.toDouble() : 0.0;
+}
+
+float JsonFields::single(const char* key)
+{
+    const double d = number(key);
+    const bool fits = std::fabs(d) <= double(std::numeric_limits<float>::max());
+    require(fits);
+    return fits ? float(d) : 0.0f;
+}
+
+float JsonFields::level(const char* key, float low, float high)
+{
+    return float(std::clamp(number(key), double(low), double(high)));
 }
 
 int64_t JsonFields::integer(const char* key)

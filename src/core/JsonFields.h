@@ -26,6 +26,12 @@ public:
     QString text(const char* key);
     /// A finite number.
     double number(const char* key);
+    /// A number that stays finite as a 32-bit float: one past the float's range would be
+    /// stored back as infinity, which JSON cannot hold.
+    float single(const char* key);
+    /// A finite number clamped to `low`…`high`, as a 32-bit float: a level that reaches the
+    /// output, which a damaged file must not turn up past its range.
+    float level(const char* key, float low, float high);
     /// A whole number that a double holds exactly.
     int64_t integer(const char* key);
 

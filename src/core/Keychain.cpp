@@ -49,9 +49,10 @@ Cache& cache()
 
 std::atomic<quint64> g_calls{0};
 std::atomic<bool> g_unreachable{false};
-std::atomic<bool> g_noticeTaken{false};
 /// A password was kept in memory for want of a keyring.
 std::atomic<bool> g_heldInMemory{false};
+/// The status line was given the notice; it says it once a run.
+std::atomic<bool> g_noticeDelivered{false};
 
 /// Where the notice goes (showNoticeThrough()).
 struct NoticeTarget {
@@ -72,10 +73,10 @@ void deliverNotice()
     NoticeTarget& t = noticeTarget();
     QMutexLocker lock(&t.mutex);
     QCoreApplication* app = QCoreApplication::instance();
-    if (!g_heldInMemory || !t.show || !app)
+    if (!t.show || !app)
         return;
-    const std::optional<QString> notice = takeNotice();
-    if (!notice)
+    const std::optional<QString> notice = memoryOnlyNotice();
+    if (!notice || g_noticeDelivered.exchange(true))
         return;
     // Queued to the application, which outlives the target: the target is checked there.
     QMetaObject::invokeMethod(
@@ -285,9 +286,9 @@ void remove(const QString& account)
     forget();
 }
 
-std::optional<QString> takeNotice()
+std::optional<QString> memoryOnlyNotice()
 {
-    if (!g_unreachable || g_noticeTaken.exchange(true))
+    if (!g_heldInMemory)
         return std::nullopt;
     return QString::fromLatin1(kNotice);
 }

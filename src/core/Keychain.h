@@ -17,7 +17,7 @@ namespace quorvane {
 /// text, or empty text for an account that has no item), never the answer of a locked or
 /// unreachable keyring, and a write changes it only once the keyring took the value. When
 /// no Secret Service can be reached at all, a password set meanwhile is kept in memory for
-/// this run only and takeNotice() tells the operator so, once.
+/// this run only and memoryOnlyNotice() says so, for every place that tells the operator.
 ///
 /// Safe to call from any thread: the cache's lock is never held across a keyring call.
 /// Keyring calls block the caller until the Secret Service answers.
@@ -28,22 +28,23 @@ QString get(const QString& account);
 
 /// Stores `value` for `account`, replacing the item in place; empty text deletes the item.
 /// True when the value is held: in the keyring, or for this run only when no keyring is
-/// reachable (takeNotice() then explains). False when the keyring refused it (locked, or
+/// reachable (memoryOnlyNotice() then explains). False when the keyring refused it (locked, or
 /// the operator dismissed the unlock prompt); the previous value stays in force then.
 bool set(const QString& value, const QString& account);
 
 /// Forgets `account` in the cache and deletes its item.
 void remove(const QString& account);
 
-/// The plain-English notice that passwords are kept for this run only, the first time it
-/// is asked for after the keyring was found missing; nothing otherwise. It never holds a
-/// secret.
-std::optional<QString> takeNotice();
+/// The plain-English notice that passwords are kept for this run only, each time it is asked
+/// for once a password had to be kept in memory for want of a keyring; nothing otherwise.
+/// Asking does not use it up: the server editor says it beside the password it kept, and
+/// the status line has said it too. It never holds a secret.
+std::optional<QString> memoryOnlyNotice();
 
-/// Where the notice is shown: once a password had to be kept in memory because no keyring
+/// The status line's notice: once a password had to be kept in memory because no keyring
 /// could be reached (at once when that happened before this call), `show` gets the notice
-/// on the main thread, while `context` lives. The notice is taken as by takeNotice(), so it
-/// is shown once. A later call replaces the earlier one.
+/// on the main thread, while `context` lives; once a run, whatever else showed it. A later
+/// call replaces the earlier one.
 void showNoticeThrough(QObject* context, std::function<void(const QString&)> show);
 
 /// How many times this process asked the keyring (lookups, stores and deletes); the

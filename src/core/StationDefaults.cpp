@@ -44,7 +44,7 @@ void registerStationDefaults(UserDefaults& defaults)
         // Carts
         cartTimersEnabled, cartPage, cartCleanLoaded,
         // Starter content
-        demoStationOffered,
+        demoStationOffered, demoStationInstalling,
         // Streaming
         stationName,
         // Skins

@@ -76,6 +76,9 @@ inline constexpr Setting<bool> cartCleanLoaded{"cart.cleanLoaded", true, Setting
 
 // Starter content: the first start's demo offer, made once per installation
 inline constexpr Setting<bool> demoStationOffered{"demoStation.offered", false, SettingRead::exact};
+/// A demo installation has begun and not yet filed its last track; still set at a start, it
+/// was cut short (a crash, a kill) and the demo is half made.
+inline constexpr Setting<bool> demoStationInstalling{"demoStation.installing", false, SettingRead::exact};
 
 // Streaming: the station's name as the operator gives it on the stream screen
 inline constexpr Setting<QString> stationName{"stationName", ""};

@@ -2,13 +2,14 @@
 
 #include "core/AppPaths.h"
 #include "core/JSONStore.h"
+#include "core/SafeFileWrite.h"
+#include "core/SettingsNotices.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <QThread>
 
 #include <cmath>
@@ -31,7 +32,8 @@ UserDefaults::UserDefaults(QString filePath) : m_path(std::move(filePath))
     connect(m_writeTimer, &QTimer::timeout, this, &UserDefaults::flush);
     if (const QCoreApplication* app = QCoreApplication::instance())
         moveToThread(app->thread());
-    const std::optional<QByteArray> bytes = JSONStore::readRegularFile(m_path);
+    QString unusable;
+    const std::optional<QByteArray> bytes = JSONStore::readRegularFile(m_path, &unusable);
     if (!bytes)
         return;
     QJsonParseError error;
@@ -42,7 +44,7 @@ UserDefaults::UserDefaults(QString filePath) : m_path(std::move(filePath))
     }
     // An unreadable file (a FIFO or a device of that name among them) is kept aside rather
     // than overwritten at the next change.
-    JSONStore::keepAside(m_path);
+    JSONStore::keepAside(m_path, unusable);
 }
 
 UserDefaults::~UserDefaults()
@@ -185,13 +187,12 @@ void UserDefaults::flush()
     QMutexLocker lock(&m_mutex);
     if (!m_dirty)
         return;
-    m_dirty = false;
     QDir().mkpath(QFileInfo(m_path).absolutePath());
-    QSaveFile f(m_path);
-    if (!f.open(QIODevice::WriteOnly))
-        return;
-    f.write(QJsonDocument(m_values).toJson(QJsonDocument::Indented));
-    f.commit();
+    const std::optional<QString> failure =
+        SafeFileWrite::replace(m_path, QJsonDocument(m_values).toJson(QJsonDocument::Indented));
+    SettingsNotices::noteWrite(m_path, failure);
+    // Still pending when it failed, so the next change (or quitting) tries again.
+    m_dirty = bool(failure);
 }
 
 } // namespace quorvane

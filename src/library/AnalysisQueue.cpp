@@ -77,6 +77,7 @@ void AnalysisQueue::pump()
     // Enough files in flight to keep every worker busy while the main thread takes answers.
     const int window = 2 * BackgroundWork::pool().maxThreadCount();
     const QPointer<AnalysisQueue> self(this);
+    const int firstTaken = m_nextTake;
     {
         // A slice's writes are one commit rather than one per file, and it does not wait for
         // the disk: what an import or re-scan writes is measured from files that stay on disk,
@@ -118,6 +119,10 @@ void AnalysisQueue::pump()
             }
             break;
         }
+        if (!transaction.commit() && m_lost)
+            m_lost(firstTaken, m_nextTake);
+        if (!self)
+            return;
     }
 
     if (m_nextTake == m_count) {

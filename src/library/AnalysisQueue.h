@@ -44,6 +44,11 @@ public:
     AnalysisQueue(Database& db, int count, double thresholdDB, bool readTags, Prepare prepare, Take take,
                   std::function<void()> finished, QObject* parent);
 
+    /// Called when the commit of a turn's writes failed (a full disk) and they were rolled
+    /// back: the answers of indexes `first` up to, not including, `end` were taken in that turn.
+    using Lost = std::function<void(int first, int end)>;
+    void setOnLost(Lost lost) { m_lost = std::move(lost); }
+
     /// Starts the work; returns at once.
     void start();
 
@@ -59,6 +64,7 @@ private:
     Prepare m_prepare;
     Take m_take;
     std::function<void()> m_finished;
+    Lost m_lost;
 
     /// Per index: an answer has come (or none is needed); the answer.
     std::vector<char> m_ready;

@@ -5,13 +5,25 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+
 namespace quorvane {
+
+namespace {
+std::atomic<int> g_failingCommits{0};
+}
 
 DeferredSyncTransaction::~DeferredSyncTransaction()
 {
+    commit();
+}
+
+bool DeferredSyncTransaction::commit()
+{
     if (!m_open)
-        return;
-    const bool committed = m_db.exec("COMMIT;");
+        return true;
+    m_open = false;
+    const bool committed = g_failingCommits.load(std::memory_order_relaxed) == 0 && m_db.exec("COMMIT;");
     if (!committed && m_db.inTransaction())
         m_db.exec("ROLLBACK;");
     sqlite3_wal_hook(m_db.handle(), nullptr, nullptr);
@@ -19,6 +31,17 @@ DeferredSyncTransaction::~DeferredSyncTransaction()
     if (committed)
         if (const char* file = sqlite3_db_filename(m_db.handle(), "main"); file && *file)
             LogSync::request(QByteArray(file), m_checkpointPages > 0 && m_logFrames >= m_checkpointPages);
+    return committed;
+}
+
+DeferredSyncTransaction::FailingCommitForTesting::FailingCommitForTesting()
+{
+    g_failingCommits.fetch_add(1, std::memory_order_relaxed);
+}
+
+DeferredSyncTransaction::FailingCommitForTesting::~FailingCommitForTesting()
+{
+    g_failingCommits.fetch_sub(1, std::memory_order_relaxed);
 }
 
 void DeferredSyncTransaction::begin()

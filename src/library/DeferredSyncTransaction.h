@@ -24,13 +24,26 @@ class Database;
 class DeferredSyncTransaction {
 public:
     explicit DeferredSyncTransaction(Database& db) : m_db(db) {}
-    /// Commits what begin() opened.
+    /// Commits what begin() opened and commit() did not.
     ~DeferredSyncTransaction();
     DeferredSyncTransaction(const DeferredSyncTransaction&) = delete;
     DeferredSyncTransaction& operator=(const DeferredSyncTransaction&) = delete;
 
     /// Opens the transaction, unless it is open or another one is.
     void begin();
+    /// Commits what begin() opened; false when that commit failed (a full disk) and every
+    /// write since begin() was rolled back. True when there was nothing of its own to commit.
+    bool commit();
+
+    /// For tests of what callers do when a commit fails: while one lives, every commit() in
+    /// the process rolls back instead, as SQLite does on a full disk.
+    class FailingCommitForTesting {
+    public:
+        FailingCommitForTesting();
+        ~FailingCommitForTesting();
+        FailingCommitForTesting(const FailingCommitForTesting&) = delete;
+        FailingCommitForTesting& operator=(const FailingCommitForTesting&) = delete;
+    };
 
 private:
     static int noteLogFrames(void* self, sqlite3*, const char*, int frames);

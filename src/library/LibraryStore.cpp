@@ -154,6 +154,11 @@ std::vector<const LibraryCategory*> LibraryStore::ancestry(int64_t category) con
     return chain;
 }
 
+bool LibraryStore::listsBefore(const Track& a, const Track& b)
+{
+    return titleBefore(a, b);
+}
+
 std::vector<Track> LibraryStore::tracks(std::optional<int64_t> category) const
 {
     awaitTracks();
@@ -383,6 +388,7 @@ void LibraryStore::moveTracks(const QSet<int64_t>& ids, std::optional<int64_t> c
             t.categoryID = category;
         }
     tracksAltered();
+    Q_EMIT tracksEdited(ids);
     Q_EMIT tracksChanged();
 }
 
@@ -399,6 +405,7 @@ void LibraryStore::setType(const QSet<int64_t>& ids, TrackType type)
             t.type = type;
         }
     tracksAltered();
+    Q_EMIT tracksEdited(ids);
     Q_EMIT tracksChanged();
 }
 
@@ -419,8 +426,9 @@ void LibraryStore::removeTracks(const QSet<int64_t>& ids)
     m_latestPlaysMatchTracks = false;
     indexTracks();
     tracksAltered();
+    Q_EMIT tracksRemoved(ids);
     Q_EMIT tracksChanged();
-    Q_EMIT tracksRemoved();
+    Q_EMIT tracksDeleted();
 }
 
 void LibraryStore::deleteCategory(int64_t category)
@@ -437,7 +445,7 @@ void LibraryStore::deleteEntireLibrary()
     m_db.transaction([&] { return m_db.exec("DELETE FROM tracks") && m_db.exec("DELETE FROM categories"); });
     reloadCategories();
     reloadTracks();
-    Q_EMIT tracksRemoved();
+    Q_EMIT tracksDeleted();
     Q_EMIT categoriesDeleted();
 }
 
@@ -463,6 +471,7 @@ void LibraryStore::markPlayed(int64_t id)
     m_rotationCache.clear();
     if (const auto played = track(id)) {
         noteLastPlayed(*played, t);
+        Q_EMIT tracksEdited({id});
         Q_EMIT tracksChanged();
     }
 }
@@ -484,6 +493,7 @@ void LibraryStore::setCategory(const QString& path, std::optional<int64_t> categ
     listed->categoryID = category;
     listed->type = type;
     tracksAltered();
+    Q_EMIT tracksEdited({listed->id});
     Q_EMIT tracksChanged();
 }
 
@@ -524,7 +534,9 @@ std::optional<Track> LibraryStore::insertTrack(const QString& path, const AudioA
     track.type = type;
     m_tracks.push_back(track);
     m_indexByID.insert(track.id, m_tracks.size() - 1);
+    m_tracksInOrder = false;
     tracksAltered();
+    Q_EMIT tracksAdded({track.id});
     Q_EMIT tracksChanged();
     return track;
 }

@@ -55,11 +55,24 @@ public:
         awaitTracks();
         return m_tracks;
     }
+    /// Whether `a` comes before `b` in tracks(): by title ignoring the case of ASCII letters,
+    /// then by id. Any thread.
+    static bool listsBefore(const Track& a, const Track& b);
+    /// tracks() stands in title order, as listsBefore() compares: false from an insert until the
+    /// import's closing step has put the tracks it added in their places.
+    bool tracksInOrder() const
+    {
+        awaitTracks();
+        return m_tracksInOrder;
+    }
     /// False only while a read runs on its worker; tracksChanged() comes when it ends. A view
     /// that must not wait keeps showing what it showed (nothing, at the start) until then.
     bool tracksLoaded() const { return !m_pendingLoad; }
     /// "" while no import or re-scan runs, else its progress text.
     QString importStatus() const { return m_importStatus; }
+    /// What the last import that could not store all its tracks (a full disk) says about it,
+    /// until the next import starts; "" otherwise. Announced by importStatusChanged().
+    QString importProblem() const { return m_importProblem; }
 
     /// Latest play per artist and per album; keys are trimmed and lower-cased.
     const QHash<QString, Date>& artistLastPlayed() const
@@ -169,9 +182,20 @@ public:
 Q_SIGNALS:
     /// categories() and tree() changed.
     void categoriesChanged();
+    /// Any change of tracks(), its order included. The four below come before it and say what
+    /// changed, for a view that follows the rows instead of copying the list again.
     void tracksChanged();
-    /// Tracks left the library (the Auto DJ prunes its queue).
-    void tracksRemoved();
+    /// These tracks joined the list.
+    void tracksAdded(const QSet<int64_t>& ids);
+    /// These tracks left the list.
+    void tracksRemoved(const QSet<int64_t>& ids);
+    /// Fields of these tracks other than the title changed (category, type, last play).
+    void tracksEdited(const QSet<int64_t>& ids);
+    /// The list was read from the table again: any track may have joined, left or changed.
+    void tracksReplaced();
+    /// Tracks were deleted from the library or found never stored, once the list and the
+    /// announcements above are done (the Auto DJ prunes its queue).
+    void tracksDeleted();
     /// Categories were deleted, and with them the slots' categories in the database (the clock
     /// store reads its clocks again).
     void categoriesDeleted();
@@ -196,8 +220,10 @@ private:
     /// Puts a worker's read of the tracks in place, waiting for it if need be.
     void awaitTracks() const;
     void takeLoadedTracks();
+    /// Where a list put in place comes from: a read of the table, or the list itself in order.
+    enum class Arrival { read, rearranged };
     /// Makes `arranged` the list, its index and its latest plays, and announces it.
-    void putInPlace(ArrangedTracks arranged);
+    void putInPlace(ArrangedTracks arranged, Arrival arrival);
     /// An import's closing step: the tracks it added joined the list at its end, and they take
     /// the places a reload would give them without the library being read again. Worked out on a
     /// worker and put in place in one step later; `placed` runs once they are.
@@ -227,6 +253,7 @@ private:
     std::vector<CategoryNode> m_tree;
     std::vector<Track> m_tracks;
     QString m_importStatus;
+    QString m_importProblem;
     /// Imports under way; the import status stays until the last of them ends.
     int m_runningImports = 0;
     /// A silence re-scan is under way; another waits until it ends.
@@ -245,6 +272,7 @@ private:
     /// The pools sorted by play time: dropped with the pools and with every play.
     mutable std::unordered_map<PoolKey, std::vector<const Track*>, PoolKeyHash> m_rotationCache;
     uint64_t m_tracksRevision = 0;
+    bool m_tracksInOrder = true;
     /// Moves on with every change of m_tracks, plays included.
     uint64_t m_listChanges = 0;
     /// The latest plays per artist and album are what m_tracks gives: true after a full index,

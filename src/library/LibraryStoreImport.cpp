@@ -184,9 +184,17 @@ void LibraryStore::runImport(const std::vector<ImportFile>& files, std::optional
         std::vector<ImportFile> files;
         QHash<QString, std::optional<int64_t>> folderCategory;
         Date lastProgress = -std::numeric_limits<double>::infinity();
+        /// Per file: it added a track to the list.
+        std::vector<char> added;
+        int notStored = 0;
     };
     auto state = std::make_shared<State>();
     state->files = files;
+    state->added.assign(files.size(), 0);
+    if (!m_importProblem.isEmpty()) {
+        m_importProblem.clear();
+        Q_EMIT importStatusChanged();
+    }
 
     const auto prepare = [this, state](int i) -> std::optional<QString> {
         const QString& path = state->files[size_t(i)].path;
@@ -211,8 +219,12 @@ void LibraryStore::runImport(const std::vector<ImportFile>& files, std::optional
         if (!answer) {
             setCategory(file.path, target, type);
         } else if (answer->result) {
+            const size_t listed = m_tracks.size();
             if (insertTrack(file.path, *answer->result, target, type))
                 m_rejectedFiles.remove(file.path);
+            else
+                ++state->notStored;
+            state->added[size_t(i)] = m_tracks.size() > listed;
         } else {
             m_rejectedFiles.insert(file.path, answer->modified);
         }
@@ -226,14 +238,31 @@ void LibraryStore::runImport(const std::vector<ImportFile>& files, std::optional
     };
     auto* queue = new AnalysisQueue(
         m_db, count, silenceThreshold(), true, prepare, take,
-        [this] {
-            placeAddedTracks([this] {
+        [this, state] {
+            placeAddedTracks([this, state] {
+                if (state->notStored > 0) {
+                    m_importProblem =
+                        QStringLiteral("%1 of the imported tracks could not be stored (is the disk "
+                                       "full?). Import them again once there is room.")
+                            .arg(state->notStored);
+                    Q_EMIT importStatusChanged();
+                }
                 // Imports may run side by side: the status empties only when the last one ends.
                 if (--m_runningImports == 0)
                     setImportStatus(QString());
             });
         },
         this);
+    // The rows of a turn whose commit failed are not in the database, though the lists hold
+    // them and their ids will be handed out again: the tracks and the categories (a mirrored
+    // folder's may have been made in that turn) are read again from the database.
+    queue->setOnLost([this, state](int first, int end) {
+        state->notStored += int(std::count(state->added.begin() + first, state->added.begin() + end, 1));
+        state->folderCategory.clear();
+        reloadCategories();
+        reloadTracks();
+        Q_EMIT tracksDeleted();
+    });
     queue->start();
 }
 

@@ -29,7 +29,8 @@ void LibraryStore::readTracksNow()
     // Read in row order and sorted here: SQLite's sorter, carrying every column of 100,000 rows,
     // takes several times longer than sorting positions by title.
     putInPlace(arrangeTracks(
-        m_db.query(QStringLiteral("SELECT ") + kTrackColumns + " FROM tracks", {}, trackFromRow)));
+                   m_db.query(QStringLiteral("SELECT ") + kTrackColumns + " FROM tracks", {}, trackFromRow)),
+               Arrival::read);
 }
 
 void LibraryStore::reloadTracks()
@@ -87,21 +88,24 @@ void LibraryStore::takeLoadedTracks()
         arranged = std::move(load->arranged);
     }
     if (arranged)
-        putInPlace(std::move(*arranged));
+        putInPlace(std::move(*arranged), Arrival::read);
     else
         readTracksNow(); // the main thread's connection tells what went wrong
 }
 
-void LibraryStore::putInPlace(ArrangedTracks arranged)
+void LibraryStore::putInPlace(ArrangedTracks arranged, Arrival arrival)
 {
     std::swap(m_tracks, arranged.tracks);
     std::swap(m_indexByID, arranged.indexByID);
     m_artistLastPlayed = std::move(arranged.artistLastPlayed);
     m_albumLastPlayed = std::move(arranged.albumLastPlayed);
     m_latestPlaysMatchTracks = true;
+    m_tracksInOrder = true;
     // Freeing 100,000 tracks' texts takes longer than a tick: a worker does it.
     BackgroundWork::run([old = std::move(arranged)] {});
     tracksAltered();
+    if (arrival == Arrival::read)
+        Q_EMIT tracksReplaced();
     Q_EMIT tracksChanged();
 }
 
@@ -169,12 +173,13 @@ void LibraryStore::applyPlacing(const std::vector<uint32_t>& order, QHash<int64_
     if (!m_latestPlaysMatchTracks)
         latestPlays(m_tracks, m_artistLastPlayed, m_albumLastPlayed);
     m_latestPlaysMatchTracks = true;
+    m_tracksInOrder = true;
     Q_EMIT tracksChanged();
 }
 
 void LibraryStore::placeAddedTracksNow()
 {
-    putInPlace(arrangeTracks(std::move(m_tracks)));
+    putInPlace(arrangeTracks(std::move(m_tracks)), Arrival::rearranged);
 }
 
 void LibraryStore::indexTracks()

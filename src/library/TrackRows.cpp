@@ -32,6 +32,22 @@ void noteLatest(QHash<QString, Date>& map, const QString& text, Date at)
         *it = at;
 }
 
+bool titleBefore(const Track& a, const Track& b)
+{
+    const qsizetype common = std::min(a.title.size(), b.title.size());
+    const QChar* x = a.title.constData();
+    const QChar* y = b.title.constData();
+    for (qsizetype i = 0; i < common; ++i) {
+        const char16_t u = titleSortUnit(x[i].unicode());
+        const char16_t v = titleSortUnit(y[i].unicode());
+        if (u != v)
+            return u < v;
+    }
+    if (a.title.size() != b.title.size())
+        return a.title.size() < b.title.size();
+    return a.id < b.id;
+}
+
 ArrangedTracks arrangeTracks(std::vector<Track> rows)
 {
     ArrangedTracks arranged;

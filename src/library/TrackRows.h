@@ -23,6 +23,23 @@ inline constexpr const char* kTrackColumns =
 /// One row of `SELECT kTrackColumns FROM tracks`.
 Track trackFromRow(const DBRow& r);
 
+/// A title's UTF-16 unit as the list sorts it: ASCII letters folded to lower case, and the
+/// units moved so that comparing them compares code points (U+E000-U+FFFF before the
+/// surrogates of the code points beyond U+FFFF).
+inline char16_t titleSortUnit(char16_t u)
+{
+    if (u >= 'A' && u <= 'Z')
+        return char16_t(u + ('a' - 'A'));
+    if (u >= 0xE000)
+        return char16_t(u - 0x800);
+    if (u >= 0xD800)
+        return char16_t(u + 0x2000);
+    return u;
+}
+
+/// Whether `a` comes before `b` in the list's order, the one titleOrder() gives. Any thread.
+bool titleBefore(const Track& a, const Track& b);
+
 /// The positions of `rows` in the order of SQLite's NOCASE collation of their titles (code
 /// points, ASCII letters folded to lower case), ties by id (the order rows are read in). The titles are first
 /// copied into one buffer as big-endian units remapped to code point order, so that the sort compares bytes
@@ -33,13 +50,7 @@ template <typename Row> std::vector<uint32_t> titleOrder(const std::vector<Row>&
     std::vector<uint32_t> start(rows.size() + 1, 0);
     for (size_t i = 0; i < rows.size(); ++i) {
         for (const QChar c : rows[i].title) {
-            char16_t u = c.unicode();
-            if (u >= 'A' && u <= 'Z')
-                u += 'a' - 'A';
-            else if (u >= 0xE000)
-                u -= 0x800; // U+E000-U+FFFF before the surrogates (code points beyond U+FFFF)
-            else if (u >= 0xD800)
-                u += 0x2000;
+            const char16_t u = titleSortUnit(c.unicode());
             keys.push_back(static_cast<unsigned char>(u >> 8));
             keys.push_back(static_cast<unsigned char>(u & 0xff));
         }

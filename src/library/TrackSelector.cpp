@@ -29,7 +29,7 @@ std::optional<Track> next(const std::vector<Track>& candidates)
     return nextOf(pointers);
 }
 
-std::optional<Track> nextOf(const std::vector<const Track*>& candidates)
+std::optional<Track> nextOf(const std::vector<const Track*>& candidates, const PlayTimes* plays)
 {
     if (candidates.empty())
         return std::nullopt;
@@ -37,7 +37,7 @@ std::optional<Track> nextOf(const std::vector<const Track*>& candidates)
         return *candidates[size_t(QRandomGenerator::system()->bounded(quint64(candidates.size())))];
     const Track* best = candidates.front();
     for (const Track* t : candidates)
-        if (waitedLonger(*t, *best))
+        if (waitedLonger(*t, *best, plays))
             best = t;
     return *best;
 }

@@ -2,8 +2,10 @@
 
 #include "core/Models.h"
 
+#include <QHash>
 #include <QString>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -24,18 +26,33 @@ namespace TrackSelector {
 /// The setting, read anew at every call: exactly "random" gives random, anything else rotate.
 SelectionOrder order();
 
-/// Rotation's order: true when `a` has waited longer than `b` (never played first, ties
-/// going to the smaller id).
-inline bool waitedLonger(const Track& a, const Track& b)
+/// Plays that count beside the library's own, by track id: the plays of a dry run of an
+/// hour, which marks nothing played in the library.
+using PlayTimes = QHash<int64_t, Date>;
+
+/// When `track` was last played, counting `plays` (none: the library's time alone).
+inline Date lastPlayed(const Track& track, const PlayTimes* plays)
 {
-    return a.lastPlayed < b.lastPlayed || (a.lastPlayed == b.lastPlayed && a.id < b.id);
+    if (!plays)
+        return track.lastPlayed;
+    const auto it = plays->constFind(track.id);
+    return it == plays->constEnd() ? track.lastPlayed : std::max(track.lastPlayed, *it);
+}
+
+/// Rotation's order: true when `a` has waited longer than `b` (never played first, ties
+/// going to the smaller id), counting `plays`.
+inline bool waitedLonger(const Track& a, const Track& b, const PlayTimes* plays = nullptr)
+{
+    const Date pa = lastPlayed(a, plays), pb = lastPlayed(b, plays);
+    return pa < pb || (pa == pb && a.id < b.id);
 }
 
 /// The chosen candidate; none for an empty list. Rotation takes the smallest lastPlayed (never
 /// played first), ties going to the smallest id; the position in the list never decides.
 std::optional<Track> next(const std::vector<Track>& candidates);
-/// The same choice among tracks held elsewhere (the library's pools), without copying them.
-std::optional<Track> nextOf(const std::vector<const Track*>& candidates);
+/// The same choice among tracks held elsewhere (the library's pools), without copying them;
+/// rotation counts `plays` as well.
+std::optional<Track> nextOf(const std::vector<const Track*>& candidates, const PlayTimes* plays = nullptr);
 
 } // namespace TrackSelector
 

@@ -12,6 +12,9 @@
 #include "audio/graph/Graph.h"
 #include "audio/graph/MixerNode.h"
 #include "audio/graph/PlayerNode.h"
+#include "audio/rt/RealtimeScheduling.h"
+
+#include <QPointer>
 
 #include <algorithm>
 #include <cmath>
@@ -69,6 +72,14 @@ PlayoutEngine::PlayoutEngine(Options options, QObject* parent)
     m_outputRate.store(m_graph->sampleRate(), std::memory_order_relaxed);
     m_output = std::make_unique<StationOutput>(*m_graph, m_options.makeOutput, m_options.soundServer);
     m_output->setFailureHandler([this] { handleConfigurationChange(); });
+    // An ordinary user is often refused real-time priority, and the output then breaks up
+    // sooner on a busy machine: the operator learns once, with what would grant it.
+    audio::RealtimeScheduling::setRefusalHandler([self = QPointer<PlayoutEngine>(this)] {
+        if (self)
+            self->setStatus(QStringLiteral("The audio runs without real-time priority and may break up while "
+                                           "the machine is busy. ") +
+                            audio::RealtimeScheduling::howToGrant());
+    });
 
     m_mixer = std::make_unique<MixerState>();
     for (auto& state : m_deckStates)
@@ -207,12 +218,25 @@ bool PlayoutEngine::ensureRunning()
     QString error;
     QString note;
     const bool started = m_output->start(&error, &note);
+    followOutputNote();
     if (!note.isEmpty())
         setStatus(note);
     if (started)
         return true;
     setStatus("Audio engine failed: " + error);
     return false;
+}
+
+void PlayoutEngine::followOutputNote()
+{
+    if (m_output->silentNote() == m_outputNote)
+        return;
+    // A status line still showing the old note shows the new one (empty: the station plays).
+    const bool shown = !m_outputNote.isEmpty() && m_status == m_outputNote;
+    m_outputNote = m_output->silentNote();
+    Q_EMIT outputNoteChanged();
+    if (shown)
+        setStatus(m_outputNote);
 }
 
 std::vector<std::vector<float>> PlayoutEngine::renderOffline(int64_t frames)
@@ -366,7 +390,7 @@ bool PlayoutEngine::startTrack(const Track& track, const Transition& transition)
     setPlaying(true);
     setDeadAir(false);
     m_meters->markAudible(t);
-    setStatus(QString());
+    setStatus(m_outputNote);
     m_live->setTimes(0, std::max(0.0, newDeck.segmentLength()));
 
     if (m_hooks.onTrackStarted)

@@ -107,8 +107,13 @@ public:
     void setMode(Mode mode);
     bool deadAir() const { return m_deadAir; }
     /// The one operator-facing message line, shared with the Auto DJ, carts and transport.
+    /// A track's start clears it to the output note, so that note stays while it holds.
     const QString& status() const { return m_status; }
     void setStatus(const QString& text);
+    /// Why the station plays nowhere while that holds (no sound server runs, the device was
+    /// refused), in the words of the start that fell back to the null output, whose meters
+    /// and streams run on as if on air; empty while a device plays the station.
+    const QString& outputNote() const { return m_outputNote; }
     /// The chosen station output device (its sound-server name); empty = the default.
     const QString& outputDevice() const { return m_output->outputDevice(); }
     /// The sink the station plays to now (its sound-server name); empty = the server's default.
@@ -215,6 +220,7 @@ Q_SIGNALS:
     void deadAirChanged();
     void statusChanged();
     void outputDeviceChanged();
+    void outputNoteChanged();
     /// The output was stopped and started again (a device change, or a new output device):
     /// whoever added sound to the graph checks that it still plays.
     void outputRestarted();
@@ -223,6 +229,8 @@ private:
     friend class StationBuses;
 
     void buildGraph();
+    /// Takes the output's note after anything that may have replaced the output.
+    void followOutputNote();
     void installTaps();
     void connectMicPath();
     void setNowPlaying(const std::optional<Track>& track);
@@ -291,6 +299,7 @@ private:
     Mode m_mode = Mode::manual;
     bool m_deadAir = false;
     QString m_status;
+    QString m_outputNote;
 
     std::array<std::unique_ptr<Deck>, 2> m_decks;
     int m_activeIndex = 0;

@@ -59,7 +59,10 @@ bool PlayoutEngine::resumeAfterRestart(const Track& snapshot, bool wasPaused)
 
 void PlayoutEngine::setOutputDevice(const QString& device, bool remember)
 {
-    const auto announce = qScopeGuard([this] { Q_EMIT outputRestarted(); });
+    const auto announce = qScopeGuard([this] {
+        followOutputNote();
+        Q_EMIT outputRestarted();
+    });
     const std::optional<Track> snapshot = snapshotForRestart(false);
     const bool wasPaused = snapshot && onAirDeckPaused();
     stopAllDecks();
@@ -95,7 +98,7 @@ void PlayoutEngine::setOutputDevice(const QString& device, bool remember)
         setPlaying(false);
     // The resumed song's start clears the status line; the operator must still learn that
     // the chosen device was refused.
-    if (!refused.isEmpty() && m_status.isEmpty())
+    if (!refused.isEmpty() && (m_status.isEmpty() || m_status == m_outputNote))
         setStatus(refused);
 }
 
@@ -109,7 +112,10 @@ void PlayoutEngine::routeAir(const QString& device)
 
 void PlayoutEngine::handleConfigurationChange()
 {
-    const auto announce = qScopeGuard([this] { Q_EMIT outputRestarted(); });
+    const auto announce = qScopeGuard([this] {
+        followOutputNote();
+        Q_EMIT outputRestarted();
+    });
     const bool anyPlaying =
         std::any_of(m_decks.begin(), m_decks.end(), [](const auto& d) { return d->isPlaying; });
     QString error;

@@ -24,7 +24,9 @@ void StationFXChain::apply(const StationFXSettings& s)
     p.eqGlobalGainDB = s.eqOn ? s.outputDB : 0.0f;
 
     const bool sendActive = s.reverbOn && s.send > 0.001f;
-    p.sendVolume = sendActive ? s.send : 0.0f;
+    // The send is a share of the signal: never more of it than there is, whatever a caller
+    // hands over.
+    p.sendVolume = sendActive ? std::min(s.send, 1.0f) : 0.0f;
     p.reverbBypassed = !sendActive;
     p.sendHighPassHz = s.reverbLowCutHz;
     p.sendLowPassHz = s.dampingHz;

@@ -35,8 +35,7 @@ QJsonObject StationFXSettings::toJson() const
 std::optional<StationFXSettings> StationFXSettings::fromJson(const QJsonObject& o)
 {
     JsonFields r{o};
-    auto number = [&](const char* key) { return float(r.number(key)); };
-    auto frequency = [&](const char* key) { return std::clamp(number(key), kMinHz, kMaxHz); };
+    auto frequency = [&](const char* key) { return r.level(key, kMinHz, kMaxHz); };
 
     StationFXSettings s;
     s.eqOn = r.flag("eqOn");
@@ -49,16 +48,16 @@ std::optional<StationFXSettings> StationFXSettings::fromJson(const QJsonObject& 
     for (qsizetype i = 0; i < gainList.size(); ++i) {
         r.require(gainList[i].isDouble() && std::isfinite(gainList[i].toDouble()));
         if (i < kBandCount)
-            s.gains[i] = float(gainList[i].toDouble());
+            s.gains[i] = float(std::clamp(gainList[i].toDouble(), double(kMinGainDB), double(kMaxGainDB)));
     }
-    s.outputDB = number("outputDB");
+    s.outputDB = r.level("outputDB", kMinOutputDB, kMaxOutputDB);
     s.reverbOn = r.flag("reverbOn");
     s.reverbPreset = r.text("reverbPreset");
-    s.send = number("send");
-    s.decay = number("decay");
-    s.brightness = number("brightness");
-    s.preDelayMs = number("preDelayMs");
-    s.sizeMs = number("sizeMs");
+    s.send = r.level("send", 0, 1);
+    s.decay = r.single("decay");
+    s.brightness = r.single("brightness");
+    s.preDelayMs = r.single("preDelayMs");
+    s.sizeMs = r.single("sizeMs");
     s.dampingHz = frequency("dampingHz");
     s.reverbLowCutHz = frequency("reverbLowCutHz");
     if (!r.ok())

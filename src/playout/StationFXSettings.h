@@ -17,6 +17,12 @@ struct StationFXSettings {
     /// cannot hold stably.
     static constexpr float kMinHz = 20;
     static constexpr float kMaxHz = 20000;
+    /// The ranges of the levels, as the sound screen offers them; a read record holds its
+    /// levels within them, so a damaged file cannot send the station out far too loud.
+    static constexpr float kMinGainDB = -12;
+    static constexpr float kMaxGainDB = 12;
+    static constexpr float kMinOutputDB = -12;
+    static constexpr float kMaxOutputDB = 6;
 
     bool eqOn = false;
     QString eqPreset = QStringLiteral("Flat");
@@ -26,7 +32,7 @@ struct StationFXSettings {
     float outputDB = 0;
     bool reverbOn = false;
     QString reverbPreset = QStringLiteral("Off");
-    /// Linear send level into the reverb.
+    /// Linear send level into the reverb, 0…1.
     float send = 0.12f;
     float decay = 1.8f;
     float brightness = 0.6f;
@@ -37,9 +43,9 @@ struct StationFXSettings {
 
     QJsonObject toJson() const;
     /// Every key is required with its type; a record missing one, or holding a value of the
-    /// wrong type, is not read (the caller takes the defaults). A read record has exactly
-    /// seven gains (extra entries dropped, missing ones 0 dB) and its frequencies clamped to
-    /// kMinHz…kMaxHz.
+    /// wrong type, or a number a 32-bit float cannot hold, is not read (the caller takes the
+    /// defaults). A read record has exactly seven gains (extra entries dropped, missing ones
+    /// 0 dB), its frequencies clamped to kMinHz…kMaxHz and its levels to their ranges.
     static std::optional<StationFXSettings> fromJson(const QJsonObject& object);
 
     bool operator==(const StationFXSettings&) const = default;

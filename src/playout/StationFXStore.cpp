@@ -13,8 +13,12 @@ StationFXStore::StationFXStore(StationFXChain& chain, QObject* parent)
     : QObject(parent), m_chain(chain),
       m_save(kSaveDelayMs, [this] { JSONStore::save(m_settings.toJson(), kFileName); })
 {
-    if (const auto stored = JSONStore::load(kFileName); stored && stored->isObject())
-        m_settings = StationFXSettings::fromJson(stored->toObject()).value_or(StationFXSettings{});
+    const auto decode = [](const QJsonValue& stored) -> std::optional<StationFXSettings> {
+        if (!stored.isObject())
+            return std::nullopt;
+        return StationFXSettings::fromJson(stored.toObject());
+    };
+    m_settings = JSONStore::loadDecoded(kFileName, decode).value_or(StationFXSettings{});
     m_chain.apply(m_settings);
 }
 

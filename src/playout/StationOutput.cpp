@@ -90,6 +90,7 @@ std::unique_ptr<audio::Output> StationOutput::open(const QString& device, bool f
 
 void StationOutput::adopt(std::unique_ptr<audio::Output> output)
 {
+    m_silentNote.clear();
     m_output = std::move(output);
     if (!m_output)
         return;
@@ -104,7 +105,11 @@ bool StationOutput::start(QString* error, QString* note)
 {
     if (m_output && m_output->start())
         return true;
-    adopt(open(m_airDevice, true, error, nullptr, note));
+    QString fellBack;
+    adopt(open(m_airDevice, true, error, nullptr, &fellBack));
+    m_silentNote = fellBack;
+    if (note)
+        *note = fellBack;
     return m_output != nullptr;
 }
 
@@ -118,6 +123,7 @@ void StationOutput::close()
 {
     stop();
     m_output.reset();
+    m_silentNote.clear();
 }
 
 bool StationOutput::switchTo(const QString& device, QString* error, int* code)

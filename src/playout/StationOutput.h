@@ -47,6 +47,9 @@ public:
     /// Starts the output it has, or opens one on the air device; on the sound server's path a
     /// missing server or sink gives the null output, with *note saying so. False with *error.
     bool start(QString* error, QString* note);
+    /// While the station plays on the null output for want of a server or sink: the note of
+    /// the start that fell back to it. Empty once another output is made.
+    const QString& silentNote() const { return m_silentNote; }
     /// On return no render of the graph runs any more.
     void stop();
     /// Stops and drops the output: nothing clocks the graph until the next start.
@@ -79,6 +82,7 @@ private:
     std::function<void()> m_onFailure;
     QString m_outputDevice;
     QString m_airDevice;
+    QString m_silentNote;
 };
 
 } // namespace quorvane

@@ -110,9 +110,10 @@ Date AutoDJ::retimeQueue()
 {
     m_nowPlaying.updateNext(head());
     const Date t = now();
+    const std::optional<Track> onAir = m_engine.isPlaying() ? m_engine.nowPlaying() : std::nullopt;
     const Date onAirEnd = m_engine.isPlaying() ? t + m_engine.remaining() : t;
     bool changed = false;
-    const Date end = autodj::retime(m_queue, t, onAirEnd, &changed);
+    const Date end = autodj::retime(m_queue, t, onAirEnd, onAir ? playingLength(*onAir) : 0.0, &changed);
     if (changed)
         Q_EMIT queueChanged();
     return end;

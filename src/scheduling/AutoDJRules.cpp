@@ -2,6 +2,7 @@
 
 #include "core/Calendar.h"
 #include "core/StationDefaults.h"
+#include "playout/PlayoutRules.h"
 
 #include <QRegularExpression>
 
@@ -43,13 +44,19 @@ double planAdvance(const Track& track, const Transition& transition)
     return std::max(1.0, playingLength(track) - overlapSeconds(transition));
 }
 
-Date retime(std::vector<QueueItem>& queue, Date now, Date firstEnd, bool* changed)
+double engineOverlap(double previousLength, const Transition& transition)
+{
+    return PlayoutRules::leadTime(previousLength, transition, settings::crossfadeSeconds.read());
+}
+
+Date retime(std::vector<QueueItem>& queue, Date now, Date firstEnd, double onAirLength, bool* changed)
 {
     if (changed)
         *changed = false;
     Date t = firstEnd;
+    double previousLength = onAirLength;
     for (QueueItem& item : queue) {
-        Date start = t - overlapSeconds(item.transition);
+        Date start = t - engineOverlap(previousLength, item.transition);
         if (item.isAuto && item.hardAt)
             start = *item.hardAt;
         start = std::max(start, now);
@@ -58,7 +65,8 @@ Date retime(std::vector<QueueItem>& queue, Date now, Date firstEnd, bool* change
             if (changed)
                 *changed = true;
         }
-        t = start + playingLength(item.track);
+        previousLength = playingLength(item.track);
+        t = start + previousLength;
     }
     return t;
 }

@@ -54,12 +54,19 @@ qint64 refillDepth(qint64 setting);
 /// of its own transition, but at least one second.
 double planAdvance(const Track& track, const Transition& transition);
 
+/// How far an item coming in with `transition` overlaps the one before it, as the engine
+/// will really start it: its lead time on a segment of `previousLength` seconds, which a
+/// short item (a sweeper, a drop) caps well below the transition's own seconds.
+double engineOverlap(double previousLength, const Transition& transition);
+
 /// Gives each item its expected start, the first one entering at `firstEnd` (the end of what
-/// is on air) less its overlap; fixed-time Auto DJ items start at their time; nothing starts
-/// before `now`. A planned start is only rewritten when it moved by kRetimeHysteresis or
-/// more, so the published queue stays quiet between real changes; `changed` tells whether
-/// any was. Returns the moment the last item ends (`firstEnd` for an empty queue).
-Date retime(std::vector<QueueItem>& queue, Date now, Date firstEnd, bool* changed = nullptr);
+/// is on air, a segment of `onAirLength` seconds) less the overlap the engine will make;
+/// fixed-time Auto DJ items start at their time; nothing starts before `now`. A planned start
+/// is only rewritten when it moved by kRetimeHysteresis or more, so the published queue stays
+/// quiet between real changes; `changed` tells whether any was. Returns the moment the last
+/// item ends (`firstEnd` for an empty queue).
+Date retime(std::vector<QueueItem>& queue, Date now, Date firstEnd, double onAirLength,
+            bool* changed = nullptr);
 
 /// Removes every Auto DJ item; operator items keep their order. Returns whether any went.
 bool removeAutoItems(std::vector<QueueItem>& queue);

@@ -139,7 +139,8 @@ std::optional<PlannedItem> ClockPlanner::next(const std::optional<PlanCursor>& c
                                               const QSet<int64_t>& avoid, const QString& previousArtist,
                                               bool useHistory, const HourClock* forcedClock,
                                               const QHash<QString, Date>& artistLastUsed,
-                                              const QHash<QString, Date>& albumLastUsed) const
+                                              const QHash<QString, Date>& albumLastUsed,
+                                              const TrackSelector::PlayTimes* dryRunPlays) const
 {
     const Date hour = hourStart(at);
     PlanCursor pos;
@@ -156,10 +157,8 @@ std::optional<PlannedItem> ClockPlanner::next(const std::optional<PlanCursor>& c
         else
             pos = {end, 0, false};
     }
-    const Request request{avoid, at, previousArtist, useHistory, artistLastUsed, albumLastUsed};
-    const auto pickFrom = [&](const std::vector<const Track*>& list) {
-        return pick(list, avoid, at, previousArtist, useHistory, artistLastUsed, albumLastUsed);
-    };
+    const Request request{avoid, at, previousArtist, useHistory, artistLastUsed, albumLastUsed, dryRunPlays};
+    const auto pickFrom = [&](const std::vector<const Track*>& list) { return pick(list, request); };
 
     for (int step = 0; step < kMaxSteps; ++step) {
         const HourClock* clock = forcedClock ? forcedClock : m_clocks.clockFor(pos.hourStart);
@@ -270,18 +269,31 @@ std::optional<Track> ClockPlanner::pickFromPool(std::optional<TrackType> type,
                                                 std::optional<int64_t> category, const Fits& fits,
                                                 const Request& r) const
 {
-    if (TrackSelector::order() == SelectionOrder::rotate)
-        if (const Track* picked = rotationPick(m_library.rotationView(type, category), fits, r))
+    if (TrackSelector::order() == SelectionOrder::rotate) {
+        const std::vector<const Track*>& rotation = m_library.rotationView(type, category);
+        const Track* picked = nullptr;
+        if (r.plays && !r.plays->isEmpty()) {
+            // The library's rotation order, with what the dry run played moved back by its plays.
+            std::vector<const Track*> order(rotation);
+            std::stable_sort(order.begin(), order.end(), [&r](const Track* a, const Track* b) {
+                return TrackSelector::waitedLonger(*a, *b, r.plays);
+            });
+            picked = rotationPick(order, fits, r);
+        } else {
+            picked = rotationPick(rotation, fits, r);
+        }
+        if (picked)
             return *picked;
+    }
     const std::vector<const Track*>& pool = m_library.poolView(type, category);
     if (!fits)
-        return pick(pool, r.avoid, r.at, r.previousArtist, r.useHistory, r.artistLastUsed, r.albumLastUsed);
+        return pick(pool, r);
     std::vector<const Track*> fitting;
     fitting.reserve(pool.size());
     for (const Track* t : pool)
         if (fits(*t))
             fitting.push_back(t);
-    return pick(fitting, r.avoid, r.at, r.previousArtist, r.useHistory, r.artistLastUsed, r.albumLastUsed);
+    return pick(fitting, r);
 }
 
 const Track* ClockPlanner::rotationPick(const std::vector<const Track*>& rotation, const Fits& fits,
@@ -306,7 +318,7 @@ const Track* ClockPlanner::rotationPick(const std::vector<const Track*>& rotatio
     std::array<const Track*, 8> first{};
     for (const Track* t : rotation) {
         // In play-time order: once one is too recent for the repeat rule, so is the rest.
-        if (r.useHistory && !(t->lastPlayed < cutoff))
+        if (r.useHistory && !(TrackSelector::lastPlayed(*t, r.plays) < cutoff))
             break;
         if (r.avoid.contains(t->id) || (fits && !fits(*t)))
             continue;
@@ -322,10 +334,10 @@ const Track* ClockPlanner::rotationPick(const std::vector<const Track*>& rotatio
         if (!first[f])
             first[f] = t;
     }
-    const auto passing = [&first](uint8_t mask) {
+    const auto passing = [&first, &r](uint8_t mask) {
         const Track* best = nullptr;
         for (uint8_t f = 0; f < 8; ++f)
-            if (!(f & mask) && first[f] && (!best || TrackSelector::waitedLonger(*first[f], *best)))
+            if (!(f & mask) && first[f] && (!best || TrackSelector::waitedLonger(*first[f], *best, r.plays)))
                 best = first[f];
         return best;
     };
@@ -343,11 +355,10 @@ const Track* ClockPlanner::rotationPick(const std::vector<const Track*>& rotatio
     return passing(mask);
 }
 
-std::optional<Track> ClockPlanner::pick(const std::vector<const Track*>& list, const QSet<int64_t>& avoid,
-                                        Date at, const QString& previousArtist, bool useHistory,
-                                        const QHash<QString, Date>& artistLastUsed,
-                                        const QHash<QString, Date>& albumLastUsed) const
+std::optional<Track> ClockPlanner::pick(const std::vector<const Track*>& list, const Request& r) const
 {
+    const QSet<int64_t>& avoid = r.avoid;
+    const bool useHistory = r.useHistory;
     if (list.empty())
         return std::nullopt;
     // Repeat rule: measured from the present moment, not from `at`.
@@ -361,21 +372,23 @@ std::optional<Track> ClockPlanner::pick(const std::vector<const Track*>& list, c
     std::vector<const Track*> candidates;
     candidates.reserve(list.size());
     for (const Track* t : list)
-        if (!isAvoided(t->id) && (!useHistory || t->lastPlayed < cutoff))
+        if (!isAvoided(t->id) && (!useHistory || TrackSelector::lastPlayed(*t, r.plays) < cutoff))
             candidates.push_back(t);
     if (candidates.empty()) {
         for (const Track* t : list)
             if (!isAvoided(t->id))
                 candidates.push_back(t);
-        std::stable_sort(candidates.begin(), candidates.end(),
-                         [](const Track* a, const Track* b) { return a->lastPlayed < b->lastPlayed; });
+        std::stable_sort(candidates.begin(), candidates.end(), [&r](const Track* a, const Track* b) {
+            return TrackSelector::lastPlayed(*a, r.plays) < TrackSelector::lastPlayed(*b, r.plays);
+        });
         if (candidates.size() > 5)
             candidates.resize(5);
     }
     if (candidates.empty()) // every track is avoided: avoiding gives way
         candidates = list;
 
-    return TrackSelector::nextOf(separated(candidates, at, previousArtist, artistLastUsed, albumLastUsed));
+    return TrackSelector::nextOf(
+        separated(candidates, r.at, r.previousArtist, r.artistLastUsed, r.albumLastUsed), r.plays);
 }
 
 std::optional<Track> ClockPlanner::filler(double gap, const QSet<int64_t>& avoid) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Models.h"
+#include "library/TrackSelector.h"
 
 #include <QHash>
 #include <QSet>
@@ -28,11 +29,13 @@ struct PlannedItem {
     PlanCursor cursorAfter;
 };
 
-/// One planned item of a simulated hour.
+/// One item of a simulated hour.
 struct SimLine {
     QUuid id = QUuid::createUuid();
     /// Start of the item, seconds after the top of the hour.
     double offset = 0;
+    /// The track as it airs: a song a hard trigger cuts ends there (its cue-out moved), and
+    /// its resumed rest starts where it was cut (its cue-in moved), as the engine plays them.
     Track track;
     QString source;
     bool isHard = false;
@@ -61,18 +64,22 @@ public:
     /// away from as far as the pool allows. `previousArtist`: the artist planned just before.
     /// `useHistory`: apply the repeat rule against the library's play times. `forcedClock`:
     /// plan every hour with this clock and take the cursor as it is. The last-used maps are
-    /// keyed by separationKey().
+    /// keyed by separationKey(). `dryRunPlays`: plays of a dry run that rotation counts beside
+    /// the library's (the Auto DJ passes none).
     std::optional<PlannedItem> next(const std::optional<PlanCursor>& cursor, Date at,
                                     const QSet<int64_t>& avoid, const QString& previousArtist,
                                     bool useHistory, const HourClock* forcedClock,
                                     const QHash<QString, Date>& artistLastUsed,
-                                    const QHash<QString, Date>& albumLastUsed) const;
+                                    const QHash<QString, Date>& albumLastUsed,
+                                    const TrackSelector::PlayTimes* dryRunPlays = nullptr) const;
 
     /// A jingle to bridge a gap of `gap` seconds, or none.
     std::optional<Track> filler(double gap, const QSet<int64_t>& avoid) const;
 
-    /// One hour of `clock` from the top of the current hour, as the Auto DJ would plan it but
-    /// without history or side effects, with plain-language warnings.
+    /// One hour of `clock` from the top of the current hour, as the Auto DJ would air it but
+    /// without history or side effects, with plain-language warnings: the planned items, and
+    /// the hard triggers at their times cutting what they cut (with the cut song's rest after
+    /// them, as the Auto DJ resumes it), each simulated play counted for rotation.
     Simulation simulate(const HourClock& clock) const;
 
     /// The start of the local hour that holds t.
@@ -89,6 +96,7 @@ private:
         bool useHistory;
         const QHash<QString, Date>& artistLastUsed;
         const QHash<QString, Date>& albumLastUsed;
+        const TrackSelector::PlayTimes* plays;
     };
     /// A rule a pool's track must also meet (a block's room before a hard start); empty: none.
     using Fits = std::function<bool(const Track&)>;
@@ -104,10 +112,11 @@ private:
     /// the avoided ids: pick() then weighs how the repeat rule gives way.
     const Track* rotationPick(const std::vector<const Track*>& rotation, const Fits& fits,
                               const Request& request) const;
-    std::optional<Track> pick(const std::vector<const Track*>& list, const QSet<int64_t>& avoid, Date at,
-                              const QString& previousArtist, bool useHistory,
-                              const QHash<QString, Date>& artistLastUsed,
-                              const QHash<QString, Date>& albumLastUsed) const;
+    std::optional<Track> pick(const std::vector<const Track*>& list, const Request& request) const;
+    /// The track a hard-start slot fires with, as the Auto DJ picks it, the dry run's plays
+    /// counted and `avoid` kept away from as far as the pool allows.
+    std::optional<Track> triggerTrack(const ClockSlot& slot, const QSet<int64_t>& avoid,
+                                      const TrackSelector::PlayTimes& plays) const;
     static double nextHardOffset(size_t index, const std::vector<ClockSlot>& slots);
     QString label(const HourClock& clock, const ClockSlot& slot, size_t index) const;
     /// The hashes of a track's separation keys, remembered by the track's place in the

@@ -19,7 +19,6 @@ public:
 
     /// In the order of the last reload: ascending time of day.
     const std::vector<TimedEvent>& events() const { return m_events; }
-    Database& db() const { return m_db; }
 
     /// Replaces the list with the table's rows.
     void reload();

@@ -3,6 +3,7 @@
 #include "carts/CartBank.h"
 #include "core/AppPaths.h"
 #include "core/StationDefaults.h"
+#include "core/UserDefaults.h"
 #include "library/LibraryStore.h"
 #include "scheduling/ClockStore.h"
 #include "voice/StationIDProductionStore.h"
@@ -137,7 +138,16 @@ DemoStation::DemoStation(LibraryStore& library, ClockStore& clocks, CartBank& ca
     : QObject(parent), m_library(library), m_clocks(clocks), m_carts(carts), m_production(production),
       m_sources(std::move(sources))
 {
-    m_installed = rootCategoryID().has_value();
+    // A demo whose installation never finished is not installed, even with its root there.
+    m_installed = rootCategoryID().has_value() && !settings::demoStationInstalling.read();
+    // Installing and removing wait for an import; whoever offers them follows it.
+    connect(&m_library, &LibraryStore::importStatusChanged, this, [this] {
+        if (importing() != m_importing) {
+            m_importing = importing();
+            Q_EMIT changed();
+        }
+    });
+    m_importing = importing();
 }
 
 QString DemoStation::bundledFolder()
@@ -204,6 +214,12 @@ void DemoStation::setStatus(const QString& status)
 
 void DemoStation::installIfFirstRun()
 {
+    if (settings::demoStationInstalling.read()) {
+        // Cut short by a crash or a kill: some of the demo may be filed, the rest not. It is
+        // made again whole, as the start that began it would have had it.
+        install(true);
+        return;
+    }
     if (settings::demoStationOffered.read())
         return;
     // Set before anything else is looked at, so the offer is made once whatever follows.
@@ -221,8 +237,9 @@ void DemoStation::install(bool firstRun)
         setStatus(QStringLiteral("The demo audio isn't included in this build."));
         return;
     }
-    if (m_installed)
+    if (m_installed || settings::demoStationInstalling.read())
         remove(true);
+    markInstalling(true);
     m_busy = true;
     setStatus(QStringLiteral("Setting up the demo station…"));
     const QString dest = demoFolder();
@@ -237,6 +254,8 @@ void DemoStation::install(bool firstRun)
                 if (!self)
                     return;
                 if (!error.isEmpty()) {
+                    // Nothing was filed yet: there is no half-made demo to repair.
+                    markInstalling(false);
                     self->m_busy = false;
                     self->setStatus(QStringLiteral("Couldn't copy the demo audio: ") + error);
                     return;
@@ -270,11 +289,32 @@ void DemoStation::finishInstall(const QString& dest, const QStringList& stationI
     if (!m_production.production().hasElements())
         m_production.setProduction(DemoStationIDs::demoProduction(dest));
 
+    // The imports run on; the installation is complete, and its mark goes, once they end.
+    if (!importing())
+        return completeInstall(firstRun);
+    m_filing = connect(&m_library, &LibraryStore::importStatusChanged, this, [this, firstRun] {
+        if (importing())
+            return;
+        disconnect(m_filing);
+        completeInstall(firstRun);
+    });
+}
+
+void DemoStation::completeInstall(bool firstRun)
+{
+    markInstalling(false);
     m_busy = false;
     m_installed = rootCategoryID().has_value();
     if (firstRun)
         m_showWelcome = true;
     setStatus(QStringLiteral("Demo station ready. Press AUTO to put it on air."));
+}
+
+void DemoStation::markInstalling(bool installing)
+{
+    settings::demoStationInstalling.write(installing);
+    // Written through now: a crash in the next second is what the mark is for.
+    UserDefaults::standard().flush();
 }
 
 void DemoStation::placeClock()
@@ -348,6 +388,9 @@ void DemoStation::remove(bool quiet)
     // remove_all takes a symbolic link itself away, never what it points to.
     std::error_code ignored;
     fs::remove_all(QFile::encodeName(demoFolder()).toStdString(), ignored);
+    // Nothing of a half-made demo is left to repair.
+    if (settings::demoStationInstalling.read())
+        markInstalling(false);
     m_installed = rootCategoryID().has_value();
     if (quiet)
         Q_EMIT changed();

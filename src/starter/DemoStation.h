@@ -21,7 +21,9 @@ class StationIDProductionStore;
 /// tree, three spoken station IDs, the "Demo Hour" clock in every hour without a clock, the
 /// IDs, jingles and sweepers on empty cart pads, and the demo production when the station-ID
 /// production has no elements. Removing it takes exactly that out again and leaves the
-/// operator's own music, clocks and carts alone. Main thread; the copy and the speech run on
+/// operator's own music, clocks and carts alone. An installation is marked in the user
+/// defaults from its start until its last track is filed, so one that a crash cut short is
+/// known at the next start and made whole there. Main thread; the copy and the speech run on
 /// a worker and come back in one queued step.
 class DemoStation : public QObject {
     Q_OBJECT
@@ -42,12 +44,17 @@ public:
     QString status() const { return m_status; }
     bool showWelcome() const { return m_showWelcome; }
     void setShowWelcome(bool show);
+    /// Whether the library imports (its import status is not empty); installing and
+    /// removing wait until it is done.
+    bool importing() const;
 
     /// The one offer of a first start: only once per installation, and an install only into
-    /// a station with no tracks, no clocks and demo audio at hand.
+    /// a station with no tracks, no clocks and demo audio at hand. An installation that was
+    /// cut short is taken out and made again first, whether offered or not.
     void installIfFirstRun();
-    /// Starts an installation (removing an installed demo quietly first); returns before it
-    /// is done. Does nothing while one runs or while the library imports.
+    /// Starts an installation (removing an installed or half-made demo quietly first);
+    /// returns before it is done, which is once its tracks are filed. Does nothing while one
+    /// runs or while the library imports.
     void install(bool firstRun);
     /// Removes the demo station at once. Does nothing while the library imports, since the
     /// imports would file rows for the files being deleted.
@@ -64,15 +71,18 @@ public:
     static bool isDemoPath(const QString& path);
 
 Q_SIGNALS:
-    /// Any of isInstalled, busy, status and showWelcome changed.
+    /// Any of isInstalled, busy, importing, status and showWelcome changed.
     void changed();
 
 private:
     QString demoAudio() const;
     std::optional<int64_t> rootCategoryID() const;
-    bool importing() const;
     void setStatus(const QString& status);
     void finishInstall(const QString& dest, const QStringList& stationIDs, bool firstRun);
+    /// The last step, once the library has filed every track of the installation.
+    void completeInstall(bool firstRun);
+    /// Sets or clears the mark of an installation under way, written through at once.
+    static void markInstalling(bool installing);
     void placeClock();
     void loadPads(const QStringList& files);
 
@@ -85,6 +95,8 @@ private:
     bool m_busy = false;
     QString m_status;
     bool m_showWelcome = false;
+    bool m_importing = false;
+    QMetaObject::Connection m_filing;
 };
 
 } // namespace quorvane

@@ -6,6 +6,7 @@
 #include "scheduling/AutoDJ.h"
 #include "streaming/AutoStart.h"
 #include "carts/CartBank.h"
+#include "carts/CartLoader.h"
 #include "carts/CartTimerStore.h"
 #include "carts/CuePlayer.h"
 #include "control/ControlSurface.h"
@@ -20,6 +21,7 @@
 #include "playout/PlayoutEngine.h"
 #include "scheduling/PlayoutEngineLink.h"
 #include "core/StationDefaults.h"
+#include "core/StorageStatus.h"
 #include "playout/StationFXStore.h"
 #include "voice/FastMicInput.h"
 #include "voice/HeadphoneOut.h"
@@ -33,6 +35,7 @@
 #include "voice/VoiceMonitor.h"
 #include "streaming/StreamingHub.h"
 #include "scheduling/TimedEventStore.h"
+#include "core/SettingsNotices.h"
 #include "core/UserDefaults.h"
 #include "library/WatchedFolderStore.h"
 #include "station/StatusLog.h"
@@ -50,6 +53,7 @@ AppState::AppState(Options options)
     Brand::migrateOldSettings();
     registerStationDefaults(UserDefaults::standard());
     m_db = std::make_unique<Database>(AppPaths::databasePath());
+    m_storage = std::make_unique<StorageStatus>(*m_db);
     // The tracks are read on a worker while the rest of the station and its window are built.
     m_library = std::make_unique<LibraryStore>(*m_db, LibraryStore::TrackLoading::inBackground);
     m_clocks = std::make_unique<ClockStore>(*m_db);
@@ -68,6 +72,9 @@ AppState::AppState(Options options)
     m_dj = std::make_unique<AutoDJ>(*m_library, *m_clocks, *m_events, *m_engineLink, *m_nowPlaying);
     m_carts = std::make_unique<CartBank>(*m_engine, *m_db);
     m_carts->setNowPlaying(m_nowPlaying.get());
+    // The pads' loads and dead-air cleans, kept here rather than on the cart wall so that a
+    // clean finishing after a tab or skin change still reaches its pad.
+    m_cartLoader = std::make_unique<CartLoader>(*m_carts);
     // The hub reads its settings, sets up the export and connects the auto-connect servers.
     m_engineFeed = std::make_unique<EngineFeed>(*m_engine);
     m_streaming = std::make_unique<StreamingHub>(*m_engineFeed, *m_nowPlaying);
@@ -89,7 +96,7 @@ AppState::AppState(Options options)
     // Follows the station output from here on: a split of the air and headphones starts its
     // headphone graph shortly after launch.
     m_headphones = std::make_unique<HeadphoneOut>(
-        *m_engine, audio::privatePulseOutputs(*m_soundServer, {"Headphones", "music"}));
+        *m_engine, audio::privatePulseOutputs(*m_soundServer, audio::StreamIdentity::headphones()));
     m_liveMic->setHeadphones(m_headphones.get());
     // Keys and MIDI drive the station from here on: the key filter goes on the application and
     // every MIDI port there is is listened to.
@@ -97,8 +104,9 @@ AppState::AppState(Options options)
     // The cart timers' 1 s check starts here and runs for the life of the station.
     m_cartTimers = std::make_unique<CartTimerStore>(*m_carts, *m_engine);
     m_takeFinisher = std::make_unique<TakeFinisher>();
-    m_voiceMonitor = std::make_unique<VoiceMonitor>(*m_voiceFX, std::make_shared<FastMicInput>(microphone),
-                                                    audio::privatePulseOutputs(*m_soundServer, {"Voice monitor", "production"}));
+    m_voiceMonitor = std::make_unique<VoiceMonitor>(
+        *m_voiceFX, std::make_shared<FastMicInput>(microphone),
+        audio::privatePulseOutputs(*m_soundServer, audio::StreamIdentity::voiceMonitor()));
     m_cuePlayer = std::make_unique<CuePlayer>(*m_engine, *m_soundServer, m_headphones.get(), m_voiceMonitor.get());
     // The stores of the later start-up steps go in above this one; the saved station
     // effects are applied here, before anything has played.
@@ -107,7 +115,7 @@ AppState::AppState(Options options)
     m_stationIDProduction = std::make_unique<StationIDProductionStore>();
 
     // The links that join the stores.
-    QObject::connect(m_library.get(), &LibraryStore::tracksRemoved, m_dj.get(), &AutoDJ::pruneQueue);
+    QObject::connect(m_library.get(), &LibraryStore::tracksDeleted, m_dj.get(), &AutoDJ::pruneQueue);
     // Deleting categories clears slot categories in the database; the clocks read them again.
     QObject::connect(m_library.get(), &LibraryStore::categoriesDeleted, m_clocks.get(), &ClockStore::reload);
     QObject::connect(m_clocks.get(), &ClockStore::planChanged, m_dj.get(),
@@ -116,11 +124,14 @@ AppState::AppState(Options options)
     // A password kept for this run only, for want of a keyring, is said once on the status line.
     PlayoutEngine* engine = m_engine.get();
     Keychain::showNoticeThrough(engine, [engine](const QString& notice) { engine->setStatus(notice); });
+    // So is a settings file that can't be written, or was kept aside at start.
+    SettingsNotices::showThrough(engine, [engine](const QString& notice) { engine->setStatus(notice); });
 
     // Last: the demo station, over every store it fills; its first-start offer runs once the
-    // event loop turns, after the window is up.
+    // event loop turns, after the window is up. A station that could not be read only looks
+    // empty: the demo would be set up over it (and take the offer the station never had).
     m_demoStation = std::make_unique<DemoStation>(*m_library, *m_clocks, *m_carts, *m_stationIDProduction);
-    if (options.firstRunOffer)
+    if (options.firstRunOffer && !m_db->isUnreadable())
         QMetaObject::invokeMethod(m_demoStation.get(), &DemoStation::installIfFirstRun, Qt::QueuedConnection);
 }
 

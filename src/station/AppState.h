@@ -14,6 +14,7 @@ class SoundServer;
 class AutoDJ;
 class AutoStart;
 class CartBank;
+class CartLoader;
 class CartTimerStore;
 class ControlSurface;
 class CuePlayer;
@@ -31,6 +32,7 @@ class TakeFinisher;
 class StationFXStore;
 class StationIDProductionStore;
 class StatusLog;
+class StorageStatus;
 class TimedEventStore;
 class VoiceFXStore;
 class LiveMic;
@@ -50,7 +52,7 @@ public:
     /// program asks for and a station built for a test or a tool does not; such a station
     /// may also run without a sound card and without real time.
     struct Options {
-        bool firstRunOffer = false;
+        bool firstRunOffer = false; // never made over a station whose database can't be read
         /// The station output; null: the sound server's sinks, else the null output.
         PlayoutEngine::OutputFactory makeOutput;
         /// Off: the engine does not tick by itself; its owner calls tick().
@@ -65,6 +67,8 @@ public:
     AppState(const AppState&) = delete;
     AppState& operator=(const AppState&) = delete;
 
+    /// The database's path and problem, as the screens show them.
+    StorageStatus& storage() const { return *m_storage; }
     LibraryStore& library() const { return *m_library; }
     ClockStore& clocks() const { return *m_clocks; }
     TimedEventStore& events() const { return *m_events; }
@@ -75,6 +79,7 @@ public:
     NowPlayingCenter& nowPlaying() const { return *m_nowPlaying; }
     AutoDJ& dj() const { return *m_dj; }
     CartBank& carts() const { return *m_carts; }
+    CartLoader& cartLoader() const { return *m_cartLoader; }
     ControlSurface& controls() const { return *m_controls; }
     CartTimerStore& cartTimers() const { return *m_cartTimers; }
     CuePlayer& cuePlayer() const { return *m_cuePlayer; }
@@ -99,6 +104,7 @@ private:
     // The stores, declared in the order they are built, so they are destroyed in reverse
     // and each goes before those it was given.
     std::unique_ptr<Database> m_db;
+    std::unique_ptr<StorageStatus> m_storage;
     std::unique_ptr<LibraryStore> m_library;
     std::unique_ptr<ClockStore> m_clocks;
     std::unique_ptr<TimedEventStore> m_events;
@@ -110,6 +116,7 @@ private:
     std::unique_ptr<PlayoutEngineLink> m_engineLink;
     std::unique_ptr<AutoDJ> m_dj;
     std::unique_ptr<CartBank> m_carts;
+    std::unique_ptr<CartLoader> m_cartLoader;
     /// The engine's PCM fan-out as the streams read it; it outlives the hub that uses it.
     std::unique_ptr<EngineFeed> m_engineFeed;
     std::unique_ptr<StreamingHub> m_streaming;

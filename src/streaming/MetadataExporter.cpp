@@ -2,11 +2,11 @@
 
 #include "core/AppPaths.h"
 #include "core/Clock.h"
+#include "core/SafeFileWrite.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QTimeZone>
 
 #include <filesystem>
@@ -87,22 +87,6 @@ QString page(const QString& stationName, const QString& text, const std::vector<
            "</body></html>";
 }
 
-/// Replaces the file in one step; the error's description, or nothing.
-std::optional<QString> writeFile(const QString& path, const QByteArray& bytes)
-{
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return f.errorString();
-    if (f.write(bytes) != bytes.size()) {
-        const QString e = f.errorString();
-        f.cancelWriting();
-        return e;
-    }
-    if (!f.commit())
-        return f.errorString();
-    return std::nullopt;
-}
-
 } // namespace
 
 MetadataExporter::MetadataExporter() = default;
@@ -156,7 +140,7 @@ std::optional<QString> MetadataExporter::write(const NowPlayingInfo& current,
     const bool onAir = !current.title.isEmpty() && allowed(current, announced);
     const QString text = onAir ? apply(settings.templateText, current, stationName)
                                : (fallback.isEmpty() ? stationName : fallback);
-    if (auto e = writeFile(folder + "/nowplaying.txt", text.toUtf8()))
+    if (auto e = SafeFileWrite::replace(folder + "/nowplaying.txt", text.toUtf8()))
         return fail(*e);
 
     std::vector<NowPlayingInfo> list;
@@ -170,7 +154,7 @@ std::optional<QString> MetadataExporter::write(const NowPlayingInfo& current,
     QStringList lines;
     for (const NowPlayingInfo& e : list)
         lines << clockText(e.startedAt) + "  " + e.display();
-    if (auto e = writeFile(folder + "/history.txt", lines.join('\n').toUtf8()))
+    if (auto e = SafeFileWrite::replace(folder + "/history.txt", lines.join('\n').toUtf8()))
         return fail(*e);
 
     if (settings.writeJSON) {
@@ -185,12 +169,12 @@ std::optional<QString> MetadataExporter::write(const NowPlayingInfo& current,
             {"next", QJsonObject{{"title", current.nextTitle}, {"artist", current.nextArtist}}},
             {"history", historyArray},
         };
-        if (auto e =
-                writeFile(folder + "/nowplaying.json", QJsonDocument(doc).toJson(QJsonDocument::Indented)))
+        if (auto e = SafeFileWrite::replace(folder + "/nowplaying.json",
+                                            QJsonDocument(doc).toJson(QJsonDocument::Indented)))
             return fail(*e);
     }
     if (settings.writeHTML)
-        if (auto e = writeFile(folder + "/index.html", page(stationName, text, list).toUtf8()))
+        if (auto e = SafeFileWrite::replace(folder + "/index.html", page(stationName, text, list).toUtf8()))
             return fail(*e);
 
     m_writeError.reset();
@@ -219,7 +203,8 @@ void MetadataExporter::configureServer(const ExportSettings& settings)
     // Every other change of the settings (a keystroke in the text format) comes here too:
     // a listener already on this port for this folder stays, so readers are never turned
     // away while the operator types.
-    if (m_server.isListening() && m_server.port() == settings.httpPort && m_serverFolder == settings.folderPath)
+    if (m_server.isListening() && m_server.port() == settings.httpPort &&
+        m_serverFolder == settings.folderPath)
         return;
     m_serverError = m_server.start(quint16(settings.httpPort), settings.folderPath);
     m_serverFolder = settings.folderPath;

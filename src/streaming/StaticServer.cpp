@@ -1,8 +1,11 @@
 #include "streaming/StaticServer.h"
 
+#include "streaming/AcknowledgedBytes.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
 #include <QMetaObject>
 #include <QStringDecoder>
 #include <QTcpServer>
@@ -76,25 +79,38 @@ std::optional<QString> strictUtf8(const QByteArray& bytes)
 } // namespace
 
 /// One accepted connection: reads the request line, then sends the answer a chunk at a
-/// time as the socket drains. A watchdog closes it when it makes no progress.
+/// time as the socket drains. It is closed when its request line is late, or when its peer
+/// acknowledges nothing of the answer for a while.
 class StaticServerConnection : public QObject {
 public:
     StaticServerConnection(QTcpSocket* socket, const QString& root, QObject* parent)
-        : QObject(parent), m_socket(socket), m_root(root)
+        : QObject(parent), m_socket(socket), m_root(root), m_peer(socket->peerAddress())
     {
         m_socket->setParent(this);
         // Bytes sent after the request line are never read; they must not pile up either.
         m_socket->setReadBufferSize(StaticServer::kMaxRequestBytes);
         m_watchdog.setSingleShot(true);
         QObject::connect(&m_watchdog, &QTimer::timeout, this, &StaticServerConnection::drop);
-        m_watchdog.start(StaticServer::kIdleTimeoutMs);
+        m_watchdog.start(StaticServer::kRequestTimeoutMs);
+        QObject::connect(&m_progressCheck, &QTimer::timeout, this, &StaticServerConnection::checkProgress);
         QObject::connect(m_socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
         QObject::connect(m_socket, &QTcpSocket::readyRead, this, &StaticServerConnection::readRequest);
-        QObject::connect(m_socket, &QTcpSocket::bytesWritten, this, [this] {
-            // Only bytes the peer takes count as progress; a request that trickles in does not.
-            m_watchdog.start(StaticServer::kIdleTimeoutMs);
+        QObject::connect(m_socket, &QTcpSocket::bytesWritten, this, [this](qint64 n) {
+            m_acknowledged.handedToSystem(n);
             sendMore();
         });
+    }
+
+    QHostAddress peer() const { return m_peer; }
+    /// Open and still without a whole request line: what may give way to a new connection.
+    bool waitingForRequest() const { return !m_answered && !m_closing; }
+    bool closing() const { return m_closing; }
+
+    void drop()
+    {
+        m_closing = true;
+        m_socket->abort();
+        deleteLater();
     }
 
 private:
@@ -111,6 +127,11 @@ private:
         m_request.clear();
         if (a.drop)
             return drop();
+        // From here on only bytes the peer acknowledges count as progress: the system takes
+        // a good deal from a reader that has stopped, and a slow reader behind a full send
+        // buffer takes nothing from Qt for long stretches while it is reading.
+        m_watchdog.start(StaticServer::kStallTimeoutMs);
+        m_progressCheck.start(kProgressCheckMs);
         if (!a.filePath.isEmpty()) {
             m_file.setFileName(a.filePath);
             if (!m_file.open(QIODevice::ReadOnly))
@@ -131,7 +152,7 @@ private:
 
     void sendMore()
     {
-        if (!m_answered || m_socket->state() != QAbstractSocket::ConnectedState)
+        if (!m_answered || m_closing || m_socket->state() != QAbstractSocket::ConnectedState)
             return;
         while (m_left > 0 && m_socket->bytesToWrite() < StaticServer::kMaxQueuedBytes) {
             const qint64 room = StaticServer::kMaxQueuedBytes - m_socket->bytesToWrite();
@@ -149,17 +170,24 @@ private:
         }
     }
 
-    void drop()
+    void checkProgress()
     {
-        m_socket->abort();
-        deleteLater();
+        const auto s = m_acknowledged.sample(m_socket->socketDescriptor());
+        if (s && s->progressed)
+            m_watchdog.start(StaticServer::kStallTimeoutMs);
     }
+
+    static constexpr int kProgressCheckMs = 250;
 
     QTcpSocket* m_socket;
     const QString m_root;
+    const QHostAddress m_peer;
     QTimer m_watchdog;
+    QTimer m_progressCheck;
+    AcknowledgedBytes m_acknowledged;
     QByteArray m_request;
     bool m_answered = false;
+    bool m_closing = false;
     QFile m_file;
     qint64 m_left = 0;
 };
@@ -196,18 +224,51 @@ protected:
             delete socket;
             return;
         }
-        if (open.load() >= StaticServer::kMaxConnections) {
+        if (!makeRoomFor(socket->peerAddress())) {
             socket->abort();
             socket->deleteLater();
             return;
         }
         ++open;
         auto* connection = new StaticServerConnection(socket, m_root, this);
-        QObject::connect(connection, &QObject::destroyed, this, [this] { --open; });
+        m_connections.push_back(connection);
+        QObject::connect(connection, &QObject::destroyed, this, [this, connection] {
+            m_connections.removeOne(connection);
+            --open;
+        });
     }
 
 private:
+    /// Whether a connection from `peer` may be served, after closing the oldest connection
+    /// that has sent no request where that makes the room: first among the peer's own when
+    /// it holds its share, then among all when every slot is held. A client that only opens
+    /// connections so pushes out its own, and what it holds otherwise gives way to others.
+    bool makeRoomFor(const QHostAddress& peer)
+    {
+        const auto live = [](const StaticServerConnection* c) { return !c->closing(); };
+        const auto fromPeer = [&](const StaticServerConnection* c) { return live(c) && c->peer() == peer; };
+        if (std::count_if(m_connections.cbegin(), m_connections.cend(), fromPeer) >=
+            StaticServer::kMaxConnectionsPerAddress)
+            return dropOldestWaiting(fromPeer);
+        if (std::count_if(m_connections.cbegin(), m_connections.cend(), live) >=
+            StaticServer::kMaxConnections)
+            return dropOldestWaiting(live);
+        return true;
+    }
+
+    template <typename Among> bool dropOldestWaiting(Among among)
+    {
+        for (StaticServerConnection* c : std::as_const(m_connections))
+            if (among(c) && c->waitingForRequest()) {
+                c->drop();
+                return true;
+            }
+        return false;
+    }
+
     QString m_root;
+    /// The open connections, oldest first.
+    QList<StaticServerConnection*> m_connections;
 };
 
 StaticServer::Answer StaticServer::answer(const QByteArray& request, const QString& root)

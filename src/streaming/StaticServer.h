@@ -17,16 +17,25 @@ class StaticServerWorker;
 /// one answer per connection. It runs on its own thread ("radio.static.server"). Every
 /// path is checked on the canonical file path, so neither "..", encoded slashes nor a
 /// symbolic link lead out of the folder. A file goes out in chunks, the next one only as
-/// the socket drains, so a reader that stops reading holds no more than kMaxQueuedBytes;
-/// a connection that makes no progress for kIdleTimeoutMs (no request line yet, or no byte
-/// of its answer taken) is closed, and beyond a fixed number of open connections new ones
-/// are refused, so neither memory nor the connection slots can be held for long.
+/// the socket drains, so a reader that stops reading holds no more than kMaxQueuedBytes.
+/// The server stays available to honest readers whatever others do: a request line must
+/// come within kRequestTimeoutMs, an answer whose peer acknowledges nothing for
+/// kStallTimeoutMs is given up (a slow reader that keeps taking bytes is served to the
+/// end), one address holds at most kMaxConnectionsPerAddress connections, and when all
+/// kMaxConnections are held a new connection takes the place of the oldest one that has sent
+/// no request; only when every slot is busy answering is a new one refused.
 /// start() and stop() are for the main thread.
 class StaticServer {
 public:
     inline static const QString kBadPort = "Bad port";
     static constexpr int kMaxConnections = 64;
-    static constexpr int kIdleTimeoutMs = 5000;
+    static constexpr int kMaxConnectionsPerAddress = 8;
+    /// How long a connection may take to send its request line.
+    static constexpr int kRequestTimeoutMs = 2000;
+    /// How long an answer may go without the peer acknowledging any of its bytes. A reader
+    /// that takes a few kilobytes a second acknowledges only in steps of tens of kilobytes:
+    /// its receive window opens again only once half of it is free.
+    static constexpr int kStallTimeoutMs = 10000;
     static constexpr int kMaxRequestBytes = 8192;
     /// Bytes of an answer queued on one connection at most; the rest is read from the file
     /// as the peer takes what is queued.

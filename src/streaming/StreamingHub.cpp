@@ -13,9 +13,13 @@ StreamingHub::StreamingHub(StationFeed& feed, NowPlayingCenter& center, QObject*
     : QObject(parent), m_feed(feed), m_center(center),
       m_save(kSaveDelayMs, [this] { JSONStore::save(StreamingJSON::encode(m_config), "streaming"); })
 {
-    if (auto stored = JSONStore::load("streaming"); stored && stored->isObject())
-        if (auto decoded = StreamingJSON::decodeConfig(stored->toObject()))
-            m_config = *decoded;
+    const auto decode = [](const QJsonValue& stored) -> std::optional<StreamingConfig> {
+        if (!stored.isObject())
+            return std::nullopt;
+        return StreamingJSON::decodeConfig(stored.toObject());
+    };
+    if (auto decoded = JSONStore::loadDecoded("streaming", decode))
+        m_config = std::move(*decoded);
     QObject::connect(&m_center, &NowPlayingCenter::currentChanged, this, &StreamingHub::nowPlayingChanged,
                      Qt::QueuedConnection);
     // The value current now arrives on a later turn, like every change after it.

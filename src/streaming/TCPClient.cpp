@@ -1,5 +1,7 @@
 #include "streaming/TCPClient.h"
 
+#include "streaming/AcknowledgedBytes.h"
+
 #include <QMetaObject>
 #include <QSslConfiguration>
 #include <QSslSocket>
@@ -9,10 +11,8 @@
 #include <chrono>
 #include <csignal>
 
-#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 namespace quorvane {
@@ -71,10 +71,10 @@ public:
         // What reaches the system is counted as it goes on the wire: the ciphertext for TLS.
         if (tls)
             QObject::connect(m_socket, &QSslSocket::encryptedBytesWritten, this,
-                             [this](qint64 n) { m_toSystem += n; });
+                             [this](qint64 n) { m_acknowledged.handedToSystem(n); });
         else
             QObject::connect(m_socket, &QSslSocket::bytesWritten, this,
-                             [this](qint64 n) { m_toSystem += n; });
+                             [this](qint64 n) { m_acknowledged.handedToSystem(n); });
         m_progress = new QTimer(this);
         QObject::connect(m_progress, &QTimer::timeout, this, &TCPLink::checkProgress);
         auto ready = [this] {
@@ -135,13 +135,8 @@ private:
     /// take a good deal from a peer that has stopped reading before anything backs up here.
     void checkProgress()
     {
-        int unacknowledged = 0;
-        const auto fd = int(m_socket->socketDescriptor());
-        if (fd < 0 || ::ioctl(fd, SIOCOUTQ, &unacknowledged) != 0)
-            return;
-        const qint64 acknowledged = m_toSystem - unacknowledged;
-        m_owner->systemQueue(unacknowledged, acknowledged > m_acknowledged);
-        m_acknowledged = std::max(m_acknowledged, acknowledged);
+        if (const auto s = m_acknowledged.sample(m_socket->socketDescriptor()))
+            m_owner->systemQueue(s->unacknowledged, s->progressed);
     }
 
     void fail(const QString& error)
@@ -159,8 +154,7 @@ private:
     QSslSocket* m_socket = nullptr;
     QTimer* m_timer = nullptr;
     QTimer* m_progress = nullptr;
-    qint64 m_toSystem = 0;
-    qint64 m_acknowledged = 0;
+    AcknowledgedBytes m_acknowledged;
     bool m_ready = false;
 };
 

@@ -5,6 +5,7 @@
 #include "audio/device/PulseInput.h"
 #include "core/AppPaths.h"
 #include "core/Clock.h"
+#include "voice/InterruptedTakes.h"
 #include "voice/TakeCapture.h"
 
 #include <QDir>
@@ -24,6 +25,49 @@ MicRecorder::MicRecorder(SoundServer soundServer, QObject* parent)
     m_timer.setInterval(1000 / kMeterHz);
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &MicRecorder::onMeter);
+    recoverInterruptedTakes();
+}
+
+void MicRecorder::recoverInterruptedTakes()
+{
+    for (const QString& take : InterruptedTakes::find(folder())) {
+        const QString name = QFileInfo(take).fileName();
+        if (holdsAudio(take)) {
+            if (!m_finished)
+                m_finished = take;
+            m_status =
+                QStringLiteral("The take \u201c%1\u201d was cut short when the program last stopped; what "
+                               "was recorded until then is kept. Preview it, then save.")
+                    .arg(name);
+        } else {
+            QFile::remove(take);
+            m_status =
+                QStringLiteral("The take \u201c%1\u201d was cut short when the program last stopped and "
+                               "held nothing that plays; it was removed.")
+                    .arg(name);
+        }
+        InterruptedTakes::unmark(take);
+    }
+}
+
+bool MicRecorder::holdsAudio(const QString& take)
+{
+    const QFileInfo file(take);
+    return file.exists() && file.size() > kSmallestTake && InterruptedTakes::playable(take);
+}
+
+bool MicRecorder::keepWhatPlays(const QString& take, const QString& why)
+{
+    if (holdsAudio(take)) {
+        m_finished = take;
+        setStatus(QStringLiteral("Recording error: ") + why +
+                  QStringLiteral(" What was recorded until then is kept. Preview it, then save."));
+        return true;
+    }
+    QFile::remove(take);
+    setStatus(QStringLiteral("Recording error: ") + why +
+              QStringLiteral(" Nothing that plays was recorded, so the file was removed."));
+    return false;
 }
 
 MicRecorder::~MicRecorder()
@@ -119,6 +163,8 @@ void MicRecorder::begin()
             QStringLiteral("The microphone refused to start. Check it is selected in the sound settings."));
         return;
     }
+    // Found at the next start should the program never end this take.
+    InterruptedTakes::mark(capture->path());
     m_capture = std::move(capture);
     m_input = std::move(input);
     m_mode = Mode::recording;
@@ -135,8 +181,12 @@ void MicRecorder::onMeter()
 {
     if (m_mode != Mode::recording || !m_capture)
         return;
-    if (m_capture->writeError()) {
+    if (const std::optional<std::string> writeError = m_capture->writeError()) {
+        // At once: a take that goes on with a moving meter while nothing reaches the disk
+        // would be lost whole at Stop.
+        const QString path = m_capture->path();
         end();
+        keepWhatPlays(path, QString::fromStdString(*writeError));
         return;
     }
     const TakeCapture::Interval interval = m_capture->takeInterval();
@@ -154,27 +204,26 @@ void MicRecorder::onMeter()
     Q_EMIT changed();
 }
 
-bool MicRecorder::end()
+std::optional<QString> MicRecorder::end()
 {
     m_timer.stop();
     if (m_input)
         m_input->stop();
     m_input.reset();
-    bool clean = true;
+    std::optional<QString> failure;
     if (m_capture) {
         std::string error;
-        clean = m_capture->finish(&error);
-        if (const auto writeError = m_capture->writeError())
-            m_status = QStringLiteral("Recording error: ") + QString::fromStdString(*writeError);
-        else if (!clean)
-            m_status = QStringLiteral("The recording failed to finish cleanly.");
+        if (!m_capture->finish(&error))
+            failure = error.empty() ? QStringLiteral("The recording failed to finish cleanly.")
+                                    : QString::fromStdString(error);
+        InterruptedTakes::unmark(m_capture->path());
         m_capture.reset();
     }
     m_mode = Mode::idle;
     m_level = 0;
     m_startedAt.reset();
     Q_EMIT changed();
-    return clean;
+    return failure;
 }
 
 std::optional<QString> MicRecorder::stopRecording()
@@ -185,8 +234,11 @@ std::optional<QString> MicRecorder::stopRecording()
     const float peakHold = m_peakHold;
     if (m_startedAt)
         m_seconds = now() - *m_startedAt;
-    if (!end())
+    if (const std::optional<QString> failure = end()) {
+        if (!path.isEmpty() && keepWhatPlays(path, *failure))
+            return path;
         return std::nullopt;
+    }
 
     const QFileInfo file(path);
     if (path.isEmpty() || !file.exists()) {

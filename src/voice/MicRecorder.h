@@ -78,8 +78,15 @@ Q_SIGNALS:
 
 private:
     void begin();
-    /// Stops the input and finishes the file; false (with the status set) when it failed.
-    bool end();
+    /// Stops the input and finishes the file; what went wrong when it failed.
+    std::optional<QString> end();
+    /// The takes a crash cut short (see InterruptedTakes): each that plays is kept, the
+    /// latest becomes finished() unless a take waits there; the rest are removed.
+    void recoverInterruptedTakes();
+    static bool holdsAudio(const QString& take);
+    /// After a take failed (`why`): keeps what of it plays as finished() (true), or removes
+    /// its file.
+    bool keepWhatPlays(const QString& take, const QString& why);
     void onMeter();
     void setStatus(const QString& text);
     void lookUpInput();

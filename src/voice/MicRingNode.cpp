@@ -7,7 +7,7 @@
 namespace quorvane {
 
 MicRingNode::MicRingNode(std::shared_ptr<const MicRing> ring)
-    : m_ring(std::move(ring)), m_position(m_ring->writePosition())
+    : m_ring(std::move(ring)), m_lag(m_ring->writePosition())
 {}
 
 void MicRingNode::prepare(double sampleRate, int channels, int blockFrames)
@@ -18,8 +18,9 @@ void MicRingNode::prepare(double sampleRate, int channels, int blockFrames)
 
 void MicRingNode::process(std::span<Node* const>, int frames)
 {
-    if (!m_ring->read(&m_position, m_mono.data(), frames))
+    if (!m_ring->read(m_lag, m_mono.data(), frames, {renderCallSerial(), renderCallFrames()}))
         m_silent.fetch_add(1, std::memory_order_relaxed);
+    m_lagFrames.store(m_lag.lag(), std::memory_order_relaxed);
     audio::AudioBuffer& out = outputBuffer();
     for (int c = 0; c < out.channels(); ++c)
         std::copy_n(m_mono.data(), frames, out.channel(c));

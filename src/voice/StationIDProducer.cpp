@@ -1,6 +1,7 @@
 #include "voice/StationIDProducer.h"
 
 #include "audio/file/AudioFiles.h"
+#include "audio/file/Decoder.h"
 #include "voice/TakeFiles.h"
 #include "voice/VoiceFX.h"
 
@@ -18,6 +19,22 @@ namespace {
 
 // No timeline longer than this many samples is laid out (the reader's own limit).
 constexpr double kMaxSamples = double(std::numeric_limits<uint32_t>::max());
+// The station's own rate, for a production without music elements to take it from.
+constexpr double kStationRate = 48000;
+
+// The rate an ID is made at: its music's, the highest of the elements' rates, so that a
+// voice recorded at a low rate (speech synthesis gives 22,050 Hz) is resampled up to the
+// bed and stings rather than taking their top end away. An element that does not open is
+// left to the loading, which names it in order.
+double productionRate(const StationIDProduction& p)
+{
+    double rate = 0;
+    for (const std::optional<ProductionElement>* element : {&p.intro, &p.bed, &p.outro})
+        if (*element)
+            if (const auto decoder = audio::Decoder::open((*element)->path.toStdString()))
+                rate = std::max(rate, double(decoder->rate()));
+    return rate > 0 ? rate : kStationRate;
+}
 
 // The whole samples in `seconds`; a negative time counts as 0, one that cannot be held
 // fails the production.
@@ -180,7 +197,12 @@ void StationIDProducer::trimSilentEdges(std::vector<float>& left, std::vector<fl
 
 QString StationIDProducer::produce(const QString& voicePath, const StationIDProduction& p)
 {
-    const VoiceFX::MonoTake voice = VoiceFX::readMono(voicePath);
+    return produce(voicePath, p, TakeFiles::sibling(voicePath, QStringLiteral(" ID.m4a")));
+}
+
+QString StationIDProducer::produce(const QString& voicePath, const StationIDProduction& p, const QString& out)
+{
+    const VoiceFX::MonoTake voice = VoiceFX::readMono(voicePath, productionRate(p));
     const double r = voice.sampleRate;
     const int64_t V = int64_t(voice.samples.size());
     const int64_t lead = p.bed ? samplesIn(p.bedLeadIn, r) : 0;
@@ -246,7 +268,6 @@ QString StationIDProducer::produce(const QString& voicePath, const StationIDProd
         VoiceFX::fadeEdges(left, r, 0.005);
         VoiceFX::fadeEdges(right, r, 0.005);
 
-        const QString out = TakeFiles::sibling(voicePath, QStringLiteral(" ID.m4a"));
         TakeFiles::writeAACReplacing({std::move(left), std::move(right)}, r, out);
         return out;
     } catch (const std::bad_alloc&) {

@@ -12,7 +12,8 @@ namespace quorvane {
 /// Dresses a voice take as a station ID, offline and in one call: the intro, then the bed
 /// (looped or cut to its span) playing alone, dipping under the voice and swelling back, the
 /// outro over the bed's end; the mix normalised to -1 dBFS (at most +6 dB), its silent edges
-/// trimmed and faded, written as stereo AAC beside the voice (" ID.m4a").
+/// trimmed and faded, written as stereo AAC beside the voice (" ID.m4a"). The ID is made at
+/// the music's rate (the elements' highest, or 48 kHz without any), the voice resampled to it.
 ///
 /// Failures throw: the voice's read errors (VoiceFX::Failure, FileError), ProduceError for an
 /// element that cannot be read, VoiceFX::Failure(renderFailed) for a timeline too large to
@@ -33,6 +34,8 @@ private:
 
 /// Produces the ID for `voice` (whatever `production.enabled` says); returns the written path.
 QString produce(const QString& voice, const StationIDProduction& production);
+/// The same, written to `out` (which it returns).
+QString produce(const QString& voice, const StationIDProduction& production, const QString& out);
 
 /// A stereo signal: left and right of equal length.
 struct Stereo {

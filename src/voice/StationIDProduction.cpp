@@ -65,8 +65,8 @@ std::optional<StationIDProduction> StationIDProduction::fromJson(const QJsonObje
     p.intro = element(r, object, "intro");
     p.bed = element(r, object, "bed");
     p.outro = element(r, object, "outro");
-    p.bedUnderVoiceDB = float(r.number("bedUnderVoiceDB"));
-    p.bedAloneDB = float(r.number("bedAloneDB"));
+    p.bedUnderVoiceDB = r.level("bedUnderVoiceDB", kMinBedUnderVoiceDB, kMaxBedUnderVoiceDB);
+    p.bedAloneDB = r.level("bedAloneDB", kMinBedAloneDB, kMaxBedAloneDB);
     p.bedLeadIn = r.number("bedLeadIn");
     p.bedTail = r.number("bedTail");
     p.introOverlap = r.number("introOverlap");

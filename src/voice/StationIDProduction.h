@@ -26,6 +26,13 @@ struct ProductionElement {
 /// an optional outro sting, and the levels and timing that place them. Stored whole as one
 /// JSON object under the user default "stationIDProduction".
 struct StationIDProduction {
+    /// The bed levels' ranges, as the production screen offers them; a read recipe holds
+    /// its levels within them, so a damaged file cannot bring a bed in too loud.
+    static constexpr float kMinBedUnderVoiceDB = -30;
+    static constexpr float kMaxBedUnderVoiceDB = -4;
+    static constexpr float kMinBedAloneDB = -18;
+    static constexpr float kMaxBedAloneDB = 0;
+
     bool enabled = true;
     std::optional<ProductionElement> intro;
     std::optional<ProductionElement> bed;
@@ -42,9 +49,9 @@ struct StationIDProduction {
 
     /// An element that is none is left out.
     QJsonObject toJson() const;
-    /// "enabled" and the six numbers are required (numbers finite); the elements are
-    /// optional, but an element that is there must be complete. Anything else is not read
-    /// (the caller takes the default recipe).
+    /// "enabled" and the six numbers are required (numbers finite, the bed levels clamped to
+    /// their ranges); the elements are optional, but an element that is there must be
+    /// complete. Anything else is not read (the caller takes the default recipe).
     static std::optional<StationIDProduction> fromJson(const QJsonObject& object);
 
     bool operator==(const StationIDProduction&) const = default;

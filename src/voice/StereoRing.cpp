@@ -5,15 +5,21 @@
 
 namespace quorvane {
 
-StereoRing::StereoRing() : m_left(size_t(kFrames), 0.0f), m_right(size_t(kFrames), 0.0f) {}
+StereoRing::StereoRing()
+    : m_left(new std::atomic<float>[size_t(kFrames)]), m_right(new std::atomic<float>[size_t(kFrames)])
+{
+    for (int64_t i = 0; i < kFrames; ++i) {
+        m_left[size_t(i)].store(0.0f, std::memory_order_relaxed);
+        m_right[size_t(i)].store(0.0f, std::memory_order_relaxed);
+    }
+}
 
 void StereoRing::reset(double rate)
 {
     m_rate = rate;
     m_written.store(0, std::memory_order_relaxed);
-    m_lastBlock.store(1024, std::memory_order_relaxed);
-    m_read = 0;
-    m_primed = false;
+    m_bursts.reset();
+    m_lag = LiveLag(0);
 }
 
 void StereoRing::write(const float* left, const float* right, int64_t frames, double rate)
@@ -22,40 +28,38 @@ void StereoRing::write(const float* left, const float* right, int64_t frames, do
         return;
     const float* r = right ? right : left;
     const int64_t w = m_written.load(std::memory_order_relaxed);
+    // Pairs with the reader's fence after its copy (see MicRing::write).
+    std::atomic_thread_fence(std::memory_order_release);
     for (int64_t i = 0; i < frames; ++i) {
-        m_left[size_t((w + i) & kMask)] = left[i];
-        m_right[size_t((w + i) & kMask)] = r[i];
+        m_left[size_t((w + i) & kMask)].store(left[i], std::memory_order_relaxed);
+        m_right[size_t((w + i) & kMask)].store(r[i], std::memory_order_relaxed);
     }
-    m_lastBlock.store(std::max<int64_t>(frames, 256), std::memory_order_relaxed);
+    m_bursts.wrote(frames, WriteBursts::Clock::now());
     m_written.store(w + frames, std::memory_order_release);
 }
 
-bool StereoRing::read(float* left, float* right, int64_t frames)
+bool StereoRing::read(float* left, float* right, int64_t frames, LiveLag::Call call)
 {
     const int64_t w = m_written.load(std::memory_order_acquire);
-    const int64_t lag = m_lastBlock.load(std::memory_order_relaxed) + 256;
-    int64_t start = m_read;
-    int64_t available = w - m_read;
-    if (available - frames > 2 * lag) {
-        start = w - lag - frames;
-        available = lag + frames;
+    if (call.serial == 0 || call.serial != m_lag.call())
+        m_bursts.readStarted();
+    const int64_t from = m_lag.next(w, kFrames, m_bursts.largest(), frames, call);
+    if (from >= 0) {
+        for (int64_t i = 0; i < frames; ++i) {
+            left[i] = m_left[size_t((from + i) & kMask)].load(std::memory_order_relaxed);
+            right[i] = m_right[size_t((from + i) & kMask)].load(std::memory_order_relaxed);
+        }
+        std::atomic_thread_fence(std::memory_order_acquire);
+        const int64_t now = m_written.load(std::memory_order_relaxed);
+        if (now + kLargestBlock - from <= kFrames) {
+            m_lag.played(from, frames);
+            return true;
+        }
+        m_lag.lost(now);
     }
-    const int64_t needed = m_primed ? frames : lag + frames;
-    if (available < needed || available > kMask) {
-        m_primed = false;
-        if (available > kMask || available < 0)
-            m_read = w;
-        std::fill_n(left, frames, 0.0f);
-        std::fill_n(right, frames, 0.0f);
-        return false;
-    }
-    for (int64_t i = 0; i < frames; ++i) {
-        left[i] = m_left[size_t((start + i) & kMask)];
-        right[i] = m_right[size_t((start + i) & kMask)];
-    }
-    m_read = start + frames;
-    m_primed = true;
-    return true;
+    std::fill_n(left, frames, 0.0f);
+    std::fill_n(right, frames, 0.0f);
+    return false;
 }
 
 } // namespace quorvane

@@ -1,15 +1,21 @@
 #pragma once
 
+#include "voice/LiveLag.h"
+#include "voice/WriteBursts.h"
+
 #include <atomic>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 namespace quorvane {
 
 /// The station programme on its way to the headphones: one writer (the engine's programme
-/// subscriber) and one reader (the headphone graph). After any gap the reader waits until a
-/// lag (the last block written plus 256 frames) and one block have gathered, then plays while
-/// a block is there, skipping ahead when it falls behind by more than twice the lag.
+/// subscriber) and one reader (the headphone graph), which keeps its LiveLag behind the
+/// writer: as far as the headphone output's bursts and the programme's blocks need, so the
+/// headset plays without gaps whatever either output's buffer.
+///
+/// The samples are relaxed atomics, and a copy the writer may have lapped is re-checked and
+/// played as silence (see MicRing).
 ///
 /// Thread contract: write() from the writer only, read() from the reader only, wait-free;
 /// reset() while neither runs.
@@ -29,16 +35,16 @@ public:
     /// Appends a block; `right` null for a mono block (heard on both sides). A block at another
     /// rate (by 1 Hz or more), empty or larger than kLargestBlock is dropped.
     void write(const float* left, const float* right, int64_t frames, double rate);
-    /// Reads `frames` frames; false (and zeros) while it waits for the writer.
-    bool read(float* left, float* right, int64_t frames);
+    /// Reads `frames` frames, a block of the render call `call`; false (and zeros) while the
+    /// reader gathers its lag or its writer stopped.
+    bool read(float* left, float* right, int64_t frames, LiveLag::Call call = {});
 
 private:
-    std::vector<float> m_left;
-    std::vector<float> m_right;
+    std::unique_ptr<std::atomic<float>[]> m_left;
+    std::unique_ptr<std::atomic<float>[]> m_right;
     std::atomic<int64_t> m_written{0};
-    std::atomic<int64_t> m_lastBlock{1024};
-    int64_t m_read = 0;
-    bool m_primed = false;
+    WriteBursts m_bursts;
+    LiveLag m_lag;
     double m_rate = 48000;
 };
 

@@ -18,7 +18,7 @@ void StereoRingNode::process(std::span<Node* const>, int frames)
 {
     audio::AudioBuffer& out = outputBuffer();
     float* right = out.channels() > 1 ? out.channel(1) : m_right.data();
-    m_ring->read(out.channel(0), right, frames);
+    m_ring->read(out.channel(0), right, frames, {renderCallSerial(), renderCallFrames()});
     for (int c = 2; c < out.channels(); ++c)
         std::copy_n(right, frames, out.channel(c));
 }

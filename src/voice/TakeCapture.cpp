@@ -16,9 +16,12 @@ constexpr int64_t kWriteChunk = 4096;
 
 std::unique_ptr<TakeCapture> TakeCapture::create(const QString& path, int rate, std::string* error)
 {
-    auto writer =
-        audio::AudioFileWriter::create(QFile::encodeName(path).toStdString(),
-                                       audio::AudioFileWriter::Format::Mpeg4Aac, rate, 1, kBitRate, error);
+    // In fragments, so that a crash or a full disk costs the last second, not the take.
+    audio::AudioFileOptions options;
+    options.fragmented = true;
+    auto writer = audio::AudioFileWriter::create(QFile::encodeName(path).toStdString(),
+                                                 audio::AudioFileWriter::Format::Mpeg4Aac, rate, 1, kBitRate,
+                                                 error, options);
     if (!writer)
         return nullptr;
     return std::unique_ptr<TakeCapture>(new TakeCapture(path, std::move(writer)));

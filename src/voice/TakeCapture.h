@@ -20,7 +20,7 @@ class AudioFileWriter;
 }
 
 /// The recording side of one take: the input's blocks go into a ring and a writer thread
-/// encodes them into the take's file (AAC-LC in MPEG-4, mono, 128 kbit/s), while the block
+/// encodes them into the take's file (AAC-LC in fragmented MPEG-4, mono, 128 kbit/s), while the block
 /// handler keeps the interval's peak and mean square for the meter.
 ///
 /// Thread contract: onBlock() runs on the input's thread (audio thread, wait-free, allocates

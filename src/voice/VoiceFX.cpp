@@ -54,6 +54,11 @@ private:
 
 QString VoiceFX::process(const QString& take, const VoiceFXSettings& s)
 {
+    return process(take, s, TakeFiles::sibling(take, QStringLiteral(" FX.m4a")));
+}
+
+QString VoiceFX::process(const QString& take, const VoiceFXSettings& s, const QString& out)
+{
     MonoTake mono = readMono(take);
     Samples& x = mono.samples;
     const double r = mono.sampleRate;
@@ -74,20 +79,20 @@ QString VoiceFX::process(const QString& take, const VoiceFXSettings& s)
     if (s.normalize)
         normalize(x, 0.89f, 8);
     fadeEdges(x, r, 0.01);
-    const QString out = TakeFiles::sibling(take, QStringLiteral(" FX.m4a"));
     TakeFiles::writeAACReplacing({x}, r, out);
     return out;
 }
 
-VoiceFX::MonoTake VoiceFX::readMono(const QString& path)
+VoiceFX::MonoTake VoiceFX::readMono(const QString& path, double wanted)
 {
     const std::string file = path.toStdString();
-    int rate = 0;
+    double rate = wanted;
     {
         auto decoder = audio::Decoder::open(file);
         if (!decoder)
             throw Failure(FXError::unreadable);
-        rate = decoder->rate();
+        if (rate <= 0)
+            rate = decoder->rate();
     }
     const audio::ChannelSamples channels = audio::AudioFiles::read(file, 0, 0, rate);
     if (channels.empty() || channels[0].empty())

@@ -34,9 +34,11 @@ struct MonoTake {
 
 /// Processes `take` with `settings`; returns the path of the written " FX.m4a" file.
 QString process(const QString& take, const VoiceFXSettings& settings);
+/// The same, written to `out` (which it returns).
+QString process(const QString& take, const VoiceFXSettings& settings, const QString& out);
 
-/// The take's channels averaged, at its own rate.
-MonoTake readMono(const QString& path);
+/// The take's channels averaged, at `rate` (resampled), or at its own rate when `rate` is 0.
+MonoTake readMono(const QString& path, double rate = 0);
 /// Closes the quiet stretches (below the take's 10th-percentile level + 8 dB, in 20 ms
 /// blocks) to -24 dB × amount, with a 140 ms hold after speech. Nothing for amount ≤ 0.01.
 void reduceNoise(Samples& samples, double sampleRate, float amount);

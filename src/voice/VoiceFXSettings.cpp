@@ -73,7 +73,7 @@ QJsonObject VoiceFXSettings::toJson() const
 std::optional<VoiceFXSettings> VoiceFXSettings::fromJson(const QJsonObject& o)
 {
     JsonFields r{o};
-    auto number = [&](const char* key) { return float(r.number(key)); };
+    auto number = [&](const char* key) { return r.single(key); };
     VoiceFXSettings s;
     s.enabled = r.flag("enabled");
     s.noiseReduction = number("noiseReduction");

@@ -13,6 +13,11 @@
 #include "audio/rt/RtAllocGuard.h"
 #include "support/SoundServerControl.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -107,8 +112,31 @@ std::vector<float> recordLeft(SampleRing& ring, double seconds)
 
 } // namespace
 
+TEST(AudioDevicesTest, AskOverTheSoundServersOneConnection)
+{
+    SoundServer sound;
+    EXPECT_FALSE(sound.isMade());
+    EXPECT_TRUE(findByUid(AudioDevices::outputDevices(), "station"));
+    EXPECT_TRUE(sound.isMade()) << "the first query made the one connection";
+    PulseContext& context = sound.connection();
+
+    // A new connection could no longer reach the server: the queries still answer, over the
+    // one that is up.
+    const QByteArray saved = qgetenv("PULSE_SERVER");
+    qputenv("PULSE_SERVER", "unix:/nonexistent/quorvane-no-server");
+    const auto outputs = AudioDevices::outputDevices();
+    const auto phones = findByUid(outputs, "phones");
+    const std::vector<uint32_t> members =
+        phones ? AudioDevices::subDevices(phones->id) : std::vector<uint32_t>{};
+    qputenv("PULSE_SERVER", saved);
+    EXPECT_TRUE(phones);
+    EXPECT_TRUE(members.empty());
+    EXPECT_EQ(&sound.connection(), &context) << "and no other was made for them";
+}
+
 TEST(AudioDevicesTest, ListsTheSinksAndSourcesOfTheServer)
 {
+    SoundServer sound;
     const auto outputs = AudioDevices::outputDevices();
     const auto station = findByUid(outputs, "station");
     const auto phones = findByUid(outputs, "phones");
@@ -141,6 +169,7 @@ TEST(AudioDevicesTest, ListsTheSinksAndSourcesOfTheServer)
 
 TEST(AudioDevicesTest, CombineSinkListsItsMembersInOrder)
 {
+    SoundServer sound;
     const QString module =
         pactl({"load-module", "module-combine-sink", "sink_name=both", "slaves=phones,station"});
     ASSERT_FALSE(module.isEmpty());
@@ -217,18 +246,141 @@ TEST(PulseDeviceTest, StreamsNameThemselvesForWhatTheyCarry)
     in.stop();
     for (const QString& listed : {playing, recording}) {
         EXPECT_TRUE(listed.contains("application.name = \"Quorvane\"")) << listed.toStdString();
-        EXPECT_TRUE(listed.contains("application.id = \"org.quorvane.Quorvane\""));
         EXPECT_TRUE(listed.contains("application.icon_name = \"org.quorvane.Quorvane\""));
+        EXPECT_FALSE(listed.contains("media.role")) << "no role other programs share";
     }
     EXPECT_TRUE(playing.contains("media.name = \"Station output\"")) << playing.toStdString();
-    EXPECT_TRUE(playing.contains("media.role = \"music\""));
+    EXPECT_TRUE(playing.contains("application.id = \"org.quorvane.Quorvane.StationOutput\""));
     EXPECT_TRUE(recording.contains("media.name = \"Microphone\"")) << recording.toStdString();
-    EXPECT_TRUE(recording.contains("media.role = \"production\""));
+    EXPECT_TRUE(recording.contains("application.id = \"org.quorvane.Quorvane.Microphone\""));
+}
+
+namespace {
+
+/// The playing streams: each one's properties and its first channel's volume in percent.
+struct PlayingStream {
+    int index = -1;
+    QJsonObject properties;
+    int volumePercent = -1;
+};
+std::vector<PlayingStream> playingStreams()
+{
+    std::vector<PlayingStream> streams;
+    const QJsonArray list =
+        QJsonDocument::fromJson(pactl({"--format=json", "list", "sink-inputs"}).toUtf8()).array();
+    for (const QJsonValue& v : list) {
+        const QJsonObject o = v.toObject();
+        PlayingStream stream;
+        stream.index = o["index"].toInt(-1);
+        stream.properties = o["properties"].toObject();
+        const QJsonObject volume = o["volume"].toObject();
+        if (!volume.isEmpty())
+            stream.volumePercent = volume.begin()->toObject()["value_percent"].toString().chopped(1).toInt();
+        streams.push_back(stream);
+    }
+    return streams;
+}
+std::optional<PlayingStream> playingStream(const char* key, const QString& value)
+{
+    for (const PlayingStream& s : playingStreams())
+        if (s.properties[key].toString() == value)
+            return s;
+    return std::nullopt;
+}
+std::optional<PlayingStream> waitForStream(const char* key, const QString& value)
+{
+    std::optional<PlayingStream> found;
+    (void)QTest::qWaitFor([&] { return (found = playingStream(key, value)).has_value(); }, 10000);
+    return found;
+}
+
+/// Sets the level of the stream whose `key` reads `value` and waits until the server shows it.
+bool setVolume(const PlayingStream& stream, const char* key, const QString& value, int percent)
+{
+    pactl({"set-sink-input-volume", QString::number(stream.index), QString::number(percent) + "%"});
+    return QTest::qWaitFor(
+        [&] {
+            const auto now = playingStream(key, value);
+            return now && now->volumePercent == percent;
+        },
+        5000);
+}
+
+/// Another program's playback stream with the role "music", as a desktop music player makes.
+struct DesktopPlayer {
+    QProcess process;
+    explicit DesktopPlayer(const QString& name)
+    {
+        process.start("pacat", {"--playback", "--device=station", "--raw", "--property=media.role=music",
+                                "--property=application.name=" + name, "/dev/zero"});
+    }
+    ~DesktopPlayer()
+    {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+};
+
+} // namespace
+
+TEST(PulseDeviceTest, ADesktopMusicPlayersLevelLeavesTheStationsOwnAlone)
+{
+    // The server restores levels as a desktop's does: by role when a stream has one.
+    const QString module = pactl({"load-module", "module-stream-restore"});
+    ASSERT_FALSE(module.isEmpty());
+    const auto unload = qScopeGuard([&module] { pactl({"unload-module", module}); });
+    PulseContext context;
+    ASSERT_TRUE(context.isConnected());
+    std::string error;
+    const QString stationID = "org.quorvane.Quorvane.StationOutput";
+
+    {
+        // The operator turns a music player down to 30 %.
+        DesktopPlayer player("Desktop player");
+        const auto stream = waitForStream("application.name", "Desktop player");
+        ASSERT_TRUE(stream);
+        ASSERT_TRUE(setVolume(*stream, "application.name", "Desktop player", 30));
+    }
+    {
+        // The next music stream comes up at the level kept for the role…
+        DesktopPlayer player("Another player");
+        const auto stream = waitForStream("application.name", "Another player");
+        ASSERT_TRUE(stream);
+        EXPECT_EQ(stream->volumePercent, 30) << "the server restores levels by role";
+    }
+    // … and the station's output at its own.
+    ToneGraph tone(440, -20.0);
+    {
+        PulseOutput station(tone.graph, context, "station", StreamIdentity::stationOutput());
+        ASSERT_TRUE(station.start(&error)) << error;
+        const auto stream = waitForStream("application.id", stationID);
+        ASSERT_TRUE(stream);
+        EXPECT_EQ(stream->volumePercent, 100) << "a desktop player's level reached the air";
+        EXPECT_TRUE(stream->properties["media.role"].toString().isEmpty());
+    }
+
+    // Each of the program's streams keeps a level of its own, restored on its next start.
+    const QString auditionID = "org.quorvane.Quorvane.Audition";
+    {
+        PulseOutput audition(tone.graph, context, "phones", StreamIdentity::audition());
+        ASSERT_TRUE(audition.start(&error)) << error;
+        const auto stream = waitForStream("application.id", auditionID);
+        ASSERT_TRUE(stream);
+        ASSERT_TRUE(setVolume(*stream, "application.id", auditionID, 50));
+    }
+    PulseOutput audition(tone.graph, context, "phones", StreamIdentity::audition());
+    ASSERT_TRUE(audition.start(&error)) << error;
+    const auto restored = waitForStream("application.id", auditionID);
+    ASSERT_TRUE(restored);
+    EXPECT_EQ(restored->volumePercent, 50);
+    // Put back as it was, for whichever test plays next.
+    EXPECT_TRUE(setVolume(*restored, "application.id", auditionID, 100));
 }
 
 TEST(PulseDeviceTest, UnloadingASinkRaisesTheChangeEventAndFailsItsOutput)
 {
-    PulseContext context;
+    SoundServer sound;
+    PulseContext& context = sound.connection();
     ASSERT_TRUE(context.isConnected());
     QSignalSpy changed(&context, &PulseContext::devicesChanged);
     const QString module = pactl({"load-module", "module-null-sink", "sink_name=goes_away", "rate=48000"});
@@ -304,11 +456,14 @@ TEST(PulseDeviceTest, MissingSinkOrServerFallsBackToTheNullOutput)
 
     const QByteArray saved = qgetenv("PULSE_SERVER");
     qputenv("PULSE_SERVER", "unix:/nonexistent/quorvane-no-server");
-    PulseContext none;
+    SoundServer noServer;
+    PulseContext& none = noServer.connection();
     EXPECT_FALSE(none.isConnected());
     EXPECT_FALSE(none.status().isEmpty());
+    // The queries still answer, with nothing.
     EXPECT_TRUE(AudioDevices::outputDevices().empty());
     EXPECT_FALSE(AudioDevices::defaultInputDevice());
+    EXPECT_FALSE(AudioDevices::uid(1));
     PulseOutput direct(graph, none, "station");
     std::string error;
     EXPECT_FALSE(direct.start(&error));

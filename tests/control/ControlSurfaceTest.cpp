@@ -8,6 +8,8 @@
 #include "playout/NowPlayingCenter.h"
 #include "scheduling/AutoDJRules.h"
 
+#include <QFile>
+#include <QJsonDocument>
 #include <QSignalSpy>
 
 using namespace quorvane;
@@ -166,14 +168,18 @@ TEST_F(ControlTest, TheMapIsSavedAtEveryChangeAndReadBackWhole)
     surface = std::make_unique<ControlSurface>(*dj, *engine, *live, *carts, nowPlaying);
     EXPECT_EQ(surface->map(), saved);
 
-    // A file that cannot be used gives the default map, and reading it writes nothing.
+    // A file that cannot be used gives the default map, and is kept aside whole, so that the
+    // next change cannot replace it.
     QJsonObject broken = saved.toJson();
     broken.remove("midiOn");
     ASSERT_TRUE(JSONStore::save(broken, "controls"));
     surface.reset();
     surface = std::make_unique<ControlSurface>(*dj, *engine, *live, *carts, nowPlaying);
     EXPECT_EQ(surface->map(), ControlMap{});
-    EXPECT_EQ(JSONStore::load("controls")->toObject(), broken);
+    surface->setMidiOn(false);
+    QFile kept(JSONStore::url("controls") + ".unreadable");
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QJsonDocument::fromJson(kept.readAll()).object(), broken);
 }
 
 TEST_F(ControlTest, ClearAndDefaultKeysKeepOtherActionsBindings)

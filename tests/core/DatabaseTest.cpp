@@ -201,21 +201,39 @@ TEST(Database, AFailedCommitRollsBackSoLaterWritesAreKept)
     EXPECT_EQ(count("SELECT COUNT(*) FROM meta WHERE key = 'after'"), std::vector<int64_t>{1});
 }
 
-TEST(Database, UnopenableFileKeepsGoing)
+TEST(Database, AFileThatCantBeOpenedIsOnePlainSentenceAndNoMore)
 {
     test::TempStation station;
+    // A plain file where the data folder should be: nothing can be made inside it, root or not.
     const QString blocker = station.path("file");
     QFile f(blocker);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.close();
-    testing::internal::CaptureStdout();
-    Database db(blocker + "/radio.sqlite");
-    const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_NE(out.find("SQLite: could not open "), std::string::npos);
-    EXPECT_FALSE(db.isOpen());
-    testing::internal::CaptureStdout();
-    EXPECT_FALSE(db.exec("SELECT 1"));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "SQLite error: ?\n  in: SELECT 1\n");
+    const QString path = blocker + "/radio.sqlite";
+    std::unique_ptr<Database> db;
+    testing::internal::CaptureStderr();
+    const std::string printed = captureStdout([&] { db = std::make_unique<Database>(path); });
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(db->isOpen());
+    EXPECT_TRUE(db->isUnreadable());
+    const QString sentence =
+        "The station database can't be opened: " + path +
+        " (its folder can't be made). The station starts empty, and nothing will be saved until it can be "
+        "opened.";
+    EXPECT_EQ(db->problem(), sentence);
+    EXPECT_EQ(QString::fromStdString(told).count(sentence), 1) << told;
+    EXPECT_EQ(printed, "") << "no SQLite line per statement of the schema";
+
+    // Every later statement fails as quietly: the sentence stands for them all.
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(captureStdout([&] {
+                  EXPECT_FALSE(db->exec("SELECT 1"));
+                  EXPECT_FALSE(db->exec("INSERT INTO meta VALUES('a', 'b')"));
+                  EXPECT_TRUE(db->query("SELECT 1", {}, [](const DBRow& r) { return r.int64(0); }).empty());
+              }),
+              "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(db->problem(), sentence);
 }
 
 namespace {
@@ -287,6 +305,8 @@ TEST(Database, AFullDiskIsOneSentenceUntilThereIsRoomAgain)
     ASSERT_TRUE(db.exec("CREATE TABLE filler(x TEXT)"));
     const int64_t pages = db.query("PRAGMA page_count", {}, [](const DBRow& r) { return r.int64(0); }).at(0);
     ASSERT_TRUE(db.exec(QString("PRAGMA max_page_count = %1").arg(pages + 2)));
+    std::vector<QString> heard; // what a screen following the problem was told
+    db.setProblemListener([&] { heard.push_back(db.problem()); });
 
     std::string out;
     const std::string told = captureStderr([&] {
@@ -304,4 +324,5 @@ TEST(Database, AFullDiskIsOneSentenceUntilThereIsRoomAgain)
     ASSERT_TRUE(db.exec(QString("PRAGMA max_page_count = %1").arg(pages + 100)));
     EXPECT_TRUE(db.exec("INSERT INTO filler VALUES('fits')"));
     EXPECT_EQ(db.problem(), "") << "room again";
+    EXPECT_EQ(heard, (std::vector<QString>{sentence, ""})) << "once when it came, once when it went";
 }

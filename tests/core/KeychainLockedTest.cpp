@@ -26,5 +26,5 @@ TEST(KeychainLocked, ALockedKeyringIsNotCachedAndRefusesWrites)
     EXPECT_FALSE(Keychain::set("replacement", account));
     EXPECT_EQ(Keychain::get(account), "");
     // A keyring that is there but locked is not the missing-keyring case.
-    EXPECT_FALSE(Keychain::takeNotice());
+    EXPECT_FALSE(Keychain::memoryOnlyNotice());
 }

@@ -25,22 +25,25 @@ protected:
 
 } // namespace
 
-TEST_F(KeychainWithoutKeyring, KeepsPasswordsInMemoryAndSaysSoOnce)
+TEST_F(KeychainWithoutKeyring, KeepsPasswordsInMemoryAndSaysSo)
 {
     // A failed read is no answer: it is not cached, the keyring is asked again next time.
     const quint64 before = Keychain::keyringCalls();
     EXPECT_EQ(Keychain::get("audio.A.password"), "");
     EXPECT_EQ(Keychain::get("audio.A.password"), "");
     EXPECT_EQ(Keychain::keyringCalls(), before + 2);
+    EXPECT_FALSE(Keychain::memoryOnlyNotice()) << "nothing is held in memory yet";
 
     EXPECT_TRUE(Keychain::set("s3cret-pw", "audio.A.password"));
     EXPECT_EQ(Keychain::get("audio.A.password"), "s3cret-pw");
 
-    const std::optional<QString> notice = Keychain::takeNotice();
-    ASSERT_TRUE(notice);
-    EXPECT_TRUE(notice->contains("for this run only"));
-    EXPECT_FALSE(notice->contains("s3cret"));
-    EXPECT_FALSE(Keychain::takeNotice());
+    // Every place that asks is told, not only the first.
+    for (int ask = 0; ask < 2; ++ask) {
+        const std::optional<QString> notice = Keychain::memoryOnlyNotice();
+        ASSERT_TRUE(notice);
+        EXPECT_TRUE(notice->contains("for this run only"));
+        EXPECT_FALSE(notice->contains("s3cret"));
+    }
 
     EXPECT_TRUE(Keychain::set("", "audio.A.password"));
     EXPECT_EQ(Keychain::get("audio.A.password"), "");

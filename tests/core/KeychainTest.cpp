@@ -16,7 +16,7 @@ TEST(Keychain, MissingAccountReadsEmptyAndIsAskedOnlyOnce)
     EXPECT_EQ(Keychain::keyringCalls(), before + 1);
     EXPECT_EQ(Keychain::get(account), "");
     EXPECT_EQ(Keychain::keyringCalls(), before + 1);
-    EXPECT_FALSE(Keychain::takeNotice());
+    EXPECT_FALSE(Keychain::memoryOnlyNotice());
 }
 
 TEST(Keychain, SetReplacesInPlaceAndEmptyTextDeletes)

@@ -240,3 +240,33 @@ TEST(JSONStore, CorruptOrMissingFilesGiveNothingAndNaNIsRefused)
     EXPECT_FALSE(JSONStore::save(QJsonObject{{"gain", INFINITY}}, "stationFX"));
     EXPECT_EQ(JSONStore::load("stationFX")->toObject().value("gain").toDouble(), 1.0);
 }
+
+TEST(JSONStore, AFileTooLargeForSettingsIsNotReadButKeptAside)
+{
+    test::TempStation station;
+    const QString json = JSONStore::url("streaming");
+    const QString defaults = station.path("config/defaults.json");
+    QDir().mkpath(station.path("config"));
+    for (const QString& path : {json, defaults}) {
+        // Sparse: large by its size, cheap on the disk.
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("{\"servers\": []}");
+        ASSERT_TRUE(f.resize(JSONStore::kMaxFileBytes + 1));
+    }
+    EXPECT_FALSE(JSONStore::load("streaming"));
+    UserDefaults d(defaults);
+    EXPECT_TRUE(d.userValue("volume").isUndefined());
+    for (const QString& path : {json, defaults}) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_FALSE(QFile::exists(path));
+        EXPECT_EQ(QFileInfo(path + ".unreadable").size(), JSONStore::kMaxFileBytes + 1);
+    }
+    // One at the limit is read.
+    ASSERT_TRUE(JSONStore::save(QJsonObject{{"servers", QJsonArray{}}}, "streaming"));
+    QFile f(json);
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    f.write(QByteArray(int(JSONStore::kMaxFileBytes - f.size()), ' '));
+    f.close();
+    EXPECT_TRUE(JSONStore::load("streaming"));
+}

@@ -118,6 +118,40 @@ TEST(AudioAnalyzer, TagsWithFallbackToTheFileName)
     EXPECT_EQ(untagged->cueIn, 0);
 }
 
+TEST(AudioAnalyzer, TagTextsAreTakenAsStored)
+{
+    TempStation station;
+    const QString source = wav(station, "Fallback Name.wav", signals::sine(440, 1, kRate));
+    struct Case {
+        const char* file;
+        QString title, artist, album;
+        QString expectedTitle;
+    };
+    const Case cases[] = {
+        {"padded.mp3", "  Blue Monday ", " New Order", "Low-life  ", "  Blue Monday "},
+        // A title of blanks is a title all the same: only a missing or empty one falls back.
+        {"blank.mp3", "   ", "", "", "   "},
+        {"cased.mp3", "bLUE mONDAY", "NEW order", "low-LIFE", "bLUE mONDAY"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString tagged = station.path(c.file);
+        QStringList metadata{"-metadata", "title=" + c.title};
+        if (!c.artist.isEmpty())
+            metadata << "-metadata"
+                     << "artist=" + c.artist;
+        if (!c.album.isEmpty())
+            metadata << "-metadata"
+                     << "album=" + c.album;
+        ASSERT_TRUE(convertWithFfmpeg(source, tagged, metadata));
+        const auto result = AudioAnalyzer::analyze(tagged, -50);
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->title, c.expectedTitle);
+        EXPECT_EQ(result->artist, c.artist);
+        EXPECT_EQ(result->album, c.album);
+    }
+}
+
 TEST(AudioAnalyzer, FilesThatAreNotAudioGiveNothing)
 {
     TempStation station;

@@ -227,6 +227,7 @@ TEST(LibraryImport, TheClosingStepAddsExactlyTheNewRowsWhereAFullReloadWouldPutT
             files << old;
         if (c.extra == corrupt)
             files << f.text("new/broken.wav");
+        QSignalSpy replaced(&f.store, &LibraryStore::tracksReplaced);
         f.store.importFiles(files, shows, TrackType::music);
         if (c.extra == removal)
             f.store.removeTracks({f.byName("d.wav")->id});
@@ -239,6 +240,7 @@ TEST(LibraryImport, TheClosingStepAddsExactlyTheNewRowsWhereAFullReloadWouldPutT
                 added << QFileInfo(t.path).fileName();
         EXPECT_EQ(added, QStringList({"a.wav", "b.wav", "c.wav"}));
         EXPECT_EQ(placed.size(), c.extra == removal ? 4u : 5u);
+        EXPECT_EQ(replaced.count(), 0) << "the views following the rows have them all already";
         f.store.reloadTracks();
         EXPECT_EQ(f.store.tracks(), placed);
     }
@@ -353,7 +355,8 @@ TEST(LibraryImport, TheLogIsCopiedIntoTheDatabaseOnlyWhenItHoldsManyFrames)
     const QByteArray file = QFile::encodeName(f.station.path("radio.sqlite"));
     f.store.importFiles({f.audio("a.wav")}, std::nullopt, TrackType::music);
     f.waitIdle();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(QFile::decodeName(file)).size() > 6'000'000; }, 10000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return QFileInfo(QFile::decodeName(file)).size() > 6'000'000; }, 10000));
     QTest::qWait(300);
     const auto modified = [&] {
         struct stat st {};

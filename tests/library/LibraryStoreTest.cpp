@@ -399,7 +399,7 @@ TEST(LibraryStore, RemovingTracksIsAnnouncedOnceAfterTheListsChanged)
     const Track a = lib.add("a", std::nullopt);
     const Track b = lib.add("b", std::nullopt);
     std::vector<size_t> seen;
-    QObject::connect(lib.store.get(), &LibraryStore::tracksRemoved, [&] { seen.push_back(lib.store->tracks().size()); });
+    QObject::connect(lib.store.get(), &LibraryStore::tracksDeleted, [&] { seen.push_back(lib.store->tracks().size()); });
 
     lib.store->removeTracks({});
     EXPECT_TRUE(seen.empty());
@@ -485,6 +485,50 @@ TEST(LibraryStore, TracksAreReadInTheDatabasesCaseInsensitiveTitleOrder)
     const auto expected = lib.db->query("SELECT id FROM tracks ORDER BY title COLLATE NOCASE, id", {},
                                         [](const DBRow& r) { return r.int64(0); });
     EXPECT_EQ(ids(lib.store->tracks()), expected);
+    // A view that places tracks by itself compares as the list is ordered.
+    const std::vector<Track>& tracks = lib.store->tracks();
+    for (size_t i = 1; i < tracks.size(); ++i) {
+        SCOPED_TRACE(tracks[i].title.toStdString());
+        EXPECT_TRUE(LibraryStore::listsBefore(tracks[i - 1], tracks[i]));
+        EXPECT_FALSE(LibraryStore::listsBefore(tracks[i], tracks[i - 1]));
+    }
+}
+
+// Views follow the list row by row from what each change says it changed; only a read of the
+// table says that anything may have.
+TEST(LibraryStore, EachChangeOfTheTracksSaysWhichTracksItChanged)
+{
+    Library lib;
+    const int64_t shows = lib.category("Shows");
+    const Track a = lib.add("A", std::nullopt);
+    QSignalSpy added(lib.store.get(), &LibraryStore::tracksAdded);
+    QSignalSpy removed(lib.store.get(), &LibraryStore::tracksRemoved);
+    QSignalSpy edited(lib.store.get(), &LibraryStore::tracksEdited);
+    QSignalSpy replaced(lib.store.get(), &LibraryStore::tracksReplaced);
+    const auto said = [](QSignalSpy& spy) {
+        const QSet<int64_t> ids =
+            spy.isEmpty() ? QSet<int64_t>() : spy.takeLast().at(0).value<QSet<int64_t>>();
+        spy.clear();
+        return ids;
+    };
+
+    const Track b = lib.add("B", std::nullopt);
+    EXPECT_EQ(said(added), QSet<int64_t>{b.id});
+    lib.store->moveTracks({a.id, b.id}, shows);
+    EXPECT_EQ(said(edited), (QSet<int64_t>{a.id, b.id}));
+    lib.store->setType({a.id}, TrackType::jingle);
+    EXPECT_EQ(said(edited), QSet<int64_t>{a.id});
+    lib.store->setCategory(b.path, std::nullopt, TrackType::music);
+    EXPECT_EQ(said(edited), QSet<int64_t>{b.id});
+    lib.store->markPlayed(a.id);
+    EXPECT_EQ(said(edited), QSet<int64_t>{a.id});
+    lib.store->removeTracks({b.id});
+    EXPECT_EQ(said(removed), QSet<int64_t>{b.id});
+    EXPECT_TRUE(added.isEmpty() && removed.isEmpty() && edited.isEmpty());
+    EXPECT_EQ(replaced.count(), 0);
+    lib.store->reloadTracks();
+    lib.store->tracks();
+    EXPECT_EQ(replaced.count(), 1);
 }
 
 TEST(LibraryStore, TracksReadOnAWorkerAreTheTracksReadAtOnceAndAnyCallBeforeTheirArrivalWaitsForThem)

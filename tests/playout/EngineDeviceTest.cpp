@@ -9,8 +9,11 @@
 #include "core/UserDefaults.h"
 #include "audio/device/PulseContext.h"
 #include "audio/device/PulseInput.h"
+#include "audio/device/SoundServer.h"
 #include "support/SoundServerControl.h"
 
+#include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -174,5 +177,48 @@ TEST(EngineDeviceTest, ARefusedDeviceKeepsTheSongOnTheSinkItHas)
     const auto moved = onPhones.collect(0.5);
     EXPECT_GT(toneLevel(moved, moved.size() / 2, kRate / 10, 440), 0.1)
         << "the song continues on the new sink";
+    engine.stop(0);
+}
+
+TEST(EngineDeviceTest, WithNoSoundServerTheStatusSaysSoWhileItHoldsThroughEveryTrackStart)
+{
+    test::TempStation station;
+    registerStationDefaults(UserDefaults::standard());
+    const QByteArray server = qgetenv("PULSE_SERVER");
+    qputenv("PULSE_SERVER", "unix:/nonexistent/quorvane-no-server");
+    auto restore = qScopeGuard([&server] { qputenv("PULSE_SERVER", server); });
+    audio::SoundServer sound;
+    PlayoutEngine::Options options;
+    options.soundServer = &sound;
+    options.startTimer = false;
+    PlayoutEngine engine(std::move(options));
+    EXPECT_EQ(engine.outputNote(), "");
+
+    QSignalSpy noted(&engine, &PlayoutEngine::outputNoteChanged);
+    ASSERT_TRUE(engine.startTrack(toneTrack(station, "first", 440, 30), Transition::cut()));
+    const QString note = "No sound server is running — the station plays on the null output.";
+    EXPECT_EQ(engine.outputNote(), note);
+    EXPECT_EQ(noted.count(), 1);
+    EXPECT_EQ(engine.status(), note) << "the track's start cleared what still holds";
+    ASSERT_TRUE(engine.startTrack(toneTrack(station, "second", 660, 30), Transition::cut()));
+    EXPECT_EQ(engine.status(), note) << "the next track's start cleared it";
+    engine.setStatus(QStringLiteral("Skipped “gone” — file missing or unreadable"));
+    ASSERT_TRUE(engine.startTrack(toneTrack(station, "third", 550, 30), Transition::cut()));
+    EXPECT_EQ(engine.status(), note) << "news passes; the fact comes back";
+
+    // The server comes back and the operator picks a device: the station plays there, and
+    // the note goes from the output and the status line alike.
+    restore.dismiss();
+    qputenv("PULSE_SERVER", server);
+    OwnSink air("engine_back");
+    audio::PulseContext context;
+    ASSERT_TRUE(context.isConnected());
+    MonitorRecorder onAir(context, air.name());
+    engine.setOutputDevice("engine_back", true);
+    EXPECT_EQ(engine.outputNote(), "");
+    EXPECT_EQ(noted.count(), 2);
+    EXPECT_NE(engine.status(), note);
+    const auto heard = onAir.collect(0.5);
+    EXPECT_GT(toneLevel(heard, heard.size() / 2, kRate / 10, 550), 0.1) << "the song went on on the device";
     engine.stop(0);
 }

@@ -1,5 +1,6 @@
 #include "EngineFixture.h"
 
+#include "audio/device/NullOutput.h"
 #include "audio/graph/Graph.h"
 #include "audio/graph/MixerNode.h"
 #include "audio/graph/SourceNode.h"
@@ -132,6 +133,35 @@ TEST_F(EngineTest, AnOutputThatWontStartLeavesTheStationAsItWas)
     EXPECT_FALSE(engine->nowPlaying());
     EXPECT_FALSE(engine->deckState(1).track());
     EXPECT_EQ(started, 0);
+}
+
+// A user the system refuses real-time priority hears a breaking output on a busy machine, and
+// learns why on the status line: once, however many times the output starts again.
+TEST_F(EngineTest, AnOutputRefusedRealTimePrioritySaysSoOnceWithWhatGrantsIt)
+{
+    audio::NullOutput* latest = nullptr;
+    engine = makeEngine([&latest](audio::Graph& g, const QString&) {
+        auto output = std::make_unique<audio::NullOutput>(g, g.blockFrames(),
+                                                          audio::RealtimeScheduling::Ways{false, false});
+        latest = output.get();
+        return std::unique_ptr<audio::Output>(std::move(output));
+    });
+    QStringList shown;
+    QObject::connect(engine.get(), &PlayoutEngine::statusChanged, [&] { shown << engine->status(); });
+    ASSERT_TRUE(engine->startTrack(levelTrack("A", 20, 0.5f, 0.5f), Transition::cut()));
+    const QString refused =
+        QStringLiteral("The audio runs without real-time priority and may break up while the "
+                       "machine is busy. Add your user to the audio group with a real-time "
+                       "priority limit (rtprio in /etc/security/limits.d), or install "
+                       "RealtimeKit (rtkit).");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.contains(refused); }, 5000));
+    engine->setOutputDevice("phones", false); // a new render thread, refused again
+    ASSERT_TRUE(engine->isRunning());
+    // The thread asks before its first render; its refusal is then already on its way.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return latest->stats().renders > 0; }, 5000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown.count(refused), 1) << shown.join(" | ").toStdString();
+    engine->stop(0);
 }
 
 TEST_F(EngineTest, CrossfadeFollowsSineAndCosineOnTheRenderedOutput)

@@ -42,14 +42,14 @@ TEST(AutoDJRules, RetimeChainsItemsFromTheEndOfTheSongOnAir)
     const Date now = 1'000'000;
     std::vector<QueueItem> queue{itemOf(200), itemOf(200), itemOf(200)};
 
-    const Date end = retime(queue, now, now + 30);
+    const Date end = retime(queue, now, now + 30, 200);
 
     EXPECT_DOUBLE_EQ(*queue[0].plannedStart, now + 25);
     EXPECT_DOUBLE_EQ(*queue[1].plannedStart, now + 220);
     EXPECT_DOUBLE_EQ(*queue[2].plannedStart, now + 415);
     EXPECT_DOUBLE_EQ(end, now + 615);
     std::vector<QueueItem> empty;
-    EXPECT_DOUBLE_EQ(retime(empty, now, now + 30), now + 30);
+    EXPECT_DOUBLE_EQ(retime(empty, now, now + 30, 200), now + 30);
 }
 
 TEST(AutoDJRules, RetimeKeepsSmallMovesAndPinsFixedTimes)
@@ -63,26 +63,67 @@ TEST(AutoDJRules, RetimeKeepsSmallMovesAndPinsFixedTimes)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.move);
         std::vector<QueueItem> queue{itemOf(100, Transition::cut())};
-        retime(queue, now, now + 10);
-        retime(queue, now, now + 10 + c.move);
+        retime(queue, now, now + 10, 100);
+        retime(queue, now, now + 10 + c.move, 100);
         EXPECT_DOUBLE_EQ(*queue[0].plannedStart, now + 10 + c.expected);
     }
 
     // A fixed-time Auto DJ item starts at its time; an operator item with one does not, and
-    // nothing starts in the past.
+    // nothing starts in the past. The long crossfade after a minute's item overlaps it by the
+    // engine's 40 %, not by 100 s.
     QueueItem fixed = itemOf(60, Transition::cut());
     fixed.isAuto = true;
     fixed.hardAt = now + 500;
     QueueItem operatorFixed = fixed;
     operatorFixed.isAuto = false;
     std::vector<QueueItem> queue{fixed, operatorFixed, itemOf(60, Transition::crossfade(100))};
-    EXPECT_DOUBLE_EQ(retime(queue, now, now), now + 580);
+    EXPECT_DOUBLE_EQ(retime(queue, now, now, 0), now + 656);
     EXPECT_DOUBLE_EQ(*queue[0].plannedStart, now + 500);
     EXPECT_DOUBLE_EQ(*queue[1].plannedStart, now + 560);
-    EXPECT_DOUBLE_EQ(*queue[2].plannedStart, now + 520);
+    EXPECT_DOUBLE_EQ(*queue[2].plannedStart, now + 596);
     std::vector<QueueItem> early{itemOf(60, Transition::crossfade(100))};
-    retime(early, now, now + 30);
+    retime(early, now, now + 30, 200);
     EXPECT_DOUBLE_EQ(*early[0].plannedStart, now);
+}
+
+TEST(AutoDJRules, RetimeOverlapsAShortItemOnlyAsFarAsTheEngineWill)
+{
+    test::TempStation station;
+    UserDefaults::standard().registerDefaults({{"crossfadeSeconds", 5.0}});
+    const Date now = 1'000'000;
+    // A short item, then a song coming in with the given transition: the engine starts the
+    // song its lead time before the short item ends (40 % of the item for a crossfade, 80 %
+    // for the overlapping kinds, at most the transition's seconds), so the song's planned
+    // start lies that far before the short item's end and never before its start.
+    const struct {
+        const char* name;
+        double shortLength;
+        Transition next;
+        double overlap;
+    } cases[] = {
+        {"a 3.5 s sweeper, default crossfade", 3.5, Transition::crossfade(), 1.4},
+        {"a 3.5 s sweeper, 2 s crossfade", 3.5, Transition::crossfade(2), 1.4},
+        {"a 1 s drop, 6 s duck", 1.0, Transition::duck(6, true), 0.8},
+        {"a 1 s drop, 6 s side-chain", 1.0, Transition::sidechain(6, false), 0.8},
+        {"a 12 s liner, default crossfade", 12.0, Transition::crossfade(), 4.8},
+        {"a 20 s liner, default crossfade", 20.0, Transition::crossfade(), 5.0},
+        {"a 3.5 s sweeper, cut", 3.5, Transition::cut(), 0.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<QueueItem> queue{itemOf(c.shortLength), itemOf(200, c.next)};
+        const Date end = retime(queue, now, now + 60, 200);
+        const Date shortStart = *queue[0].plannedStart;
+        EXPECT_DOUBLE_EQ(shortStart, now + 55);
+        EXPECT_NEAR(*queue[1].plannedStart, shortStart + c.shortLength - c.overlap, 1e-9);
+        EXPECT_GT(*queue[1].plannedStart, shortStart) << "the starts run forwards";
+        EXPECT_NEAR(end, *queue[1].plannedStart + 200, 1e-9);
+    }
+
+    // The first item overlaps a short item on air by what that item allows.
+    std::vector<QueueItem> afterSweeper{itemOf(200)};
+    retime(afterSweeper, now, now + 2, 3.5);
+    EXPECT_NEAR(*afterSweeper[0].plannedStart, now + 2 - 1.4, 1e-9);
 }
 
 TEST(AutoDJRules, OverlapsDepthAndPlanAdvance)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace quorvane;
 using namespace quorvane::test;
 
@@ -52,7 +54,7 @@ TEST(HourSimulation, FourMinuteSongsWithAFiveSecondCrossfadeStartEvery235Seconds
               QStringList{"The hour overruns by 165 s — the next hard trigger will fade the last item out."});
 }
 
-TEST(HourSimulation, OverlapsAreCappedAtFortyPercentAndHardStartsAreNotLines)
+TEST(HourSimulation, OverlapsAreCappedAtFortyPercentAndAHardStartWithNothingToPlayIsNoLine)
 {
     PlannerFixture f;
     const auto ids = f.addTracks({{"Sting", 10, TrackType::voice}, {"Song", 3000}, {"Short", 500}});
@@ -89,11 +91,10 @@ TEST(HourSimulation, WarningThresholds)
         SCOPED_TRACE(c.length);
         PlannerFixture f;
         const auto ids = f.addTracks({{"Long", c.length}});
-        // The hard start at the end keeps the clock from looping, so the hour ends after one item.
-        EXPECT_EQ(
-            f.planner.simulate(HourClock{0, "One", {fixedItem(ids[0]), hardSlot(3599, TrackType::music)}})
-                .warnings,
-            c.warnings);
+        // The hard start at the end keeps the clock from looping, so the hour ends after one
+        // item; with no jingle in the library it fires nothing.
+        EXPECT_EQ(f.planner.simulate(HourClock{0, "One", {fixedItem(ids[0]), hardSlot(3599)}}).warnings,
+                  QStringList{"Slot 2: no tracks tagged “Jingle” in Any category."} + c.warnings);
     }
 }
 
@@ -127,7 +128,7 @@ TEST(HourSimulation, EmptyPoolsMissingTracksAndEmptyClocks)
     EXPECT_EQ(random.lines[0].source, "No clock scheduled — random");
 }
 
-TEST(HourSimulation, StopsAt120Lines)
+TEST(HourSimulation, FillsTheWholeHourHoweverShortItsItems)
 {
     PlannerFixture f;
     std::vector<PlannerFixture::TrackSpec> blips;
@@ -137,7 +138,72 @@ TEST(HourSimulation, StopsAt120Lines)
     ClockSlot block = blockSlot(3600, TrackType::jingle);
     block.transition = SlotTransition::cut;
     const Simulation sim = f.planner.simulate(HourClock{0, "Blips", {block}});
-    EXPECT_EQ(sim.lines.size(), 120u);
+    ASSERT_EQ(sim.lines.size(), 3600u) << "a second each, to the top of the next hour";
+    EXPECT_TRUE(sim.warnings.isEmpty()) << sim.warnings.join('\n').toStdString();
+    // Every blip in turn, and again in the same turn once each has played.
+    for (size_t k = 0; k < sim.lines.size(); ++k)
+        if (sim.lines[k].track.title != QString("Blip %1").arg(k % 130)) {
+            ADD_FAILURE() << "line " << k << " plays " << sim.lines[k].track.title.toStdString();
+            break;
+        }
+}
+
+TEST(HourSimulation, RotatesThroughTheWholePoolAsTheAutoDJDoes)
+{
+    PlannerFixture f;
+    std::vector<PlannerFixture::TrackSpec> songs;
+    for (int i = 0; i < 20; ++i)
+        songs.push_back({QString("Song %1").arg(i, 2, 10, QChar('0')), 100, TrackType::music,
+                         QString("Artist %1").arg(i)});
+    f.addTracks(songs);
+    const Simulation sim = f.planner.simulate(HourClock{0, "Hits", {blockSlot(3600)}});
+    ASSERT_EQ(sim.lines.size(), 38u); // every 95 s
+    // The simulated plays count: the second round takes the songs in the order the first
+    // played them, all twenty, rather than two the library has not played.
+    for (size_t k = 20; k < sim.lines.size(); ++k)
+        EXPECT_EQ(sim.lines[k].track.title, sim.lines[k - 20].track.title) << "line " << k;
+    QSet<QString> firstRound;
+    for (size_t k = 0; k < 20; ++k)
+        firstRound.insert(sim.lines[k].track.title);
+    EXPECT_EQ(firstRound.size(), 20);
+}
+
+TEST(HourSimulation, AHardTriggerAirsAtItsTimeCuttingTheSongItMeets)
+{
+    PlannerFixture f;
+    std::vector<PlannerFixture::TrackSpec> specs;
+    for (int i = 0; i < 20; ++i)
+        specs.push_back({QString("Song %1").arg(i, 2, 10, QChar('0')), 240, TrackType::music,
+                         QString("Artist %1").arg(i)});
+    specs.push_back({"Half Past", 10, TrackType::jingle});
+    f.addTracks(specs);
+    const HourClock clock{0, "Hits", {blockSlot(1800), hardSlot(1800), blockSlot(3600)}};
+    const Simulation sim = f.planner.simulate(clock);
+
+    // Songs every 235 s; the eighth, from 27:25, is cut at 30:00 by the jingle, and its
+    // remaining 85 s come back after it as the Auto DJ resumes a cut song.
+    ASSERT_GE(sim.lines.size(), 12u);
+    for (int k = 0; k < 8; ++k) {
+        EXPECT_DOUBLE_EQ(sim.lines[size_t(k)].offset, 235.0 * k);
+        EXPECT_FALSE(sim.lines[size_t(k)].isHard);
+    }
+    const SimLine& cut = sim.lines[7];
+    EXPECT_DOUBLE_EQ(playingLength(cut.track), 155) << "it airs until the trigger";
+    const SimLine& trigger = sim.lines[8];
+    EXPECT_DOUBLE_EQ(trigger.offset, 1800);
+    EXPECT_TRUE(trigger.isHard) << "the bolt shows";
+    EXPECT_EQ(trigger.track.title, "Half Past");
+    EXPECT_EQ(trigger.source, "Hits · 2. Jingle · Any category");
+    const SimLine& rest = sim.lines[9];
+    EXPECT_EQ(rest.track.title, cut.track.title);
+    EXPECT_EQ(rest.source, "Resuming after trigger");
+    EXPECT_DOUBLE_EQ(playingLength(rest.track), 85);
+    EXPECT_DOUBLE_EQ(rest.offset, 1805) << "crossfading in over the jingle's end";
+    // The plan goes on with the block after the trigger, and only one trigger line is listed.
+    EXPECT_DOUBLE_EQ(sim.lines[10].offset, 1885);
+    EXPECT_EQ(sim.lines[10].source, "Hits · 3. Music block · Any category");
+    EXPECT_EQ(std::count_if(sim.lines.begin(), sim.lines.end(), [](const SimLine& l) { return l.isHard; }),
+              1);
     EXPECT_EQ(sim.warnings,
-              QStringList{"3480 s left unfilled at the end of the hour — add shorter jingles/sweepers."});
+              QStringList{"The hour overruns by 170 s — the next hard trigger will fade the last item out."});
 }

@@ -11,6 +11,7 @@
 #include "carts/CartBank.h"
 #include "core/AppPaths.h"
 #include "core/StationDefaults.h"
+#include "core/UserDefaults.h"
 #include "library/LibraryStore.h"
 #include "scheduling/ClockStore.h"
 #include "station/AppState.h"
@@ -25,7 +26,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSignalBlocker>
 #include <QTest>
+#include <QThreadPool>
 
 #include <sys/stat.h>
 
@@ -213,6 +216,78 @@ TEST(DemoStation, TheFirstStartOffersItOnceAndOnlyToAnEmptyStationWithDemoAudio)
             demo.installIfFirstRun();
             EXPECT_FALSE(demo.busy());
         }
+    }
+}
+
+TEST(DemoStation, AFirstStartCutShortIsMadeWholeAtTheNextStart)
+{
+    enum class Cut { duringTheCopy, whileFilingTracks };
+    for (const Cut cut : {Cut::duringTheCopy, Cut::whileFilingTracks}) {
+        SCOPED_TRACE(cut == Cut::duringTheCopy ? "during the copy" : "while filing the tracks");
+        test::TempStation home;
+        const QString audio = makeDemoAudio(home.path("audio"));
+        const DemoStation::Sources sources{audio, {"/bin/false", 5s}};
+        {
+            AppState state;
+            DemoStation demo{state.library(), state.clocks(), state.carts(), state.stationIDProduction(),
+                             sources};
+            // The process dies before the installation's last step: from the first import
+            // on, the demo never hears from the library again.
+            std::optional<QSignalBlocker> dies;
+            QObject watcher;
+            if (cut == Cut::whileFilingTracks)
+                QObject::connect(&state.library(), &LibraryStore::importStatusChanged, &watcher, [&] {
+                    if (!dies && state.library().importStatus().startsWith("Importing"))
+                        dies.emplace(state.library());
+                });
+            demo.installIfFirstRun();
+            ASSERT_TRUE(demo.busy());
+            if (cut == Cut::whileFilingTracks) {
+                ASSERT_TRUE(
+                    QTest::qWaitFor([&] { return dies && state.library().importStatus().isEmpty(); }, 60000));
+                // Nor were the last tracks stored: take them out again.
+                QSet<int64_t> unstored;
+                for (const Track& t : state.library().tracks())
+                    if (t.path.contains("Sweeper"))
+                        unstored.insert(t.id);
+                ASSERT_FALSE(unstored.isEmpty());
+                state.library().removeTracks(unstored);
+            }
+            // The mark is on disk while the installation runs, not only in memory.
+            EXPECT_TRUE(
+                UserDefaults(UserDefaults::standard().filePath()).value("demoStation.installing").toBool());
+        }
+        QThreadPool::globalInstance()->waitForDone();
+        UserDefaults::resetStandard();
+
+        AppState state;
+        DemoStation demo{state.library(), state.clocks(), state.carts(), state.stationIDProduction(),
+                         sources};
+        EXPECT_FALSE(demo.isInstalled()) << "a half-made demo is not installed";
+        demo.installIfFirstRun();
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !demo.busy() && state.library().importStatus().isEmpty(); }, 60000));
+        EXPECT_TRUE(demo.isInstalled());
+        EXPECT_TRUE(demo.showWelcome());
+        EXPECT_FALSE(settings::demoStationInstalling.read());
+        int roots = 0;
+        for (const LibraryCategory& c : state.library().categories())
+            roots += c.name == "Demo Station" && !c.parentID;
+        ASSERT_EQ(roots, 1);
+        EXPECT_EQ(state.library().tracks(state.library().ensurePath({"Demo Station"}, std::nullopt)).size(),
+                  10u);
+        EXPECT_EQ(state.library().tracks().size(), 10u);
+        int clocks = 0;
+        for (const HourClock& c : state.clocks().clocks())
+            clocks += c.name == "Demo Hour";
+        EXPECT_EQ(clocks, 1);
+        EXPECT_EQ(state.clocks().schedule().size(), 168u);
+        QStringList pads;
+        for (int slot = 0; slot < CartBank::kPadCount; ++slot)
+            if (!state.carts().cart(slot).path.isEmpty())
+                pads << state.carts().cart(slot).path;
+        EXPECT_EQ(pads.size(), 8) << "the jingles and sweepers once each";
+        EXPECT_EQ(pads.size(), QSet<QString>(pads.begin(), pads.end()).size());
     }
 }
 

@@ -6,6 +6,9 @@
 #include "core/Database.h"
 #include "core/JSONStore.h"
 #include "core/Keychain.h"
+#include "core/StationDefaults.h"
+#include "core/StorageStatus.h"
+#include "audio/device/OfflineOutput.h"
 #include "carts/CartBank.h"
 #include "control/ControlSurface.h"
 #include "playout/NowPlayingCenter.h"
@@ -13,6 +16,7 @@
 #include "playout/StationFXChain.h"
 #include "playout/StationFXStore.h"
 #include "library/LibraryStore.h"
+#include "streaming/StreamingHub.h"
 #include "support/TempStation.h"
 #include "core/UserDefaults.h"
 #include "voice/StationIDProductionStore.h"
@@ -21,7 +25,11 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -158,7 +166,8 @@ TEST(AppState, APasswordKeptInMemoryIsSaidOnceOnTheStatusLine)
 
     ASSERT_TRUE(Keychain::set("s3cret-pw", "audio.A.password"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return engine.status() != before; }));
-    EXPECT_TRUE(engine.status().contains("kept in memory for this run only")) << engine.status().toStdString();
+    EXPECT_TRUE(engine.status().contains("kept in memory for this run only"))
+        << engine.status().toStdString();
     EXPECT_FALSE(engine.status().contains("s3cret")) << "the notice never holds the secret";
 
     engine.setStatus("Playing");
@@ -176,6 +185,90 @@ TEST(AppState, TheControlSurfaceStartsWithTheSavedBindings)
     ASSERT_TRUE(JSONStore::save(saved.toJson(), "controls"));
     AppState state;
     EXPECT_EQ(state.controls().map(), saved);
-    EXPECT_TRUE(state.controls().keyDown(Qt::Key_F9, Qt::ControlModifier, false, ControlSurface::KeyFocus::other));
+    EXPECT_TRUE(
+        state.controls().keyDown(Qt::Key_F9, Qt::ControlModifier, false, ControlSurface::KeyFocus::other));
     EXPECT_EQ(state.engine().status(), "Queue is empty — add tracks or check your clocks");
+}
+
+TEST(AppState, TheFirstStartOfferIsNeverMadeOverAStationThatCouldNotBeRead)
+{
+    const struct {
+        const char* name;
+        std::function<void(const QString& path)> prepare;
+        bool readable;
+    } cases[] = {
+        {"damaged",
+         [](const QString& path) {
+             QFile f(path);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write(QByteArray(8192, '\x5a'));
+         },
+         false},
+        // A folder where the file should be: it can't be opened, root or not.
+        {"unopenable", [](const QString& path) { ASSERT_TRUE(QDir().mkpath(path)); }, false},
+        {"readable, with a track",
+         [](const QString& path) {
+             Database db(path);
+             ASSERT_TRUE(db.exec("INSERT INTO tracks(path, title) VALUES('/music/a.wav', 'A')"));
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempStation station;
+        QDir().mkpath(station.appFolder());
+        c.prepare(AppPaths::databasePath());
+        AppState::Options options;
+        options.firstRunOffer = true;
+        options.startEngineTimer = false;
+        options.makeOutput = [](audio::Graph& g, const QString&) {
+            return std::unique_ptr<audio::Output>(std::make_unique<audio::OfflineOutput>(g));
+        };
+        AppState state(std::move(options));
+        QCoreApplication::processEvents(); // the offer waits for the event loop
+        EXPECT_EQ(settings::demoStationOffered.read(), c.readable);
+        EXPECT_EQ(state.storage().isUnreadable(), !c.readable);
+        EXPECT_EQ(state.storage().problem().isEmpty(), c.readable) << state.storage().problem().toStdString();
+        EXPECT_EQ(state.storage().path(), AppPaths::databasePath());
+    }
+}
+
+TEST(AppState, SettingsThatAreJSONButDoNotDecodeAreKeptAside)
+{
+    test::TempStation station;
+    StreamingConfig config;
+    config.servers.push_back(AudioServer{});
+    QJsonObject streaming = StreamingJSON::encode(config);
+    QJsonObject server = StreamingJSON::encode(config.servers.front());
+    server.insert("port", "21599"); // a number written as text
+    streaming.insert("servers", QJsonArray{server});
+    const std::pair<QString, QJsonValue> files[] = {
+        {"streaming", streaming},
+        {"cartOptions", QJsonObject{{"pad one", QJsonObject{}}}},
+        {"cartTimers", QJsonArray{1}},
+        {"controls", QJsonArray{}},
+        {"stationFX", QJsonArray{QJsonObject{}}},
+    };
+    for (const auto& [name, value] : files)
+        ASSERT_TRUE(JSONStore::save(value, name));
+    {
+        AppState state;
+        EXPECT_TRUE(state.streaming().config().servers.empty());
+        // Every store's next save writes a new file beside the kept one.
+        state.streaming().addServer();
+        state.streaming().flush();
+    }
+    for (const auto& [name, value] : files) {
+        SCOPED_TRACE(name.toStdString());
+        const std::optional<QJsonValue> kept = [&]() -> std::optional<QJsonValue> {
+            QFile f(JSONStore::url(name) + ".unreadable");
+            if (!f.open(QIODevice::ReadOnly))
+                return std::nullopt;
+            const QJsonDocument doc = QJsonDocument::fromJson(f.readAll());
+            return doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array());
+        }();
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(*kept, value);
+    }
+    EXPECT_EQ(JSONStore::load("streaming")->toObject().value("servers").toArray().size(), 1);
 }

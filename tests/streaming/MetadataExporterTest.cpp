@@ -1,4 +1,5 @@
 #include "core/Clock.h"
+#include "core/SafeFileWrite.h"
 #include "streaming/MetadataExporter.h"
 #include "support/TempStation.h"
 
@@ -211,6 +212,16 @@ TEST_F(MetadataExporterTest, SkipsWhenOffKeepsOldCopiesAndReportsWriteErrors)
     EXPECT_TRUE(error->startsWith("Couldn't write to " + settings.folderPath + ": ")) << error->toStdString();
     EXPECT_EQ(exporter.writeError(), error);
     EXPECT_EQ(exporter.lastWriteAt(), before);
+
+    // A disk that fills at the flush keeps the copies as they were and says so.
+    settings.folderPath = station.path("x").chopped(1) + "export";
+    {
+        SafeFileWrite::FlushFailureForTesting fullDisk;
+        const auto full = exporter.write(song("V", "", kStart), {}, settings, announced, "", "");
+        ASSERT_TRUE(full);
+        EXPECT_TRUE(full->contains("No space left on device")) << full->toStdString();
+    }
+    EXPECT_EQ(read(file("nowplaying.txt")), "U");
 }
 
 TEST_F(MetadataExporterTest, FillsEveryPlaceholder)

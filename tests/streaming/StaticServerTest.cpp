@@ -17,8 +17,23 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QUORVANE_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUORVANE_UNDER_ASAN 1
+#endif
+#endif
+#if QUORVANE_UNDER_ASAN
+// The sanitizer's own count, without its quarantine (GCC ships no header that declares it).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 using namespace quorvane;
 
@@ -59,28 +74,55 @@ QByteArray listenerInode(quint16 port)
     return {};
 }
 
-/// Resident memory of this process, in bytes.
-qint64 residentBytes()
+/// Heap bytes this process has in use. Not its resident size: the address sanitizer keeps
+/// freed blocks in quarantine for a while, and every chunk an answer passes through would
+/// count there.
+qint64 heapInUse()
 {
-    QFile statm("/proc/self/statm");
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toLongLong() * sysconf(_SC_PAGESIZE) : 0;
+#if QUORVANE_UNDER_ASAN
+    return qint64(__sanitizer_get_current_allocated_bytes());
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks + info.hblkhd);
+#endif
 }
 
-/// A raw client with a tiny receive window that sends `request` and then never reads.
-int stalledClient(quint16 port, const QByteArray& request)
+/// The loopback address 127.0.0.n: on Linux all of 127/8 is this host, so clients bound to
+/// different ones look like different machines to the server.
+QHostAddress loopback(int n)
+{
+    return QHostAddress(quint32(0x7f000000 + n));
+}
+
+/// A raw socket from the loopback source address 127.0.0.`from`, connected to `port`.
+int rawClient(quint16 port, int from = 1, int receiveBuffer = 0)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    const int small = 4096;
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    if (receiveBuffer > 0)
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+    sockaddr_in source{};
+    source.sin_family = AF_INET;
+    source.sin_addr.s_addr = htonl(loopback(from).toIPv4Address());
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&source), sizeof source) != 0) {
+        ::close(fd);
+        return -1;
+    }
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(port);
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0 ||
-        ::send(fd, request.constData(), size_t(request.size()), MSG_NOSIGNAL) != request.size()) {
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+/// A raw client with a tiny receive window that sends `request` and then never reads.
+int stalledClient(quint16 port, const QByteArray& request, int from)
+{
+    const int fd = rawClient(port, from, 4096);
+    if (fd >= 0 && ::send(fd, request.constData(), size_t(request.size()), MSG_NOSIGNAL) != request.size()) {
         ::close(fd);
         return -1;
     }
@@ -198,29 +240,47 @@ TEST_F(StaticServerTest, AnswersTheRequestTable)
     }
 }
 
-TEST_F(StaticServerTest, ClosesIdleConnectionsAndCapsHowManyStayOpen)
+TEST_F(StaticServerTest, ConnectionsThatSendNoRequestGiveWayToHonestOnes)
 {
     ASSERT_EQ(server.start(0, root), StaticServer::kBadPort);
     const quint16 port = freePort();
     ASSERT_EQ(server.start(port, root), std::nullopt);
+    const auto honestFetch = [&] { return fetch(port, {"GET /nowplaying.txt HTTP/1.0\r\n\r\n"}); };
 
-    std::vector<std::unique_ptr<QTcpSocket>> idle;
-    for (int i = 0; i < StaticServer::kMaxConnections; ++i) {
-        idle.push_back(std::make_unique<QTcpSocket>());
-        idle.back()->connectToHost(QHostAddress::LocalHost, port);
-        ASSERT_TRUE(idle.back()->waitForConnected(2000));
+    struct Case {
+        const char* name;
+        int connections;
+        /// Idle clients come from this many addresses, 127.0.0.10 upwards.
+        int addresses;
+    };
+    const Case cases[] = {
+        {"one address that reconnects without end", 200, 1},
+        {"every slot held by many addresses", StaticServer::kMaxConnections + 16, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<int> idle;
+        for (int i = 0; i < c.connections; ++i) {
+            const int fd = rawClient(port, 10 + i % c.addresses);
+            ASSERT_GE(fd, 0);
+            idle.push_back(fd);
+        }
+        const int cap =
+            std::min(StaticServer::kMaxConnections, c.addresses * StaticServer::kMaxConnectionsPerAddress);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return server.openConnections() == cap; }, 5000))
+            << server.openConnections();
+        // The honest request takes the place of the oldest idle one at once, well before
+        // the idle ones run out of time.
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_TRUE(honestFetch().endsWith("\r\n\r\nBand - Song"));
+        EXPECT_LT(clock.elapsed(), StaticServer::kRequestTimeoutMs);
+        // Those that never send a request are closed after the request time-out.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return server.openConnections() == 0; },
+                                    StaticServer::kRequestTimeoutMs + 3000));
+        for (int fd : idle)
+            ::close(fd);
     }
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return server.openConnections() == StaticServer::kMaxConnections; }, 5000));
-    // One more is turned away at once, without an answer.
-    QTcpSocket extra;
-    extra.connectToHost(QHostAddress::LocalHost, port);
-    ASSERT_TRUE(extra.waitForConnected(2000));
-    EXPECT_TRUE(extra.waitForDisconnected(2000));
-    // The idle ones are closed by the server after its time-out.
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return server.openConnections() == 0; }, StaticServer::kIdleTimeoutMs + 3000));
-    EXPECT_TRUE(fetch(port, {"GET / HTTP/1.0\r\n\r\n"}).startsWith("HTTP/1.1 200 OK"));
 }
 
 TEST_F(StaticServerTest, ReadersThatStopReadingHoldNeitherMemoryNorTheSlotsForLong)
@@ -229,30 +289,32 @@ TEST_F(StaticServerTest, ReadersThatStopReadingHoldNeitherMemoryNorTheSlotsForLo
     put(root + "/big.bin", QByteArray(kFileBytes, 'x'));
     const quint16 port = freePort();
     ASSERT_EQ(server.start(port, root), std::nullopt);
-    const qint64 before = residentBytes();
+    const qint64 before = heapInUse();
 
     std::vector<int> stalled;
     for (int i = 0; i < StaticServer::kMaxConnections; ++i) {
-        const int fd = stalledClient(port, "GET /big.bin HTTP/1.1\r\nHost: x\r\n\r\n");
+        const int fd = stalledClient(port, "GET /big.bin HTTP/1.1\r\nHost: x\r\n\r\n",
+                                     10 + i / StaticServer::kMaxConnectionsPerAddress);
         ASSERT_GE(fd, 0);
         stalled.push_back(fd);
     }
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return server.openConnections() == StaticServer::kMaxConnections; }, 5000));
 
-    // Every slot is held, so an honest request gets in only once the server has given up on
-    // the readers that make no progress; meanwhile the server's memory stays small.
-    qint64 peak = residentBytes();
+    // Every slot is busy answering, so an honest request gets in only once the server has
+    // given up on the readers that make no progress; meanwhile the server's memory stays small.
+    qint64 peak = heapInUse();
     QByteArray honest;
     QElapsedTimer clock;
     clock.start();
-    while (!honest.startsWith("HTTP/1.1 200 OK") && clock.elapsed() < StaticServer::kIdleTimeoutMs + 5000) {
-        peak = std::max(peak, residentBytes());
+    while (!honest.startsWith("HTTP/1.1 200 OK") && clock.elapsed() < StaticServer::kStallTimeoutMs + 5000) {
+        peak = std::max(peak, heapInUse());
         honest = fetch(port, {"GET /nowplaying.txt HTTP/1.1\r\n\r\n"});
         QTest::qWait(100);
     }
     EXPECT_TRUE(honest.endsWith("\r\n\r\nBand - Song")) << honest.constData();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return server.openConnections() == 0; }, 5000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return server.openConnections() == 0; }, StaticServer::kStallTimeoutMs));
     // The cap times the per-connection bound, with room for the sockets' own buffers: far
     // below what the answers would take whole.
     EXPECT_LT(peak - before, 64 << 20) << "peak growth " << (peak - before) / 1024 << " KiB";
@@ -260,6 +322,50 @@ TEST_F(StaticServerTest, ReadersThatStopReadingHoldNeitherMemoryNorTheSlotsForLo
         EXPECT_TRUE(closedByServer(fd));
         ::close(fd);
     }
+}
+
+TEST_F(StaticServerTest, ASlowReaderGetsALargeFileWhole)
+{
+    // Far more than the system's socket buffers hold, so the server still has most of the
+    // file to send while the reader is slow.
+    QByteArray bytes(8 << 20, Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(i * 13 + i / 1000);
+    put(root + "/big.bin", bytes);
+    const quint16 port = freePort();
+    ASSERT_EQ(server.start(port, root), std::nullopt);
+    const int fd = rawClient(port);
+    ASSERT_GE(fd, 0);
+    const QByteArray request = "GET /big.bin HTTP/1.1\r\n\r\n";
+    ASSERT_EQ(::send(fd, request.constData(), size_t(request.size()), MSG_NOSIGNAL), request.size());
+
+    // About 30 kB a second for longer than an answer may stall. On loopback the server's send
+    // buffer holds megabytes, and the system lets the server write again only once a third
+    // of it has drained: far longer than the stall limit at this pace, though the reader
+    // takes bytes the whole time.
+    QByteArray reply;
+    char chunk[65536];
+    const auto slowUntil =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(StaticServer::kStallTimeoutMs + 2000);
+    bool open = true;
+    while (open && std::chrono::steady_clock::now() < slowUntil) {
+        const ssize_t n = ::recv(fd, chunk, 3000, MSG_DONTWAIT);
+        if (n > 0)
+            reply.append(chunk, n);
+        open = n != 0 && !(n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+        QTest::qWait(100);
+    }
+    ASSERT_LT(reply.size(), bytes.size()) << "the slow part read the whole file";
+    for (;;) {
+        const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+        if (n <= 0)
+            break;
+        reply.append(chunk, n);
+    }
+    ::close(fd);
+    EXPECT_TRUE(reply.startsWith(
+        "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: 8388608\r\n"));
+    EXPECT_TRUE(reply.endsWith("\r\n\r\n" + bytes)) << "received " << reply.size() << " bytes";
 }
 
 TEST_F(StaticServerTest, SendsALargeFileWholeToAReaderThatReads)

@@ -24,7 +24,7 @@ public:
         QStringList chosen = next(QStringLiteral("audioFiles"), {multiple ? QStringLiteral("multiple") : QString()});
         return multiple ? chosen : chosen.mid(0, 1);
     }
-    QStringList folders() override { return next(QStringLiteral("folders"), {}); }
+    QStringList folders(FolderUse use) override { return next(QStringLiteral("folders"), {foldersKey(use)}); }
     std::optional<QString> folder() override { return first(next(QStringLiteral("folder"), {})); }
     std::optional<QString> file(const QStringList& mimeTypes) override
     {

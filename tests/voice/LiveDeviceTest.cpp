@@ -20,6 +20,7 @@
 #include "support/TempStation.h"
 #include "support/TestSignals.h"
 #include "MicFeed.h"
+#include "SplitSinks.h"
 #include "support/SoundServerControl.h"
 
 #include <QRegularExpression>
@@ -37,7 +38,10 @@ namespace {
 
 using test::pactl;
 
-int recordStreams() { return int(pactl({"list", "short", "source-outputs"}).split('\n', Qt::SkipEmptyParts).size()); }
+int recordStreams()
+{
+    return int(pactl({"list", "short", "source-outputs"}).split('\n', Qt::SkipEmptyParts).size());
+}
 
 // The peak heard on a source (a sink's monitor) since the last take().
 class Listener {
@@ -68,37 +72,6 @@ private:
     std::atomic<float> m_peak{0};
 };
 
-// The headset and the combined output, loaded for one test; the default sink stays.
-class SplitSinks {
-public:
-    SplitSinks()
-    {
-        const QString defaultSink = pactl({"get-default-sink"});
-        m_headset = pactl({"load-module", "module-remap-sink", "sink_name=headset", "master=phones",
-                           "sink_properties=device.description=Headset"});
-        m_split = pactl({"load-module", "module-combine-sink", "sink_name=split", "slaves=station,headset",
-                         "sink_properties=device.description=Split"});
-        pactl({"set-default-sink", defaultSink});
-    }
-    ~SplitSinks()
-    {
-        unloadHeadset();
-        if (!m_split.isEmpty())
-            pactl({"unload-module", m_split});
-    }
-    void unloadHeadset()
-    {
-        if (!m_headset.isEmpty())
-            pactl({"unload-module", m_headset});
-        m_headset.clear();
-    }
-    bool loaded() const { return !m_headset.isEmpty() && !m_split.isEmpty(); }
-
-private:
-    QString m_headset;
-    QString m_split;
-};
-
 class LiveDeviceTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -115,7 +88,10 @@ protected:
     {
         return [this]() -> audio::PulseContext& { return sound.connection(); };
     }
-    std::shared_ptr<FastMicInput> fastInput() { return std::make_shared<FastMicInput>(FastMicInput::pulseDevices(connection())); }
+    std::shared_ptr<FastMicInput> fastInput()
+    {
+        return std::make_shared<FastMicInput>(FastMicInput::pulseDevices(connection()));
+    }
 
     test::TempStation station;
     audio::SoundServer sound;
@@ -166,11 +142,11 @@ TEST_F(LiveDeviceTest, OnAirTheVoiceReachesTheStationAndOffAirTheInputCloses)
 
 TEST_F(LiveDeviceTest, ASplitOutputSendsTheAirToTheStationAndTheStationAndVoiceToTheHeadset)
 {
-    SplitSinks sinks;
+    test::SplitSinks sinks;
     ASSERT_TRUE(sinks.loaded());
     test::MicFeed feed(station);
     Listener headset(server(), "headset.monitor");
-    HeadphoneOut phones(*engine, audio::privatePulseOutputs(sound, {"Headphones", "music"}));
+    HeadphoneOut phones(*engine, audio::privatePulseOutputs(sound, audio::StreamIdentity::headphones()));
     auto fast = fastInput();
     LiveMic live(*engine, fx, fast);
     live.setUseFX(false);
@@ -213,7 +189,8 @@ TEST_F(LiveDeviceTest, TheVoiceMonitorPlaysOnlyOnItsOwnSink)
 {
     test::MicFeed feed(station);
     Listener phonesSink(server(), "phones.monitor");
-    VoiceMonitor monitor(fx, fastInput(), audio::privatePulseOutputs(sound, {"Voice monitor", "production"}));
+    VoiceMonitor monitor(fx, fastInput(),
+                         audio::privatePulseOutputs(sound, audio::StreamIdentity::voiceMonitor()));
     const auto phones = audio::AudioDevices::outputDevice("phones");
     ASSERT_TRUE(phones);
     monitor.setOutputID(phones);

@@ -10,6 +10,8 @@
 #include "voice/VoiceFXStore.h"
 
 #include "support/TempStation.h"
+#include "support/TestSignals.h"
+#include "support/ToneSpan.h"
 #include "TestMic.h"
 
 #include <QCoreApplication>
@@ -269,4 +271,57 @@ TEST_F(LiveMicTest, AnInputThatVanishesSoonAfterGoingLiveRecordsOnALaterOneTakes
     EXPECT_FALSE(live->onAir());
     EXPECT_EQ(live->status(), "Audio device changed — mic taken off air. Press ON AIR again.");
     EXPECT_EQ(mic.open, 0);
+}
+
+// Talk-over in a render: a music tone on a deck, the voice (another tone) through LiveMic for
+// a while. The music sinks by the side-chain depth while the voice is there, stays down for
+// the hold after it stops, then comes back with the release.
+TEST_F(LiveMicTest, TheVoiceDucksTheMusicByTheDepthAndReleasesAfterTheHold)
+{
+    constexpr double kRate = 48000;
+    constexpr double kMusicHz = 220, kVoiceHz = 1000; // whole cycles in 100 ms windows
+    constexpr int kTickFrames = int(kRate) / PlayoutEngine::kTickHz;
+    const QString music = station.path("music.wav");
+    ASSERT_TRUE(test::writeWav(music, {test::signals::sine(kMusicHz, 8, int(kRate), -6)}, int(kRate), true));
+    live->setUseFX(false);
+    live->setDuckDepthDB(9);
+    live->setVoiceBandCutDB(0); // the depth alone, without the voice-band cut of the music
+    live->setReleaseSeconds(0.5);
+    goLive();
+    live->applyDuck();
+    Track track;
+    track.path = music;
+    track.duration = 8;
+    ASSERT_TRUE(engine->startTrack(track, Transition::cut()));
+
+    const test::Samples voice = test::signals::sine(kVoiceHz, 2, int(kRate), -6);
+    const int voiceFrom = 30, voiceTicks = 45; // one second of music alone, then 1.5 s of voice
+    test::Samples out;
+    for (int tick = 0; tick < 180; ++tick) {
+        if (tick >= voiceFrom && tick < voiceFrom + voiceTicks) {
+            std::vector<float> block(voice.begin() + (tick - voiceFrom) * kTickFrames,
+                                     voice.begin() + (tick - voiceFrom + 1) * kTickFrames);
+            fast->pull(block.data(), kTickFrames);
+        } else {
+            speak(0.0f, kTickFrames);
+        }
+        const auto rendered = engine->renderOffline(kTickFrames);
+        out.insert(out.end(), rendered[0].begin(), rendered[0].end());
+        clock.advance(1.0 / PlayoutEngine::kTickHz);
+        engine->tick();
+    }
+    const auto musicDB = [&](double atSeconds) {
+        const double a = test::ToneSpan::amplitudeAt(out, int64_t(atSeconds * kRate), int64_t(kRate / 10),
+                                                     kMusicHz, kRate);
+        return 20 * std::log10(a);
+    };
+    const double before = musicDB(0.8);
+    const double voiceEnd = double(voiceFrom + voiceTicks) / PlayoutEngine::kTickHz;
+    EXPECT_NEAR(before, -6, 0.5);
+    EXPECT_NEAR(musicDB(voiceEnd - 0.2) - before, -9, 0.5) << "ducked by the depth under the voice";
+    EXPECT_NEAR(musicDB(voiceEnd + 0.05) - before, -9, 1.0) << "still down within the hold";
+    const double releasing = musicDB(voiceEnd + 0.25 + 0.4) - before;
+    EXPECT_GT(releasing, -6.0);
+    EXPECT_LT(releasing, -1.5);
+    EXPECT_NEAR(musicDB(voiceEnd + 2.5) - before, 0, 0.5) << "released";
 }

@@ -1,10 +1,15 @@
+#include "audio/file/AudioFileWriter.h"
+#include "audio/file/Decoder.h"
 #include "core/Clock.h"
 #include "voice/MicRecorder.h"
 
+#include "support/SmallDisk.h"
 #include "support/TempStation.h"
+#include "voice/InterruptedTakes.h"
 #include "support/TestSignals.h"
 #include "MicFeed.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -14,6 +19,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
 
 using namespace quorvane;
 namespace sig = test::signals;
@@ -229,3 +238,127 @@ TEST(MicRecorder, WithoutASoundServerNoTakeStartsAndNoFileIsLeft)
     EXPECT_TRUE(QDir(MicRecorder::folder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
     EXPECT_FALSE(recorder.stopRecording());
 }
+
+// The recorder of a station that is killed mid-take: the next test starts it in a process of
+// its own and kills it. It records in the station its environment names, and never ends.
+TEST(MicRecorder, DISABLED_RecordsUntilKilled)
+{
+    MicRecorder recorder;
+    recorder.startRecording();
+    ASSERT_EQ(recorder.mode(), MicRecorder::Mode::recording) << recorder.status().toStdString();
+    std::puts("recording");
+    std::fflush(stdout);
+    // Records until the parent kills it; the wait never ends by itself.
+    (void)QTest::qWaitFor([] { return false; }, 60000);
+}
+
+TEST(MicRecorder, ATakeKilledMidwayPlaysAtTheNextStart)
+{
+    test::TempStation station;
+    test::MicFeed feed(station);
+    QProcess station1;
+    station1.start(
+        QCoreApplication::applicationFilePath(),
+        {"--gtest_filter=MicRecorder.DISABLED_RecordsUntilKilled", "--gtest_also_run_disabled_tests"});
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return station1.readAllStandardOutput().contains("recording"); }, 10000));
+    feed.play(sig::sine(1000, 3.0, kRate, -12));
+    ASSERT_TRUE(feed.waitUntilPlayed());
+    station1.kill(); // SIGKILL: nothing of the take is finished
+    ASSERT_TRUE(station1.waitForFinished(5000));
+
+    MicRecorder next;
+    ASSERT_TRUE(next.finished()) << next.status().toStdString();
+    EXPECT_GT(probedDuration(probe(*next.finished())), 1.5) << "the seconds before the kill play";
+    EXPECT_TRUE(InterruptedTakes::find(MicRecorder::folder()).isEmpty());
+}
+
+TEST(MicRecorder, ATakeCutShortByACrashIsFoundAtTheNextStartAndKeptWhereItPlays)
+{
+    test::TempStation station;
+    test::MicFeed feed(station);
+    QString take;
+    QByteArray onDisk;
+    {
+        MicRecorder recorder;
+        recorder.startRecording();
+        ASSERT_EQ(recorder.mode(), MicRecorder::Mode::recording) << recorder.status().toStdString();
+        feed.play(sig::sine(1000, 3.0, kRate, -12));
+        ASSERT_TRUE(feed.waitUntilPlayed());
+        // What a crash now would leave: the file as it stands, its marker beside it.
+        take =
+            QDir(MicRecorder::folder()).filePath(QDir(MicRecorder::folder()).entryList({"*.m4a"}).value(0));
+        QFile f(take);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        onDisk = f.readAll();
+        recorder.stopRecording();
+        recorder.discard();
+    }
+    // Cut inside its last fragment, as a crash amid a write leaves it.
+    QFile f(take);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(onDisk.left(onDisk.size() - 700));
+    f.close();
+    ASSERT_TRUE(InterruptedTakes::mark(take));
+    // One that crashed before anything reached its file.
+    const QString empty = QDir(MicRecorder::folder()).filePath("Recording 2026-01-02 03-04-05.m4a");
+    QFile header(empty);
+    ASSERT_TRUE(header.open(QIODevice::WriteOnly));
+    header.write(onDisk.left(44));
+    header.close();
+    ASSERT_TRUE(InterruptedTakes::mark(empty));
+
+    MicRecorder next;
+    EXPECT_EQ(next.finished(), take) << next.status().toStdString();
+    EXPECT_GT(probedDuration(probe(take)), 1.5) << "the seconds before the crash play";
+    // Our own reader too, to a clean end at the cut.
+    auto decoder = audio::Decoder::open(QFile::encodeName(take).toStdString());
+    ASSERT_TRUE(decoder);
+    std::vector<float> block(4096);
+    int64_t frames = 0, got = 0;
+    while ((got = decoder->read(block.data(), 4096)) > 0)
+        frames += got;
+    EXPECT_EQ(got, 0);
+    EXPECT_GT(frames, kRate * 3 / 2);
+    EXPECT_FALSE(QFile::exists(empty));
+    EXPECT_TRUE(InterruptedTakes::find(MicRecorder::folder()).isEmpty());
+    EXPECT_TRUE(next.status().contains("cut short")) << next.status().toStdString();
+}
+
+/// A take whose disk fills halfway: a real small tmpfs over the recordings folder, filled,
+/// or the writer's seam that fails every write as a full disk does.
+class TakeOnAFullDisk : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(TakeOnAFullDisk, StopsTheTakeAtOnceAndKeepsWhatWasRecorded)
+{
+    test::TempStation station;
+    std::optional<test::SmallDisk> disk;
+    std::optional<audio::AudioFileWriter::FullDiskForTesting> failing;
+    if (GetParam() == "tmpfs") {
+        disk.emplace(MicRecorder::folder());
+        if (!disk->mounted())
+            GTEST_SKIP() << "a tmpfs can't be mounted here; the writer's seam covers the same path";
+    }
+    test::MicFeed feed(station);
+    MicRecorder recorder;
+    recorder.startRecording();
+    ASSERT_EQ(recorder.mode(), MicRecorder::Mode::recording) << recorder.status().toStdString();
+    feed.play(sig::sine(1000, 2.5, kRate, -12));
+    ASSERT_TRUE(feed.waitUntilPlayed());
+    if (disk)
+        disk->fill();
+    else
+        failing.emplace();
+    feed.play(sig::sine(1000, 5.0, kRate, -12));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.mode() == MicRecorder::Mode::idle; }, 4000))
+        << "the take goes on though nothing reaches the disk";
+    EXPECT_TRUE(recorder.status().startsWith("Recording error: ")) << recorder.status().toStdString();
+    ASSERT_TRUE(recorder.finished()) << recorder.status().toStdString();
+    if (disk)
+        disk->makeRoom();
+    EXPECT_GT(probedDuration(probe(*recorder.finished())), 1.5);
+    EXPECT_TRUE(InterruptedTakes::find(MicRecorder::folder()).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, TakeOnAFullDisk, ::testing::Values("writerSeam", "tmpfs"),
+                         [](const auto& info) { return info.param; });

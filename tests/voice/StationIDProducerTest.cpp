@@ -1,4 +1,5 @@
 #include "audio/file/AudioFiles.h"
+#include "audio/file/Decoder.h"
 #include "core/UserDefaults.h"
 #include "voice/StationIDProducer.h"
 #include "voice/StationIDProductionStore.h"
@@ -138,6 +139,46 @@ TEST(StationIDProducer, LaysOutTheTimeline)
                 EXPECT_NEAR(got[i].first, (*expected)[i].from, 0.015) << "span " << i << " starts";
                 EXPECT_NEAR(got[i].second, (*expected)[i].to, 0.03) << "span " << i << " ends";
             }
+        }
+    }
+}
+
+TEST(StationIDProducer, IsMadeAtTheMusicsRateWhateverTheVoicesRate)
+{
+    test::TempStation station;
+    const Files files{station};
+    const struct {
+        const char* name;
+        int voiceRate;
+        std::optional<int> bedRate;
+        int made;
+    } cases[] = {
+        {"synthesised voice, CD-rate bed", 22050, 44100, 44100},
+        {"synthesised voice, 48 kHz bed", 22050, 48000, 48000},
+        {"48 kHz voice, CD-rate bed", 48000, 44100, 44100},
+        {"no music to take a rate from", 22050, std::nullopt, 48000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString voice = station.path(".local/share/Quorvane/Recordings/voice.wav");
+        ASSERT_TRUE(test::writeWav(voice, {sig::sine(500, 1.0, c.voiceRate, -10)}, c.voiceRate, true));
+        StationIDProduction p = recipe();
+        if (c.bedRate) {
+            // A bed whose sound lies above the synthesised voice's 11 kHz limit.
+            const QString bed = station.path(".local/share/Quorvane/Recordings/bed.wav");
+            const Samples high = sig::sine(15000, 6.0, *c.bedRate, -6);
+            ASSERT_TRUE(test::writeWav(bed, {high, high}, *c.bedRate, true));
+            p.bed = ProductionElement{bed, "High Bed", 0, 0};
+        }
+        const QString out = StationIDProducer::produce(voice, p);
+        const auto decoder = audio::Decoder::open(out.toStdString());
+        ASSERT_TRUE(decoder);
+        EXPECT_EQ(decoder->rate(), c.made);
+        if (c.bedRate) {
+            const Written w = readStereo(out);
+            // The bed alone, in the lead-in before the voice: its 15 kHz is there.
+            EXPECT_GT(levelAt(w.left, 15000, 0.5, 1.1), -20) << "the bed keeps its top end";
+            EXPECT_GT(levelAt(w.left, 500, 1.4, 2.0), -20) << "the voice is in the mix";
         }
     }
 }

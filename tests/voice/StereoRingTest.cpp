@@ -24,28 +24,37 @@ void writeRamp(StereoRing& ring, int64_t& next, int64_t frames, bool mono = fals
 
 } // namespace
 
-TEST(StereoRing, PrimesThenPlaysAndSkipsWhenFarBehind)
+TEST(StereoRing, PrimesThenPlaysAndGathersALargerLagAfterTheWriterCameLate)
 {
     StereoRing ring;
     ring.reset(48000);
     int64_t next = 0;
     std::vector<float> l(256), r(256);
-    // 512-frame blocks: the lag is 768; a reader waits for 768 + 256 frames first.
-    writeRamp(ring, next, 512);
-    EXPECT_FALSE(ring.read(l.data(), r.data(), 256));
+    // 512-frame blocks read 256 at a time: the lag is a read, two blocks and the margin (1536).
+    for (int i = 0; i < 2; ++i) {
+        writeRamp(ring, next, 512);
+        EXPECT_FALSE(ring.read(l.data(), r.data(), 256));
+    }
     writeRamp(ring, next, 512);
     ASSERT_TRUE(ring.read(l.data(), r.data(), 256));
     EXPECT_EQ(l[0], 0.0f);
     EXPECT_EQ(r[1], -1.0f);
     // Primed, it plays while one block is there.
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 5; ++i)
         EXPECT_TRUE(ring.read(l.data(), r.data(), 256));
-    EXPECT_FALSE(ring.read(l.data(), r.data(), 256)); // drained: primes again
-    // Far behind (more than twice the lag): it skips to trail the writer by the lag.
-    for (int i = 0; i < 8; ++i)
+    EXPECT_FALSE(ring.read(l.data(), r.data(), 256)); // drained: the writer came late
+    // The writer now delivers four blocks in one go, as the station does for one request of
+    // a larger output buffer. The reader gathers the lag again, with two such deliveries in
+    // it and the margin grown by a read, and starts exactly that far behind the writer.
+    for (int i = 0; i < 2; ++i) {
+        for (int b = 0; b < 4; ++b)
+            writeRamp(ring, next, 512);
+        EXPECT_FALSE(ring.read(l.data(), r.data(), 256));
+    }
+    for (int b = 0; b < 4; ++b)
         writeRamp(ring, next, 512);
     ASSERT_TRUE(ring.read(l.data(), r.data(), 256));
-    EXPECT_EQ(l[0], float(next - 768 - 256));
+    EXPECT_EQ(l[0], float(next - (256 + 2 * 4 * 512 + 2 * LiveLag::kMargin)));
 }
 
 TEST(StereoRing, DropsBlocksOfAnotherRateAndPlaysMonoOnBothSides)
@@ -57,9 +66,14 @@ TEST(StereoRing, DropsBlocksOfAnotherRateAndPlaysMonoOnBothSides)
     writeRamp(ring, next, 512, false, 44100);
     std::vector<float> l(256), r(256);
     EXPECT_FALSE(ring.read(l.data(), r.data(), 256));
-    writeRamp(ring, next, 512, true);
-    writeRamp(ring, next, 512, true);
-    ASSERT_TRUE(ring.read(l.data(), r.data(), 256));
+    EXPECT_EQ(next, 0);
+    bool played = false;
+    for (int i = 0; i < 8 && !played; ++i) {
+        writeRamp(ring, next, 512, true);
+        played = ring.read(l.data(), r.data(), 256);
+    }
+    ASSERT_TRUE(played);
+    EXPECT_EQ(l[0], 0.0f);
     EXPECT_EQ(l[5], 5.0f);
     EXPECT_EQ(r[5], 5.0f);
 }

@@ -38,6 +38,12 @@ struct Fixture {
     {
         return station.path(".local/share/Quorvane/Recordings/Recording 2025-03-07 14-05-09" + ending);
     }
+    /// The seconds of audio in `file` as it reads now.
+    static double seconds(const QString& file)
+    {
+        const auto channels = audio::AudioFiles::read(file.toStdString(), 0, 0, kRate);
+        return channels.empty() ? 0 : double(channels[0].size()) / kRate;
+    }
 
     /// Calls finalFile and runs the event loop until its completion (or a failure message).
     std::optional<QString> finish(bool useFX, const VoiceFXSettings& fx,
@@ -135,6 +141,20 @@ TEST(TakeFinisher, AFailedRunSaysWhyAndKeepsTheCache)
               "Processing failed: Couldn't read “Morning Bed” — the file may have moved.");
     EXPECT_EQ(f.finisher.cache(), cached);
 
+    // Effects with other settings (a reverb's 2.5 s tail) rewrite " FX.m4a" before the
+    // production fails: the remembered result, whose file that was, is forgotten, so the first
+    // settings are processed again rather than handed the reverberant file.
+    VoiceFXSettings reverb;
+    reverb.reverbOn = true;
+    EXPECT_FALSE(f.finish(true, reverb, moved));
+    EXPECT_NEAR(Fixture::seconds(f.sibling(" FX.m4a")), 3.5, 0.05) << "the effects file of that run stays";
+    EXPECT_FALSE(f.finisher.cache()) << "it named a file another run rewrote";
+    bool immediate = true;
+    const std::optional<QString> again = f.finish(true, VoiceFXSettings{}, std::nullopt, &immediate);
+    EXPECT_FALSE(immediate);
+    ASSERT_TRUE(again);
+    EXPECT_NEAR(Fixture::seconds(*again), 1.0, 0.05) << "what the first settings make";
+
     QFile::remove(f.raw);
     VoiceFXSettings other;
     other.airDB = 0;
@@ -142,20 +162,17 @@ TEST(TakeFinisher, AFailedRunSaysWhyAndKeepsTheCache)
     EXPECT_EQ(f.finisher.message(), "Processing failed: Couldn't read the recording.");
 }
 
-TEST(TakeFinisher, OverlappingCallsEachGetACompleteFile)
+TEST(TakeFinisher, OverlappingCallsEachGetTheirOwnFile)
 {
     Fixture f;
-    // The second call starts while the first runs; both write " FX.m4a". Each completion must
-    // find a whole, readable file at the path it is given.
+    // The second call starts while the first runs. Each completion must find its own run's
+    // whole file at the path it is given, not the other run's.
     struct Got {
         QString file;
-        size_t frames = 0;
+        double seconds = 0;
     };
     std::vector<Got> got;
-    auto readNow = [&](const QString& file) {
-        const auto channels = audio::AudioFiles::read(file.toStdString(), 0, 0, kRate);
-        got.push_back({file, channels.empty() ? 0 : channels[0].size()});
-    };
+    auto readNow = [&](const QString& file) { got.push_back({file, Fixture::seconds(file)}); };
     VoiceFXSettings first;
     VoiceFXSettings second;
     second.reverbOn = true; // 2.5 s of tail
@@ -165,11 +182,17 @@ TEST(TakeFinisher, OverlappingCallsEachGetACompleteFile)
     ASSERT_TRUE(QTest::qWaitFor([&] { return got.size() == 2; }, 60000));
     EXPECT_FALSE(f.finisher.processing()) << "false once both runs are done";
     EXPECT_EQ(got[0].file, f.sibling(" FX.m4a"));
-    EXPECT_EQ(got[1].file, f.sibling(" FX ID.m4a"));
-    EXPECT_GT(double(got[1].frames) / kRate, 1.2) << "the intro, then the voice from 0.2 s";
-    // Read when the first completion ran: the first run's file, or the second's whole one.
-    EXPECT_TRUE(std::abs(double(got[0].frames) / kRate - 1.0) < 0.05 ||
-                std::abs(double(got[0].frames) / kRate - 3.5) < 0.05)
-        << got[0].frames;
-    EXPECT_EQ(f.finisher.cache()->out, f.sibling(" FX ID.m4a")) << "the later run decides the cache";
+    EXPECT_EQ(got[1].file, f.sibling(" 2 FX ID.m4a")) << "numbered while the first run was under way";
+    EXPECT_NEAR(got[0].seconds, 1.0, 0.05) << "the first run's take, without the second's reverb";
+    EXPECT_NEAR(Fixture::seconds(f.sibling(" FX.m4a")), 1.0, 0.05) << "and it stays so";
+    EXPECT_NEAR(Fixture::seconds(f.sibling(" 2 FX.m4a")), 3.5, 0.05) << "the second run's effects";
+    EXPECT_GT(got[1].seconds, 1.2) << "the intro, then the voice from 0.2 s";
+    ASSERT_TRUE(f.finisher.cache());
+    EXPECT_EQ(f.finisher.cache()->out, got[1].file) << "the later run decides the cache";
+    EXPECT_EQ(f.finisher.cache()->fx, second);
+
+    // Once nothing runs, a new run uses the plain names again.
+    VoiceFXSettings third;
+    third.bassDB = 3;
+    EXPECT_EQ(f.finish(true, third, std::nullopt), f.sibling(" FX.m4a"));
 }

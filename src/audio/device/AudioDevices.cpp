@@ -1,11 +1,14 @@
 #include "audio/device/AudioDevices.h"
 
+#include "audio/device/PulseContext.h"
+
 #include <pulse/pulseaudio.h>
 
 #include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <map>
+#include <mutex>
 #include <sstream>
 
 namespace quorvane::audio::AudioDevices {
@@ -62,8 +65,155 @@ bool isNullDriver(const Device& d)
            d.driver.find("null-source") != std::string::npos || d.factory == "support.null-audio-sink";
 }
 
-/// Reads the server's devices, defaults and modules; empty when there is no server.
-Snapshot snapshot()
+/// Who gives the queries their connection: the owners that registered, the latest last.
+struct Connections {
+    std::mutex mutex;
+    std::vector<std::pair<const void*, std::function<PulseContext*()>>> owners;
+};
+
+Connections& connections()
+{
+    static Connections c;
+    return c;
+}
+
+/// The registered connection, null when it is not there to use; none when nothing registered.
+std::optional<PulseContext*> currentConnection()
+{
+    std::function<PulseContext*()> give;
+    {
+        Connections& c = connections();
+        const std::lock_guard lock(c.mutex);
+        if (c.owners.empty())
+            return std::nullopt;
+        give = c.owners.back().second;
+    }
+    // Asked outside the lock: making the connection may wait for the server.
+    return give();
+}
+
+/// One round of the four queries: the callbacks fill `snap` and count `pending` down, and
+/// wake the asking thread when they run on the sound server's threaded main loop.
+struct Query {
+    PulseContext* context = nullptr;
+    Snapshot snap;
+    int pending = 4;
+    void done()
+    {
+        --pending;
+        if (context)
+            context->signal();
+    }
+};
+
+/// Starts the four queries on `context`; the operations that started, or none when one did
+/// not (the connection is failing).
+std::vector<pa_operation*> startQueries(pa_context* context, Query& query)
+{
+    std::vector<pa_operation*> operations;
+    void* state = &query;
+    const auto track = [&operations](pa_operation* op) {
+        if (op)
+            operations.push_back(op);
+        return op != nullptr;
+    };
+    bool started = true;
+    started &= track(pa_context_get_server_info(
+        context,
+        [](pa_context*, const pa_server_info* i, void* u) {
+            auto* q = static_cast<Query*>(u);
+            if (i) {
+                q->snap.defaultSink = i->default_sink_name ? i->default_sink_name : "";
+                q->snap.defaultSource = i->default_source_name ? i->default_source_name : "";
+            }
+            q->done();
+        },
+        state));
+    started &= track(pa_context_get_sink_info_list(
+        context,
+        [](pa_context*, const pa_sink_info* i, int eol, void* u) {
+            auto* q = static_cast<Query*>(u);
+            if (eol) {
+                q->done();
+                return;
+            }
+            q->snap.sinks.push_back(makeDevice(i, 0));
+        },
+        state));
+    started &= track(pa_context_get_source_info_list(
+        context,
+        [](pa_context*, const pa_source_info* i, int eol, void* u) {
+            auto* q = static_cast<Query*>(u);
+            if (eol) {
+                q->done();
+                return;
+            }
+            Device d = makeDevice(i, kInputFlag);
+            d.monitorOf = i->monitor_of_sink;
+            d.info.isMonitor = i->monitor_of_sink != PA_INVALID_INDEX;
+            q->snap.sources.push_back(std::move(d));
+        },
+        state));
+    started &= track(pa_context_get_module_info_list(
+        context,
+        [](pa_context*, const pa_module_info* i, int eol, void* u) {
+            auto* q = static_cast<Query*>(u);
+            if (eol) {
+                q->done();
+                return;
+            }
+            q->snap.modules[i->index] = {i->name ? i->name : "", i->argument ? i->argument : ""};
+        },
+        state));
+    if (!started) {
+        for (pa_operation* op : operations) {
+            pa_operation_cancel(op);
+            pa_operation_unref(op);
+        }
+        operations.clear();
+    }
+    return operations;
+}
+
+/// Lets go of finished operations, cancelling any still running.
+void release(const std::vector<pa_operation*>& operations)
+{
+    for (pa_operation* op : operations) {
+        if (pa_operation_get_state(op) == PA_OPERATION_RUNNING)
+            pa_operation_cancel(op);
+        pa_operation_unref(op);
+    }
+}
+
+/// Reads the server's devices, defaults and modules over `connection`; empty when it is not
+/// connected.
+Snapshot readOver(PulseContext* connection)
+{
+    // The main loop's own thread cannot wait for its own answers.
+    if (!connection || !connection->isConnected() || pa_threaded_mainloop_in_thread(connection->mainloop()))
+        return {};
+    Query query;
+    query.context = connection;
+    PulseContext::Lock lock(*connection);
+    pa_context* context = connection->context();
+    if (!context || pa_context_get_state(context) != PA_CONTEXT_READY)
+        return {};
+    const std::vector<pa_operation*> operations = startQueries(context, query);
+    if (operations.empty())
+        return {};
+    // A server that goes away cancels the queries and wakes the wait through the
+    // connection's own state callback.
+    while (query.pending > 0 && PA_CONTEXT_IS_GOOD(pa_context_get_state(context)))
+        connection->wait();
+    release(operations);
+    if (query.pending > 0)
+        return {};
+    return std::move(query.snap);
+}
+
+/// Reads them over a short connection of its own, for a process without a sound server
+/// (tools, and tests of the parts below the station).
+Snapshot readOverOwnConnection()
 {
     Snapshot snap;
     pa_mainloop* loop = pa_mainloop_new();
@@ -91,69 +241,24 @@ Snapshot snapshot()
                        pa_context_get_state(context) == PA_CONTEXT_READY;
 
     if (ready) {
-        // Four queries at once; each callback counts its query down when it is done.
-        int pending = 4;
-        std::pair<Snapshot*, int*> progress{&snap, &pending};
-        void* state = &progress;
-        auto track = [](pa_operation* op) {
-            if (op)
-                pa_operation_unref(op);
-            return op != nullptr;
-        };
-        bool started = true;
-        started &= track(pa_context_get_server_info(
-            context,
-            [](pa_context*, const pa_server_info* i, void* u) {
-                auto* s = static_cast<std::pair<Snapshot*, int*>*>(u);
-                if (i) {
-                    s->first->defaultSink = i->default_sink_name ? i->default_sink_name : "";
-                    s->first->defaultSource = i->default_source_name ? i->default_source_name : "";
-                }
-                --*s->second;
-            },
-            state));
-        started &= track(pa_context_get_sink_info_list(
-            context,
-            [](pa_context*, const pa_sink_info* i, int eol, void* u) {
-                auto* s = static_cast<std::pair<Snapshot*, int*>*>(u);
-                if (eol) {
-                    --*s->second;
-                    return;
-                }
-                s->first->sinks.push_back(makeDevice(i, 0));
-            },
-            state));
-        started &= track(pa_context_get_source_info_list(
-            context,
-            [](pa_context*, const pa_source_info* i, int eol, void* u) {
-                auto* s = static_cast<std::pair<Snapshot*, int*>*>(u);
-                if (eol) {
-                    --*s->second;
-                    return;
-                }
-                Device d = makeDevice(i, kInputFlag);
-                d.monitorOf = i->monitor_of_sink;
-                d.info.isMonitor = i->monitor_of_sink != PA_INVALID_INDEX;
-                s->first->sources.push_back(std::move(d));
-            },
-            state));
-        started &= track(pa_context_get_module_info_list(
-            context,
-            [](pa_context*, const pa_module_info* i, int eol, void* u) {
-                auto* s = static_cast<std::pair<Snapshot*, int*>*>(u);
-                if (eol) {
-                    --*s->second;
-                    return;
-                }
-                s->first->modules[i->index] = {i->name ? i->name : "", i->argument ? i->argument : ""};
-            },
-            state));
-        if (!started || !runUntil([&] { return pending <= 0; }))
-            snap = Snapshot{};
+        Query query;
+        const std::vector<pa_operation*> operations = startQueries(context, query);
+        if (!operations.empty() && runUntil([&] { return query.pending <= 0; }))
+            snap = std::move(query.snap);
+        release(operations);
     }
     pa_context_disconnect(context);
     pa_context_unref(context);
     pa_mainloop_free(loop);
+    return snap;
+}
+
+/// The server's devices, defaults and modules over the sound server's connection (or, in a
+/// process without one, over a short one of its own); empty when there is no server.
+Snapshot snapshot()
+{
+    const std::optional<PulseContext*> connection = currentConnection();
+    Snapshot snap = connection ? readOver(*connection) : readOverOwnConnection();
 
     // Which devices are the virtual driver: null sinks and their monitors, or "BlackHole".
     for (Device& d : snap.sinks)
@@ -210,6 +315,21 @@ std::vector<std::string> combineMembers(const std::string& argument, bool* named
 }
 
 } // namespace
+
+void useConnection(const void* owner, std::function<PulseContext*()> connection)
+{
+    Connections& c = connections();
+    const std::lock_guard lock(c.mutex);
+    std::erase_if(c.owners, [owner](const auto& entry) { return entry.first == owner; });
+    c.owners.emplace_back(owner, std::move(connection));
+}
+
+void forgetConnection(const void* owner)
+{
+    Connections& c = connections();
+    const std::lock_guard lock(c.mutex);
+    std::erase_if(c.owners, [owner](const auto& entry) { return entry.first == owner; });
+}
 
 std::vector<Info> outputDevices()
 {

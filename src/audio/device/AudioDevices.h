@@ -1,23 +1,34 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace quorvane::audio {
 
+class PulseContext;
+
 /// The one place that asks the sound server about its devices: which sinks can play and
 /// which sources can record, a device's description and persistent name (its UID), its
 /// channels, the default input and output, and the members of a combine sink. Each call asks
-/// the server afresh over a short connection of its own, on the caller's thread, and turns
-/// every failure (no server at all included) into an empty or absent result.
+/// the server afresh over the process's one connection (the sound server's, see
+/// useConnection()), blocking the caller until the answer is in; only a process that has no
+/// sound server (a tool, a test of the parts below the station) asks over a short connection
+/// of its own. Every failure (no server at all included) becomes an empty or absent result.
 ///
 /// A device id is 1 + the sink's index on the server, or that of a source with kInputFlag set;
 /// 0 is never a device. Ids stay valid until the device goes away.
 namespace AudioDevices {
 
 constexpr uint32_t kInputFlag = 0x80000000u;
+
+/// Where the queries ask from now on: `connection` gives the process's one connection (it may
+/// make it, on the thread that owns it) or null when there is none to use. The latest owner
+/// that registered is asked; forgetConnection() takes an owner's registration back.
+void useConnection(const void* owner, std::function<PulseContext*()> connection);
+void forgetConnection(const void* owner);
 
 struct Info {
     uint32_t id = 0;

@@ -9,13 +9,14 @@
 namespace quorvane::audio {
 
 namespace {
+const char* const kApplicationID = "org.quorvane.Quorvane";
 // How the server and a desktop mixer name this program: beside each of its streams, and
 // with the icon the desktop file installs.
 pa_proplist* applicationProperties()
 {
     pa_proplist* properties = pa_proplist_new();
     pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, "Quorvane");
-    pa_proplist_sets(properties, PA_PROP_APPLICATION_ID, "org.quorvane.Quorvane");
+    pa_proplist_sets(properties, PA_PROP_APPLICATION_ID, kApplicationID);
     pa_proplist_sets(properties, PA_PROP_APPLICATION_ICON_NAME, "org.quorvane.Quorvane");
     return properties;
 }
@@ -180,7 +181,9 @@ pa_stream* PulseContext::newFloatStream(const StreamIdentity& identity, int rate
     pa_channel_map_init_auto(&map, format.channels, PA_CHANNEL_MAP_DEFAULT);
     pa_proplist* properties = applicationProperties();
     pa_proplist_sets(properties, PA_PROP_MEDIA_NAME, identity.name);
-    pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, identity.role);
+    // The stream's own id wins over the connection's when the server merges the two.
+    pa_proplist_sets(properties, PA_PROP_APPLICATION_ID,
+                     (std::string(kApplicationID) + "." + identity.part).c_str());
     pa_stream* stream = pa_stream_new_with_proplist(m_context, identity.name, &format, &map, properties);
     pa_proplist_free(properties);
     if (!stream && error)

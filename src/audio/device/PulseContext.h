@@ -15,15 +15,24 @@ struct pa_stream;
 namespace quorvane::audio {
 
 /// What a sound-server stream carries, in the words a desktop mixer shows beside its
-/// volume: a name for people ("Station output") and a media role, so the mixer tells the
-/// streams apart and keeps each one's volume and device apart from the others'.
+/// volume: a name for people ("Station output") and the stream's own part of the program's
+/// application id ("StationOutput" makes "org.quorvane.Quorvane.StationOutput").
+///
+/// The servers restore a stream's volume and device by its media role when it has one, so a
+/// role such as "music" would share the air's level with every desktop music player (and
+/// let the desktop cork or duck the air for a phone call). The streams carry no role: both
+/// PulseAudio and WirePlumber then restore them by their application id, which names the
+/// program and the stream, so each keeps its own level.
 struct StreamIdentity {
     const char* name;
-    /// A sound-server media role: "music", "production", "phone", ...
-    const char* role;
+    const char* part;
 
-    static StreamIdentity stationOutput() { return {"Station output", "music"}; }
-    static StreamIdentity microphone() { return {"Microphone", "production"}; }
+    static StreamIdentity stationOutput() { return {"Station output", "StationOutput"}; }
+    static StreamIdentity headphones() { return {"Headphones", "Headphones"}; }
+    static StreamIdentity voiceMonitor() { return {"Voice monitor", "VoiceMonitor"}; }
+    static StreamIdentity audition() { return {"Audition", "Audition"}; }
+    static StreamIdentity preview() { return {"Preview", "Preview"}; }
+    static StreamIdentity microphone() { return {"Microphone", "Microphone"}; }
 };
 
 /// The one connection to the sound server for the streams of this process: a threaded main

@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+#include <atomic>
 #include <memory>
 
 namespace quorvane::audio {
@@ -15,7 +16,8 @@ class PulseContext;
 /// waits for a server, and none is ever started for it.
 ///
 /// Device change events come from here for every user, whether the connection exists yet or
-/// not: connect to devicesChanged() and serverLost() once.
+/// not: connect to devicesChanged() and serverLost() once. The device queries (AudioDevices)
+/// ask over this connection while the sound server lives.
 ///
 /// Thread contract: a QObject of the main thread; connection() is main-thread only.
 class SoundServer : public QObject {
@@ -39,6 +41,8 @@ Q_SIGNALS:
 
 private:
     std::unique_ptr<PulseContext> m_context;
+    /// m_context for the device queries of other threads, once made.
+    std::atomic<PulseContext*> m_made{nullptr};
 };
 
 } // namespace quorvane::audio

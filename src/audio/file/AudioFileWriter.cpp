@@ -3,6 +3,7 @@
 #include "audio/file/AacPacketEncoder.h"
 #include "audio/file/FFmpeg.h"
 
+#include <atomic>
 #include <filesystem>
 #include <utility>
 #include <vector>
@@ -11,8 +12,15 @@ namespace quorvane::audio {
 
 using namespace ffmpeg;
 
+namespace {
+/// The length of a fragment of a fragmented file: what a crash can cost at most.
+constexpr const char* kFragmentMicroseconds = "1000000";
+std::atomic<int> g_fullDisks{0};
+} // namespace
+
 struct AudioFileWriter::Impl {
     Format format = Format::CafFloat;
+    bool fragmented = false;
     OutputPtr output;
     AVStream* stream = nullptr;
     std::unique_ptr<AacPacketEncoder> encoder;
@@ -54,7 +62,9 @@ struct AudioFileWriter::Impl {
 
     AacPacketEncoder::PacketHandler handler()
     {
-        return [this](const AacPacketEncoder::Packet& p) { writePacket(p.data, p.size, p.position, p.duration); };
+        return [this](const AacPacketEncoder::Packet& p) {
+            writePacket(p.data, p.size, p.position, p.duration);
+        };
     }
 };
 
@@ -82,6 +92,7 @@ std::unique_ptr<AudioFileWriter> AudioFileWriter::create(const std::string& path
         return fail("The audio to write has no valid format.");
     auto d = std::make_unique<Impl>();
     d->format = format;
+    d->fragmented = format == Format::Mpeg4Aac && settings.fragmented;
     d->rate = rate;
     d->channels = channels;
     if (format == Format::Mpeg4Aac) {
@@ -115,7 +126,8 @@ std::unique_ptr<AudioFileWriter> AudioFileWriter::create(const std::string& path
     }
     d->stream->time_base = AVRational{1, rate};
     const Tags& tags = settings.tags;
-    for (const auto& [key, value] : {std::pair{"title", &tags.title}, {"artist", &tags.artist}, {"album", &tags.album}})
+    for (const auto& [key, value] :
+         {std::pair{"title", &tags.title}, {"artist", &tags.artist}, {"album", &tags.album}})
         if (!value->empty())
             av_dict_set(&raw->metadata, key, value->c_str(), 0);
     AVDictionary* options = nullptr;
@@ -128,6 +140,11 @@ std::unique_ptr<AudioFileWriter> AudioFileWriter::create(const std::string& path
     // The movie's time scale is the sample rate, so the edit list that hides the encoder's
     // priming and padding ends on the exact last frame rather than the nearest millisecond.
     av_dict_set_int(&options, "movie_timescale", rate, 0);
+    if (d->fragmented) {
+        // An empty index up front and each fragment complete in itself.
+        av_dict_set(&options, "movflags", "+empty_moov+default_base_moof", 0);
+        av_dict_set(&options, "frag_duration", kFragmentMicroseconds, 0);
+    }
     const int rc = avformat_write_header(raw, &options);
     av_dict_free(&options);
     if (rc < 0) {
@@ -160,6 +177,13 @@ bool AudioFileWriter::write(const float* const* channels, int64_t frames, std::s
             d->framesWritten += n;
         }
     }
+    if (d->fragmented && d->writeError.empty()) {
+        AVIOContext* pb = d->output->pb;
+        avio_flush(pb);
+        const int rc = g_fullDisks.load(std::memory_order_relaxed) > 0 ? AVERROR(ENOSPC) : pb->error;
+        if (rc < 0)
+            d->writeError = "The file could not be written (" + errorText(rc) + ").";
+    }
     return d->writeError.empty() || d->fail(error, d->writeError);
 }
 
@@ -176,6 +200,16 @@ bool AudioFileWriter::finish(std::string* error)
     if (d->output->pb && avio_closep(&d->output->pb) < 0 && d->writeError.empty())
         d->writeError = "The file could not be written completely.";
     return d->writeError.empty() || d->fail(error, d->writeError);
+}
+
+AudioFileWriter::FullDiskForTesting::FullDiskForTesting()
+{
+    g_fullDisks.fetch_add(1, std::memory_order_relaxed);
+}
+
+AudioFileWriter::FullDiskForTesting::~FullDiskForTesting()
+{
+    g_fullDisks.fetch_sub(1, std::memory_order_relaxed);
 }
 
 } // namespace quorvane::audio

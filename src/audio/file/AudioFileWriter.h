@@ -18,6 +18,10 @@ struct AudioFileOptions {
     AudioFileTags tags;
     /// The AAC encoder's quicker search (see AacPacketEncoder), for files made in bulk.
     bool fastAac = false;
+    /// Mpeg4Aac only: the file is written in fragments of about a second, each on disk once
+    /// written, so that a file cut short by a crash or a full disk plays up to its last whole
+    /// fragment (an ordinary MPEG-4 file has its index written only when it is finished).
+    bool fragmented = false;
 };
 
 /// Writes an audio file as the samples come: AAC-LC in MPEG-4 (.m4a, through AacPacketEncoder), or
@@ -42,10 +46,21 @@ public:
     AudioFileWriter(const AudioFileWriter&) = delete;
     AudioFileWriter& operator=(const AudioFileWriter&) = delete;
 
-    /// Appends `frames` frames, one array per channel.
+    /// Appends `frames` frames, one array per channel. A fragmented file hands what the
+    /// muxer wrote to the operating system before it returns, so that a full disk is told here.
     bool write(const float* const* channels, int64_t frames, std::string* error = nullptr);
     /// Writes what is held back and closes the file. Nothing may follow.
     bool finish(std::string* error = nullptr);
+
+    /// For tests of what callers do when the disk fills: while one lives, every write() of a
+    /// fragmented file in the process fails as on a full disk, after what it was given.
+    class FullDiskForTesting {
+    public:
+        FullDiskForTesting();
+        ~FullDiskForTesting();
+        FullDiskForTesting(const FullDiskForTesting&) = delete;
+        FullDiskForTesting& operator=(const FullDiskForTesting&) = delete;
+    };
 
 private:
     struct Impl;

@@ -76,15 +76,6 @@ MpegFrame mpegFrame(uint32_t word)
     return {144 * bitrate / rate + padding, 1152};
 }
 
-std::string trimmed(const char* text)
-{
-    std::string s = text ? text : "";
-    const auto first = s.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
-}
-
 } // namespace
 
 struct Decoder::Impl {
@@ -615,11 +606,9 @@ std::string Decoder::tag(const std::string& key) const
     auto lookup = [&](const char* name) -> std::string {
         const AVDictionary* sources[] = {d->format->metadata, d->format->streams[d->stream]->metadata};
         for (const AVDictionary* dict : sources)
-            if (const AVDictionaryEntry* e = av_dict_get(dict, name, nullptr, 0)) {
-                std::string value = trimmed(e->value);
-                if (!value.empty())
-                    return value;
-            }
+            // As stored: blanks a tagger left around a name are the file's own text.
+            if (const AVDictionaryEntry* e = av_dict_get(dict, name, nullptr, 0); e && e->value && *e->value)
+                return e->value;
         return {};
     };
     std::string value = lookup(key.c_str());

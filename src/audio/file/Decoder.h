@@ -45,7 +45,8 @@ public:
     int64_t read(float* interleaved, int64_t frames);
     /// The header's guess of the length in output frames; 0 when unknown.
     int64_t estimatedFrames() const;
-    /// A tag of the file ("title", "artist", "album"); "" when it has none.
+    /// A tag of the file ("title", "artist", "album") exactly as stored, blanks and all; ""
+    /// when it has none.
     std::string tag(const std::string& key) const;
 
 private:

@@ -261,6 +261,7 @@ void Graph::render(float* out, int64_t frames, Mode mode, TapDelivery delivery)
 {
     RtAllocGuard::Scope guard;
     const Node::OfflineScope offline(mode == Mode::Offline);
+    const Node::CallScope call(frames);
     m_wakeTapWorker = delivery == TapDelivery::Worker;
     const AudioBuffer& mix = m_mainMixer->output();
     int64_t done = 0;

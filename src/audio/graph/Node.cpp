@@ -4,6 +4,9 @@ namespace quorvane::audio {
 
 namespace {
 thread_local bool t_offline = false;
+thread_local uint64_t t_callCount = 0;
+thread_local uint64_t t_callSerial = 0;
+thread_local int64_t t_callFrames = 0;
 } // namespace
 
 Node::OfflineScope::OfflineScope(bool offline) : m_previous(t_offline)
@@ -19,6 +22,28 @@ Node::OfflineScope::~OfflineScope()
 bool Node::renderingOffline()
 {
     return t_offline;
+}
+
+Node::CallScope::CallScope(int64_t frames) : m_previousSerial(t_callSerial), m_previousFrames(t_callFrames)
+{
+    t_callSerial = ++t_callCount;
+    t_callFrames = frames;
+}
+
+Node::CallScope::~CallScope()
+{
+    t_callSerial = m_previousSerial;
+    t_callFrames = m_previousFrames;
+}
+
+uint64_t Node::renderCallSerial()
+{
+    return t_callSerial;
+}
+
+int64_t Node::renderCallFrames()
+{
+    return t_callFrames;
 }
 
 void Node::prepare(double sampleRate, int channels, int blockFrames)

@@ -3,6 +3,7 @@
 #include "audio/graph/AudioBuffer.h"
 
 #include <atomic>
+#include <cstdint>
 #include <span>
 
 namespace quorvane::audio {
@@ -59,11 +60,29 @@ public:
         bool m_previous;
     };
 
+    /// Marks one Graph::render call on this thread for its length (see renderCall()).
+    class CallScope {
+    public:
+        explicit CallScope(int64_t frames);
+        ~CallScope();
+        CallScope(const CallScope&) = delete;
+        CallScope& operator=(const CallScope&) = delete;
+
+    private:
+        uint64_t m_previousSerial;
+        int64_t m_previousFrames;
+    };
+
 protected:
     Node() = default;
 
     /// Audio thread: the render running on this thread may wait for readers.
     static bool renderingOffline();
+    /// Audio thread: the render call this block belongs to, a number that changes with each
+    /// call (0 outside any) and the frames it asks for. An output asks for its whole request
+    /// in one call, so a reader of a live input sees here how much it must have in hand.
+    static uint64_t renderCallSerial();
+    static int64_t renderCallFrames();
 
     /// Main thread, once, when the node joins a graph: the format it renders in. Subclasses
     /// allocate their render-side storage here and call the base.

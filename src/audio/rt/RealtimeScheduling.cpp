@@ -16,6 +16,31 @@ namespace quorvane::audio::RealtimeScheduling {
 
 namespace {
 
+/// Main thread.
+std::function<void()>& refusalHandler()
+{
+    static std::function<void()> handler;
+    return handler;
+}
+
+/// Set when the handler has been told; cleared when a new handler is set.
+std::atomic<bool> refusalTold{false};
+
+/// Any thread: tells the handler on the main thread, once.
+void reportRefusal()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return;
+    QMetaObject::invokeMethod(
+        app,
+        [] {
+            if (refusalHandler() && !refusalTold.exchange(true))
+                refusalHandler()();
+        },
+        Qt::QueuedConnection);
+}
+
 bool promoteDirectly()
 {
     int priority = kPriority;
@@ -37,6 +62,8 @@ void askRealtimeKit(pid_t tid)
         QDBusConnection::systemBus(), tid, kPriority, [](bool granted, const QString& why) {
             // Every render thread asks; the log says once how it went.
             static std::atomic<bool> reported{false};
+            if (!granted)
+                reportRefusal();
             if (reported.exchange(true))
                 return;
             if (granted)
@@ -55,14 +82,28 @@ Outcome promoteCallingThread(Ways ways)
     if (ways.direct && promoteDirectly())
         return Outcome::Granted;
     QCoreApplication* app = QCoreApplication::instance();
-    if (!ways.realtimeKit || !app)
+    if (!ways.realtimeKit || !app) {
+        reportRefusal();
         return Outcome::Refused;
+    }
     // The service can take its time: the main thread asks for this thread, which renders on
     // meanwhile.
     const pid_t tid = gettid();
     QMetaObject::invokeMethod(
         app, [tid] { askRealtimeKit(tid); }, Qt::QueuedConnection);
     return Outcome::Asked;
+}
+
+QString howToGrant()
+{
+    return QStringLiteral("Add your user to the audio group with a real-time priority limit (rtprio in "
+                          "/etc/security/limits.d), or install RealtimeKit (rtkit).");
+}
+
+void setRefusalHandler(std::function<void()> refused)
+{
+    refusalHandler() = std::move(refused);
+    refusalTold.store(false);
 }
 
 bool isCallingThreadRealtime()

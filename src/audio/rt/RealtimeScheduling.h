@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QString>
+
+#include <functional>
+
 namespace quorvane::audio {
 
 /// Real-time scheduling for a thread that renders to a device, so a busy machine does not
@@ -31,6 +35,15 @@ enum class Outcome {
 /// waits for the service, whose first answer is reported once in the log). Not wait-free:
 /// call once, when the thread starts rendering.
 Outcome promoteCallingThread(Ways ways = {});
+
+/// What grants real-time scheduling to an ordinary user on this system, in a sentence for the
+/// operator.
+QString howToGrant();
+
+/// `refused` is called on the main thread the first time after this call that a thread is
+/// refused every way it asked (the direct way, then RealtimeKit where that was asked too), so
+/// the operator is told once and not by every render thread. Main thread.
+void setRefusalHandler(std::function<void()> refused);
 
 /// True when the calling thread runs with real-time scheduling.
 bool isCallingThreadRealtime();

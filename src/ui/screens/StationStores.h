@@ -9,6 +9,7 @@ class SoundServer;
 class AutoDJ;
 class AutoStart;
 class CartBank;
+class CartLoader;
 class CartTimerStore;
 class ClockStore;
 class ControlSurface;
@@ -23,6 +24,7 @@ class NowPlayingCenter;
 class PlayoutEngine;
 class StationFXStore;
 class StationIDProductionStore;
+class StorageStatus;
 class StreamingHub;
 class TakeFinisher;
 class TimedEventStore;
@@ -46,6 +48,7 @@ struct StationStores {
     AutoStart& autoStart;
     StationFXStore& stationFX;
     CartBank& carts;
+    CartLoader& cartLoader;
     CartTimerStore& cartTimers;
     ControlSurface& controls;
     CuePlayer& cuePlayer;
@@ -60,6 +63,8 @@ struct StationStores {
     /// For the screens' own previews, which play apart from the station's graph.
     audio::SoundServer& soundServer;
     HeadphoneOut& headphones;
+    /// Where the station database lives and what is wrong with it, if anything.
+    StorageStatus& storage;
 };
 
 } // namespace quorvane

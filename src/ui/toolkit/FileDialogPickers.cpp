@@ -36,15 +36,15 @@ QStringList FileDialogPickers::audioFiles(bool multiple)
     return run(dialog);
 }
 
-QStringList FileDialogPickers::folders()
+QStringList FileDialogPickers::folders(FolderUse use)
 {
     // The platform dialog picks one folder; Qt's own dialog, with its views opened to
     // extended selection, picks several.
-    QFileDialog dialog(m_parent, foldersMessage());
+    QFileDialog dialog(m_parent, foldersMessage(use));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
-    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Import"));
+    dialog.setLabelText(QFileDialog::Accept, foldersKey(use));
     for (auto* view : dialog.findChildren<QAbstractItemView*>())
         view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     return run(dialog);

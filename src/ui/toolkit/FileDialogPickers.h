@@ -12,7 +12,7 @@ public:
     explicit FileDialogPickers(QWidget* parent = nullptr) : m_parent(parent) {}
 
     QStringList audioFiles(bool multiple) override;
-    QStringList folders() override;
+    QStringList folders(FolderUse use) override;
     std::optional<QString> folder() override;
     std::optional<QString> file(const QStringList& mimeTypes) override;
     std::optional<QString> saveTextFile(const QString& defaultName) override;

@@ -16,6 +16,7 @@ public:
 
     bool isOn() const { return m_on; }
     void setOn(bool on);
+    const QColor& color() const { return m_color; }
     void setColor(const QColor& color);
     bool pulsing() const { return m_pulsing; }
     void setPulsing(bool pulsing);

@@ -12,6 +12,7 @@
 #include "ui/toolkit/RackGlow.h"
 #include "ui/toolkit/RackPanel.h"
 #include "ui/toolkit/VFader.h"
+#include "ui/toolkit/VerticalScroll.h"
 #include "voice/HeadphoneOut.h"
 #include "voice/LiveMic.h"
 
@@ -20,6 +21,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QResizeEvent>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -28,9 +30,6 @@
 namespace quorvane {
 
 namespace {
-
-// The shortest strip fader, for a panel too low for the rule's floor.
-constexpr qreal kSmallestFaderHeight = 40;
 
 /// The wide key that puts the microphone on air: a lamp, the state in words and, on the
 /// low-latency path, a badge saying so. Red while on air.
@@ -53,6 +52,8 @@ public:
         const SkinPalette& p = Rack::current();
         m_led->setOn(onAir());
         m_led->setColor(onAir() ? QColor(Qt::white) : p.red);
+        // Painted, the words reach assistive technology only through the name.
+        setAccessibleName(title());
         placeLed();
         update();
     }
@@ -181,10 +182,12 @@ LiveMixerPanel::LiveMixerPanel(LiveMic& live, PlayoutEngine& engine, HeadphoneOu
 {
     auto* panel = RackPanel::fillHost(this, QStringLiteral("Live Mixer"), Rack::current().red);
     // As in the station mixer: the content takes the room the panel gives it and lays out
-    // its stack itself, so the strips can shrink again.
+    // its stack itself, so the strips can shrink again. Below the faders' floor the stack
+    // keeps its size and scrolls in the panel: cut off, the mic key could not be pressed.
     m_content = new QWidget;
-    m_content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    panel->setContent(m_content);
+    m_scroll = verticalScroll(m_content);
+    panel->setContent(m_scroll);
+    m_scroll->viewport()->installEventFilter(this);
     m_content->installEventFilter(this);
     connect(&m_live, &LiveMic::changed, this, &LiveMixerPanel::refresh);
     connect(&m_phones, &HeadphoneOut::changed, this, &LiveMixerPanel::refresh);
@@ -223,17 +226,20 @@ bool LiveMixerPanel::showsLowLatencyBadge() const
 
 bool LiveMixerPanel::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_content && event->type() == QEvent::Resize) {
+    if (event->type() != QEvent::Resize)
+        return QWidget::eventFilter(watched, event);
+    if (watched == m_scroll->viewport()) {
         const QSize room = static_cast<QResizeEvent*>(event)->size();
         const qreal sw = stripWidth(room.width());
         // The rule's 150 points of room around the faders are less than the strips, keys and
-        // lines above and below take here: the faders give way so the panel is never cut. In
-        // the smallest window even the rule's floor leaves the mic key cut off, so there they
-        // go below it, as far as a fader that can still be dragged.
-        const qreal fh = std::max<qreal>(
-            std::min<qreal>(faderHeight(room.height()), room.height() - m_overhead), kSmallestFaderHeight);
+        // lines above and below take here: the faders give way, down to the rule's floor,
+        // so the whole stack shows; below that the stack scrolls.
+        const qreal fh =
+            std::max(std::min<qreal>(faderHeight(room.height()), room.height() - m_overhead), faderHeight(0));
         if (sw != m_stripWidth || fh != m_faderHeight)
             rebuild(sw, fh);
+        m_content->setMinimumSize(m_stack->sizeHint());
+    } else if (watched == m_content) {
         centreAtLeastHint(m_stack);
     }
     return QWidget::eventFilter(watched, event);
@@ -253,7 +259,12 @@ void LiveMixerPanel::rebuild(qreal stripWidth, qreal faderHeight)
     const qreal rowWidth = 4 * stripWidth + 18;
     const SkinPalette& p = Rack::current();
 
-    delete m_stack;
+    // Later, not now: a resize can come in while the application walks its widgets (a
+    // new skin's style sheet), which must not find them gone.
+    if (m_stack) {
+        m_stack->hide();
+        m_stack->deleteLater();
+    }
     m_stack = new QWidget(m_content);
     auto* stack = new QVBoxLayout(m_stack);
     stack->setContentsMargins(0, 0, 0, 0);
@@ -267,6 +278,7 @@ void LiveMixerPanel::rebuild(qreal stripWidth, qreal faderHeight)
         else
             m_live.goOnAir();
     });
+    mic->setObjectName(QStringLiteral("micKey"));
     m_micButton = mic;
     stack->addWidget(mic, 0, Qt::AlignHCenter);
 
@@ -337,6 +349,7 @@ void LiveMixerPanel::rebuild(qreal stripWidth, qreal faderHeight)
     stack->addLayout(strips);
 
     auto* status = new StatusLine(rowWidth);
+    status->setObjectName(QStringLiteral("liveMicStatus"));
     m_status = status;
     stack->addWidget(status, 0, Qt::AlignHCenter);
     stack->addStretch(1);

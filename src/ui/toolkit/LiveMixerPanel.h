@@ -3,6 +3,8 @@
 #include <QString>
 #include <QWidget>
 
+class QScrollArea;
+
 namespace quorvane {
 
 class ChannelStrip;
@@ -53,6 +55,7 @@ private:
     LiveMic& m_live;
     PlayoutEngine& m_engine;
     HeadphoneOut& m_phones;
+    QScrollArea* m_scroll = nullptr;
     QWidget* m_content = nullptr;
     QWidget* m_stack = nullptr;
     QWidget* m_micButton = nullptr;

@@ -24,6 +24,8 @@ namespace {
 constexpr int kShadowRoom = 3;
 // Between a key's icon and its text, in points.
 constexpr qreal kIconGap = 6;
+// A glyph's side, in points: about the label's capital height and a half.
+constexpr qreal kGlyphSide = 14;
 
 QColor alpha(QColor c, qreal a)
 {
@@ -68,6 +70,22 @@ RackButtonStyle* RackButtonStyle::apply(QAbstractButton* button, const QColor& a
     return style;
 }
 
+void RackButtonStyle::setGlyph(RackGlyph::Kind glyph)
+{
+    m_glyph = glyph;
+    if (m_button) {
+        m_button->updateGeometry();
+        m_button->update();
+    }
+}
+
+void RackButtonStyle::setLabel(QAbstractButton* button, RackGlyph::Kind glyph, const QString& text)
+{
+    if (auto* own = button->findChild<RackButtonStyle*>(QString(), Qt::FindDirectChildrenOnly))
+        own->setGlyph(glyph);
+    button->setText(text);
+}
+
 qreal RackButtonStyle::cornerRadius(double scale) { return std::min(Rack::current().radius, 6 * scale); }
 
 QFont RackButtonStyle::labelFont(double scale) { return RackFonts::label(12 * scale, QFont::DemiBold); }
@@ -81,7 +99,9 @@ QSize RackButtonStyle::sizeFromContents(ContentsType type, const QStyleOption* o
     const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
     const QFontMetricsF metrics(labelFont(s));
     qreal w = metrics.horizontalAdvance(button ? button->text : QString()) + 24 * s;
-    if (button && !button->icon.isNull())
+    if (m_glyph != RackGlyph::Kind::none)
+        w += kGlyphSide * s + (button && !button->text.isEmpty() ? kIconGap * s : 0);
+    else if (button && !button->icon.isNull())
         w += button->iconSize.width() + (button->text.isEmpty() ? 0 : kIconGap * s);
     const qreal h = metrics.height() + 14 * s;
     return {int(std::ceil(w)) + 2 * kShadowRoom, int(std::ceil(h)) + 2 * kShadowRoom};
@@ -144,9 +164,20 @@ void RackButtonStyle::drawControl(ControlElement element, const QStyleOption* op
     painter->drawPath(shape);
 
     painter->setFont(labelFont(s));
-    painter->setPen(m_prominent ? skin.steel0 : m_accent);
+    const QColor ink = m_prominent ? skin.steel0 : m_accent;
+    painter->setPen(ink);
     const QString text = button ? button->text : QString();
-    if (button && !button->icon.isNull()) {
+    if (m_glyph != RackGlyph::Kind::none) {
+        // The glyph leads the text in the same ink, the two centred together.
+        const qreal side = kGlyphSide * s;
+        const qreal gap = text.isEmpty() ? 0 : kIconGap * s;
+        const qreal total = side + gap + QFontMetricsF(labelFont(s)).horizontalAdvance(text);
+        const QRectF glyphBox(key.center().x() - total / 2, key.center().y() - side / 2, side, side);
+        RackGlyph::paint(*painter, glyphBox, m_glyph, ink);
+        painter->drawText(
+            QRectF(glyphBox.right() + gap, key.top(), key.right() - glyphBox.right() - gap, key.height()),
+            Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+    } else if (button && !button->icon.isNull()) {
         // The icon leads the text, the two centred together.
         const QSize icon = button->iconSize;
         const qreal gap = text.isEmpty() ? 0 : kIconGap * s;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/toolkit/RackGlyph.h"
+
 #include <QColor>
 #include <QProxyStyle>
 
@@ -22,6 +24,14 @@ public:
     /// button, changes its accent and prominence.
     static RackButtonStyle* apply(QAbstractButton* button, const QColor& accent, bool prominent = false);
 
+    /// Leads the label with a glyph drawn in the label's own ink, so it follows the key's
+    /// accent, prominence and skin; `none` takes it away. A key given the look again keeps it.
+    void setGlyph(RackGlyph::Kind glyph);
+    RackGlyph::Kind glyph() const { return m_glyph; }
+    /// Labels a key already given this look: its glyph and its text (which is also its
+    /// accessible name), as a key whose label follows a state sets them together.
+    static void setLabel(QAbstractButton* button, RackGlyph::Kind glyph, const QString& text);
+
     /// How long a press or a release takes to show.
     static constexpr int kPressMs = 80;
     /// How far the button given this look is pressed in (0 up … 1 down), as last painted.
@@ -39,9 +49,10 @@ public:
 private:
     QColor m_accent;
     bool m_prominent;
+    RackGlyph::Kind m_glyph = RackGlyph::Kind::none;
     /// The button's press, for the button `apply` gave this look alone.
     StateEase* m_press = nullptr;
-    const QWidget* m_button = nullptr;
+    QWidget* m_button = nullptr;
 };
 
 } // namespace quorvane

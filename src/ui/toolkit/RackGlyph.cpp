@@ -1,5 +1,6 @@
 #include "ui/toolkit/RackGlyph.h"
 
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -25,7 +26,47 @@ void mic(QPainter& p, qreal u)
     p.drawLine(QPointF(5.5 * u, 15 * u), QPointF(10.5 * u, 15 * u));
 }
 
+/// Fills `shape` less the stroke of `cut`, so whatever is behind shows through the cut.
+void fillCut(QPainter& p, const QPainterPath& shape, const QPainterPath& cut, qreal width,
+             const QColor& color)
+{
+    QPainterPathStroker stroker;
+    stroker.setWidth(width);
+    stroker.setCapStyle(Qt::RoundCap);
+    stroker.setJoinStyle(Qt::RoundJoin);
+    p.fillPath(shape.subtracted(stroker.createStroke(cut)), color);
+}
+
+/// An arrow head at `tip`, pointing along the angle `degrees` (0 = right, 90 = down).
+void arrowHead(QPainter& p, QPointF tip, qreal degrees, qreal u)
+{
+    const qreal a = degrees * M_PI / 180;
+    const QPointF back(std::cos(a) * 3 * u, std::sin(a) * 3 * u);
+    const QPointF side(-std::sin(a) * 2.5 * u, std::cos(a) * 2.5 * u);
+    p.setBrush(p.pen().color());
+    p.drawPolygon(QPolygonF({tip, tip - back + side, tip - back - side}));
+    p.setBrush(Qt::NoBrush);
+}
+
+/// A plus centred at `c`, `r` units to each side.
+void plusAt(QPainter& p, QPointF c, qreal r, qreal u)
+{
+    p.drawLine(c - QPointF(0, r * u), c + QPointF(0, r * u));
+    p.drawLine(c - QPointF(r * u, 0), c + QPointF(r * u, 0));
+}
+
 } // namespace
+
+QPixmap RackGlyph::pixmap(Kind kind, const QColor& color, int side)
+{
+    const qreal dpr = qApp ? qApp->devicePixelRatio() : 1;
+    QPixmap out(QSize(side, side) * dpr);
+    out.setDevicePixelRatio(dpr);
+    out.fill(Qt::transparent);
+    QPainter painter(&out);
+    paint(painter, QRectF(0, 0, side, side), kind, color);
+    return out;
+}
 
 void RackGlyph::paint(QPainter& painter, const QRectF& box, Kind kind, const QColor& color)
 {
@@ -160,10 +201,7 @@ void RackGlyph::paint(QPainter& painter, const QRectF& box, Kind kind, const QCo
         cross.lineTo(10.8 * u, 10.8 * u);
         cross.moveTo(10.8 * u, 5.2 * u);
         cross.lineTo(5.2 * u, 10.8 * u);
-        QPainterPathStroker stroker;
-        stroker.setWidth(1.8 * u);
-        stroker.setCapStyle(Qt::RoundCap);
-        p.fillPath(disc.subtracted(stroker.createStroke(cross)), color);
+        fillCut(p, disc, cross, 1.8 * u, color);
         break;
     }
     case Kind::pianoKeys: {
@@ -179,6 +217,106 @@ void RackGlyph::paint(QPainter& painter, const QRectF& box, Kind kind, const QCo
         }
         break;
     }
+    case Kind::record:
+        p.drawEllipse(QPointF(8 * u, 8 * u), 6.5 * u, 6.5 * u);
+        p.setBrush(color);
+        p.drawEllipse(QPointF(8 * u, 8 * u), 3.5 * u, 3.5 * u);
+        break;
+    case Kind::warning: {
+        QPainterPath triangle;
+        triangle.moveTo(8 * u, 1.5 * u);
+        triangle.lineTo(15 * u, 14 * u);
+        triangle.lineTo(1 * u, 14 * u);
+        triangle.closeSubpath();
+        QPainterPath mark;
+        mark.moveTo(8 * u, 5.8 * u);
+        mark.lineTo(8 * u, 9.4 * u);
+        mark.moveTo(8 * u, 11.8 * u);
+        mark.lineTo(8 * u, 11.9 * u);
+        fillCut(p, triangle, mark, 1.8 * u, color);
+        break;
+    }
+    case Kind::checkmark: {
+        QPainterPath disc;
+        disc.addEllipse(QRectF(1 * u, 1 * u, 14 * u, 14 * u));
+        QPainterPath tick;
+        tick.moveTo(4.8 * u, 8.3 * u);
+        tick.lineTo(7.2 * u, 10.7 * u);
+        tick.lineTo(11.3 * u, 5.6 * u);
+        fillCut(p, disc, tick, 1.8 * u, color);
+        break;
+    }
+    case Kind::refresh:
+        // Round from the top, clockwise, to just short of closing.
+        p.drawArc(QRectF(2.5 * u, 2.5 * u, 11 * u, 11 * u), 60 * 16, -300 * 16);
+        arrowHead(p, QPointF(10.9 * u, 3.4 * u), 10, u);
+        break;
+    case Kind::cycle:
+        p.drawArc(QRectF(2.5 * u, 2.5 * u, 11 * u, 11 * u), 20 * 16, 140 * 16);
+        p.drawArc(QRectF(2.5 * u, 2.5 * u, 11 * u, 11 * u), 200 * 16, 140 * 16);
+        arrowHead(p, QPointF(13.2 * u, 6.4 * u), 100, u);
+        arrowHead(p, QPointF(2.8 * u, 9.6 * u), 280, u);
+        break;
+    case Kind::eye: {
+        QPainterPath lids;
+        lids.moveTo(1 * u, 8 * u);
+        lids.quadTo(8 * u, 1 * u, 15 * u, 8 * u);
+        lids.quadTo(8 * u, 15 * u, 1 * u, 8 * u);
+        p.drawPath(lids);
+        p.setBrush(color);
+        p.drawEllipse(QPointF(8 * u, 8 * u), 2.2 * u, 2.2 * u);
+        break;
+    }
+    case Kind::documentPlus: {
+        QPainterPath page;
+        page.moveTo(9.5 * u, 14.5 * u);
+        page.lineTo(3 * u, 14.5 * u);
+        page.lineTo(3 * u, 1.5 * u);
+        page.lineTo(9 * u, 1.5 * u);
+        page.lineTo(12.5 * u, 5 * u);
+        page.lineTo(12.5 * u, 8 * u);
+        p.drawPath(page);
+        plusAt(p, QPointF(12.5 * u, 12 * u), 2.5, u);
+        break;
+    }
+    case Kind::folderPlus: {
+        QPainterPath folder;
+        folder.moveTo(9 * u, 13.5 * u);
+        folder.lineTo(1.5 * u, 13.5 * u);
+        folder.lineTo(1.5 * u, 3 * u);
+        folder.lineTo(6 * u, 3 * u);
+        folder.lineTo(7.5 * u, 5 * u);
+        folder.lineTo(14.5 * u, 5 * u);
+        folder.lineTo(14.5 * u, 8 * u);
+        p.drawPath(folder);
+        plusAt(p, QPointF(12.5 * u, 12 * u), 2.5, u);
+        break;
+    }
+    case Kind::share:
+        p.drawPolyline(
+            QPolygonF({QPointF(5.5 * u, 6.5 * u), QPointF(3 * u, 6.5 * u), QPointF(3 * u, 14.5 * u),
+                       QPointF(13 * u, 14.5 * u), QPointF(13 * u, 6.5 * u), QPointF(10.5 * u, 6.5 * u)}));
+        p.drawLine(QPointF(8 * u, 10 * u), QPointF(8 * u, 3 * u));
+        arrowHead(p, QPointF(8 * u, 1 * u), 270, u);
+        break;
+    case Kind::minusCircle:
+        p.drawEllipse(QPointF(8 * u, 8 * u), 6.5 * u, 6.5 * u);
+        p.drawLine(QPointF(5 * u, 8 * u), QPointF(11 * u, 8 * u));
+        break;
+    case Kind::plusSquares:
+        p.drawPolyline(
+            QPolygonF({QPointF(3.5 * u, 10.5 * u), QPointF(1.5 * u, 10.5 * u), QPointF(1.5 * u, 1.5 * u),
+                       QPointF(10.5 * u, 1.5 * u), QPointF(10.5 * u, 3.5 * u)}));
+        p.drawRoundedRect(QRectF(5 * u, 5 * u, 9.5 * u, 9.5 * u), u, u);
+        plusAt(p, QPointF(9.75 * u, 9.75 * u), 2.5, u);
+        break;
+    case Kind::ellipsisCircle:
+        p.drawEllipse(QPointF(8 * u, 8 * u), 6.5 * u, 6.5 * u);
+        p.setBrush(color);
+        p.setPen(Qt::NoPen);
+        for (qreal x : {5.0, 8.0, 11.0})
+            p.drawEllipse(QPointF(x * u, 8 * u), 1.1 * u, 1.1 * u);
+        break;
     }
     p.restore();
 }

@@ -1,10 +1,37 @@
 #include "ui/toolkit/RackStyle.h"
 
+#include "ui/toolkit/FocusedWheel.h"
+
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QStyleFactory>
 
 namespace quorvane {
 
 RackStyle::RackStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+namespace {
+
+bool takesTheWheel(const QWidget* widget)
+{
+    return qobject_cast<const QComboBox*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget);
+}
+
+} // namespace
+
+void RackStyle::polish(QWidget* widget)
+{
+    QProxyStyle::polish(widget);
+    if (takesTheWheel(widget))
+        FocusedWheel::guard(widget);
+}
+
+void RackStyle::unpolish(QWidget* widget)
+{
+    if (takesTheWheel(widget))
+        FocusedWheel::release(widget);
+    QProxyStyle::unpolish(widget);
+}
 
 int RackStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const
 {

@@ -2,8 +2,10 @@
 
 #include "ui/toolkit/Rack.h"
 #include "ui/toolkit/RackFonts.h"
+#include "ui/toolkit/RackTabBarAccessible.h"
 
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
@@ -27,6 +29,8 @@ RackTabBar::RackTabBar(QVector<Tab> tabs, QVariant selection, const QColor& acce
 {
     m_font.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFocusPolicy(Qt::StrongFocus);
+    RackTabBarAccessible::install();
 }
 
 void RackTabBar::setSelection(const QVariant& value)
@@ -62,6 +66,21 @@ void RackTabBar::mousePressEvent(QMouseEvent* event)
             setSelection(m_tabs[i].value);
             return;
         }
+}
+
+void RackTabBar::keyPressEvent(QKeyEvent* event)
+{
+    const int step = event->key() == Qt::Key_Left ? -1 : event->key() == Qt::Key_Right ? 1 : 0;
+    int current = 0;
+    while (current < count() && m_tabs[current].value != m_selection)
+        ++current;
+    if (step == 0 || current == count()) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    const int next = current + step;
+    if (next >= 0 && next < count())
+        setSelection(m_tabs[next].value);
 }
 
 void RackTabBar::paintEvent(QPaintEvent*)

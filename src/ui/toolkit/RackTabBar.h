@@ -10,7 +10,9 @@
 namespace quorvane {
 
 /// A strip of tabs sharing its width: each an icon and a title; the selected one is lit in
-/// the accent. Clicking a tab selects its value.
+/// the accent. Clicking a tab selects its value; with the keyboard's focus, the arrow keys
+/// select the tab before or after. Assistive technology sees its tabs as page tabs
+/// (`RackTabBarAccessible`).
 class RackTabBar : public QWidget {
     Q_OBJECT
 public:
@@ -22,6 +24,8 @@ public:
 
     RackTabBar(QVector<Tab> tabs, QVariant selection, const QColor& accent, QWidget* parent = nullptr);
 
+    int count() const { return int(m_tabs.size()); }
+    const Tab& tab(int index) const { return m_tabs[index]; }
     QVariant selection() const { return m_selection; }
     void setSelection(const QVariant& value);
     /// The rectangle of the tab at `index`.
@@ -35,6 +39,7 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QVector<Tab> m_tabs;

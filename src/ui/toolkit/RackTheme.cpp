@@ -1,6 +1,8 @@
 #include "ui/toolkit/RackTheme.h"
 
+#include "ui/toolkit/IndicatorImages.h"
 #include "ui/toolkit/Rack.h"
+#include "ui/toolkit/RackFocusRing.h"
 #include "ui/toolkit/RackStyle.h"
 
 #include <QApplication>
@@ -62,19 +64,39 @@ QString RackTheme::styleSheet(const SkinPalette& s, const QColor& tint)
     selection.setAlphaF(0.35);
     const int r = int(std::min<qreal>(s.radius, 6));
     QString q = QStringLiteral(
-        "QLineEdit, QComboBox, QSpinBox, QDoubleSpinBox, QTimeEdit, QDateEdit, QDateTimeEdit, QPlainTextEdit, QTextEdit {"
+        "QLineEdit, QComboBox, QSpinBox, QDoubleSpinBox, QTimeEdit, QDateEdit, QDateTimeEdit, "
+        "QPlainTextEdit, QTextEdit {"
         " background: @steel0; color: @text; border: 1px solid @hairline; border-radius: @rpx;"
         " padding: 3px 6px; selection-background-color: @selection; selection-color: @text; }"
-        "QLineEdit:focus, QComboBox:focus, QSpinBox:focus, QDoubleSpinBox:focus, QPlainTextEdit:focus, QTextEdit:focus {"
+        "QLineEdit:focus, QComboBox:focus, QSpinBox:focus, QDoubleSpinBox:focus, QPlainTextEdit:focus, "
+        "QTextEdit:focus {"
         " border: 1px solid @tint; }"
         "QLineEdit:disabled, QComboBox:disabled, QSpinBox:disabled, QDoubleSpinBox:disabled { color: @dim; }"
+        // The pickers' and steppers' arrows are images drawn in the skin's colours: dim, in
+        // the accent under the pointer or while the list is open, faint while they are off.
         "QComboBox::drop-down { border: none; width: 18px; }"
+        "QComboBox::down-arrow { image: url(@downDim); width: @awpx; height: @ahpx; }"
+        "QComboBox::down-arrow:on, QComboBox::down-arrow:hover { image: url(@downTint); }"
+        "QComboBox::down-arrow:disabled { image: url(@downOff); }"
+        "QAbstractSpinBox::up-button, QAbstractSpinBox::down-button { subcontrol-origin: border; width: 16px;"
+        " border: none; border-left: 1px solid @hairline; background: @steel1; }"
+        "QAbstractSpinBox::up-button { subcontrol-position: top right; border-top-right-radius: @rpx; }"
+        "QAbstractSpinBox::down-button { subcontrol-position: bottom right; border-bottom-right-radius: @rpx;"
+        " border-top: 1px solid @hairline; }"
+        "QAbstractSpinBox::up-button:pressed, QAbstractSpinBox::down-button:pressed { background: @steel2; }"
+        "QAbstractSpinBox::up-arrow { image: url(@upDim); width: @awpx; height: @ahpx; }"
+        "QAbstractSpinBox::down-arrow { image: url(@downDim); width: @awpx; height: @ahpx; }"
+        "QAbstractSpinBox::up-arrow:hover { image: url(@upTint); }"
+        "QAbstractSpinBox::down-arrow:hover { image: url(@downTint); }"
+        "QAbstractSpinBox::up-arrow:disabled, QAbstractSpinBox::up-arrow:off { image: url(@upOff); }"
+        "QAbstractSpinBox::down-arrow:disabled, QAbstractSpinBox::down-arrow:off { image: url(@downOff); }"
         "QComboBox QAbstractItemView, QListView, QTreeView, QTableView {"
         " background: @steel0; color: @text; border: 1px solid @hairline;"
         " selection-background-color: @selection; selection-color: @text; outline: 0; }"
         "QScrollBar:vertical { background: transparent; width: 10px; margin: 0; }"
         "QScrollBar:horizontal { background: transparent; height: 10px; margin: 0; }"
-        "QScrollBar::handle { background: @steel3; border-radius: 4px; min-height: 24px; min-width: 24px; margin: 1px; }"
+        "QScrollBar::handle { background: @steel3; border-radius: 4px; min-height: 24px; min-width: 24px; "
+        "margin: 1px; }"
         "QScrollBar::handle:hover { background: @dim; }"
         "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }"
         "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }"
@@ -86,6 +108,16 @@ QString RackTheme::styleSheet(const SkinPalette& s, const QColor& tint)
         "QDialog, QMessageBox, QFileDialog { background: @steel1; color: @text; }"
         "QToolTip { background: @steel2; color: @text; border: 1px solid @hairline; }"
         "QHeaderView::section { background: @steel2; color: @dim; border: none; padding: 3px 6px; }");
+    using Arrow = IndicatorImages::Arrow;
+    const QColor off = s.steel3;
+    q.replace(QLatin1String("@downDim"), IndicatorImages::path(Arrow::down, s.textDim))
+        .replace(QLatin1String("@downTint"), IndicatorImages::path(Arrow::down, tint))
+        .replace(QLatin1String("@downOff"), IndicatorImages::path(Arrow::down, off))
+        .replace(QLatin1String("@upDim"), IndicatorImages::path(Arrow::up, s.textDim))
+        .replace(QLatin1String("@upTint"), IndicatorImages::path(Arrow::up, tint))
+        .replace(QLatin1String("@upOff"), IndicatorImages::path(Arrow::up, off))
+        .replace(QLatin1String("@aw"), QString::number(IndicatorImages::kWidth))
+        .replace(QLatin1String("@ah"), QString::number(IndicatorImages::kHeight));
     q.replace(QLatin1String("@steel0"), css(s.steel0))
         .replace(QLatin1String("@steel1"), css(s.steel1))
         .replace(QLatin1String("@steel2"), css(s.steel2))
@@ -103,6 +135,7 @@ void RackTheme::apply(QApplication& app)
 {
     app.setStyle(new RackStyle);
     applyCurrent(app);
+    RackFocusRing::install();
     QObject::connect(&Rack::notifier(), &Rack::skinChanged, &app, [&app] { applyCurrent(app); });
 }
 

@@ -20,7 +20,7 @@ public:
     /// selections, checked items).
     static QString styleSheet(const SkinPalette& skin, const QColor& tint);
     /// Puts the style, palette and style sheet of `Rack::current()` on the application
-    /// (tinted amber), and again after every skin change.
+    /// (tinted amber), and again after every skin change; keyboard focus shows as a ring.
     static void apply(QApplication& app);
     /// Tints the platform controls of one subtree with a palette colour.
     static void rackTinted(QWidget* subtree, const QColor& tint);

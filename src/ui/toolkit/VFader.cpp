@@ -8,6 +8,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -79,6 +80,7 @@ VFader::VFader(Config config, std::function<float()> get, std::function<void(flo
     }();
     Q_UNUSED(installed);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(m_config.label);
     setToolTip(
         m_config.resetValue
@@ -156,6 +158,22 @@ void VFader::increment()
 void VFader::decrement()
 {
     step(-kAccessibleStep);
+}
+
+void VFader::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Right:
+        increment();
+        break;
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+        decrement();
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+    }
 }
 
 void VFader::mousePressEvent(QMouseEvent* event)

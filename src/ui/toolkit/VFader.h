@@ -16,7 +16,8 @@ namespace quorvane {
 /// a value it does not keep: it reads it through `get` at every paint and writes it through
 /// `set` when dragged, double-clicked or adjusted by assistive technology. Dragging moves the
 /// cap from where it was grabbed; with Shift or Alt held it moves a quarter as far (window
-/// managers take Alt-drags for themselves, so Shift does it too).
+/// managers take Alt-drags for themselves, so Shift does it too). It takes the keyboard's
+/// focus, and the arrow keys then move it as assistive technology does.
 class VFader : public QWidget {
     Q_OBJECT
 public:
@@ -42,7 +43,7 @@ public:
     const Config& config() const { return m_config; }
     float value() const { return m_get(); }
     QString readout() const;
-    /// Moves the value 0.02 up or down in position under the fader's law.
+    /// Moves the value 0.02 up or down in position under the fader's law (also the arrow keys).
     void increment();
     void decrement();
 
@@ -69,6 +70,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     qreal totalWidth() const;

@@ -2,8 +2,6 @@
 
 #include "scheduling/AutoDJ.h"
 #include "scheduling/AutoDJFixture.h"
-#include "ui/screens/onair/LibraryBrowserView.h"
-#include "ui/screens/onair/LibraryTrackModel.h"
 #include "ui/screens/scheduling/ClockEditorView.h"
 #include "ui/screens/scheduling/EventRow.h"
 #include "ui/screens/scheduling/EventsView.h"
@@ -67,18 +65,6 @@ public:
 
     int libraryTracks() const { return int(library->tracks().size()); }
 
-    Screen browser()
-    {
-        auto view = std::make_unique<LibraryBrowserView>(*library, dj);
-        view->resize(400, 600);
-        showAndWait(*view);
-        LibraryTrackModel* model = view->model();
-        auto resets = std::make_shared<int>(0);
-        QObject::connect(model, &QAbstractItemModel::modelReset, model, [resets] { ++*resets; });
-        return {std::move(view), [resets] { return *resets; },
-                [this, model] { return model->rowCount() == libraryTracks(); }};
-    }
-
     Screen clockEditor()
     {
         ClockSlot slot;
@@ -123,13 +109,13 @@ public:
 
 // An import announces every track it adds, many in one turn of the event loop. Each screen
 // that follows the library does its work once when the turn ends, and then shows every track.
+// (The On Air library list follows the rows themselves as they come: see its own tests.)
 TEST_F(TracksAddedInOneTurn, EachScreenRefreshesOnceAfterTheTurnAndShowsEveryTrack)
 {
     const struct {
         const char* name;
         Screen (TracksAddedInOneTurn::*make)();
     } cases[] = {
-        {"On Air library browser", &TracksAddedInOneTurn::browser},
         {"clock editor", &TracksAddedInOneTurn::clockEditor},
         {"timed events", &TracksAddedInOneTurn::eventsScreen},
     };

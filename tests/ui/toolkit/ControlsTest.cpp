@@ -1,4 +1,5 @@
 #include "Screenshots.h"
+#include "WheelTurn.h"
 
 #include "support/TempStation.h"
 #include "ui/toolkit/DAWButton.h"
@@ -7,6 +8,7 @@
 #include "ui/toolkit/Rack.h"
 #include "ui/toolkit/RackButtonStyle.h"
 #include "ui/toolkit/RackEnvironment.h"
+#include "ui/toolkit/RackGlyphLabel.h"
 #include "ui/toolkit/RackTabBar.h"
 #include "ui/toolkit/RackTheme.h"
 #include "ui/toolkit/RackToggleStyle.h"
@@ -15,12 +17,18 @@
 #include "ui/toolkit/VUMeter.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include <gtest/gtest.h>
@@ -210,6 +218,94 @@ TEST_F(ControlsTest, ToggleFlipsAnywhereOnItsRow)
     }
 }
 
+TEST_F(ControlsTest, APickerOrStepperInAScrollingPaneTakesTheWheelOnlyWithFocus)
+{
+    RackTheme::apply(*qApp);
+    QScrollArea pane;
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    auto* picker = new QComboBox;
+    picker->addItems({QStringLiteral("Previous item ends"), QStringLiteral("Side-chained under the voice")});
+    auto* stepper = new QSpinBox;
+    stepper->setRange(0, 10);
+    stepper->setValue(5);
+    column->addWidget(picker);
+    column->addWidget(stepper);
+    column->addSpacing(2000);
+    pane.setWidget(content);
+    pane.resize(300, 200);
+    pane.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+    QScrollBar* bar = pane.verticalScrollBar();
+
+    struct Case {
+        const char* name;
+        QWidget* control;
+        std::function<int()> value;
+        int before;
+    };
+    for (const Case& c : {Case{"picker", picker, [picker] { return picker->currentIndex(); }, 0},
+                          Case{"stepper", stepper, [stepper] { return stepper->value(); }, 5}}) {
+        SCOPED_TRACE(c.name);
+        bar->setValue(0);
+        pane.setFocus();
+        test::wheelDown(c.control);
+        EXPECT_EQ(c.value(), c.before) << "the control the pointer crosses stays as it was";
+        EXPECT_GT(bar->value(), 0) << "the pane scrolls instead";
+        EXPECT_FALSE(c.control->hasFocus()) << "the wheel gives no focus";
+
+        bar->setValue(0);
+        c.control->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return c.control->hasFocus(); }));
+        test::wheelDown(c.control);
+        EXPECT_NE(c.value(), c.before) << "a control the operator chose takes the wheel";
+        EXPECT_EQ(bar->value(), 0);
+    }
+    qApp->setStyleSheet(QString());
+}
+
+TEST_F(ControlsTest, AGlyphLeadsItsKeyOrLabelInTheirOwnInk)
+{
+    // Pixels of `area` within a few steps of `ink`.
+    const auto inked = [](const QImage& shot, const QRect& area, const QColor& ink) {
+        int n = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                n += std::abs(c.red() - ink.red()) + std::abs(c.green() - ink.green()) +
+                         std::abs(c.blue() - ink.blue()) <
+                     30;
+            }
+        return n;
+    };
+    for (StationSkin skin : {StationSkin::rack, StationSkin::arctic}) {
+        Rack::setSkin(skin);
+        SCOPED_TRACE(int(skin));
+        const SkinPalette& p = Rack::current();
+        QPushButton key;
+        RackButtonStyle::apply(&key, p.red)->setGlyph(RackGlyph::Kind::trash);
+        key.resize(key.sizeHint());
+        const QImage plain = key.grab().toImage();
+        const QRect middle(key.width() / 2 - 8, key.height() / 2 - 8, 16, 16);
+        EXPECT_GT(inked(plain, middle, p.red), 12) << "a glyph-only key draws its glyph in its accent";
+        // Prominent, the glyph takes the label's dark ink on the accent.
+        RackButtonStyle::apply(&key, p.red, true);
+        EXPECT_GT(inked(key.grab().toImage(), middle, p.steel0), 12);
+
+        RackGlyphLabel label;
+        label.setText(QStringLiteral("Couldn't write to /srv/now"));
+        QPalette colours = label.palette();
+        colours.setColor(QPalette::WindowText, p.red);
+        label.setPalette(colours);
+        label.setGlyph(RackGlyph::Kind::warning);
+        label.resize(label.sizeHint());
+        const int side = label.fontMetrics().ascent();
+        EXPECT_GE(label.contentsMargins().left(), side) << "the text stands clear of the mark";
+        EXPECT_GT(inked(label.grab().toImage(), QRect(0, 0, side, label.height()), p.red), 6);
+    }
+    test::resetSkin();
+}
+
 TEST_F(ControlsTest, TabBarSelectsTheClickedTab)
 {
     RackTabBar bar({{0, RackGlyph::Kind::radioWaves, QStringLiteral("On Air")},
@@ -224,6 +320,14 @@ TEST_F(ControlsTest, TabBarSelectsTheClickedTab)
     ASSERT_EQ(changed.count(), 1);
     EXPECT_EQ(changed.at(0).at(0), 2);
     EXPECT_NEAR(bar.tabRect(0).width(), bar.tabRect(2).width(), 0.01) << "tabs share the strip";
+
+    // From the keyboard, the arrows choose the tab beside, and stop at the ends.
+    EXPECT_EQ(bar.focusPolicy(), Qt::StrongFocus);
+    QTest::keyClick(&bar, Qt::Key_Left);
+    EXPECT_EQ(bar.selection(), 1);
+    QTest::keyClick(&bar, Qt::Key_Right);
+    QTest::keyClick(&bar, Qt::Key_Right);
+    EXPECT_EQ(bar.selection(), 2);
 }
 
 } // namespace

@@ -145,8 +145,28 @@ TEST_F(DialogsTest, FileDialogPickersReturnNothingOnCancelAndOneFileWhenAsked)
             act(*qobject_cast<QFileDialog*>(QApplication::activeModalWidget()));
         });
     };
-    whenOpen([](QFileDialog& d) { d.reject(); });
-    EXPECT_TRUE(pickers.folders().isEmpty());
+    // The folder chooser says what the folders are for: a watch is no import.
+    const struct {
+        Pickers::FolderUse use;
+        QString title, key;
+    } uses[] = {
+        {Pickers::FolderUse::import, "Choose one or more folders to import (Ctrl-click for several)",
+         "Import"},
+        {Pickers::FolderUse::watch,
+         "Choose one or more folders to watch for new music (Ctrl-click for several)", "Watch"},
+    };
+    for (const auto& use : uses) {
+        SCOPED_TRACE(use.key.toStdString());
+        QString title, key;
+        whenOpen([&title, &key](QFileDialog& d) {
+            title = d.windowTitle();
+            key = d.labelText(QFileDialog::Accept);
+            d.reject();
+        });
+        EXPECT_TRUE(pickers.folders(use.use).isEmpty());
+        EXPECT_EQ(title, use.title);
+        EXPECT_EQ(key, use.key);
+    }
     whenOpen([](QFileDialog& d) { d.reject(); });
     EXPECT_EQ(pickers.folder(), std::nullopt);
     QString message;

@@ -3,9 +3,14 @@
 #include "support/TempStation.h"
 #include "ui/toolkit/FaderTaper.h"
 #include "ui/toolkit/Rack.h"
+#include "ui/toolkit/RackFocusRing.h"
+#include "ui/toolkit/RackTheme.h"
 #include "ui/toolkit/VFader.h"
 
 #include <QAccessible>
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLineEdit>
 #include <QTest>
 
 #include <cmath>
@@ -218,6 +223,55 @@ TEST_F(VFaderTest, AccessibilityAdjustsBy2PercentOfTravel)
     value = 0; // the law holds the top
     actions->doAction(QAccessibleActionInterface::increaseAction());
     EXPECT_EQ(value, 0);
+}
+
+TEST_F(VFaderTest, TabReachesAFaderTheRingShowsItAndTheArrowsMoveIt)
+{
+    RackTheme::apply(*qApp);
+    QWidget window;
+    auto* column = new QHBoxLayout(&window);
+    auto* before = new QLineEdit;
+    auto* fader = new VFader(
+        dbConfig(), [this] { return value; }, [this](float v) { value = v; });
+    column->addWidget(before);
+    column->addWidget(fader);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    before->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return before->hasFocus(); }));
+    EXPECT_EQ(RackFocusRing::target(), nullptr) << "a focus the program set is not the keyboard's";
+
+    QTest::keyClick(before, Qt::Key_Tab);
+    ASSERT_TRUE(fader->hasFocus());
+    ASSERT_EQ(RackFocusRing::target(), fader);
+    // The ring stands just outside the fader, in the skin's accent.
+    const QImage shot = window.grab().toImage();
+    const QPoint ring = fader->geometry().topLeft() + QPoint(fader->width() / 2, -2);
+    EXPECT_EQ(shot.pixelColor(ring).name(), Rack::current().amber.name());
+    test::saveScreenshot(window, "focus-ring-fader");
+
+    value = -12; // position 0.6
+    QTest::keyClick(fader, Qt::Key_Up);
+    EXPECT_NEAR(FaderTaper::position(Kind::decibel, value, kDB), 0.62, 1e-5);
+    QTest::keyClick(fader, Qt::Key_Down);
+    QTest::keyClick(fader, Qt::Key_Down);
+    EXPECT_NEAR(FaderTaper::position(Kind::decibel, value, kDB), 0.58, 1e-5);
+    value = -60;
+    QTest::keyClick(fader, Qt::Key_Down);
+    EXPECT_EQ(value, -60) << "the law holds the bottom";
+
+    // The mouse's choice takes the ring away.
+    QTest::mouseClick(before, Qt::LeftButton);
+    EXPECT_TRUE(before->hasFocus());
+    EXPECT_EQ(RackFocusRing::target(), nullptr);
+
+    // A ringed control that goes takes its ring along, its neighbours stay as they were.
+    QTest::keyClick(before, Qt::Key_Tab);
+    ASSERT_EQ(RackFocusRing::target(), fader);
+    delete fader;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.findChild<QWidget*>(QStringLiteral("focusRing")); }));
+    qApp->setStyleSheet(QString());
 }
 
 } // namespace

@@ -18,6 +18,8 @@
 #include "../../voice/TestMic.h"
 
 #include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -153,20 +155,39 @@ TEST_F(LiveMixerPanelTest, TheMicButtonTogglesTheVoiceAndShowsTheLowLatencyPath)
 
 TEST_F(LiveMixerPanelTest, InTheSmallestWindowTheWholeStackStaysInView)
 {
-    // The live mixer's share of the On Air screen in a 1360 x 840 window, and a roomy panel.
-    for (const QSize size : {QSize(318, 298), QSize(340, 560)}) {
-        SCOPED_TRACE(size.height());
+    // The live mixer's share of the On Air screen in the smallest window, in the first
+    // window with the welcome banner, and a roomy panel.
+    const struct {
+        QSize size;
+        bool scrolls;
+    } cases[] = {{QSize(278, 250), true}, {QSize(320, 280), true}, {QSize(340, 560), false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size.height());
         QWidget window;
-        window.resize(size);
+        window.resize(c.size);
         LiveMixerPanel panel(*live, *engine, *phones, &window);
-        panel.resize(size);
+        panel.resize(c.size);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         settle();
-        QWidget* stack = panel.micButton()->parentWidget();
-        QWidget* content = stack->parentWidget();
-        EXPECT_TRUE(content->rect().contains(stack->geometry()))
-            << "stack " << stack->height() << " in " << content->height();
+        EXPECT_GE(panel.currentFaderHeight(), 80) << "the faders' floor holds";
+        auto* pane = panel.findChild<QScrollArea*>();
+        ASSERT_TRUE(pane);
+        EXPECT_EQ(pane->verticalScrollBar()->maximum() > 0, c.scrolls);
+        // The key and the status line show whole once the panel is scrolled to them.
+        QWidget* status = nullptr;
+        for (QWidget* line : panel.findChildren<QWidget*>("liveMicStatus"))
+            if (line->isVisibleTo(&panel))
+                status = line;
+        for (QWidget* part : {panel.micButton(), status}) {
+            ASSERT_TRUE(part);
+            pane->ensureWidgetVisible(part, 0, 0);
+            settle();
+            const QRect shown(part->mapTo(pane->viewport(), QPoint()), part->size());
+            EXPECT_TRUE(pane->viewport()->rect().contains(shown))
+                << part->objectName().toStdString() << " at " << shown.y() << "+" << shown.height() << " in "
+                << pane->viewport()->height();
+        }
     }
 }
 

@@ -8,7 +8,13 @@
 #include "ui/toolkit/RackTheme.h"
 #include "ui/toolkit/StationSkin.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QSignalSpy>
+#include <QSpinBox>
+
+#include <algorithm>
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -156,6 +162,45 @@ TEST_F(SkinTest, PlatformControlsTakeThePalette)
     const QString sheet = RackTheme::styleSheet(p, p.cyan);
     EXPECT_TRUE(sheet.contains(QStringLiteral("rgba(59, 164, 245, 1.000)"))) << "the tint colours focus frames";
     EXPECT_FALSE(sheet.contains(QLatin1Char('@'))) << "every placeholder is filled";
+}
+
+/// How many pixels of `area` in the picture are within a few steps of `color`.
+int pixelsNear(const QImage& picture, const QRect& area, const QColor& color)
+{
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            n += std::max({std::abs(c.red() - color.red()), std::abs(c.green() - color.green()),
+                           std::abs(c.blue() - color.blue())}) < 24;
+        }
+    return n;
+}
+
+TEST_F(SkinTest, PickersAndSteppersDrawTheirArrowsInTheSkinsColours)
+{
+    for (StationSkin skin : {StationSkin::rack, StationSkin::arctic, StationSkin::ember}) {
+        Rack::setSkin(skin);
+        SCOPED_TRACE(int(skin));
+        RackTheme::apply(*qApp);
+        const QColor ink = Rack::current().textDim;
+        QComboBox picker;
+        picker.addItem(QStringLiteral("Music"));
+        picker.resize(200, 30);
+        QSpinBox stepper;
+        stepper.resize(120, 30);
+        for (QWidget* w : {static_cast<QWidget*>(&picker), static_cast<QWidget*>(&stepper)})
+            w->show();
+        const QImage pickerShot = picker.grab().toImage();
+        EXPECT_GT(pixelsNear(pickerShot, QRect(200 - 22, 0, 20, 30), ink), 4) << "the drop-down arrow";
+        const QImage stepperShot = stepper.grab().toImage();
+        // At zero the down arrow is off (faint); the up arrow is lit.
+        EXPECT_GT(pixelsNear(stepperShot, QRect(120 - 19, 1, 18, 14), ink), 4) << "the up arrow";
+        stepper.setValue(5);
+        EXPECT_GT(pixelsNear(stepper.grab().toImage(), QRect(120 - 19, 15, 18, 14), ink), 4)
+            << "the down arrow";
+        qApp->setStyleSheet(QString());
+    }
 }
 
 } // namespace

@@ -7,10 +7,10 @@
 #include "ui/screens/carts/CartProductionSection.h"
 #include "ui/screens/carts/CartRecorderState.h"
 #include "ui/screens/carts/CartVoiceSection.h"
-#include "ui/screens/scheduling/ScreenParts.h"
 #include "ui/screens/studio/StudioLabels.h"
 #include "ui/screens/studio/TakeActions.h"
 #include "ui/toolkit/Rack.h"
+#include "ui/toolkit/RackButtonStyle.h"
 #include "ui/toolkit/RackFonts.h"
 #include "ui/toolkit/VUMeter.h"
 #include "voice/InputMeter.h"
@@ -180,6 +180,7 @@ QWidget* CartRecorderSheet::buildTrimSection()
         auto* items = row(line, 8);
         auto* label = StudioLabels::text(caption, RackFonts::system(12, QFont::Normal), skin.textDim);
         label->setFixedWidth(40);
+        label->setBuddy(slider);
         items->addWidget(label);
         items->addWidget(slider, 1);
         readout = StudioLabels::text(QString(), RackFonts::label(11, QFont::DemiBold), skin.textPrimary);
@@ -195,13 +196,13 @@ QWidget* CartRecorderSheet::buildTrimSection()
     auto* actions = new QWidget;
     auto* items = row(actions, 8);
     m_audition = key(QStringLiteral("Audition"), skin.green, false);
-    m_audition->setIcon(ScreenParts::glyph(RackGlyph::Kind::headphones, skin.green, 14));
+    RackButtonStyle::setLabel(m_audition, RackGlyph::Kind::headphones, m_audition->text());
     connect(m_audition, &QPushButton::clicked, this, [this] {
         if (m_state->processed)
             previewTrimmed(*m_state->processed);
     });
     m_stop = key(QString(), skin.amber, false);
-    m_stop->setIcon(ScreenParts::glyph(RackGlyph::Kind::stop, skin.amber, 12));
+    RackButtonStyle::setLabel(m_stop, RackGlyph::Kind::stop, QString());
     m_stop->setAccessibleName(QStringLiteral("Stop audition"));
     connect(m_stop, &QPushButton::clicked, this, [this] { m_stores.cuePlayer.stop(); });
     m_autoTrim = key(QStringLiteral("Auto-trim silence"), skin.cyan, false);
@@ -219,6 +220,9 @@ QWidget* CartRecorderSheet::buildTrimSection()
     column->addWidget(actions);
 
     m_cueStatus = StudioLabels::text(QString(), RackFonts::label(10, QFont::DemiBold), skin.green);
+    m_cueStatus->setObjectName(QStringLiteral("cueStatus"));
+    // A refusal names each output passed over and why: it runs to several lines.
+    m_cueStatus->setWordWrap(true);
     column->addWidget(m_cueStatus);
     return m_trim;
 }
@@ -258,6 +262,12 @@ void CartRecorderSheet::hideEvent(QHideEvent* event)
 void CartRecorderSheet::record()
 {
     MicRecorder& recorder = m_stores.recorder;
+    if (m_state->saving) {
+        // A new take would go while the Save puts the old one on the pad and closes the sheet.
+        m_state->note = QStringLiteral("Still saving onto the pad — Record waits until the save is done.");
+        Q_EMIT m_state->changed();
+        return;
+    }
     if (recorder.mode() == MicRecorder::Mode::recording) {
         recorder.stopRecording();
         process();
@@ -308,7 +318,7 @@ void CartRecorderSheet::process()
         });
 }
 
-void CartRecorderSheet::onWorker(std::function<std::function<void()>()> job)
+void CartRecorderSheet::onWorker(std::function<std::function<void()>()> job, Answer answer)
 {
     CartRecorderState* state = m_state;
     const quint64 run = state->generation;
@@ -317,13 +327,13 @@ void CartRecorderSheet::onWorker(std::function<std::function<void()>()> job)
     QPointer<CartRecorderSheet> sheet(this);
     // The sheet waits for its worker before it goes, so the state outlives the job; the
     // answer is delivered only while the state is there.
-    m_worker.start([sheet, state, run, job = std::move(job)] {
+    m_worker.start([sheet, state, run, answer, job = std::move(job)] {
         const std::function<void()> then = job();
         QMetaObject::invokeMethod(
             state,
-            [sheet, guard = QPointer<CartRecorderState>(state), run, then] {
+            [sheet, guard = QPointer<CartRecorderState>(state), run, answer, then] {
                 --guard->working;
-                if (sheet && !sheet->m_closed && guard->generation == run)
+                if (sheet && !sheet->m_closed && (answer == Answer::always || guard->generation == run))
                     then();
                 // A save that closed the sheet may have taken it away.
                 if (guard)
@@ -376,19 +386,31 @@ void CartRecorderSheet::previewTrimmed(const QString& file)
 
 void CartRecorderSheet::save()
 {
-    const CartRecorderState& s = *m_state;
-    if (!s.processed)
+    CartRecorderState& s = *m_state;
+    if (!s.processed || s.saving)
         return;
+    s.saving = true;
     const QString name = CartRecorderState::padName(s.name, m_slot);
-    onWorker([this, file = *s.processed, start = s.trimStart, end = s.trimEnd, name]() -> std::function<void()> {
-        try {
-            const QString trimmed = AudioTrim::trim(file, start, end, name);
-            return [this, trimmed, name] { load(trimmed, name); };
-        } catch (const std::exception& error) {
-            const QString message = QStringLiteral("Couldn't save the trimmed file: ") + QString::fromUtf8(error.what());
-            return [this, message] { m_state->note = message; };
-        }
-    });
+    // The operator saved this file with these points: a run that a key starts meanwhile does
+    // not take the Save's answer away.
+    onWorker(
+        [this, file = *s.processed, start = s.trimStart, end = s.trimEnd, name]() -> std::function<void()> {
+            try {
+                const QString trimmed = AudioTrim::trim(file, start, end, name);
+                return [this, trimmed, name] {
+                    m_state->saving = false;
+                    load(trimmed, name);
+                };
+            } catch (const std::exception& error) {
+                const QString message =
+                    QStringLiteral("Couldn't save the trimmed file: ") + QString::fromUtf8(error.what());
+                return [this, message] {
+                    m_state->saving = false;
+                    m_state->note = message;
+                };
+            }
+        },
+        Answer::always);
 }
 
 void CartRecorderSheet::load(const QString& file, const QString& name)
@@ -426,7 +448,10 @@ void CartRecorderSheet::refresh()
     const CartRecorderState& s = *m_state;
     const MicRecorder& recorder = m_stores.recorder;
     const bool recording = recorder.mode() == MicRecorder::Mode::recording;
-    m_record->setText(recording ? QStringLiteral("\u25A0  Stop") : QStringLiteral("\u25CF  Record"));
+    if (recording)
+        RackButtonStyle::setLabel(m_record, RackGlyph::Kind::stop, QStringLiteral("Stop"));
+    else
+        RackButtonStyle::setLabel(m_record, RackGlyph::Kind::record, QStringLiteral("Record"));
     m_elapsed->setVisible(recording);
     m_elapsed->setText(CartRecorderState::elapsed(recorder.seconds()));
 
@@ -445,7 +470,22 @@ void CartRecorderSheet::refresh()
         m_name->setText(s.name);
     const QString& cue = m_stores.cuePlayer.status();
     m_cueStatus->setVisible(!cue.isEmpty());
-    m_cueStatus->setText(cue);
+    if (m_cueStatus->text() != cue) {
+        m_cueStatus->setText(cue);
+        // A window follows the least height of its content, not the height its wrapped lines
+        // need at its fixed width: the sheet grows to that, so no line of the answer is cut.
+        if (isWindow() && layout()) {
+            layout()->activate();
+            const int needed = layout()->totalHeightForWidth(width());
+            if (needed > height())
+                resize(width(), needed);
+        }
+    }
+    // Green says it plays privately; anything else it says is why nothing plays.
+    QPalette cueColours = m_cueStatus->palette();
+    cueColours.setColor(QPalette::WindowText,
+                        m_stores.cuePlayer.playingPath() ? Rack::current().green : Rack::current().amber);
+    m_cueStatus->setPalette(cueColours);
 
     const TakeFinisher& finisher = m_stores.takeFinisher;
     m_status->setText(!s.note.isEmpty()               ? s.note

@@ -23,11 +23,13 @@ class VUMeter;
 /// Records a voice take from the microphone straight onto one cart pad: record, process
 /// through the chosen parts of the voice chain (then tighten the pauses and add the
 /// station-ID production on the sheet's own worker), trim, audition privately, name and
-/// save. A sheet for one pad slot (0 … 143). Only the newest processing run may show its file; a run that ends
-/// after a newer one started, or after the sheet closed, is dropped, and its files stay.
-/// Auto-trim's silence scan and the trims before Audition and Save run on the same worker
-/// (a long take would hold the station's tick for most of a second); their answers are
-/// dropped the same way.
+/// save. A sheet for one pad slot (0 … 143). Only the newest processing run may show its
+/// file; a run that ends after a newer one started, or after the sheet closed, is dropped,
+/// and its files stay. Auto-trim's silence scan and the trims before Audition and Save run
+/// on the same worker (a long take would hold the station's tick for most of a second);
+/// their answers are dropped the same way, but for the Save's: a voice key or preset pressed
+/// while the Save trims starts a new run, yet the pad still gets what the operator saved,
+/// and Record waits, with a word on the status line, until the Save is done.
 class CartRecorderSheet : public RackSheet {
     Q_OBJECT
 public:
@@ -79,9 +81,12 @@ private:
     QWidget* buildTrimSection();
     QWidget* buildBottomRow();
     QSlider* trimSlider(double CartRecorderState::*field, bool start);
+    /// Whose answer a worker job gives: the current run's only, or the operator's whatever ran
+    /// since.
+    enum class Answer { currentRun, always };
     /// Runs `job` on the worker; the step it returns runs back on the main thread, unless the
-    /// sheet closed or a newer run started meanwhile.
-    void onWorker(std::function<std::function<void()>()> job);
+    /// sheet closed or (for a current-run answer) a newer run started meanwhile.
+    void onWorker(std::function<std::function<void()>()> job, Answer answer = Answer::currentRun);
     /// The last step of a run, back on the main thread: the file with its length and the
     /// trim points from its silence analysis.
     void present(const QString& file, double length, CartRecorderState::TrimPoints points);

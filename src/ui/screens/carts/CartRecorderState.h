@@ -47,6 +47,8 @@ public:
     /// Jobs still on the sheet's worker (processing, auto-trim, the audition's and the save's
     /// trims); Audition, Auto-trim and Save wait for them.
     int working = 0;
+    /// A Save is trimming; Record waits for it.
+    bool saving = false;
 
     /// The settings processing uses: `settings` with the voice chain on and the parts whose
     /// key is off switched out.

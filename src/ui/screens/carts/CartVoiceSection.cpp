@@ -108,9 +108,11 @@ QWidget* CartVoiceSection::buildPauseRow()
     const SkinPalette& skin = Rack::current();
     m_pauseRow = new QWidget;
     auto* items = StudioLabels::row(m_pauseRow, 8);
-    items->addWidget(
-        StudioLabels::text(QStringLiteral("Longest pause kept"), RackFonts::system(12, QFont::Normal), skin.textDim));
+    QLabel* caption = StudioLabels::text(QStringLiteral("Longest pause kept"),
+                                         RackFonts::system(12, QFont::Normal), skin.textDim);
+    items->addWidget(caption);
     m_pause = new QSlider(Qt::Horizontal);
+    caption->setBuddy(m_pause);
     m_pause->setRange(300, 2000);
     m_pause->setMaximumWidth(260);
     connect(m_pause, &QSlider::valueChanged, this, [this](int ms) {

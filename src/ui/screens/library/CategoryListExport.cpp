@@ -1,8 +1,8 @@
 #include "ui/screens/library/CategoryListExport.h"
 
 #include "core/Models.h"
+#include "core/SafeFileWrite.h"
 
-#include <QSaveFile>
 #include <QStringList>
 
 #include <algorithm>
@@ -26,10 +26,7 @@ QString CategoryListExport::text(const std::vector<CategoryChoice>& categories)
 
 std::optional<QString> CategoryListExport::write(const QString& path, const QString& text)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
-        return file.errorString();
-    return std::nullopt;
+    return SafeFileWrite::replace(path, text.toUtf8());
 }
 
 } // namespace quorvane

@@ -27,18 +27,20 @@ LibraryImportBar::LibraryImportBar(LibraryStore& library, WatchedFolderStore& wa
     m_type->setObjectName("importType");
     for (TrackType type : kAllTrackTypes)
         m_type->addItem(label(type), rawValue(type));
-    m_type->setFixedWidth(170);
+    // As wide as its longest type and its arrow, no wider: the row must fit the smallest window.
+    m_type->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    m_type->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_type->setToolTip("Type tag written on every imported asset: music, theme, program, jingle or bed");
     RackTheme::rackTinted(m_type, skin.amber);
 
     auto* importTrack = new QPushButton("Import Track\u2026", this);
     importTrack->setObjectName("importTrack");
-    RackButtonStyle::apply(importTrack, skin.amber);
+    RackButtonStyle::apply(importTrack, skin.amber)->setGlyph(RackGlyph::Kind::documentPlus);
     auto* importFolder = new QPushButton("Import Folders\u2026", this);
     importFolder->setObjectName("importFolders");
     importFolder->setToolTip("Pick one or more folders (Ctrl-click for several). With \u201CFolders \u2192 "
                              "categories\u201D on, each folder becomes its own category.");
-    RackButtonStyle::apply(importFolder, skin.amber);
+    RackButtonStyle::apply(importFolder, skin.amber)->setGlyph(RackGlyph::Kind::folderPlus);
     m_mirror->setObjectName("mirrorFolders");
     m_mirror->setChecked(true);
     m_mirror->setToolTip("On: each selected folder becomes a category, sub-folders become subcategories. "
@@ -48,7 +50,7 @@ LibraryImportBar::LibraryImportBar(LibraryStore& library, WatchedFolderStore& wa
     watch->setObjectName("watchFolder");
     watch->setToolTip(
         "Keep checking this folder for new sub-folders and files, using the settings selected here.");
-    RackButtonStyle::apply(watch, skin.cyan);
+    RackButtonStyle::apply(watch, skin.cyan)->setGlyph(RackGlyph::Kind::eye);
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -87,14 +89,14 @@ void LibraryImportBar::importTracks()
 
 void LibraryImportBar::importFolders()
 {
-    const QStringList folders = m_pickers.folders();
+    const QStringList folders = m_pickers.folders(Pickers::FolderUse::import);
     if (!folders.isEmpty())
         m_library.importFolders(folders, m_category, mirrorFolders(), importType());
 }
 
 void LibraryImportBar::watchFolders()
 {
-    const QStringList folders = m_pickers.folders();
+    const QStringList folders = m_pickers.folders(Pickers::FolderUse::watch);
     if (folders.isEmpty())
         return;
     for (const QString& folder : folders)

@@ -46,6 +46,7 @@ LibraryTrackPanel::LibraryTrackPanel(LibraryStore& library, WatchedFolderStore& 
 {
     const SkinPalette& skin = Rack::current();
     m_table->setObjectName("trackTable");
+    m_table->setAccessibleName("Track Library");
     m_table->setModel(m_model);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -276,6 +277,9 @@ void LibraryTrackPanel::updateFooter()
     } else if (m_watched.scanning()) {
         busy = true;
         text = QStringLiteral("SCANNING WATCHED FOLDERS\u2026");
+    } else if (const QString problem = m_library.importProblem(); !problem.isEmpty()) {
+        text = problem;
+        color = skin.red;
     } else {
         text = m_watched.status();
     }

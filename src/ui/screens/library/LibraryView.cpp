@@ -50,11 +50,12 @@ RackPanel* panel(const QString& title, const QColor& accent, QWidget* content)
     return p;
 }
 
-QPushButton* button(const QString& text, const QColor& accent, const QString& name, QWidget* parent)
+QPushButton* button(const QString& text, RackGlyph::Kind glyph, const QColor& accent, const QString& name,
+                    QWidget* parent)
 {
     auto* b = new QPushButton(text, parent);
     b->setObjectName(name);
-    RackButtonStyle::apply(b, accent);
+    RackButtonStyle::apply(b, accent)->setGlyph(glyph);
     return b;
 }
 
@@ -74,6 +75,7 @@ LibraryView::LibraryView(const StationStores& stores, Pickers* pickers, QWidget*
     // The category tree and its edit row.
     auto* sidebar = new QWidget;
     m_tree->setObjectName("categoryTree");
+    m_tree->setAccessibleName("Category Tree");
     m_tree->setModel(m_treeModel);
     m_tree->setHeaderHidden(true);
     m_tree->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -85,10 +87,11 @@ LibraryView::LibraryView(const StationStores& stores, Pickers* pickers, QWidget*
     treePalette.setColor(QPalette::Text, skin.textPrimary);
     m_tree->setPalette(treePalette);
     RackTheme::rackTinted(m_tree, skin.violet);
-    auto* addTop = button("+ Category", skin.violet, "newCategory", sidebar);
-    m_sub = button("+ Sub", skin.violet, "newSubcategory", sidebar);
-    m_more = button(QStringLiteral("\u22EF"), skin.violet, "categoryMenu", sidebar);
+    auto* addTop = button("Category", RackGlyph::Kind::plus, skin.violet, "newCategory", sidebar);
+    m_sub = button("Sub", RackGlyph::Kind::plusSquares, skin.violet, "newSubcategory", sidebar);
+    m_more = button(QString(), RackGlyph::Kind::ellipsisCircle, skin.violet, "categoryMenu", sidebar);
     m_more->setToolTip("Rename or delete the category");
+    m_more->setAccessibleName("Category actions");
     connect(m_more, &QPushButton::clicked, this, [this] {
         auto* menu = new QMenu(m_more);
         menu->setAttribute(Qt::WA_DeleteOnClose);
@@ -112,12 +115,15 @@ LibraryView::LibraryView(const StationStores& stores, Pickers* pickers, QWidget*
     // The track area: toolbar, table, footer.
     auto* trackArea = new QWidget;
     m_importBar = new LibraryImportBar(stores.library, stores.watchedFolders, m_pickers, trackArea);
-    auto* exportList = button("Export Category List\u2026", skin.cyan, "exportCategoryList", trackArea);
+    auto* exportList = button("Export Category List\u2026", RackGlyph::Kind::share, skin.cyan,
+                              "exportCategoryList", trackArea);
     exportList->setToolTip("Save every category's full path to a text file \u2014 handy for fixing an import "
                            "that had truncated names.");
-    m_removeSelected = button("Remove Selected", skin.red, "removeSelected", trackArea);
+    m_removeSelected =
+        button("Remove Selected", RackGlyph::Kind::minusCircle, skin.red, "removeSelected", trackArea);
     m_removeSelected->setEnabled(false);
-    auto* deleteLibrary = button("Delete Library\u2026", skin.red, "deleteLibrary", trackArea);
+    auto* deleteLibrary =
+        button("Delete Library\u2026", RackGlyph::Kind::trash, skin.red, "deleteLibrary", trackArea);
     // The toolbar is too long for one line in the narrowest window, so the library's own
     // keys stand on a second line at the trailing edge.
     auto* toolbar = new QVBoxLayout;

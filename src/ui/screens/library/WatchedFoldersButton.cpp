@@ -4,6 +4,7 @@
 #include "library/LibraryStore.h"
 #include "library/WatchedFolderStore.h"
 #include "ui/toolkit/Rack.h"
+#include "ui/toolkit/RackGlyph.h"
 
 #include <QActionGroup>
 #include <QFileInfo>
@@ -38,7 +39,9 @@ WatchedFoldersButton::WatchedFoldersButton(LibraryStore& library, WatchedFolderS
     setObjectName("watchedFoldersMenu");
     setAutoRaise(true);
     setPopupMode(QToolButton::InstantPopup);
-    setToolButtonStyle(Qt::ToolButtonTextOnly);
+    setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    setIcon(QIcon(RackGlyph::pixmap(RackGlyph::Kind::cycle, Rack::current().cyan, 14)));
+    setIconSize(QSize(14, 14));
     setToolTip("Folders the app re-scans for new music, and how often.");
     QPalette p = palette();
     p.setColor(QPalette::ButtonText, Rack::current().cyan);
@@ -95,9 +98,12 @@ void WatchedFoldersButton::rebuildMenu()
         return;
     m->addSeparator();
     for (const WatchedFolder& folder : m_watched.folders()) {
-        const QString mark = QFileInfo::exists(folder.path) ? QString() : QStringLiteral("\u26A0 ");
         QMenu* sub = m->addMenu(
-            plain(mark + lastComponent(folder.path) + QStringLiteral(" \u2014 ") + folder.lastScanText()));
+            plain(lastComponent(folder.path) + QStringLiteral(" \u2014 ") + folder.lastScanText()));
+        // A folder that is no longer there is marked.
+        if (!QFileInfo::exists(folder.path))
+            sub->menuAction()->setIcon(
+                QIcon(RackGlyph::pixmap(RackGlyph::Kind::warning, Rack::current().amber, 16)));
         sub->addAction(plain(folder.path))->setEnabled(false);
         const QString into =
             folder.categoryID ? m_library.path(folder.categoryID) : QStringLiteral("Any category");

@@ -4,7 +4,7 @@
 #include "carts/CartTimerStore.h"
 #include "carts/CuePlayer.h"
 #include "core/StationDefaults.h"
-#include "ui/screens/onair/CartLoader.h"
+#include "carts/CartLoader.h"
 #include "ui/toolkit/Pickers.h"
 #include "ui/toolkit/PromptSheet.h"
 #include "ui/toolkit/Rack.h"
@@ -21,6 +21,7 @@
 #include <QShortcut>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace quorvane {
@@ -30,11 +31,27 @@ namespace {
 constexpr qreal kCorner = 12;
 /// Room around the face for its shadow.
 constexpr qreal kMargin = 3;
+/// The name's size, which shrinks to 70 % to fit; on the small faces of a small window it
+/// goes on down to a smallest readable size before the name is cut.
+constexpr qreal kTitleSize = 15;
+constexpr qreal kSmallestTitleSize = 9;
+/// The face's inset around its content, and the narrower one of a face too narrow for it.
+constexpr qreal kInset = 10;
+constexpr qreal kNarrowInset = 5;
+constexpr qreal kNarrowFace = 110;
+/// The colour bar under the name of a loaded pad and its gap.
+constexpr qreal kBarRoom = 3 + 4;
 
 QColor alpha(QColor color, qreal opacity)
 {
     color.setAlphaF(color.alphaF() * opacity);
     return color;
+}
+
+/// A small face gives its content more of its room.
+qreal insetOf(const QRectF& face)
+{
+    return face.width() < kNarrowFace || face.height() < kNarrowFace ? kNarrowInset : kInset;
 }
 
 /// True when `text` wraps into at most `lines` lines of `width` without a word running over.
@@ -43,7 +60,8 @@ bool fits(const QString& text, const QFont& font, qreal width, int lines)
     const QFontMetricsF metrics(font);
     const QRectF needed =
         metrics.boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap | Qt::AlignHCenter, text);
-    return needed.height() <= lines * metrics.lineSpacing() + 0.5 && needed.width() <= width + 0.5;
+    // A pixel's leeway: the bounding box of n lines is a hair taller than n line spacings.
+    return needed.height() <= lines * metrics.lineSpacing() + 1 && needed.width() <= width + 0.5;
 }
 
 /// The text cut to `lines` lines of `width`, the last one elided.
@@ -83,7 +101,6 @@ CartButton::CartButton(CartBank& bank, CartTimerStore& timers, CuePlayer& cue, P
       m_loader(loader), m_slot(slot), m_shortcut(new QShortcut(this)), m_playing(new StateEase(kScaleEaseMs, this))
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    setMinimumHeight(64);
     m_shortcut->setContext(Qt::WindowShortcut);
     connect(m_shortcut, &QShortcut::activated, this, [this] { m_bank.trigger(m_slot); });
     connect(this, &QAbstractButton::clicked, this, [this] { m_bank.trigger(m_slot); });
@@ -101,6 +118,44 @@ void CartButton::setSlot(int slot)
     // Another pad now: its face shows as it is, without easing from the last one's.
     m_playing->snap(cart().isPlaying);
     update();
+}
+
+CartButton::Title CartButton::titleIn(const QRectF& content, qreal rowHeight) const
+{
+    const bool isLoaded = loaded();
+    const qreal barRoom = isLoaded ? kBarRoom : 0;
+    Title title;
+    title.rect = QRectF(content.left(), content.top() + rowHeight + 4, content.width(),
+                        std::max<qreal>(0, content.height() - rowHeight - 8 - barRoom));
+    const QString text = isLoaded ? cart().name : QStringLiteral("EMPTY");
+    for (qreal size = kTitleSize; size >= kSmallestTitleSize && !title.fitted; size -= 0.5) {
+        title.font = RackFonts::system(size, QFont::ExtraBold);
+        title.fitted = fits(text, title.font, title.rect.width(), 2) &&
+                       QFontMetricsF(title.font)
+                               .boundingRect(title.rect, Qt::TextWordWrap | Qt::AlignHCenter, text)
+                               .height() <= title.rect.height() + 1;
+    }
+    title.shown = title.fitted ? text : cutToLines(text, title.font, title.rect.width(), 2);
+    return title;
+}
+
+bool CartButton::nameFits() const
+{
+    const QRectF face = QRectF(rect()).adjusted(kMargin, kMargin, -kMargin, -kMargin);
+    const qreal inset = insetOf(face);
+    return titleIn(face.adjusted(inset, inset, -inset, -inset),
+                   QFontMetricsF(RackFonts::label(10, QFont::ExtraBold)).height())
+        .fitted;
+}
+
+QSize CartButton::minimumSizeHint() const
+{
+    // Room for the top row, two lines of the name at its smallest and the colour bar.
+    const QFont smallest = RackFonts::system(kSmallestTitleSize, QFont::ExtraBold);
+    const qreal row = QFontMetricsF(RackFonts::label(10, QFont::ExtraBold)).height();
+    const qreal height =
+        2 * (kMargin + kNarrowInset) + row + 8 + kBarRoom + 2 * QFontMetricsF(smallest).lineSpacing();
+    return {80, std::max(64, int(std::ceil(height)))};
 }
 
 qreal CartButton::faceScale() const
@@ -311,7 +366,8 @@ void CartButton::paintEvent(QPaintEvent*)
     painter.setPen(QPen(QBrush(bevel), 2));
     painter.drawRoundedRect(face.adjusted(1, 1, -1, -1), kCorner - 1, kCorner - 1);
 
-    const QRectF content = face.adjusted(10, 10, -10, -10);
+    const qreal inset = insetOf(face);
+    const QRectF content = face.adjusted(inset, inset, -inset, -inset);
     const QColor onPlaying = alpha(black, 0.55);
 
     // Top row: number and options badge on the left; audition, timer and the status dot on
@@ -358,24 +414,11 @@ void CartButton::paintEvent(QPaintEvent*)
         }
     }
 
-    // The name, in two lines at most, shrinking to 70 % before it is cut short.
-    const qreal barRoom = isLoaded ? 3 + 4 : 0;
-    const QRectF titleRect(content.left(), content.top() + rowHeight + 4, content.width(),
-                           std::max<qreal>(0, content.height() - rowHeight - 8 - barRoom));
-    const QString title = isLoaded ? pad.name : QStringLiteral("EMPTY");
-    QFont titleFont = RackFonts::system(15, QFont::ExtraBold);
-    // Two lines where the pad is tall enough, else one; the name shrinks to 70 % to fit
-    // before it is cut short.
-    const int lines = titleRect.height() >= 2 * QFontMetricsF(titleFont).lineSpacing() * 0.85 ? 2 : 1;
-    bool fitted = false;
-    for (qreal size = 15; size >= 10.5 && !fitted; size -= 0.5) {
-        titleFont.setPointSizeF(size);
-        fitted = fits(title, titleFont, titleRect.width(), lines);
-    }
-    painter.setFont(titleFont);
+    // The name, in two lines at most, shrinking before it is cut short.
+    const Title title = titleIn(content, rowHeight);
+    painter.setFont(title.font);
     painter.setPen(playing ? alpha(black, 0.8) : isLoaded ? skin.textPrimary : alpha(skin.textDim, 0.45));
-    const QString shown = fitted ? title : cutToLines(title, titleFont, titleRect.width(), lines);
-    painter.drawText(titleRect, Qt::AlignCenter | Qt::TextWordWrap | Qt::TextDontClip, shown);
+    painter.drawText(title.rect, Qt::AlignCenter | Qt::TextWordWrap | Qt::TextDontClip, title.shown);
 
     if (isLoaded) {
         const QRectF bar(face.left() + 18, content.bottom() - 3, face.width() - 36, 3);

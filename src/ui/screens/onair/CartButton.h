@@ -4,6 +4,8 @@
 
 #include <QAbstractButton>
 #include <QColor>
+#include <QFont>
+#include <QRectF>
 
 #include <optional>
 
@@ -61,7 +63,11 @@ public:
     /// Cleans the file of dead air and loads it (see CartLoader::loadClean).
     void loadClean(const QString& path, bool keepName);
 
-    QSize minimumSizeHint() const override { return {80, 64}; }
+    /// True when the name shows whole, in at most two lines, at the size the pad has.
+    bool nameFits() const;
+
+    /// At least 64 points high, and high enough for two lines of the name at its smallest.
+    QSize minimumSizeHint() const override;
     QSize sizeHint() const override { return {120, 90}; }
 
 Q_SIGNALS:
@@ -74,6 +80,14 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    struct Title {
+        QRectF rect;
+        QFont font;
+        QString shown;
+        bool fitted = false;
+    };
+    /// The name's lines, font and place in the face's `content` under its top row.
+    Title titleIn(const QRectF& content, qreal rowHeight) const;
     void chooseFile();
     void askRename();
 

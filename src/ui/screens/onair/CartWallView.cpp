@@ -7,7 +7,6 @@
 #include "core/UserDefaults.h"
 #include "playout/NowPlayingCenter.h"
 #include "ui/screens/onair/CartButton.h"
-#include "ui/screens/onair/CartLoader.h"
 #include "ui/screens/onair/CartPageKey.h"
 #include "ui/screens/onair/FittedLabel.h"
 #include "ui/toolkit/DAWButton.h"
@@ -15,11 +14,14 @@
 #include "ui/toolkit/RackButtonStyle.h"
 #include "ui/toolkit/RackFonts.h"
 #include "ui/toolkit/RackPanel.h"
+#include "ui/toolkit/VerticalScroll.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -27,6 +29,10 @@
 namespace quorvane {
 
 namespace {
+
+constexpr int kRows = 3;
+constexpr int kPadGap = 10;
+constexpr int kSmallestPadGap = 4;
 
 QLabel* dimLabel(const QString& text, const QFont& font)
 {
@@ -51,9 +57,9 @@ void CartWallView::choosePage(int page)
     settings::cartPage.write(page);
 }
 
-CartWallView::CartWallView(CartBank& bank, NowPlayingCenter& center, CartTimerStore& timers, CuePlayer& cue,
-                           Pickers& pickers, QWidget* parent)
-    : QWidget(parent), m_bank(bank), m_center(center), m_timers(timers), m_loader(new CartLoader(bank, this))
+CartWallView::CartWallView(CartBank& bank, CartLoader& loader, NowPlayingCenter& center,
+                           CartTimerStore& timers, CuePlayer& cue, Pickers& pickers, QWidget* parent)
+    : QWidget(parent), m_bank(bank), m_center(center), m_timers(timers)
 {
     const SkinPalette& skin = Rack::current();
     auto* panel = RackPanel::fillHost(this, QStringLiteral("Cart Wall"), skin.cyan);
@@ -73,19 +79,35 @@ CartWallView::CartWallView(CartBank& bank, NowPlayingCenter& center, CartTimerSt
     }
     column->addLayout(keys);
 
-    auto* grid = new QGridLayout;
-    grid->setSpacing(10);
+    // The grid scrolls in its own well when the wall is lower than three rows of readable
+    // pads: its rows never run into each other nor under the bar.
+    auto* gridHost = new QWidget;
+    m_grid = new QGridLayout(gridHost);
+    m_grid->setContentsMargins(0, 0, 0, 0);
+    m_grid->setSpacing(kPadGap);
+    QGridLayout* grid = m_grid;
     for (int i = 0; i < CartBank::kPageSize; ++i) {
-        auto* pad = new CartButton(bank, timers, cue, pickers, *m_loader, i);
+        auto* pad = new CartButton(bank, timers, cue, pickers, loader, i);
         connect(pad, &CartButton::optionsRequested, this, &CartWallView::optionsRequested);
         connect(pad, &CartButton::recorderRequested, this, &CartWallView::recorderRequested);
         connect(pad, &CartButton::timersRequested, this, &CartWallView::timersRequested);
         grid->addWidget(pad, i / 4, i % 4);
         m_pads.push_back(pad);
     }
-    for (int r = 0; r < 3; ++r)
+    for (int r = 0; r < kRows; ++r)
         grid->setRowStretch(r, 1);
-    column->addLayout(grid, 1);
+    m_gridPane = verticalScroll(gridHost);
+    m_gridPane->viewport()->installEventFilter(this);
+    column->addWidget(m_gridPane, 1);
+
+    // What the audition player answered the last press of a pad's audition entry, whole,
+    // since a refusal there would otherwise leave the operator hearing nothing and told nothing.
+    m_auditionNote = new QLabel;
+    m_auditionNote->setObjectName(QStringLiteral("auditionNote"));
+    m_auditionNote->setFont(RackFonts::label(10, QFont::DemiBold));
+    m_auditionNote->setWordWrap(true);
+    m_auditionNote->hide();
+    column->addWidget(m_auditionNote);
 
     auto* bar = new QHBoxLayout;
     bar->setSpacing(6);
@@ -126,16 +148,33 @@ CartWallView::CartWallView(CartBank& bank, NowPlayingCenter& center, CartTimerSt
     connect(&timers, &CartTimerStore::timersChanged, this, &CartWallView::followTimers);
     connect(&timers, &CartTimerStore::enabledChanged, this, &CartWallView::followTimers);
     connect(&center, &NowPlayingCenter::includeCartsChanged, this, &CartWallView::followNowPlaying);
-    connect(&cue, &CuePlayer::playingPathChanged, this, [this] {
+    connect(&cue, &CuePlayer::playingPathChanged, this, [this, &cue] {
         for (CartButton* pad : m_pads)
             pad->update();
+        // An audition that ended has nothing more to say.
+        if (!cue.playingPath())
+            m_auditionNote->hide();
     });
+    connect(&cue, &CuePlayer::statusChanged, this, [this, &cue] { showAuditionNote(cue); });
 
     showPage();
     followTimers();
     followNowPlaying();
     followPageLamps();
     m_loaded->setText(loadedText());
+}
+
+bool CartWallView::eventFilter(QObject* watched, QEvent* event)
+{
+    // The type first: while the wall is taken down its parts go before its children.
+    if (event->type() == QEvent::Resize && watched == m_gridPane->viewport()) {
+        // Short of room, the row gaps give way first, down to a few points; the pads keep
+        // the height their names need, and below that the grid scrolls.
+        const int room = static_cast<QResizeEvent*>(event)->size().height();
+        const int pads = kRows * m_pads.front()->minimumSizeHint().height();
+        m_grid->setVerticalSpacing(std::clamp((room - pads) / (kRows - 1), kSmallestPadGap, kPadGap));
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QString CartWallView::loadedText() const
@@ -181,6 +220,16 @@ void CartWallView::followTimers()
     m_timersKey->setOn(m_timers.enabled() && !m_timers.timers().empty());
     for (CartButton* pad : m_pads)
         pad->update();
+}
+
+void CartWallView::showAuditionNote(const CuePlayer& cue)
+{
+    const SkinPalette& skin = Rack::current();
+    QPalette colours = m_auditionNote->palette();
+    colours.setColor(QPalette::WindowText, cue.playingPath() ? skin.green : skin.amber);
+    m_auditionNote->setPalette(colours);
+    m_auditionNote->setText(cue.status());
+    m_auditionNote->setVisible(!cue.status().isEmpty());
 }
 
 void CartWallView::followNowPlaying()

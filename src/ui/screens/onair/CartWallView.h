@@ -4,7 +4,9 @@
 
 #include <vector>
 
+class QGridLayout;
 class QLabel;
+class QScrollArea;
 class QPushButton;
 
 namespace quorvane {
@@ -31,8 +33,8 @@ class CartWallView : public QWidget {
 public:
     static constexpr int kPages = 12;
 
-    CartWallView(CartBank& bank, NowPlayingCenter& center, CartTimerStore& timers, CuePlayer& cue,
-                 Pickers& pickers, QWidget* parent = nullptr);
+    CartWallView(CartBank& bank, CartLoader& loader, NowPlayingCenter& center, CartTimerStore& timers,
+                 CuePlayer& cue, Pickers& pickers, QWidget* parent = nullptr);
 
     /// The stored page clamped to 0 … 11.
     static int storedPage();
@@ -49,7 +51,8 @@ public:
     DAWButton* nowPlayingButton() const { return m_nowPlayingKey; }
     QLabel* loadedLabel() const { return m_loaded; }
     QPushButton* stopAllButton() const { return m_stopAll; }
-    CartLoader& loader() const { return *m_loader; }
+    /// The audition player's answer to a pad's audition entry; hidden while there is none.
+    QLabel* auditionNote() const { return m_auditionNote; }
 
 Q_SIGNALS:
     /// The pad asks for its entry and ducking sheet, its recorder sheet or its timers.
@@ -58,6 +61,9 @@ Q_SIGNALS:
     /// A slot of -1 asks for the timers of every pad (the TIMERS key).
     void timersRequested(int slot);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     /// Shows the stored page: the pads move to its slots and its key lights.
     void showPage();
@@ -65,18 +71,21 @@ private:
     void followTimers();
     void followNowPlaying();
     void followPageLamps();
+    void showAuditionNote(const CuePlayer& cue);
 
     CartBank& m_bank;
     NowPlayingCenter& m_center;
     CartTimerStore& m_timers;
-    CartLoader* m_loader;
     int m_page = -1;
     std::vector<CartPageKey*> m_keys;
     std::vector<CartButton*> m_pads;
+    QScrollArea* m_gridPane;
+    QGridLayout* m_grid;
     DAWButton* m_timersKey;
     DAWButton* m_nowPlayingKey;
     QLabel* m_loaded;
     QPushButton* m_stopAll;
+    QLabel* m_auditionNote;
 };
 
 } // namespace quorvane

@@ -39,6 +39,7 @@ LibraryBrowserView::LibraryBrowserView(LibraryStore& library, AutoDJ& dj, QWidge
     RackTheme::rackTinted(m_categories, skin.violet);
     m_search = new QLineEdit;
     m_search->setPlaceholderText(QStringLiteral("Search"));
+    m_search->setAccessibleName(m_search->placeholderText());
     m_search->setMaximumWidth(180);
     m_search->setClearButtonEnabled(true);
     auto* hint = new QLabel(QStringLiteral("DRAG INTO QUEUE \u00B7 DOUBLE-CLICK TO ADD"));
@@ -58,6 +59,7 @@ LibraryBrowserView::LibraryBrowserView(LibraryStore& library, AutoDJ& dj, QWidge
                                       {QStringLiteral("LENGTH"), 58}}));
 
     m_list = new OnAirList;
+    m_list->setAccessibleName(QStringLiteral("Library Feed"));
     m_list->setModel(m_model);
     m_list->setItemDelegate(new LibraryTrackDelegate(m_list));
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -21,8 +21,8 @@ OnAirView::OnAirView(const StationStores& stores, QWidget* parent) : QWidget(par
     setObjectName(QStringLiteral("OnAirView"));
     m_queue = new QueueView(stores.dj, this);
     m_liveMixer = new LiveMixerPanel(stores.liveMic, stores.engine, stores.headphones, this);
-    auto* wall = new CartWallView(stores.carts, stores.nowPlaying, stores.cartTimers, stores.cuePlayer,
-                                  m_pickers, this);
+    auto* wall = new CartWallView(stores.carts, stores.cartLoader, stores.nowPlaying, stores.cartTimers,
+                                  stores.cuePlayer, m_pickers, this);
     m_cartWall = wall;
     m_libraryBrowser = new LibraryBrowserView(stores.library, stores.dj, this);
     m_stationMixer = new StationMixerView(stores.engine, stores.liveMic, this);

@@ -132,6 +132,7 @@ QWidget* ClockEditorView::buildListPanel()
     column->setSpacing(8);
 
     m_list = new QListWidget(content);
+    m_list->setAccessibleName(QStringLiteral("Hour Clocks"));
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(m_list, &QListWidget::currentRowChanged, this, [this](int row) {
@@ -194,7 +195,9 @@ QWidget* ClockEditorView::buildEditorPanel()
         setDraft(std::move(next));
     });
     header->addWidget(m_name, 1);
-    m_simulate = ScreenParts::key(QStringLiteral("▶ Simulate Hour"), skin.cyan, true, content);
+    m_simulate = ScreenParts::key(QStringLiteral("Simulate Hour"), skin.cyan, true, content);
+    RackButtonStyle::setLabel(m_simulate, RackGlyph::Kind::play, m_simulate->text());
+    m_simulate->setObjectName(QStringLiteral("simulateHour"));
     connect(m_simulate, &QPushButton::clicked, this, &ClockEditorView::openSimulation);
     header->addWidget(m_simulate);
     column->addLayout(header);
@@ -224,7 +227,8 @@ QWidget* ClockEditorView::buildEditorPanel()
     m_slotLayout->addStretch(1);
     area->setWidget(m_slotList);
     auto* well = new ListWell(area, content);
-    well->setMinimumHeight(120);
+    // Low enough for the smallest window's editor, where the list scrolls.
+    well->setMinimumHeight(72);
     column->addWidget(well, 1);
 
     auto* footer = new QHBoxLayout;

@@ -1,6 +1,8 @@
 #include "ui/screens/scheduling/ScheduleView.h"
 
+#include "core/SafeFileWrite.h"
 #include "scheduling/ClockStore.h"
+#include "scheduling/ScheduleFileReader.h"
 #include "scheduling/ScheduleTextFormat.h"
 #include "starter/TemplateInstaller.h"
 #include "ui/screens/scheduling/ClockChoiceList.h"
@@ -16,42 +18,18 @@
 #include "ui/toolkit/RackGlyph.h"
 #include "ui/toolkit/RackPanel.h"
 
-#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QStringDecoder>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace quorvane {
-
-namespace {
-
-/// The file's text when it is at most `limit` bytes of valid UTF-8.
-std::optional<QString> readText(const QString& path, qint64 limit)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    // Reading one byte past the limit tells a file that is too large, whatever its size says.
-    const QByteArray bytes = file.read(limit + 1);
-    if (bytes.size() > limit || file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    QString decoded = decoder.decode(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return decoded;
-}
-
-} // namespace
 
 ScheduleView::ScheduleView(ClockStore& store, LibraryStore& library, Pickers* pickers, QWidget* parent)
     : QWidget(parent), m_store(store), m_library(library),
@@ -95,6 +73,7 @@ ScheduleView::ScheduleView(ClockStore& store, LibraryStore& library, Pickers* pi
 
     m_pages = new QStackedWidget(content);
     m_area = new QScrollArea(content);
+    m_area->setObjectName(QStringLiteral("scheduleArea"));
     m_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_grid = new ScheduleGrid(m_store, m_area);
@@ -266,9 +245,8 @@ void ScheduleView::exportSchedule()
     const std::optional<QString> path = m_pickers.saveTextFile(QStringLiteral("Weekly Schedule.txt"));
     if (!path)
         return;
-    QSaveFile file(*path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
-        showSummary(QStringLiteral("Couldn't save: ") + file.errorString());
+    if (const std::optional<QString> failure = SafeFileWrite::replace(*path, text.toUtf8()))
+        showSummary(QStringLiteral("Couldn't save: ") + *failure);
 }
 
 void ScheduleView::importSchedule()
@@ -276,24 +254,29 @@ void ScheduleView::importSchedule()
     const std::optional<QString> path = m_pickers.file({QStringLiteral("text/plain")});
     if (!path)
         return;
-    const std::optional<QString> text = readText(*path, kMaxImportBytes);
-    if (!text) {
-        showSummary(QStringLiteral("Couldn't read that file."));
-        return;
+    ScheduleFileReader::read(*path, m_store.clocks(), this,
+                             [this](const std::optional<ScheduleTextFormat::ParseResult>& parsed) {
+                                 if (parsed)
+                                     applyImport(*parsed);
+                                 else
+                                     showSummary(QStringLiteral("Couldn't read that file."));
+                             });
     }
-    const ScheduleTextFormat::ParseResult parsed = ScheduleTextFormat::parse(*text, m_store.clocks());
-    std::vector<ClockStore::CellWrite> cells;
-    cells.reserve(parsed.assignments.size());
-    for (const ScheduleTextFormat::Assignment& a : parsed.assignments)
-        cells.push_back({a.clockID, a.day, a.hour});
-    const std::vector<bool> stored = m_store.writeEach(cells);
-    const int applied = int(std::count(stored.begin(), stored.end(), true));
-    const int failed = int(stored.size()) - applied;
-    // Only stored cells change the plan: an import that stores nothing sends no notice.
-    if (applied > 0)
-        m_store.notifyPlanChanged();
-    showSummary(importSummary(applied, parsed.unmatched, failed));
-}
+
+    void ScheduleView::applyImport(const ScheduleTextFormat::ParseResult& parsed)
+    {
+        std::vector<ClockStore::CellWrite> cells;
+        cells.reserve(parsed.assignments.size());
+        for (const ScheduleTextFormat::Assignment& a : parsed.assignments)
+            cells.push_back({a.clockID, a.day, a.hour});
+        const std::vector<bool> stored = m_store.writeEach(cells);
+        const int applied = int(std::count(stored.begin(), stored.end(), true));
+        const int failed = int(stored.size()) - applied;
+        // Only stored cells change the plan: an import that stores nothing sends no notice.
+        if (applied > 0)
+            m_store.notifyPlanChanged();
+        showSummary(importSummary(applied, parsed.unmatched, failed));
+    }
 
 QString ScheduleView::importSummary(int applied, const QStringList& unmatched, int failed)
 {

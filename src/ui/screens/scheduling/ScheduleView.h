@@ -20,18 +20,19 @@ class ClockStore;
 class LibraryStore;
 class Pickers;
 class ScheduleGrid;
+namespace ScheduleTextFormat {
+struct ParseResult;
+}
 
 /// The weekly schedule of the PROGRAM tab: which clock plays in each of the 168 hours, set
 /// by cell (a click opens the clock list, a secondary click a menu), by day, by hour or for
 /// the whole week; an example week on the broadcast templates; and the schedule as a text
-/// file, saved atomically and read back (at most 1 MiB of strict UTF-8). Every change goes
-/// through the clock store. Main thread.
+/// file, saved atomically and read back off the main thread (a regular file of at most 1 MiB
+/// of strict UTF-8; the summary shows once it is read). Every change goes through the clock
+/// store. Main thread.
 class ScheduleView : public QWidget {
     Q_OBJECT
 public:
-    /// The largest schedule file read; a week is a few kilobytes.
-    static constexpr qint64 kMaxImportBytes = 1024 * 1024;
-
     /// `pickers` answers the open and save choosers; none uses the platform's file dialogs.
     ScheduleView(ClockStore& store, LibraryStore& library, Pickers* pickers = nullptr, QWidget* parent = nullptr);
     ~ScheduleView() override;
@@ -74,6 +75,7 @@ private:
     void writeCell(int key, std::optional<int64_t> clockID);
     void confirmExampleWeek();
     void showSummary(const QString& text);
+    void applyImport(const ScheduleTextFormat::ParseResult& parsed);
     void refresh();
     void fitCells();
 

@@ -80,14 +80,7 @@ QPushButton* key(const QString& title, const QColor& accent, bool prominent, QWi
 
 QPixmap glyph(RackGlyph::Kind kind, const QColor& color, int size)
 {
-    const qreal dpr = qApp->devicePixelRatio();
-    QPixmap pixmap(QSize(size, size) * dpr);
-    pixmap.setDevicePixelRatio(dpr);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    RackGlyph::paint(p, QRectF(0, 0, size, size), kind, color);
-    return pixmap;
+    return RackGlyph::pixmap(kind, color, size);
 }
 
 QWidget* emptyPage(RackGlyph::Kind kind, std::initializer_list<QLabel*> lines, QWidget* parent)

@@ -87,7 +87,9 @@ void SimulationView::run()
         for (const QString& warning : m_result.warnings) {
             auto* line = new QHBoxLayout;
             line->setSpacing(6);
-            line->addWidget(ScreenParts::label(QStringLiteral("⚠"), RackFonts::system(11, QFont::Bold), skin.amber, m_warnings));
+            auto* mark = new QLabel(m_warnings);
+            mark->setPixmap(ScreenParts::glyph(RackGlyph::Kind::warning, skin.amber, 12));
+            line->addWidget(mark, 0, Qt::AlignTop);
             QLabel* words = ScreenParts::label(warning, RackFonts::system(11, QFont::Normal), skin.amber, m_warnings);
             words->setWordWrap(true);
             line->addWidget(words, 1);

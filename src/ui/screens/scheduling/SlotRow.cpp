@@ -31,6 +31,9 @@ namespace quorvane {
 
 namespace {
 
+/// The lines under the first start under its pickers, past the grip and the number.
+constexpr int kLineIndent = 34;
+
 std::optional<int64_t> idAt(const QComboBox* box, int index)
 {
     const QVariant data = box->itemData(index);
@@ -57,6 +60,9 @@ SlotRow::SlotRow(const LibraryStore& library, const ClockStore& clocks, QUuid sl
                  QWidget* parent)
     : QWidget(parent), m_library(library), m_clocks(clocks), m_slotID(slotID), m_binding(std::move(binding))
 {
+    // In a list lower than its rows, a row keeps its height and the list scrolls: squeezed,
+    // its fields would be cut.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(4, 4, 4, 4);
     column->setSpacing(6);
@@ -87,7 +93,9 @@ void SlotRow::buildLineOne(QLayout* column)
     m_number->setAlignment(Qt::AlignCenter);
     line->addWidget(m_number);
 
-    m_kind = ScreenParts::picker(100, 140, "cyan", this);
+    // At least 100 and up to what "Block (fills until…)" needs: in the rack's style that is a
+    // little over the 140 points a plainer face takes.
+    m_kind = ScreenParts::picker(100, QWIDGETSIZE_MAX, "cyan", this);
     m_kind->addItem(QStringLiteral("Single item"), QVariant::fromValue(int(SlotKind::item)));
     m_kind->addItem(QStringLiteral("Block (fills until…)"), QVariant::fromValue(int(SlotKind::rotation)));
     connect(m_kind, &QComboBox::activated, this, [this](int index) {
@@ -145,6 +153,61 @@ void SlotRow::buildLineOne(QLayout* column)
     connect(m_delete, &QPushButton::clicked, this, [this] { m_binding.remove(); });
     line->addWidget(m_delete);
     column->addItem(line);
+
+    // Where the pane is too narrow for the whole line, the category pickers and the count
+    // go on under the kind and type: cut short or scrolled sideways, they could not be read.
+    m_lineOneWrap = {line,
+                     continuation(column, 6),
+                     {m_grip, m_number, m_kind, m_type, m_delete},
+                     {m_category, m_subcategory, m_count},
+                     m_type};
+}
+
+QHBoxLayout* SlotRow::continuation(QLayout* column, int spacing)
+{
+    auto* line = new QHBoxLayout;
+    line->setSpacing(spacing);
+    line->setContentsMargins(kLineIndent, 0, 0, 0);
+    line->addStretch(1);
+    column->addItem(line);
+    return line;
+}
+
+void SlotRow::fit(WrappingLine& wrap)
+{
+    const QMargins margins = layout()->contentsMargins() + wrap.line->contentsMargins();
+    int natural = margins.left() + margins.right();
+    int items = 0;
+    for (const auto* group : {&wrap.staying, &wrap.moving})
+        for (const QWidget* w : *group) {
+            natural += std::min(w->sizeHint().width(), w->maximumWidth());
+            ++items;
+        }
+    natural += wrap.line->spacing() * items;
+    const bool wrapped = width() < natural;
+    if (wrapped == wrap.wrapped)
+        return;
+    wrap.wrapped = wrapped;
+    for (int i = 0; i < int(wrap.moving.size()); ++i) {
+        QWidget* w = wrap.moving[size_t(i)];
+        if (wrapped) {
+            wrap.line->removeWidget(w);
+            wrap.more->insertWidget(i, w);
+        } else {
+            wrap.more->removeWidget(w);
+            wrap.line->insertWidget(wrap.line->indexOf(wrap.after) + 1 + i, w);
+        }
+    }
+    // The row is now higher or lower: the list makes room for it.
+    updateGeometry();
+}
+
+void SlotRow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fit(m_lineOneWrap);
+    fit(m_entryLineWrap);
+    fit(m_blockLineWrap);
 }
 
 void SlotRow::buildLineTwo(QLayout* column)
@@ -176,7 +239,7 @@ void SlotRow::buildLineThree(QLayout* column)
 {
     const SkinPalette& skin = Rack::current();
     auto* line = new QHBoxLayout;
-    line->setContentsMargins(34, 0, 0, 0);
+    line->setContentsMargins(kLineIndent, 0, 0, 0);
     line->setSpacing(12);
 
     m_hard = new QCheckBox(QStringLiteral("Hard trigger"), this);
@@ -197,7 +260,7 @@ void SlotRow::buildLineThree(QLayout* column)
     // The next firing time sits under the trigger's start rather than beside it, so that
     // the whole text fits an editor pane of about 600 points.
     line = new QHBoxLayout;
-    line->setContentsMargins(34, 0, 0, 0);
+    line->setContentsMargins(kLineIndent, 0, 0, 0);
     m_nextFire = ScreenParts::caption(QString(), skin.green, this);
     m_nextFire->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_nextFire->installEventFilter(this);
@@ -206,7 +269,7 @@ void SlotRow::buildLineThree(QLayout* column)
 
     // How the item enters gets a line of its own too.
     line = new QHBoxLayout;
-    line->setContentsMargins(34, 0, 0, 0);
+    line->setContentsMargins(kLineIndent, 0, 0, 0);
     line->setSpacing(12);
 
     m_entry = ScreenParts::picker(96, 96, "green", this);
@@ -252,16 +315,23 @@ void SlotRow::buildLineThree(QLayout* column)
     line->addWidget(m_overlap);
     line->addStretch(1);
     column->addItem(line);
+    // The stepper goes on under the pickers where the pane cannot hold all three.
+    m_entryLineWrap = {line, continuation(column, 12), {m_entry, m_stay}, {m_overlap}, m_stay};
 }
 
 void SlotRow::buildLineFour(QLayout* column)
 {
     const SkinPalette& skin = Rack::current();
     m_blockLine = new QWidget(this);
-    auto* line = new QHBoxLayout(m_blockLine);
-    line->setContentsMargins(34, 0, 0, 0);
+    auto* lines = new QVBoxLayout(m_blockLine);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(6);
+    auto* line = new QHBoxLayout;
+    lines->addLayout(line);
+    line->setContentsMargins(kLineIndent, 0, 0, 0);
     line->setSpacing(12);
-    line->addWidget(ScreenParts::caption(QStringLiteral("Start no new track after"), skin.textDim, m_blockLine));
+    m_untilText = ScreenParts::caption(QStringLiteral("Start no new track after"), skin.textDim, m_blockLine);
+    line->addWidget(m_untilText);
     m_until = new TimeField(m_blockLine);
     connect(m_until, &TimeField::secondsEdited, this,
             [this](int seconds) { edit([seconds](ClockSlot& s) { s.untilSeconds = seconds; }); });
@@ -272,6 +342,8 @@ void SlotRow::buildLineFour(QLayout* column)
     connect(m_fit, &QCheckBox::clicked, this, [this](bool on) { edit([on](ClockSlot& s) { s.fitBeforeHard = on; }); });
     line->addWidget(m_fit);
     line->addStretch(1);
+    // The switch goes on under the field where the pane cannot hold the whole line.
+    m_blockLineWrap = {line, continuation(lines, 12), {m_untilText, m_until}, {m_fit}, m_until};
     column->addWidget(m_blockLine);
 }
 

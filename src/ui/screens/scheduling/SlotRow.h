@@ -11,6 +11,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QSpinBox;
@@ -80,12 +81,28 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void buildLineOne(QLayout* column);
     void buildLineTwo(QLayout* column);
     void buildLineThree(QLayout* column);
     void buildLineFour(QLayout* column);
+    /// A line whose last controls wrap onto a line of their own, under it, when the row is
+    /// too narrow for the whole line at the controls' own widths, and back when it is wide
+    /// enough.
+    struct WrappingLine {
+        QHBoxLayout* line = nullptr;
+        QHBoxLayout* more = nullptr;
+        std::vector<QWidget*> staying;
+        std::vector<QWidget*> moving;
+        /// The control the moving ones follow on the whole line.
+        QWidget* after = nullptr;
+        bool wrapped = false;
+    };
+    /// An empty line under the others, indented as they are, for a line's wrapped controls.
+    QHBoxLayout* continuation(QLayout* column, int spacing);
+    void fit(WrappingLine& wrap);
     void edit(const std::function<void(ClockSlot&)>& change);
     void fillCategories(const ClockSlot& slot);
     void showEntryStay(const ClockSlot& slot);
@@ -102,6 +119,9 @@ private:
     std::optional<int64_t> m_subcategoriesOf;
     bool m_subcategoriesStale = true;
 
+    WrappingLine m_lineOneWrap;
+    WrappingLine m_entryLineWrap;
+    WrappingLine m_blockLineWrap;
     QLabel* m_grip = nullptr;
     QPoint m_pressAt;
     QLabel* m_number = nullptr;
@@ -121,6 +141,7 @@ private:
     QComboBox* m_stay = nullptr;
     QSpinBox* m_overlap = nullptr;
     QWidget* m_blockLine = nullptr;
+    QLabel* m_untilText = nullptr;
     TimeField* m_until = nullptr;
     QCheckBox* m_fit = nullptr;
 };

@@ -6,46 +6,60 @@
 #include "ui/toolkit/RackFonts.h"
 
 #include <QComboBox>
+#include <QBoxLayout>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace quorvane {
 
 namespace {
 
-/// A stepper that offers only its steps (the digits cannot be typed), with its label made
-/// from the value; it writes the integer setting at every step.
+/// A stepper that offers only its steps (the digits cannot be typed), its label made from
+/// the value around the value itself, so the number shows once; it writes the integer setting
+/// at every step.
 QWidget* stepper(const Setting<int>& setting, int low, int high, int step, const QString& before,
                  const QString& after, QWidget* parent)
 {
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* label = new QLabel(row);
-    setTextColor(label, Rack::current().textPrimary);
     auto* spin = new QSpinBox(row);
     spin->setObjectName(setting.key());
     spin->setRange(low, high);
     spin->setSingleStep(step);
+    spin->setPrefix(before);
+    spin->setSuffix(after);
+    // Its words without the number, which assistive technology reads as the value.
+    spin->setAccessibleName((before + QStringLiteral("\u2026") + after).simplified());
     // Only the steps: a typed value could fall between them.
     spin->findChild<QLineEdit*>()->setReadOnly(true);
     spin->setValue(setting.read());
-    const auto show = [label, before, after](int value) { label->setText(before + QString::number(value) + after); };
-    show(spin->value());
-    QObject::connect(spin, &QSpinBox::valueChanged, row, [setting, show](int value) {
-        setting.write(value);
-        show(value);
-    });
-    layout->addWidget(label);
+    QObject::connect(spin, &QSpinBox::valueChanged, row, [setting](int value) { setting.write(value); });
     layout->addWidget(spin);
     layout->addStretch(1);
     return row;
 }
 
 } // namespace
+
+bool AutoDJRulesPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_order && event->type() == QEvent::Resize) {
+        auto* row = static_cast<QBoxLayout*>(m_order->layout());
+        int sideBySide = row->spacing();
+        for (int i = 0; i < row->count(); ++i)
+            if (QWidget* w = row->itemAt(i)->widget())
+                sideBySide += w->sizeHint().width();
+        row->setDirection(m_order->width() >= sideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    }
+    return RackPanel::eventFilter(watched, event);
+}
 
 AutoDJRulesPanel::AutoDJRulesPanel(QWidget* parent)
     : RackPanel(QStringLiteral("Auto DJ — Rotation & Separation Rules"), Rack::current().green, true, 10, parent)
@@ -58,7 +72,8 @@ AutoDJRulesPanel::AutoDJRulesPanel(QWidget* parent)
     column->setSpacing(8);
 
     auto* order = new QWidget(content);
-    auto* orderRow = new QHBoxLayout(order);
+    m_order = order;
+    auto* orderRow = new QBoxLayout(QBoxLayout::LeftToRight, order);
     orderRow->setContentsMargins(0, 0, 0, 0);
     auto* orderLabel = new QLabel(QStringLiteral("Choosing a track"), order);
     setTextColor(orderLabel, skin.textPrimary);
@@ -73,6 +88,11 @@ AutoDJRulesPanel::AutoDJRulesPanel(QWidget* parent)
     orderRow->addWidget(orderLabel);
     orderRow->addWidget(picker);
     orderRow->addStretch(1);
+    // In a column too narrow for both side by side the picker goes under its label, rather
+    // than push the column wider than the screen gives it.
+    order->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    order->setMinimumWidth(std::max(orderLabel->sizeHint().width(), picker->sizeHint().width()));
+    order->installEventFilter(this);
     column->addWidget(order);
     column->addWidget(settingsCaption(
         QStringLiteral("Rotate plays a folder in turn — the track that has gone longest without playing is always "

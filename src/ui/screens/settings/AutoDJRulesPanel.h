@@ -11,6 +11,12 @@ class AutoDJRulesPanel : public RackPanel {
     Q_OBJECT
 public:
     explicit AutoDJRulesPanel(QWidget* parent = nullptr);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* m_order = nullptr;
 };
 
 } // namespace quorvane

@@ -8,6 +8,7 @@
 #include "ui/toolkit/Rack.h"
 #include "ui/toolkit/RackButtonStyle.h"
 #include "ui/toolkit/RackToggleStyle.h"
+#include "ui/toolkit/ToggleTextFit.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -56,6 +57,7 @@ AutoStartPanel::AutoStartPanel(AutoStart& alarm, StreamingHub& hub, QWidget* par
     setTextColor(startAt, skin.textPrimary);
     m_time = new QTimeEdit(content);
     m_time->setObjectName(QStringLiteral("alarmTime"));
+    startAt->setBuddy(m_time);
     // Hours and minutes in the locale's short form.
     QString format = QLocale().timeFormat(QLocale::ShortFormat);
     format.remove(QStringLiteral(":ss")).remove(QStringLiteral(".ss"));
@@ -84,6 +86,9 @@ AutoStartPanel::AutoStartPanel(AutoStart& alarm, StreamingHub& hub, QWidget* par
     m_stream = new QCheckBox(content);
     m_stream->setObjectName(QStringLiteral("alsoStream"));
     RackToggleStyle::apply(m_stream, skin.green);
+    // The label names the operator's server: in a narrow column it shrinks, down to 70 %,
+    // rather than push the column wider than the screen gives it.
+    fitToggleText(m_stream);
     column->addWidget(m_stream);
 
     auto* last = new QHBoxLayout;
@@ -136,6 +141,7 @@ void AutoStartPanel::follow()
                           ? QStringLiteral("Also connect the first stream server (none added yet)")
                           : QStringLiteral("Also connect the stream “") + servers.front().name + QStringLiteral("”"));
     m_stream->setEnabled(!servers.empty());
+    refitToggleText(m_stream);
 
     const std::optional<Date> last = m_alarm.lastFired();
     m_lastStarted->setVisible(last.has_value());

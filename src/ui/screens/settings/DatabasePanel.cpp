@@ -1,6 +1,6 @@
 #include "ui/screens/settings/DatabasePanel.h"
 
-#include "core/AppPaths.h"
+#include "core/StorageStatus.h"
 #include "ui/screens/settings/SettingsText.h"
 #include "ui/toolkit/FileManager.h"
 #include "ui/toolkit/Rack.h"
@@ -15,8 +15,8 @@
 
 namespace quorvane {
 
-DatabasePanel::DatabasePanel(Opener opener, QWidget* parent)
-    : RackPanel(QStringLiteral("Database"), Rack::current().textDim, true, 10, parent)
+DatabasePanel::DatabasePanel(const StorageStatus& storage, Opener opener, QWidget* parent)
+    : RackPanel(QStringLiteral("Database"), Rack::current().textDim, true, 10, parent), m_storage(storage)
 {
     setObjectName(QStringLiteral("databasePanel"));
     const SkinPalette& skin = Rack::current();
@@ -25,7 +25,7 @@ DatabasePanel::DatabasePanel(Opener opener, QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
 
-    const QString path = AppPaths::databasePath();
+    const QString path = storage.path();
     auto* screen = new RackScreen(skin.amber, content);
     auto* text = new QLabel(path);
     text->setObjectName(QStringLiteral("databasePath"));
@@ -36,6 +36,14 @@ DatabasePanel::DatabasePanel(Opener opener, QWidget* parent)
     setTextColor(text, skin.textDim);
     screen->setContent(text);
     column->addWidget(screen);
+
+    m_problem = new QLabel(content);
+    m_problem->setObjectName(QStringLiteral("databaseProblem"));
+    m_problem->setFont(RackFonts::label(10, QFont::DemiBold));
+    m_problem->setWordWrap(true);
+    m_problem->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    setTextColor(m_problem, skin.red);
+    column->addWidget(m_problem);
 
     auto* show = new QPushButton(QStringLiteral("Show in File Manager"), content);
     show->setObjectName(QStringLiteral("showDatabase"));
@@ -49,6 +57,14 @@ DatabasePanel::DatabasePanel(Opener opener, QWidget* parent)
     if (!opener)
         opener = showInFileManager;
     connect(show, &QPushButton::clicked, this, [opener, path] { opener(path); });
+    connect(&storage, &StorageStatus::problemChanged, this, &DatabasePanel::showProblem);
+    showProblem();
+}
+
+void DatabasePanel::showProblem()
+{
+    m_problem->setText(m_storage.problem());
+    m_problem->setVisible(!m_problem->text().isEmpty());
 }
 
 } // namespace quorvane

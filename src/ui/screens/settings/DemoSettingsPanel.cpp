@@ -53,6 +53,8 @@ DemoSettingsPanel::DemoSettingsPanel(DemoStation& demo, QWidget* parent)
     row->addWidget(m_install);
     row->addWidget(m_remove);
     row->addWidget(m_status, 1);
+    // The key keeps its own width while no status shows.
+    row->addStretch();
     column->addLayout(row);
     setContent(content);
 
@@ -75,10 +77,16 @@ void DemoSettingsPanel::follow()
                                          "have no clock yet) and carts on empty pads."));
     m_install->setVisible(!installed);
     m_remove->setVisible(installed);
-    m_install->setEnabled(!m_demo.busy() && m_demo.hasDemoAudio());
-    m_remove->setEnabled(!m_demo.busy());
-    m_status->setText(m_demo.status());
-    m_status->setVisible(!m_demo.status().isEmpty());
+    // An import of the library still running would file rows for what the demo adds or
+    // removes; the keys wait for it, and say so.
+    const bool importing = m_demo.importing();
+    m_install->setEnabled(!m_demo.busy() && !importing && m_demo.hasDemoAudio());
+    m_remove->setEnabled(!m_demo.busy() && !importing);
+    const QString status = importing && !m_demo.busy()
+                               ? QStringLiteral("Wait for the library import to finish.")
+                               : m_demo.status();
+    m_status->setText(status);
+    m_status->setVisible(!status.isEmpty());
 }
 
 void DemoSettingsPanel::confirmRemove()

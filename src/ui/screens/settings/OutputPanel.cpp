@@ -33,17 +33,25 @@ OutputPanel::OutputPanel(PlayoutEngine& engine, HeadphoneOut& headphones, QWidge
     setTextColor(label, skin.textPrimary);
     m_picker = new QComboBox(content);
     m_picker->setObjectName(QStringLiteral("outputPicker"));
+    label->setBuddy(m_picker);
     m_picker->setMaximumWidth(260);
     m_picker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     auto* redetect = new QPushButton(QStringLiteral("Re-detect"), content);
     redetect->setObjectName(QStringLiteral("redetect"));
     redetect->setToolTip(QStringLiteral("Look for output devices again — use this after plugging one in."));
-    RackButtonStyle::apply(redetect, skin.cyan, false);
+    RackButtonStyle::apply(redetect, skin.cyan, false)->setGlyph(RackGlyph::Kind::refresh);
     row->addWidget(label);
     row->addWidget(m_picker);
     row->addWidget(redetect);
     row->addStretch(1);
     column->addLayout(row);
+
+    m_silentLine = new QLabel(content);
+    m_silentLine->setObjectName(QStringLiteral("silentLine"));
+    m_silentLine->setWordWrap(true);
+    m_silentLine->setFont(RackFonts::label(10, QFont::Bold));
+    setTextColor(m_silentLine, skin.red);
+    column->addWidget(m_silentLine);
 
     m_monitorLine = new QLabel(content);
     m_monitorLine->setObjectName(QStringLiteral("monitorLine"));
@@ -76,7 +84,9 @@ OutputPanel::OutputPanel(PlayoutEngine& engine, HeadphoneOut& headphones, QWidge
         showSelection();
     });
     connect(&m_headphones, &HeadphoneOut::changed, this, &OutputPanel::showMonitorLine);
+    connect(&m_engine, &PlayoutEngine::outputNoteChanged, this, &OutputPanel::showSilentLine);
     showMonitorLine();
+    showSilentLine();
 }
 
 void OutputPanel::showEvent(QShowEvent* event)
@@ -95,6 +105,7 @@ void OutputPanel::refresh()
         for (const auto& d : devices)
             m_picker->addItem(QString::fromStdString(d.name), QString::fromStdString(d.uid));
     }
+    showSilentLine();
     m_selected = m_engine.outputDevice();
     if (m_selected.isEmpty()) {
         const std::optional<uint32_t> fallback = audio::AudioDevices::defaultOutputDevice();
@@ -120,6 +131,24 @@ void OutputPanel::showSelection()
     const QSignalBlocker quiet(m_picker);
     // A selected device that is not listed shows no item.
     m_picker->setCurrentIndex(m_picker->findData(m_selected));
+}
+
+void OutputPanel::showSilentLine()
+{
+    const QString& note = m_engine.outputNote();
+    // Its meters move as if on air, so the panel says it in words while it holds.
+    if (note.isEmpty())
+        m_silentLine->clear();
+    else if (m_picker->count() == 0)
+        m_silentLine->setText(QStringLiteral("No sound server is running, so the station plays nowhere: "
+                                             "nothing of it is heard on this computer, though its meters "
+                                             "move and its streams and recorders still get its sound. Start "
+                                             "the sound server, then press Re-detect and pick the output."));
+    else
+        m_silentLine->setText(note +
+                              QStringLiteral(" Nothing of the station is heard until it plays on an output: "
+                                             "pick one above."));
+    m_silentLine->setVisible(!note.isEmpty());
 }
 
 void OutputPanel::showMonitorLine()

@@ -12,8 +12,9 @@ class PlayoutEngine;
 
 /// The audio device that carries the station output: chosen from the listed devices,
 /// looked for again after one is plugged in, with a line on how the microphone's MONITOR
-/// switch behaves on it. Choosing goes through the engine, which restarts the audio there,
-/// resumes the track and remembers the device. Main thread.
+/// switch behaves on it, and, for as long as it holds, that the station plays nowhere (no
+/// sound server runs, or the device would not play it). Choosing goes through the engine,
+/// which restarts the audio there, resumes the track and remembers the device. Main thread.
 class OutputPanel : public RackPanel {
     Q_OBJECT
 public:
@@ -32,12 +33,14 @@ protected:
 private:
     void showSelection();
     void showMonitorLine();
+    void showSilentLine();
 
     PlayoutEngine& m_engine;
     HeadphoneOut& m_headphones;
     QString m_selected;
     QComboBox* m_picker = nullptr;
     QLabel* m_monitorLine = nullptr;
+    QLabel* m_silentLine = nullptr;
 };
 
 } // namespace quorvane

@@ -31,7 +31,7 @@ SettingsView::SettingsView(const StationStores& stores, QWidget* parent) : QWidg
     m_columns[1]->addPanel(new AppearanceSettingsPanel);
     m_columns[1]->addPanel(new ControlSurfacePanel(stores.controls));
     m_columns[1]->addPanel(new SilencePanel(stores.library), true);
-    m_columns[2]->addPanel(new DatabasePanel);
+    m_columns[2]->addPanel(new DatabasePanel(stores.storage));
     m_columns[2]->addPanel(new DemoSettingsPanel(stores.demoStation));
 }
 

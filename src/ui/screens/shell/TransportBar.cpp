@@ -1,6 +1,7 @@
 #include "ui/screens/shell/TransportBar.h"
 
 #include "control/ControlSurface.h"
+#include "core/StorageStatus.h"
 
 #include "playout/NowPlayingCenter.h"
 #include "playout/PlayoutEngine.h"
@@ -66,6 +67,7 @@ TransportBar::TransportBar(const StationStores& stores, QWidget* parent)
 
     connect(&engine, &PlayoutEngine::statusChanged, this, &TransportBar::showStatus);
     connect(&engine, &PlayoutEngine::deadAirChanged, this, &TransportBar::showStatus);
+    connect(&m_stores.storage, &StorageStatus::problemChanged, this, &TransportBar::showStatus);
     connect(&engine, &PlayoutEngine::isPlayingChanged, this, &TransportBar::followEngine);
     connect(&engine, &PlayoutEngine::modeChanged, this, &TransportBar::followEngine);
     connect(&m_stores.liveMic, &LiveMic::changed, this, &TransportBar::followMic);
@@ -166,9 +168,14 @@ void TransportBar::showStatus()
     const PlayoutEngine& engine = m_stores.engine;
     const SkinPalette& skin = Rack::current();
     const bool deadAir = engine.deadAir();
-    m_statusLine->setText(deadAir ? QStringLiteral("DEAD AIR") : engine.status());
+    // What the engine said last is news and goes first; a storage problem stands until it is
+    // mended, so it shows whenever there is no news.
+    const QString& news = engine.status();
+    const bool storage = !deadAir && news.isEmpty() && !m_stores.storage.problem().isEmpty();
+    m_statusLine->setText(deadAir ? QStringLiteral("DEAD AIR") : storage ? m_stores.storage.problem() : news);
+    m_statusLine->setToolTip(m_statusLine->text());
     QPalette colours = m_statusLine->palette();
-    colours.setColor(QPalette::WindowText, deadAir ? skin.red : skin.textDim);
+    colours.setColor(QPalette::WindowText, deadAir ? skin.red : storage ? skin.amber : skin.textDim);
     m_statusLine->setPalette(colours);
     m_statusLine->setVisible(!m_statusLine->text().isEmpty());
     placeStatus();

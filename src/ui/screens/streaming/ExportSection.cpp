@@ -4,6 +4,7 @@
 #include "ui/screens/streaming/FormRows.h"
 #include "ui/toolkit/FileDialogPickers.h"
 #include "ui/toolkit/Rack.h"
+#include "ui/toolkit/RackFonts.h"
 #include "ui/toolkit/RackTheme.h"
 
 #include <QCheckBox>
@@ -134,7 +135,9 @@ ExportSection::ExportSection(StreamingHub& hub, Pickers* pickers, QWidget* paren
     divider->setPalette(line);
     details->addWidget(divider);
     m_write = button("Write Now (Test)", skin.green, m_details);
-    m_status = caption(QString(), skin.textDim, m_details);
+    m_status = new RackGlyphLabel(m_details);
+    m_status->setWordWrap(true);
+    m_status->setFont(RackFonts::system(11, QFont::Normal));
     m_status->setMaximumHeight(m_status->fontMetrics().lineSpacing() * 2);
     auto* writeRow = new QHBoxLayout;
     writeRow->setSpacing(10);
@@ -247,12 +250,15 @@ void ExportSection::refresh()
     m_error->setText(m_hub.exportError().value_or(QString()));
 
     if (const auto& failed = m_hub.exportWriteError()) {
-        m_status->setText(QStringLiteral("\u26A0 ") + *failed);
+        m_status->setGlyph(RackGlyph::Kind::warning);
+        m_status->setText(*failed);
         setTextColor(m_status, skin.red);
     } else if (const auto wrote = m_hub.lastExportWrite()) {
-        m_status->setText(QStringLiteral("\u2713 Last wrote ") + timeText(*wrote));
+        m_status->setGlyph(RackGlyph::Kind::checkmark);
+        m_status->setText(QStringLiteral("Last wrote ") + timeText(*wrote));
         setTextColor(m_status, skin.green);
     } else {
+        m_status->setGlyph(RackGlyph::Kind::none);
         m_status->setText("Not written yet.");
         setTextColor(m_status, skin.textDim);
     }

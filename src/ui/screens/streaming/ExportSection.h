@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/toolkit/RackGlyphLabel.h"
 #include "ui/toolkit/RackPanel.h"
 
 #include <QUrl>
@@ -81,7 +82,7 @@ private:
     QLabel* m_address;
     QLabel* m_networkNote;
     QLabel* m_error;
-    QLabel* m_status;
+    RackGlyphLabel* m_status;
     QPushButton* m_write;
 };
 

@@ -56,7 +56,9 @@ MetadataSection::MetadataSection(StreamingHub& hub, NowPlayingCenter& center, QW
         m_hub.setConfig(next);
     });
     auto* fallbackRow = new QHBoxLayout;
-    fallbackRow->addWidget(labelCell("Fallback text", body));
+    QLabel* fallbackLabel = labelCell("Fallback text", body);
+    fallbackLabel->setBuddy(m_fallback);
+    fallbackRow->addWidget(fallbackLabel);
     fallbackRow->addWidget(m_fallback, 1);
     column->addLayout(fallbackRow);
 

@@ -3,6 +3,7 @@
 #include "core/Keychain.h"
 #include "streaming/StreamingHub.h"
 #include "ui/screens/streaming/FormRows.h"
+#include "ui/screens/streaming/StreamingView.h"
 #include "ui/toolkit/LED.h"
 #include "ui/toolkit/Rack.h"
 #include "ui/toolkit/RackButtonStyle.h"
@@ -77,6 +78,7 @@ ServerEditor::ServerEditor(StreamingHub& hub, QWidget* parent)
 
     // Header: name, lamp, state, CONNECT.
     m_name = field("Name", body);
+    m_name->setAccessibleName(m_name->placeholderText());
     QFont nameFont = m_name->font();
     nameFont.setPointSizeF(15);
     m_name->setFont(nameFont);
@@ -136,23 +138,26 @@ ServerEditor::ServerEditor(StreamingHub& hub, QWidget* parent)
     m_bitrate->setFixedWidth(160);
     RackTheme::rackTinted(m_bitrate, skin.cyan);
     int row = 0;
-    const auto addRow = [&](QWidget* label, QWidget* control) {
+    // Each label names its field for assistive technology.
+    const auto addRow = [&](QLabel* label, QWidget* control) {
+        label->setBuddy(control);
         connection->addWidget(label, row, 0, Qt::AlignLeft | Qt::AlignTop);
         connection->addWidget(control, row++, 1, Qt::AlignLeft);
     };
-    const auto addRowLayout = [&](QWidget* label, QLayout* control) {
+    const auto addRowLayout = [&](QLabel* label, QLayout* control, QWidget* field) {
+        label->setBuddy(field);
         connection->addWidget(label, row, 0, Qt::AlignLeft | Qt::AlignTop);
         connection->addLayout(control, row++, 1);
     };
     addRow(labelCell("Server type", body), m_kind);
     addRow(labelCell("Host", body), m_host);
     m_host->setMinimumWidth(220);
-    addRowLayout(labelCell("Port", body), portRow);
+    addRowLayout(labelCell("Port", body), portRow, m_port);
     addRow(m_mountLabel, m_mount);
     m_mount->setMinimumWidth(220);
     addRow(m_userLabel, m_user);
     m_user->setMinimumWidth(220);
-    addRowLayout(labelCell("Password", body), passwordColumn);
+    addRowLayout(labelCell("Password", body), passwordColumn, m_password);
     addRow(m_sidLabel, m_sid);
     addRow(labelCell("Bitrate", body), m_bitrate);
     column->addLayout(connection);
@@ -173,7 +178,9 @@ ServerEditor::ServerEditor(StreamingHub& hub, QWidget* parent)
                                                            {"Website", m_website}};
     int infoRow = 0;
     for (const auto& [text, edit] : infoRows) {
-        info->addWidget(labelCell(text, body), infoRow, 0);
+        QLabel* label = labelCell(text, body);
+        label->setBuddy(edit);
+        info->addWidget(label, infoRow, 0);
         info->addWidget(edit, infoRow++, 1);
     }
     column->addLayout(info);
@@ -276,7 +283,7 @@ void ServerEditor::commitPassword()
     QStringList notice;
     if (!stored)
         notice.append(QStringLiteral("The keyring refused the password; it is not saved."));
-    if (const std::optional<QString> memoryOnly = Keychain::takeNotice())
+    else if (const std::optional<QString> memoryOnly = Keychain::memoryOnlyNotice())
         notice.append(*memoryOnly);
     m_passwordNotice->setText(notice.join(QLatin1Char('\n')));
     m_passwordNotice->setVisible(!notice.isEmpty());
@@ -345,11 +352,12 @@ void ServerEditor::refreshState()
     const SkinPalette& skin = Rack::current();
     const auto found = m_hub.states().find(m_id);
     const LinkState state = found == m_hub.states().end() ? LinkState::idle() : found->second;
-    m_lamp->setOn(state.kind != LinkState::Kind::idle);
-    m_lamp->setColor(state.kind == LinkState::Kind::failed ? skin.red
-                     : state.kind == LinkState::Kind::idle ? skin.textDim
-                                                           : skin.green);
-    m_lamp->setPulsing(state.kind == LinkState::Kind::connecting);
+    // The same lamp as the server's row: green only while the stream is on air, so a link
+    // that keeps failing never reads as a good one beside its own "RETRYING" text.
+    const StreamingView::Lamp lamp = StreamingView::lamp(m_hub, m_id);
+    m_lamp->setOn(lamp.on);
+    m_lamp->setColor(lamp.color);
+    m_lamp->setPulsing(lamp.pulsing);
     m_state->setText(state.label().toUpper());
     const bool running = m_hub.hasClient(m_id);
     if (m_shownRunning != running) {

@@ -10,9 +10,11 @@
 #include "ui/screens/streaming/ServerListDelegate.h"
 #include "ui/toolkit/PanelColumn.h"
 #include "ui/toolkit/Rack.h"
+#include "ui/toolkit/RackButtonStyle.h"
 #include "ui/toolkit/RackEnvironment.h"
 #include "ui/toolkit/RackPanel.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -50,6 +52,7 @@ StreamingView::StreamingView(const StationStores& stores, Pickers* pickers, QWid
     // Column 1: the servers.
     auto* servers = new QWidget;
     m_list->setObjectName("serverList");
+    m_list->setAccessibleName("Servers");
     m_list->setParent(servers);
     m_list->setItemDelegate(new ServerListDelegate(m_hub, m_list));
     m_list->setMinimumHeight(160);
@@ -59,10 +62,11 @@ StreamingView::StreamingView(const StationStores& stores, Pickers* pickers, QWid
     well.setAlphaF(0.5);
     listPalette.setColor(QPalette::Base, well);
     m_list->setPalette(listPalette);
-    auto* add = button("+ Add Server", skin.green, servers);
+    auto* add = button("Add Server", skin.green, servers);
+    RackButtonStyle::setLabel(add, RackGlyph::Kind::plus, add->text());
     add->setObjectName("addServer");
-    m_remove = button(QStringLiteral("\U0001F5D1"), skin.red, servers);
-    m_remove->setText("Remove");
+    m_remove = button("Remove", skin.red, servers);
+    RackButtonStyle::setLabel(m_remove, RackGlyph::Kind::trash, m_remove->text());
     m_remove->setObjectName("removeServer");
     auto* keys = new QHBoxLayout;
     keys->addWidget(add);
@@ -73,9 +77,7 @@ StreamingView::StreamingView(const StationStores& stores, Pickers* pickers, QWid
     serverColumn->setSpacing(8);
     serverColumn->addWidget(m_list, 1);
     serverColumn->addLayout(keys);
-    RackPanel* serversPanel = panel("Servers", skin.green, servers);
-    RackEnvironment::setPanelFill(serversPanel, true);
-    m_columns[0]->addPanel(serversPanel);
+    m_columns[0]->addPanel(panel("Servers", skin.green, servers), true);
 
     // Column 2: the station name, then the selected server.
     auto* station = new QWidget;
@@ -84,28 +86,27 @@ StreamingView::StreamingView(const StationStores& stores, Pickers* pickers, QWid
     m_stationName->setText(settings::stationName.read());
     auto* stationRow = new QHBoxLayout(station);
     stationRow->setContentsMargins(0, 0, 0, 0);
-    stationRow->addWidget(labelCell("Station name", station));
+    QLabel* stationLabel = labelCell("Station name", station);
+    stationLabel->setBuddy(m_stationName);
+    stationRow->addWidget(stationLabel);
     stationRow->addWidget(m_stationName, 1);
     m_columns[1]->addPanel(panel("Station", skin.amber, station));
     m_editor = new ServerEditor(m_hub);
-    RackEnvironment::setPanelFill(m_editor, true);
-    m_columns[1]->addPanel(m_editor);
+    m_columns[1]->addPanel(m_editor, true);
     m_placeholder =
         panel("Server Configuration", skin.textDim,
               caption("Add an Icecast or Shoutcast server on the left to start streaming the station "
                       "output.",
                       skin.textDim, nullptr));
-    RackEnvironment::setPanelFill(m_placeholder, true);
-    m_columns[1]->addPanel(m_placeholder);
+    m_columns[1]->addPanel(m_placeholder, true);
 
     // Column 3: what is announced.
     m_metadata = new MetadataSection(m_hub, stores.nowPlaying);
     m_nowPlaying = new NowPlayingSettingsPanel(stores.nowPlaying);
     m_export = new ExportSection(m_hub, pickers);
-    RackEnvironment::setPanelFill(m_export, true);
     m_columns[2]->addPanel(m_metadata);
     m_columns[2]->addPanel(m_nowPlaying);
-    m_columns[2]->addPanel(m_export);
+    m_columns[2]->addPanel(m_export, true);
 
     // Only a pulsing lamp needs drawing again between the hub's changes, and only its own
     // corner of the row: the list's well is see-through, so a whole-list update would paint
@@ -132,6 +133,16 @@ StreamingView::StreamingView(const StationStores& stores, Pickers* pickers, QWid
     connect(&m_hub, &StreamingHub::statesChanged, this, &StreamingView::followStates);
     rebuildList();
     showEditor();
+}
+
+StreamingView::~StreamingView()
+{
+    // A field commits what is typed in it when it loses the focus, and a focused field
+    // loses it as it is destroyed: by then this view is half gone, and the commit would
+    // write through it. Taken away now, the focus commits while the view is whole.
+    QWidget* focused = QApplication::focusWidget();
+    if (focused && isAncestorOf(focused))
+        focused->clearFocus();
 }
 
 std::array<int, 3> StreamingView::columnWidths(int width)

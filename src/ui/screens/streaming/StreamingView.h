@@ -42,6 +42,7 @@ public:
     /// `pickers` answers the export folder's chooser (the platform's dialog when null).
     explicit StreamingView(const StationStores& stores, Pickers* pickers = nullptr,
                            QWidget* parent = nullptr);
+    ~StreamingView() override;
 
     /// The widths of the three columns for a screen `width` wide.
     static std::array<int, 3> columnWidths(int width);

@@ -6,6 +6,7 @@
 #include "ui/toolkit/RackButtonStyle.h"
 #include "ui/toolkit/RackEnvironment.h"
 #include "ui/toolkit/RackPanel.h"
+#include "ui/toolkit/VerticalScroll.h"
 #include "ui/toolkit/RackTheme.h"
 #include "ui/toolkit/RackToggleStyle.h"
 #include "ui/toolkit/VFader.h"
@@ -16,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -93,9 +95,11 @@ FXPanel::FXPanel(VoiceFXStore& store, QWidget* parent) : QWidget(parent), m_stor
     auto* panel =
         new RackPanel(QStringLiteral("Voice FX \u2014 double-click a fader to reset"), skin.amber, true, 10);
     RackEnvironment::setPanelFill(panel, true);
+    // Lower than the faders' floor, the banks scroll in the panel rather than run off its
+    // bottom.
     m_content = new QWidget;
-    m_content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    panel->setContent(m_content);
+    m_scroll = verticalScroll(m_content);
+    panel->setContent(m_scroll);
     outer->addWidget(panel);
 
     m_top = new QWidget(m_content);
@@ -136,6 +140,7 @@ FXPanel::FXPanel(VoiceFXStore& store, QWidget* parent) : QWidget(parent), m_stor
         top->addWidget(button);
     }
 
+    m_scroll->viewport()->installEventFilter(this);
     m_content->installEventFilter(this);
     connect(&m_store, &VoiceFXStore::settingsChanged, this, &FXPanel::refresh);
     rebuildBanks(faderWidth(0), faderHeight(0));
@@ -173,7 +178,7 @@ VFader* FXPanel::fader(const QString& label) const
 
 QSize FXPanel::contentSize() const
 {
-    return m_content->size();
+    return m_scroll->viewport()->size();
 }
 
 void FXPanel::set(const Settings& settings)
@@ -183,12 +188,16 @@ void FXPanel::set(const Settings& settings)
 
 bool FXPanel::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_content && event->type() == QEvent::Resize) {
+    if (event->type() != QEvent::Resize)
+        return QWidget::eventFilter(watched, event);
+    if (watched == m_scroll->viewport()) {
         const QSize room = static_cast<QResizeEvent*>(event)->size();
         const qreal fw = faderWidth(room.width());
         const qreal fh = faderHeight(room.height());
         if (fw != m_fw || fh != m_fh)
             rebuildBanks(fw, fh);
+        m_content->setMinimumHeight(m_top->sizeHint().height() + kRowGap + m_row->sizeHint().height());
+    } else if (watched == m_content) {
         place();
     }
     return QWidget::eventFilter(watched, event);
@@ -210,7 +219,12 @@ void FXPanel::rebuildBanks(qreal width, qreal height)
 {
     m_fw = width;
     m_fh = height;
-    delete m_row;
+    // Later, not now: a resize can come in while the application walks its widgets (a
+    // new skin's style sheet), which must not find them gone.
+    if (m_row) {
+        m_row->hide();
+        m_row->deleteLater();
+    }
     m_faders.clear();
     m_faderSwitch.clear();
     const SkinPalette& skin = Rack::current();

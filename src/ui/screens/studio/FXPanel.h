@@ -10,6 +10,7 @@
 class QCheckBox;
 class QComboBox;
 class QPushButton;
+class QScrollArea;
 
 namespace quorvane {
 
@@ -42,6 +43,7 @@ public:
     VFader* fader(const QString& label) const;
     qreal currentFaderWidth() const { return m_fw; }
     qreal currentFaderHeight() const { return m_fh; }
+    /// The room the banks measure: the panel inside its frame.
     QSize contentSize() const;
 
 protected:
@@ -55,6 +57,7 @@ private:
     void refresh();
 
     VoiceFXStore& m_store;
+    QScrollArea* m_scroll = nullptr;
     QWidget* m_content = nullptr;
     QWidget* m_top = nullptr;
     QWidget* m_group = nullptr;

@@ -25,16 +25,13 @@ QString MonitorButton::outputName(const std::vector<audio::AudioDevices::Info>& 
 
 MonitorButton::MonitorButton(VoiceMonitor& monitor, QWidget* parent) : QWidget(parent), m_monitor(monitor)
 {
-    const SkinPalette& skin = Rack::current();
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
     m_key = new QPushButton;
     m_key->setToolTip(QStringLiteral(
         "Hear yourself with the voice sound in your headphones. Off = silence. Never goes on air."));
-    // Both looks are made once; the key switches between them as the monitor goes on and off.
-    m_lit = RackButtonStyle::apply(m_key, skin.cyan, true);
-    m_plain = RackButtonStyle::apply(m_key, skin.cyan, false);
+    RackButtonStyle::apply(m_key, Rack::current().cyan, false)->setGlyph(RackGlyph::Kind::headphones);
     connect(m_key, &QPushButton::clicked, this, [this] {
         if (m_monitor.isOn())
             m_monitor.stop(QString());
@@ -77,7 +74,8 @@ void MonitorButton::refresh()
 {
     const bool on = m_monitor.isOn();
     m_key->setText(on ? QStringLiteral("Monitor ON") : QStringLiteral("Monitor"));
-    m_key->setStyle(on ? static_cast<QStyle*>(m_lit) : static_cast<QStyle*>(m_plain));
+    // The key's one look is re-tinted: lit while the monitor runs.
+    RackButtonStyle::apply(m_key, Rack::current().cyan, on);
     m_output->setText(StudioLabels::literal(outputName(m_monitor.outputs(), m_monitor.outputID())));
 }
 

@@ -14,7 +14,6 @@ class QToolButton;
 
 namespace quorvane {
 
-class RackButtonStyle;
 class VoiceMonitor;
 
 /// The hear-yourself key of the recorder panels and, beside it, the menu of the monitor's
@@ -42,8 +41,6 @@ private:
 
     VoiceMonitor& m_monitor;
     QPushButton* m_key;
-    RackButtonStyle* m_plain;
-    RackButtonStyle* m_lit;
     QToolButton* m_output;
     QMenu* m_menu;
 };

@@ -124,16 +124,16 @@ ProductionElementRow::ProductionElementRow(const QString& label, Kind kind, Libr
     row->addWidget(m_button);
     row->addStretch(1);
 
-    m_play = new QPushButton(QStringLiteral("\u25B6"));
+    m_play = new QPushButton;
     m_play->setAccessibleName(QStringLiteral("Play"));
-    RackButtonStyle::apply(m_play, skin.green, false);
+    RackButtonStyle::apply(m_play, skin.green, false)->setGlyph(RackGlyph::Kind::play);
     connect(m_play, &QPushButton::clicked, this, [this] {
         if (const auto e = m_get())
             m_preview.play(e->path);
     });
-    m_stop = new QPushButton(QStringLiteral("\u25A0"));
+    m_stop = new QPushButton;
     m_stop->setAccessibleName(QStringLiteral("Stop"));
-    RackButtonStyle::apply(m_stop, skin.amber, false);
+    RackButtonStyle::apply(m_stop, skin.amber, false)->setGlyph(RackGlyph::Kind::stop);
     connect(m_stop, &QPushButton::clicked, this, [this] { m_preview.stop(); });
     row->addWidget(m_play);
     row->addWidget(m_stop);

@@ -6,6 +6,7 @@
 #include "ui/screens/studio/ProductionSection.h"
 #include "ui/screens/studio/StudioLabels.h"
 #include "ui/toolkit/Rack.h"
+#include "ui/toolkit/RackButtonStyle.h"
 #include "ui/toolkit/RackFonts.h"
 #include "ui/toolkit/RackTheme.h"
 #include "ui/toolkit/VUMeter.h"
@@ -107,7 +108,7 @@ QWidget* RecorderPanel::buildTransport()
     const SkinPalette& skin = Rack::current();
     auto* transport = new QWidget;
     auto* keys = StudioLabels::row(transport, 10);
-    m_record = StudioLabels::key(QStringLiteral("\u25CF  Record"), skin.red, true);
+    m_record = StudioLabels::key(QString(), skin.red, true);
     m_record->setMinimumWidth(150);
     connect(m_record, &QPushButton::clicked, this, [this] {
         m_actions.record(m_preview, QStringLiteral("Mic taken off air to record a station ID."));
@@ -191,7 +192,10 @@ void RecorderPanel::refresh()
     const MicRecorder& recorder = m_stores.recorder;
     const bool recording = recorder.mode() == MicRecorder::Mode::recording;
     m_input->setText(QStringLiteral("INPUT: ") + recorder.inputName().toUpper());
-    m_record->setText(recording ? QStringLiteral("\u25A0  Stop") : QStringLiteral("\u25CF  Record"));
+    if (recording)
+        RackButtonStyle::setLabel(m_record, RackGlyph::Kind::stop, QStringLiteral("Stop"));
+    else
+        RackButtonStyle::setLabel(m_record, RackGlyph::Kind::record, QStringLiteral("Record"));
     const int s = int(recorder.seconds());
     m_elapsed->setText(QString::asprintf("%02d:%02d", s / 60, s % 60));
     m_elapsed->setVisible(recording);

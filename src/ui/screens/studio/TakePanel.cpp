@@ -4,10 +4,13 @@
 #include "ui/screens/studio/LoadToCartMenu.h"
 #include "ui/screens/studio/StudioLabels.h"
 #include "ui/toolkit/Rack.h"
+#include "ui/toolkit/RackButtonStyle.h"
 #include "ui/toolkit/RackEnvironment.h"
 #include "ui/toolkit/RackFonts.h"
 #include "ui/toolkit/RackPanel.h"
+#include "ui/toolkit/VerticalScroll.h"
 #include "ui/toolkit/RackToggleStyle.h"
+#include "ui/toolkit/ToggleTextFit.h"
 #include "voice/InputMeter.h"
 #include "voice/MicRecorder.h"
 #include "voice/VoiceMonitor.h"
@@ -39,18 +42,11 @@ QVBoxLayout* TakePanel::buildColumn(const QString& title, const QColor& accent)
     outer->setContentsMargins(kInset, kInset, kInset, kInset);
     auto* panel = new RackPanel(title, accent, true, 10);
     RackEnvironment::setPanelFill(panel, true);
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
     auto* column = new QWidget;
-    column->setAutoFillBackground(false);
     auto* sections = new QVBoxLayout(column);
     sections->setContentsMargins(0, 0, 0, 0);
     sections->setSpacing(10);
-    scroll->setWidget(column);
-    panel->setContent(scroll);
+    panel->setContent(verticalScroll(column));
     outer->addWidget(panel);
     return sections;
 }
@@ -59,9 +55,11 @@ QHBoxLayout* TakePanel::buildTakeRow(QWidget* row)
 {
     const SkinPalette& skin = Rack::current();
     auto* take = StudioLabels::row(row, 8);
-    m_previewKey = StudioLabels::key(QStringLiteral("\u25B6  Preview"), skin.green, false);
+    m_previewKey = StudioLabels::key(QStringLiteral("Preview"), skin.green, false);
+    RackButtonStyle::setLabel(m_previewKey, RackGlyph::Kind::play, m_previewKey->text());
     connect(m_previewKey, &QPushButton::clicked, this, &TakePanel::playPreview);
-    m_stopKey = StudioLabels::key(QStringLiteral("\u25A0"), skin.amber, false);
+    m_stopKey = StudioLabels::key(QString(), skin.amber, false);
+    RackButtonStyle::setLabel(m_stopKey, RackGlyph::Kind::stop, QString());
     m_stopKey->setAccessibleName(QStringLiteral("Stop preview"));
     connect(m_stopKey, &QPushButton::clicked, this, [this] { m_preview.stop(); });
     m_name = new QLineEdit;
@@ -77,6 +75,8 @@ QCheckBox* TakePanel::buildFXSwitch(const QString& text)
     m_useFX = new QCheckBox(text);
     m_useFX->setChecked(true);
     RackToggleStyle::apply(m_useFX, Rack::current().amber);
+    // The panel is half the window: in the smallest one the long label shrinks a little.
+    fitToggleText(m_useFX);
     return m_useFX;
 }
 

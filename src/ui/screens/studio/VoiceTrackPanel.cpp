@@ -9,6 +9,7 @@
 #include "ui/screens/studio/MonitorButton.h"
 #include "ui/screens/studio/StudioLabels.h"
 #include "ui/toolkit/Rack.h"
+#include "ui/toolkit/RackButtonStyle.h"
 #include "ui/toolkit/RackBadge.h"
 #include "ui/toolkit/RackFonts.h"
 #include "ui/toolkit/RackTheme.h"
@@ -209,8 +210,10 @@ void VoiceTrackPanel::refresh()
     const SkinPalette& skin = Rack::current();
     const MicRecorder& recorder = m_stores.recorder;
     const bool recording = recorder.mode() == MicRecorder::Mode::recording;
-    m_record->setText(recording ? QStringLiteral("\u25A0  Stop")
-                                : QStringLiteral("\u25CF  Record Voice Track"));
+    if (recording)
+        RackButtonStyle::setLabel(m_record, RackGlyph::Kind::stop, QStringLiteral("Stop"));
+    else
+        RackButtonStyle::setLabel(m_record, RackGlyph::Kind::record, QStringLiteral("Record Voice Track"));
     const int s = int(recorder.seconds());
     m_elapsed->setText(QString::asprintf("%02d:%02d", s / 60, s % 60));
     m_elapsed->setVisible(recorder.mode() != MicRecorder::Mode::idle);

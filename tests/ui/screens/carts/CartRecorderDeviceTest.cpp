@@ -7,6 +7,7 @@
 #include "carts/CuePlayer.h"
 #include "support/ScriptedPickers.h"
 #include "support/TestSignals.h"
+#include "Screenshots.h"
 #include "ui/screens/carts/CartRecorderSheet.h"
 #include "ui/screens/carts/CartRecorderState.h"
 #include "ui/screens/carts/CartVoiceSection.h"
@@ -101,6 +102,14 @@ TEST_F(CartRecorderDeviceTest, ATakeFromTheMicrophoneIsTightenedAuditionedAndSav
     EXPECT_FALSE(stores().cuePlayer.status().isEmpty());
     EXPECT_EQ(s->auditionStatus()->text(), stores().cuePlayer.status());
     EXPECT_FALSE(s->auditionStatus()->isHidden());
+    QCoreApplication::processEvents();
+    test::saveScreenshot(*s, "cart-recorder-audition-answer");
+    const QLabel* said = s->auditionStatus();
+    const QRect needed =
+        said->fontMetrics().boundingRect(QRect(0, 0, said->width(), 1000), Qt::TextWordWrap, said->text());
+    EXPECT_LE(needed.width(), said->width()) << "the player's answer is not cut at the sheet's edge";
+    EXPECT_LE(needed.height(), said->height()) << "its lines are all shown";
+    EXPECT_LE(said->geometry().right(), s->width());
     QTest::mouseClick(s->stopButton(), Qt::LeftButton);
     EXPECT_FALSE(stores().cuePlayer.playingPath());
 

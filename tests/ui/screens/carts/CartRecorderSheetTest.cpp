@@ -330,6 +330,51 @@ TEST_F(CartRecorderTest, CancelWhileTheSaveIsStillTrimmingLeavesThePad)
     EXPECT_EQ(storedName(6), "Old pad");
 }
 
+TEST_F(CartRecorderTest, AKeyPressedWhileTheSaveIsStillTrimmingLosesNoSave)
+{
+    const struct {
+        const char* what;
+        std::function<void(CartRecorderSheet&)> press;
+    } presses[] = {
+        {"a voice key",
+         [](CartRecorderSheet& s) {
+             QTest::mouseClick(s.voiceSection()->key(QStringLiteral("BOOST")), Qt::LeftButton);
+         }},
+        {"a preset",
+         [](CartRecorderSheet& s) { choosePreset(*s.voiceSection(), QStringLiteral("Deep Bass")); }},
+        {"Record",
+         [this](CartRecorderSheet& s) {
+             QTest::mouseClick(s.recordButton(), Qt::LeftButton);
+             EXPECT_NE(stores().recorder.mode(), MicRecorder::Mode::recording) << "Record waits for the save";
+             EXPECT_EQ(s.statusLine()->text(),
+                       "Still saving onto the pad — Record waits until the save is done.");
+         }},
+    };
+    int slot = 20;
+    for (const auto& p : presses) {
+        SCOPED_TRACE(p.what);
+        const int closedBefore = closes;
+        const auto s = sheet(slot);
+        take(QStringLiteral("Take %1").arg(slot));
+        s->process();
+        ASSERT_TRUE(processed(*s));
+        ASSERT_TRUE(idle(*s));
+        QTest::keyClicks(s->nameField(), QStringLiteral("Promo"));
+        QTest::mouseClick(s->saveButton(), Qt::LeftButton);
+        // The trim's answer can only come back through the event loop, which has not run yet.
+        p.press(*s);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return closes == closedBefore + 1; }, 30000))
+            << "the save went through";
+        const Cart& pad = stores().carts.cart(slot);
+        EXPECT_EQ(pad.name, "Promo");
+        EXPECT_TRUE(QFileInfo::exists(pad.path)) << pad.path.toStdString();
+        EXPECT_EQ(storedName(slot), "Promo");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !stores().takeFinisher.processing(); }, 30000));
+        ASSERT_TRUE(idle(*s));
+        ++slot;
+    }
+}
+
 TEST_F(CartRecorderTest, AProcessedFileGoneMeanwhileIsNeitherSavedNorAuditioned)
 {
     const auto s = sheet(2);

@@ -3,6 +3,7 @@
 
 #include "core/Database.h"
 
+#include "library/DeferredSyncTransaction.h"
 #include "library/LibraryStore.h"
 #include "library/WatchedFolderStore.h"
 #include "scheduling/AutoDJ.h"
@@ -426,6 +427,7 @@ TEST_F(LibraryViewTest, ImportsReachTheLibraryWithTheScreensChoicesAndTheFooterF
 
     pickers.answer({station.folder().path("In/Live")});
     view->findChild<QPushButton*>("importFolders")->click();
+    EXPECT_EQ(pickers.calls().back().arguments, QStringList{"Import"});
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return shownIDs().size() == 3 && library().importStatus().isEmpty(); }, 30000));
     EXPECT_EQ(library().path(library().track(shownIDs().back())->categoryID).count("\u203A"), 1);
@@ -444,6 +446,23 @@ TEST_F(LibraryViewTest, ImportsReachTheLibraryWithTheScreensChoicesAndTheFooterF
     ASSERT_TRUE(QTest::qWaitFor([&] { return library().importStatus().isEmpty(); }, 30000));
     EXPECT_EQ(status->text(), station.stores().watchedFolders.status());
     EXPECT_FALSE(status->text().isEmpty());
+}
+
+TEST_F(LibraryViewTest, AnImportWhoseTracksCouldNotBeStoredSaysHowManyOnTheFooter)
+{
+    for (const char* name : {"a.wav", "b.wav"})
+        ASSERT_TRUE(test::writeWav(station.folder().path(name), {test::signals::sine(440, 1.0, 22050)}, 22050));
+    open();
+    QLabel* status = view->tracks()->statusLabel();
+    {
+        DeferredSyncTransaction::FailingCommitForTesting fullDisk;
+        pickers.answer({station.folder().path("a.wav"), station.folder().path("b.wav")});
+        view->findChild<QPushButton*>("importTrack")->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return library().importStatus().isEmpty(); }, 30000));
+    }
+    EXPECT_TRUE(status->text().startsWith("2 of the imported tracks could not be stored"))
+        << status->text().toStdString();
+    EXPECT_EQ(shownIDs().size(), 0u);
 }
 
 // An import announces every track it adds, many in one turn of the event loop: the table
@@ -501,6 +520,8 @@ TEST_F(LibraryViewTest, WatchingFoldersAndTheirMenu)
     pickers.answer(
         {station.folder().path("Here") + "/", station.folder().path("There"), station.folder().path("Gone")});
     view->findChild<QPushButton*>("watchFolder")->click();
+    EXPECT_EQ(pickers.calls().back().arguments, QStringList{"Watch"})
+        << "the chooser asks for folders to watch";
     EXPECT_EQ(menuButton->text(), "Watching 3");
     EXPECT_EQ(count("SELECT COUNT(*) FROM watched_folders WHERE category_id IS NULL"), 3);
     EXPECT_EQ(
@@ -511,10 +532,15 @@ TEST_F(LibraryViewTest, WatchingFoldersAndTheirMenu)
     QMenu* menu = menuButton->menu();
     Q_EMIT menu->aboutToShow();
     QStringList titles;
+    QStringList marked;
     for (QAction* a : menu->actions())
-        if (a->menu())
+        if (a->menu()) {
             titles.append(a->text().section(" \u2014 ", 0, 0));
-    EXPECT_EQ(titles, (QStringList{"Scan automatically", "\u26A0 Gone", "Here", "There"}));
+            if (!a->icon().isNull())
+                marked.append(titles.back());
+        }
+    EXPECT_EQ(titles, (QStringList{"Scan automatically", "Gone", "Here", "There"}));
+    EXPECT_EQ(marked, QStringList{"Gone"}) << "the folder no longer there carries the warning mark";
     EXPECT_NE(findAction(menu, "Into: Any category"), nullptr);
     EXPECT_TRUE(findAction(menu, "Rescan Now")->isEnabled());
 

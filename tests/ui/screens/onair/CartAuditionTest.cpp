@@ -5,13 +5,16 @@
 #include "OnAirStation.h"
 
 #include "ui/screens/onair/CartButton.h"
-#include "ui/screens/onair/CartLoader.h"
+#include "carts/CartLoader.h"
+#include "ui/screens/onair/CartWallView.h"
+#include "Screenshots.h"
 #include "ui/toolkit/Rack.h"
 
 #include "support/SoundServerControl.h"
 
 #include <QAction>
 #include <QImage>
+#include <QLabel>
 #include <QMenu>
 #include <QTest>
 
@@ -108,6 +111,45 @@ TEST_F(CartAudition, ThePadShowsItsAuditionAndStopsIt)
     EXPECT_FALSE(cue->playingPath());
     EXPECT_FALSE(liner->auditioning());
     EXPECT_EQ(greenPixels(*liner), 0);
+}
+
+TEST_F(CartAudition, TheWallSaysWhyAnAuditionIsRefusedWholeAndWhatPlaysWhileItPlays)
+{
+    ASSERT_TRUE(bank->assign(0, audioFile("Promo", {5})));
+    CartWallView wall(*bank, loader, *nowPlaying, *timers, *cue, pickers);
+    wall.resize(760, 520);
+    wall.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&wall));
+    QLabel* note = wall.auditionNote();
+    EXPECT_TRUE(note->isHidden());
+    const auto audition = [&] {
+        std::unique_ptr<QMenu> menu(wall.pads()[0]->makeMenu(nullptr));
+        auditionEntry(*menu)->trigger();
+        QCoreApplication::processEvents(); // the wall lays the note out
+    };
+
+    // The only candidate is the default sink, a null sink that is not the air.
+    pactl({"set-default-sink", "phones"});
+    audition();
+    EXPECT_FALSE(cue->playingPath());
+    EXPECT_FALSE(note->isHidden());
+    EXPECT_EQ(note->text(),
+              "No private output: \u201CPhones\u201D is a virtual output, so what plays there can "
+              "reach the air. Pick a monitor output in Studio (next to the Monitor button) or use a "
+              "combined output of a virtual sink and your headphones.");
+    ASSERT_GT(note->heightForWidth(note->width()), 0) << "the note wraps";
+    EXPECT_GE(note->height(), note->heightForWidth(note->width())) << "and is shown whole";
+    EXPECT_LE(note->geometry().right(), wall.width());
+    EXPECT_EQ(note->palette().color(QPalette::WindowText), Rack::current().amber);
+    saveScreenshot(wall, "cart-wall-audition-refused");
+
+    pactl({"set-default-sink", "headset"});
+    audition();
+    ASSERT_TRUE(cue->playingPath());
+    EXPECT_EQ(note->text(), "Auditioning on Headset \u2014 not on air.");
+    EXPECT_EQ(note->palette().color(QPalette::WindowText), Rack::current().green);
+    cue->stop();
+    EXPECT_TRUE(note->isHidden()) << "an audition that ended has nothing more to say";
 }
 
 } // namespace

@@ -7,7 +7,7 @@
 #include "core/StationDefaults.h"
 #include "core/UserDefaults.h"
 #include "ui/screens/onair/CartButton.h"
-#include "ui/screens/onair/CartLoader.h"
+#include "carts/CartLoader.h"
 #include "ui/toolkit/Rack.h"
 
 #include <QAction>

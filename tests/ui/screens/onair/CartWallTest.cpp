@@ -3,6 +3,7 @@
 #include "OnAirStation.h"
 #include "Screenshots.h"
 
+#include "carts/CartLoader.h"
 #include "core/StationDefaults.h"
 #include "core/UserDefaults.h"
 #include "ui/screens/onair/CartButton.h"
@@ -31,6 +32,8 @@ protected:
         return lit;
     }
     QString jingle() { return audioFile("Jingle", {0.5}); }
+
+    CartLoader loader{*bank};
 };
 
 TEST_F(CartWall, ShowsTheStoredPageClampedAndFollowsItsChanges)
@@ -45,7 +48,7 @@ TEST_F(CartWall, ShowsTheStoredPageClampedAndFollowsItsChanges)
             settings::cartPage.write(*c.stored);
         else
             UserDefaults::standard().remove(settings::cartPage.key());
-        CartWallView wall(*bank, *nowPlaying, *timers, *cue, pickers);
+        CartWallView wall(*bank, loader, *nowPlaying, *timers, *cue, pickers);
         EXPECT_EQ(wall.page(), c.shown);
         EXPECT_EQ(litKey(wall), c.shown);
         EXPECT_EQ(wall.pads().front()->slot(), 12 * c.shown);
@@ -56,7 +59,7 @@ TEST_F(CartWall, ShowsTheStoredPageClampedAndFollowsItsChanges)
     }
 
     // The control surface stores page 3: the wall shows it with no action of its own.
-    CartWallView wall(*bank, *nowPlaying, *timers, *cue, pickers);
+    CartWallView wall(*bank, loader, *nowPlaying, *timers, *cue, pickers);
     settings::cartPage.write(2);
     EXPECT_EQ(wall.page(), 2);
     EXPECT_EQ(litKey(wall), 2);
@@ -70,7 +73,7 @@ TEST_F(CartWall, ShowsTheStoredPageClampedAndFollowsItsChanges)
 TEST_F(CartWall, LampsAndCountFollowTheStores)
 {
     settings::cartPage.write(0);
-    CartWallView wall(*bank, *nowPlaying, *timers, *cue, pickers);
+    CartWallView wall(*bank, loader, *nowPlaying, *timers, *cue, pickers);
     wall.resize(439, 300);
     EXPECT_EQ(wall.loadedLabel()->text(), "0/144");
 
@@ -129,7 +132,7 @@ TEST_F(CartWall, PageAndPadKeys)
     for (int i = 0; i < 3; ++i)
         bank->cycleColor(11 * 12 + 5);
     timers->setTimers({CartTimer{QUuid::createUuid(), 11 * 12 + 5, true}});
-    CartWallView wall(*bank, *nowPlaying, *timers, *cue, pickers);
+    CartWallView wall(*bank, loader, *nowPlaying, *timers, *cue, pickers);
     wall.resize(508, 300);
     wall.show();
     wall.activateWindow();

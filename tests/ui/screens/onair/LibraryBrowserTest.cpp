@@ -14,6 +14,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
+
 namespace quorvane::test {
 namespace {
 
@@ -113,6 +115,83 @@ TEST_F(LibraryBrowser, ListsNothingUntilAFirstReadOnAWorkerArrivesThenEveryTrack
     ASSERT_TRUE(arrived.wait(5000));
     QCoreApplication::processEvents(); // the list follows the library once the turn ends
     EXPECT_EQ(shown(view), QStringList({"Alpha", "Beta"}));
+}
+
+// An import into a big library adds its tracks one by one: the list takes each in its place
+// without being built again, so the operator's selection and scroll position stay, and the
+// places are the ones the library gives once it is read again.
+TEST_F(LibraryBrowser, FollowsTracksThatJoinLeaveAndChangeRowByRow)
+{
+    const int64_t pop = library->addCategory("Pop", std::nullopt).value();
+    const int64_t eighties = library->addCategory("Eighties", pop).value();
+    addTrack("Gamma", "Three", 200);
+    addTrack("alpha", "One", 180, TrackType::music, eighties);
+    LibraryBrowserView view(*library, *dj);
+    view.resize(578, 300);
+    view.list()->setCurrentIndex(view.model()->index(1, 0));
+    ASSERT_EQ(view.model()->track(1).title, "Gamma");
+    QSignalSpy resets(view.model(), &QAbstractItemModel::modelReset);
+
+    // Titles whose places depend on how the list compares: case, a shared beginning, ties by
+    // id, letters beyond ASCII, a full-width letter and a character beyond U+FFFF.
+    const QStringList added{
+        "Beta", "ALPHA", "alpha two", "Élan", "zebra", "Zebra", "Ａ", QString::fromUcs4(U"😀 Smile"), "Gamma"};
+    for (const QString& title : added)
+        addTrack(title, "Crew", 120);
+    const auto titles = [](const std::vector<Track>& tracks) {
+        QStringList list;
+        for (const Track& t : tracks)
+            list << t.title;
+        return list;
+    };
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(view.list()->currentIndex().data().toString(), "Gamma");
+    library->reloadTracks();
+    EXPECT_EQ(shown(view), titles(library->tracks())) << "the places a read of the library gives";
+    QCoreApplication::processEvents();
+    resets.clear();
+
+    // The search and the category apply to tracks that join, are refiled or leave.
+    QTest::keyClicks(view.searchField(), "AL");
+    const Track late = addTrack("Finale", "Crew", 100);
+    addTrack("Altogether", "Crew", 100);
+    EXPECT_EQ(shown(view), QStringList({"alpha", "ALPHA", "alpha two", "Altogether", "Finale"}));
+    const Track hidden = addTrack("Hidden", "Crew", 100);
+    view.searchField()->clear();
+    // Built again while the tracks just added wait at the library's end for the import's
+    // closing step, the list still has them in their places.
+    ASSERT_FALSE(library->tracksInOrder());
+    choose(view, pop);
+    choose(view, std::nullopt);
+    std::vector<Track> placed = library->tracks();
+    std::sort(placed.begin(), placed.end(), LibraryStore::listsBefore);
+    EXPECT_EQ(shown(view), titles(placed));
+    choose(view, pop);
+    EXPECT_EQ(shown(view), QStringList({"alpha"}));
+    resets.clear();
+    library->moveTracks({late.id, hidden.id}, eighties);
+    EXPECT_EQ(shown(view), QStringList({"alpha", "Finale", "Hidden"}));
+    library->setType({late.id}, TrackType::jingle);
+    EXPECT_EQ(view.model()->track(1).type, TrackType::jingle);
+    library->markPlayed(late.id);
+    EXPECT_GT(view.model()->track(1).lastPlayed, 0);
+    library->moveTracks({hidden.id}, std::nullopt);
+    library->removeTracks({late.id});
+    EXPECT_EQ(shown(view), QStringList({"alpha"}));
+    EXPECT_EQ(resets.count(), 0);
+
+    // Case is ignored beyond ASCII too: in the raw texts while a reload's are being folded, and
+    // in the folded ones after.
+    choose(view, std::nullopt);
+    view.searchField()->setText(QStringLiteral("\u00E9L"));
+    EXPECT_EQ(shown(view), QStringList({"\u00C9lan"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.model()->textsFolded(); }, 10000));
+    view.searchField()->setText(QStringLiteral("\u00E9LA"));
+    EXPECT_EQ(shown(view), QStringList({"\u00C9lan"}));
+    view.searchField()->setText(QStringLiteral("CREW"));
+    const auto crew = std::count_if(library->tracks().begin(), library->tracks().end(),
+                                    [](const Track& t) { return t.artist == "Crew"; });
+    EXPECT_EQ(shown(view).size(), crew);
 }
 
 TEST_F(LibraryBrowser, DoubleClicksQueueAndRowsDragTheirTrack)

@@ -1,6 +1,7 @@
 #include "scheduling/SchedulingScreenFixture.h"
 
 #include "Screenshots.h"
+#include "WheelTurn.h"
 #include "core/Calendar.h"
 #include "ui/screens/scheduling/ClockEditorView.h"
 #include "ui/screens/scheduling/SchedulingRules.h"
@@ -16,6 +17,8 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -79,6 +82,46 @@ TEST_F(ClockEditorTest, EmptyStationShowsTheNoticeWithItsKeysDisabled)
     EXPECT_FALSE(view->deleteAllButton()->isEnabled());
     EXPECT_TRUE(view->newButton()->isEnabled());
     test::saveScreenshot(*view, "clock-editor-empty");
+}
+
+TEST_F(ClockEditorTest, TheWheelScrollsTheSlotsAndLeavesTheirPickersAsTheyWere)
+{
+    makeClock("Long Hour", 8);
+    auto view = makeEditor();
+    ASSERT_EQ(view->slotRows().size(), 8u);
+    const auto pickers = [&] {
+        QList<int> chosen;
+        for (SlotRow* row : view->slotRows())
+            for (QComboBox* picker : row->findChildren<QComboBox*>())
+                chosen << picker->currentIndex();
+        return chosen;
+    };
+    const QList<int> before = pickers();
+    const int noticesBefore = notices;
+    const std::vector<ClockSlot> stored = clocks->clocks().front().slots;
+    QComboBox* crossed = nullptr;
+    for (QComboBox* picker : view->slotRows()[1]->findChildren<QComboBox*>())
+        if (picker->isVisible() && picker->currentIndex() < picker->count() - 1)
+            crossed = picker;
+    ASSERT_TRUE(crossed);
+    QScrollArea* pane = nullptr;
+    for (QWidget* w = crossed; w && !pane; w = w->parentWidget())
+        pane = qobject_cast<QScrollArea*>(w);
+    ASSERT_TRUE(pane);
+    ASSERT_GT(pane->verticalScrollBar()->maximum(), 0) << "the slots need the scroll";
+
+    test::wheelDown(crossed);
+    EXPECT_EQ(pickers(), before) << "the wheel changes no slot's picker";
+    EXPECT_EQ(notices, noticesBefore) << "nothing is saved, the queue is not rebuilt";
+    EXPECT_EQ(clocks->clocks().front().slots.size(), stored.size());
+    EXPECT_GT(pane->verticalScrollBar()->value(), 0) << "the slot list scrolls";
+
+    // A picker the operator chose first takes the wheel.
+    crossed->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return crossed->hasFocus(); }));
+    const int chosen = crossed->currentIndex();
+    test::wheelDown(crossed);
+    EXPECT_NE(crossed->currentIndex(), chosen);
 }
 
 TEST_F(ClockEditorTest, ShowingSelectsTheFirstClockAndNewMakesAnItemAndABlock)

@@ -18,8 +18,10 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <algorithm>
 #include <numeric>
 
+#include <sys/stat.h>
 
 using namespace quorvane;
 
@@ -58,6 +60,17 @@ protected:
             }
         }
         return {};
+    }
+    /// The summary of an import, once the file is read; the reading runs off the main thread.
+    static QString importSummary(QWidget& view)
+    {
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                const auto boxes = view.findChildren<QMessageBox*>();
+                return std::any_of(boxes.begin(), boxes.end(), [](QMessageBox* b) { return b->isVisible(); });
+            },
+            10000));
+        return summary(view);
     }
     std::vector<int> keysOf(int64_t id)
     {
@@ -243,7 +256,7 @@ TEST_F(ScheduleViewTest, ExportAndImportRoundTripThroughAFile)
     notices = 0;
     pickers.answer({file});
     view->importButton()->click();
-    EXPECT_EQ(summary(*view), "Applied 168 hours.");
+    EXPECT_EQ(importSummary(*view), "Applied 168 hours.");
     EXPECT_EQ(clocks->schedule(), before);
     EXPECT_EQ(notices, 1);
 
@@ -252,7 +265,7 @@ TEST_F(ScheduleViewTest, ExportAndImportRoundTripThroughAFile)
     writeFile(station.path("none.txt"), "Monday: 00:00=Nobody\n");
     pickers.answer({station.path("none.txt")});
     view->importButton()->click();
-    EXPECT_TRUE(summary(*view).startsWith("Applied 0 hours.\n\n1 line(s) didn't match"));
+    EXPECT_TRUE(importSummary(*view).startsWith("Applied 0 hours.\n\n1 line(s) didn't match"));
     EXPECT_EQ(notices, 0);
 
     pickers.cancel();
@@ -269,7 +282,7 @@ TEST_F(ScheduleViewTest, ARefusedCellWriteIsCountedOut)
     writeFile(station.path("two.txt"), "Monday: 04:00=Alpha | 05:00=Alpha\n");
     pickers.answer({station.path("two.txt")});
     view->importButton()->click();
-    EXPECT_EQ(summary(*view), "Applied 1 hour.\n\n1 hour(s) couldn't be saved.");
+    EXPECT_EQ(importSummary(*view), "Applied 1 hour.\n\n1 hour(s) couldn't be saved.");
     EXPECT_EQ(keysOf(a), std::vector<int>{4});
 }
 
@@ -283,11 +296,14 @@ TEST_F(ScheduleViewTest, UnreadableFilesLeaveTheScheduleAsItWas)
     QByteArray big = ScheduleTextFormat::exportText(clocks->schedule(), clocks->clocks()).toUtf8();
     big.append(QByteArray(2 * 1024 * 1024, ' '));
     writeFile(station.path("big.txt"), big);
-    for (const char* name : {"bad.txt", "big.txt", "missing.txt"}) {
+    // A FIFO with no writer would hold any read of it for good; a folder is no file either.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(station.path("pipe.txt")).constData(), 0600), 0);
+    QDir().mkpath(station.path("folder.txt"));
+    for (const char* name : {"bad.txt", "big.txt", "missing.txt", "pipe.txt", "folder.txt"}) {
         SCOPED_TRACE(name);
         pickers.answer({station.path(name)});
         view->importButton()->click();
-        EXPECT_EQ(summary(*view), "Couldn't read that file.");
+        EXPECT_EQ(importSummary(*view), "Couldn't read that file.");
         EXPECT_EQ(clocks->schedule(), before);
     }
 

@@ -57,13 +57,15 @@ TEST_F(SimulationViewTest, WarningsShowOnlyWhenThePlannerHasThem)
     EXPECT_FALSE(nothing.result().warnings.isEmpty());
     EXPECT_EQ(nothing.title()->text(), "SIMULATED HOUR — MUSIC HOUR");
 
-    // Fifteen items of four minutes, cut end to end, fill the hour exactly.
+    // Fifteen items of four minutes, cut end to end, fill the hour exactly: the ID fires as
+    // the hard trigger at the top of the hour, the songs follow it.
     for (int i = 0; i < 30; ++i)
         addTrack(QStringLiteral("Song %1").arg(i), QStringLiteral("Artist %1").arg(i), 240);
     addTrack("Top ID", "", 240, TrackType::jingle);
     ClockSlot id;
     id.type = TrackType::jingle;
     id.transition = SlotTransition::cut;
+    id.hardStart = 0;
     ClockSlot block;
     block.kind = SlotKind::rotation;
     block.type = TrackType::music;
@@ -81,6 +83,7 @@ TEST_F(SimulationViewTest, WarningsShowOnlyWhenThePlannerHasThem)
     EXPECT_EQ(sheet->rows().size(), 15);
     EXPECT_EQ(sheet->rows()[1]->findChild<QLabel*>("start")->text(), "4:00");
     EXPECT_EQ(sheet->rows().front()->findChild<QLabel*>("title")->text(), "Top ID");
+    EXPECT_EQ(sheet->rows().front()->findChild<QLabel*>("hard")->toolTip(), "Hard trigger");
     EXPECT_EQ(sheet->rows()[1]->findChild<QLabel*>("hard")->toolTip(), "");
     test::saveScreenshot(*sheet, "simulation-sheet");
     sheet->runAgainButton()->click();

@@ -107,6 +107,39 @@ TEST(DemoSettingsPanel, InstallsAndAfterAConfirmationRemoves)
               "Demo station removed. Your own music, clocks and carts weren't touched.");
 }
 
+TEST(DemoSettingsPanel, WhileTheOperatorsOwnMusicImportsBothKeysWaitAndSaySo)
+{
+    DemoScreens s;
+    DemoSettingsPanel panel(s.demo);
+    panel.resize(420, 220);
+    panel.show();
+    auto* status = panel.findChild<QLabel*>("demoStatus");
+    for (const char* key : {"installDemo", "removeDemo"}) {
+        SCOPED_TRACE(key);
+        QStringList songs;
+        for (int i = 0; i < 3; ++i) {
+            songs << s.folder.filePath(QStringLiteral("own/%1 %2.wav").arg(QString::fromLatin1(key)).arg(i));
+            test::writeTone(songs.back(), 1);
+        }
+        LibraryStore& library = s.station.state().library();
+        library.importFiles(songs, std::nullopt, TrackType::music);
+        ASSERT_TRUE(s.demo.importing());
+        EXPECT_FALSE(button(panel, key)->isEnabled());
+        EXPECT_TRUE(status->isVisibleTo(&panel));
+        EXPECT_EQ(status->text(), "Wait for the library import to finish.");
+        ASSERT_TRUE(s.settled());
+        EXPECT_TRUE(button(panel, key)->isEnabled());
+        EXPECT_NE(status->text(), "Wait for the library import to finish.");
+        if (QString(key) == "installDemo") {
+            // No status: the key keeps its own width and the row's room stays free.
+            EXPECT_FALSE(status->isVisibleTo(&panel));
+            EXPECT_LT(button(panel, key)->width(), panel.width() / 2);
+            s.demo.install(false);
+            ASSERT_TRUE(s.settled());
+        }
+    }
+}
+
 TEST(DemoSettingsPanel, WithoutDemoAudioTheInstallKeyIsDisabled)
 {
     test::ScreenStation station;

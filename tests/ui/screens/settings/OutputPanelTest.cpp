@@ -1,14 +1,18 @@
 // The station output panel on the sound-server fixture's sinks "station" and "phones".
 #include "ScreenStation.h"
 #include "audio/device/AudioDevices.h"
+#include "audio/device/PrivateOutputs.h"
+#include "audio/device/SoundServer.h"
 #include "playout/PlayoutEngine.h"
 #include "ui/screens/settings/OutputPanel.h"
 #include "voice/HeadphoneOut.h"
 #include "support/SoundServerControl.h"
+#include "Screenshots.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -71,6 +75,32 @@ TEST_F(OutputPanelTest, SelectsTheEnginesDeviceElseTheDefaultAndChoosingTheSameO
     QTest::mouseClick(panel.findChild<QPushButton*>("redetect"), Qt::LeftButton);
     EXPECT_NE(picker->findText("Later"), -1);
     EXPECT_FALSE(panel.findChild<QLabel*>("monitorLine")->text().isEmpty());
+}
+
+TEST_F(OutputPanelTest, WithNoSoundServerThePanelSaysTheStationPlaysNowhereWhileItHolds)
+{
+    const QByteArray server = qgetenv("PULSE_SERVER");
+    qputenv("PULSE_SERVER", "unix:/nonexistent/quorvane-no-server");
+    const auto restore = qScopeGuard([&server] { qputenv("PULSE_SERVER", server); });
+    audio::SoundServer sound;
+    PlayoutEngine::Options options;
+    options.soundServer = &sound;
+    options.startTimer = false;
+    PlayoutEngine engine(std::move(options));
+    HeadphoneOut phones(engine, audio::privatePulseOutputs(sound, audio::StreamIdentity::headphones()));
+    OutputPanel panel(engine, phones);
+    panel.resize(420, 360);
+    panel.show();
+    auto* line = panel.findChild<QLabel*>("silentLine");
+    EXPECT_TRUE(line->isHidden()) << "nothing has played yet";
+
+    ASSERT_TRUE(engine.ensureRunning()) << "the station runs on without a device";
+    EXPECT_FALSE(line->isHidden());
+    EXPECT_EQ(line->text(),
+              "No sound server is running, so the station plays nowhere: nothing of it is heard on "
+              "this computer, though its meters move and its streams and recorders still get its "
+              "sound. Start the sound server, then press Re-detect and pick the output.");
+    test::saveScreenshot(panel, "output-panel-no-sound-server");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "ScreenStation.h"
 #include "Screenshots.h"
 #include "core/AppPaths.h"
+#include "core/Database.h"
 #include "core/StationDefaults.h"
 #include "library/LibraryStore.h"
 #include "scheduling/AutoDJ.h"
@@ -28,6 +29,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -39,6 +41,10 @@
 #include <gtest/gtest.h>
 
 namespace quorvane {
+
+struct AppStateTestAccess {
+    static Database& db(const AppState& state) { return state.db(); }
+};
 namespace {
 
 /// True once the SETUP screen shows (it comes in a queued step) and has been laid out: every
@@ -64,11 +70,12 @@ TEST(SettingsView, TheRulesStartAtTheirDefaultsAndStepOnlyWithinTheirBounds)
     const struct {
         const char* key;
         int initial, low, high, step;
+        const char* shown;
     } steppers[] = {
-        {"queueDepth", 6, 2, 30, 1},
-        {"repeatSeparationMinutes", 60, 0, 2400, 10},
-        {"artistSeparationMinutes", 30, 0, 2400, 5},
-        {"albumSeparationMinutes", 45, 0, 2400, 5},
+        {"queueDepth", 6, 2, 30, 1, "Keep 6 tracks queued"},
+        {"repeatSeparationMinutes", 60, 0, 2400, 10, "Same track: not within 60 min"},
+        {"artistSeparationMinutes", 30, 0, 2400, 5, "Same artist: not within 30 min"},
+        {"albumSeparationMinutes", 45, 0, 2400, 5, "Same album: not within 45 min"},
     };
     for (const auto& s : steppers) {
         SCOPED_TRACE(s.key);
@@ -77,6 +84,10 @@ TEST(SettingsView, TheRulesStartAtTheirDefaultsAndStepOnlyWithinTheirBounds)
         EXPECT_EQ(spin->value(), s.initial);
         EXPECT_EQ(spin->minimum(), s.low);
         EXPECT_EQ(spin->maximum(), s.high);
+        // The number shows once: in the stepper's own label, and in no text beside it.
+        EXPECT_EQ(spin->text(), s.shown);
+        for (const QLabel* beside : spin->parentWidget()->findChildren<QLabel*>())
+            EXPECT_FALSE(beside->text().contains(QString::number(s.initial))) << beside->text().toStdString();
         spin->stepUp();
         EXPECT_EQ(UserDefaults::standard().userValue(s.key), QJsonValue(s.initial + s.step))
             << "an integer, at once";
@@ -116,10 +127,28 @@ TEST(SettingsView, TheRescanKeyWaitsWhileThePassRunsAndTheDatabaseIsShown)
     EXPECT_TRUE(panel.findChild<QLabel*>("rescanStatus")->isHidden());
 
     QString shown;
-    DatabasePanel database([&](const QString& path) { shown = path; });
+    DatabasePanel database(station.stores().storage, [&](const QString& path) { shown = path; });
+    database.resize(440, 260);
+    database.show();
     QTest::mouseClick(database.findChild<QPushButton*>("showDatabase"), Qt::LeftButton);
     EXPECT_EQ(shown, AppPaths::databasePath());
     EXPECT_EQ(database.findChild<QLabel*>("databasePath")->text(), shown);
+
+    // A problem of the storage is said here in plain words while it holds.
+    auto* problem = database.findChild<QLabel*>("databaseProblem");
+    EXPECT_TRUE(problem->isHidden());
+    Database& db = AppStateTestAccess::db(station.state());
+    const int64_t pages = db.query("PRAGMA page_count", {}, [](const DBRow& r) { return r.int64(0); }).at(0);
+    ASSERT_TRUE(db.exec(QString("PRAGMA max_page_count = %1").arg(pages)));
+    EXPECT_FALSE(db.exec("INSERT INTO meta VALUES('filler', ?)", {QString(20000, 'x')}));
+    EXPECT_FALSE(problem->isHidden());
+    EXPECT_EQ(problem->text(),
+              QFileInfo(shown).absolutePath() +
+                  " can't be written: the disk is full; nothing will be saved until there is room.");
+    test::saveScreenshot(database, "database-panel-disk-full");
+    ASSERT_TRUE(db.exec(QString("PRAGMA max_page_count = %1").arg(pages + 1000)));
+    ASSERT_TRUE(db.exec("INSERT INTO meta VALUES('filler', ?)", {QString(20000, 'x')}));
+    EXPECT_TRUE(problem->isHidden());
 }
 
 TEST(SettingsView, TheSecondColumnHoldsOutputAppearanceKeysAndMIDIThenSilence)

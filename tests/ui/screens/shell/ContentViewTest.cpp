@@ -1,6 +1,7 @@
 #include "ScreenStation.h"
 #include "Screenshots.h"
 #include "carts/CartBank.h"
+#include "carts/CartLoader.h"
 #include "playout/NowPlayingCenter.h"
 #include "playout/PlayoutEngine.h"
 #include "scheduling/AutoDJ.h"
@@ -9,6 +10,8 @@
 #include "ui/screens/shell/ModeSwitch.h"
 #include "ui/screens/shell/TransportDeck.h"
 #include "voice/LiveMic.h"
+#include "ui/screens/onair/CartButton.h"
+#include "ui/screens/onair/CartWallView.h"
 #include "ui/screens/onair/OnAirView.h"
 #include "ui/screens/shell/AppTab.h"
 #include "ui/screens/shell/ProgramView.h"
@@ -19,6 +22,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QPointer>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -101,6 +105,47 @@ TEST_F(ContentViewTest, StartsOnAirAndBuildsOnlyTheSelectedScreen)
     EXPECT_EQ(view->height() - screen.bottom() - 1, 12);
     EXPECT_GT(screen.top(), strip.bottom());
     EXPECT_EQ(view->transportBar()->mapTo(view.get(), QPoint()).y(), 10);
+}
+
+TEST_F(ContentViewTest, ADeadAirCleanReachesItsPadAfterTheOnAirScreenWent)
+{
+    const Track take = station.addTrack("Promo Take", "", 3);
+    const QString cleaned = station.addTrack("Promo Take cleaned", "", 2).path;
+    // The clean holds until the test lets it go, after the wall that asked for it is gone.
+    QSemaphore gate;
+    CartLoader& loader = station.stores().cartLoader;
+    loader.setCleaner([&gate, cleaned](const QString&, const QString&) {
+        gate.acquire();
+        return cleaned;
+    });
+    QSignalSpy cleans(&loader, &CartLoader::cleanFinished);
+
+    for (const auto [slot, leave] : {std::pair<int, const char*>{4, "a tab change"}, {5, "a skin change"}}) {
+        SCOPED_TRACE(leave);
+        clickTab(AppTab::onAir);
+        auto* onAir = qobject_cast<OnAirView*>(view->screen());
+        ASSERT_TRUE(onAir);
+        QPointer<CartWallView> wall = qobject_cast<CartWallView*>(onAir->cartWall());
+        ASSERT_TRUE(wall);
+        wall->pads()[size_t(slot)]->loadClean(take.path, false);
+
+        if (slot == 4) {
+            clickTab(AppTab::library);
+        } else {
+            QSignalSpy rebuilt(view.get(), &ContentView::rebuilt);
+            Rack::setSkin(StationSkin::ember);
+            ASSERT_TRUE(rebuilt.wait());
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(wall.isNull()) << "the wall that asked is gone";
+
+        const int before = cleans.count();
+        gate.release();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return cleans.count() > before; }, 20000));
+        const Cart pad = station.stores().carts.cart(slot);
+        EXPECT_EQ(pad.path, cleaned);
+        EXPECT_EQ(pad.name, "Promo Take") << "named after the chosen file, not the cleaned copy";
+    }
 }
 
 TEST_F(ContentViewTest, ASkinChangeRebuildsTheTreeAndKeepsTheTab)

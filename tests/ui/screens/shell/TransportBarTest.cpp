@@ -3,6 +3,8 @@
 #include "playout/NowPlayingCenter.h"
 #include "playout/PlayoutEngine.h"
 #include "carts/CartBank.h"
+#include "core/Database.h"
+#include "core/StorageStatus.h"
 #include "scheduling/AutoDJ.h"
 #include "scheduling/AutoDJRules.h"
 #include "scheduling/ClockStore.h"
@@ -22,6 +24,11 @@
 #include <gtest/gtest.h>
 
 namespace quorvane {
+
+struct AppStateTestAccess {
+    static Database& db(const AppState& state) { return state.db(); }
+};
+
 namespace {
 
 const QString kQueueEmpty = QStringLiteral("Queue is empty — add tracks or check your clocks");
@@ -144,6 +151,31 @@ TEST_F(TransportBarTest, DeadAirOutranksTheStatusText)
     EXPECT_EQ(bar->statusLine()->text(), "DEAD AIR");
     EXPECT_EQ(bar->statusLine()->palette().color(QPalette::WindowText), Rack::current().red);
     EXPECT_FALSE(bar->statusLine()->isHidden());
+}
+
+TEST_F(TransportBarTest, AStorageProblemStandsOnTheStatusLineWheneverThereIsNoNews)
+{
+    Database& db = AppStateTestAccess::db(station.state());
+    const int64_t pages = db.query("PRAGMA page_count", {}, [](const DBRow& r) { return r.int64(0); }).at(0);
+    ASSERT_TRUE(db.exec(QString("PRAGMA max_page_count = %1").arg(pages)));
+    EXPECT_FALSE(db.exec("INSERT INTO meta VALUES('filler', ?)", {QString(20000, 'x')}));
+    const QString problem = stores().storage.problem();
+    ASSERT_TRUE(
+        problem.endsWith("can't be written: the disk is full; nothing will be saved until there is room."))
+        << problem.toStdString();
+    EXPECT_FALSE(bar->statusLine()->isHidden());
+    EXPECT_EQ(bar->statusLine()->text(), problem);
+    EXPECT_EQ(bar->statusLine()->palette().color(QPalette::WindowText), Rack::current().amber);
+    test::saveScreenshot(*bar, "transport-bar-storage-problem");
+
+    stores().engine.setStatus(QStringLiteral("Something to say"));
+    EXPECT_EQ(bar->statusLine()->text(), "Something to say") << "news goes first";
+    stores().engine.setStatus(QString());
+    EXPECT_EQ(bar->statusLine()->text(), problem) << "and the problem stands again";
+
+    ASSERT_TRUE(db.exec(QString("PRAGMA max_page_count = %1").arg(pages + 1000)));
+    ASSERT_TRUE(db.exec("INSERT INTO meta VALUES('filler', ?)", {QString(20000, 'x')}));
+    EXPECT_TRUE(bar->statusLine()->isHidden()) << "room again";
 }
 
 TEST_F(TransportBarTest, TheClockLineFollowsTheHourOnTheStationClock)

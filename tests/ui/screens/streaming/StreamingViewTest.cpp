@@ -81,6 +81,25 @@ TEST_F(StreamingViewTest, ColumnsShareTheWidth)
     open();
     EXPECT_EQ(view->column(0)->width(), 307);
     EXPECT_EQ(view->column(2)->x(), 743);
+
+    // The last panel of each column takes the height left over, down to the column's end
+    // (its 6-point inset), with or without a server to edit.
+    for (const bool withServer : {false, true}) {
+        SCOPED_TRACE(withServer ? "a server" : "no server");
+        if (withServer)
+            hub().addServer();
+        QApplication::processEvents();
+        for (int c = 0; c < 3; ++c) {
+            SCOPED_TRACE(c);
+            QWidget* content = view->column(c)->widget();
+            QWidget* last = nullptr;
+            for (QWidget* panel : content->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (panel->isVisibleTo(content) && (!last || panel->y() > last->y()))
+                    last = panel;
+            ASSERT_TRUE(last);
+            EXPECT_EQ(last->geometry().bottom(), content->height() - 7);
+        }
+    }
 }
 
 TEST_F(StreamingViewTest, SelectionFollowsAddingAndRemovingServers)
@@ -195,7 +214,8 @@ TEST_F(StreamingViewTest, ThePortCommitsOnlyAWholeNumber)
     ASSERT_TRUE(QTest::qWaitFor([&] { return e->stateText()->text().startsWith("RETRYING"); }, 10000));
     EXPECT_EQ(e->stateText()->text(), "RETRYING \u2014 BAD PORT");
     EXPECT_TRUE(e->lamp()->isOn());
-    EXPECT_FALSE(e->lamp()->pulsing()) << "the editor's lamp is steady while retrying";
+    EXPECT_EQ(e->lamp()->color(), Rack::current().amber) << "a link that keeps failing is never green";
+    EXPECT_TRUE(e->lamp()->pulsing());
     EXPECT_EQ(StreamingView::lamp(hub(), server(0).id).color, Rack::current().amber);
     EXPECT_TRUE(StreamingView::lamp(hub(), server(0).id).pulsing);
     EXPECT_TRUE(view->isPulsing()) << "the list repaints while its lamp pulses";
@@ -226,6 +246,7 @@ TEST_F(StreamingViewTest, ConnectGoesOnAirOnARealServer)
         << e->stateText()->text().toStdString();
     EXPECT_TRUE(e->lamp()->isOn());
     EXPECT_FALSE(e->lamp()->pulsing());
+    EXPECT_EQ(e->lamp()->color(), Rack::current().green);
     EXPECT_EQ(StreamingView::lamp(hub(), server(0).id).color, Rack::current().green);
     EXPECT_FALSE(view->isPulsing()) << "a live lamp is steady in the list too";
 
@@ -263,6 +284,28 @@ TEST_F(StreamingViewTest, ThePasswordLivesInTheKeyringPerServer)
     QFile file(station.folder().appFolder() + "/streaming.json");
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_FALSE(file.readAll().contains("bravo")) << "no password in the settings file";
+}
+
+TEST_F(StreamingViewTest, WhatIsTypedInAFieldIsKeptWhenTheScreenCloses)
+{
+    // The focused field commits as the screen goes; the commit must find the screen whole.
+    for (const bool password : {false, true}) {
+        SCOPED_TRACE(password ? "password" : "port");
+        const QUuid id = hub().addServer();
+        open();
+        view->select(id);
+        QLineEdit* field = password ? view->editor()->passwordField() : view->editor()->portField();
+        field->activateWindow();
+        field->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, 2000));
+        field->selectAll();
+        QTest::keyClicks(field, "8123");
+        view.reset();
+        if (password)
+            EXPECT_EQ(Keychain::get(passwordAccount(id)), "8123");
+        else
+            EXPECT_EQ(StreamingView::serverRecord(hub(), id).port, 8123);
+    }
 }
 
 TEST_F(StreamingViewTest, MetadataTogglesKeepTheirOrderAndThePreviewShowsWhatIsOnAir)

@@ -10,6 +10,7 @@
 #include "ui/screens/studio/FXSlider.h"
 #include "ui/screens/studio/LoadToCartMenu.h"
 #include "ui/screens/studio/MonitorButton.h"
+#include "ui/toolkit/Rack.h"
 #include "ui/toolkit/RackTheme.h"
 #include "voice/FastMicInput.h"
 #include "voice/VoiceFXStore.h"
@@ -234,6 +235,39 @@ protected:
     std::unique_ptr<VoiceMonitor> monitor;
     std::unique_ptr<MonitorButton> button;
 };
+
+/// How far a colour is from another, the largest of its three channels' differences.
+int distance(QColor a, QColor b)
+{
+    return std::max(
+        {std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+}
+
+/// The colour of the key's face just inside its top edge, clear of the label.
+QColor faceOf(QPushButton* key)
+{
+    key->resize(key->sizeHint());
+    return key->grab().toImage().pixelColor(key->width() / 2, 7);
+}
+
+TEST_F(MonitorButtonTest, TheKeyIsLitInTheSkinsCyanWhileTheMonitorRuns)
+{
+    for (StationSkin skin : {StationSkin::rack, StationSkin::arctic}) {
+        Rack::setSkin(skin);
+        SCOPED_TRACE(int(skin));
+        MonitorButton fresh(*monitor);
+        EXPECT_GT(distance(faceOf(fresh.key()), Rack::current().cyan), 60)
+            << "plain while the monitor is off";
+        QTest::mouseClick(fresh.key(), Qt::LeftButton);
+        settle();
+        ASSERT_TRUE(monitor->isOn());
+        EXPECT_LT(distance(faceOf(fresh.key()), Rack::current().cyan), 24)
+            << "lit in the accent while it runs";
+        QTest::mouseClick(fresh.key(), Qt::LeftButton);
+        EXPECT_GT(distance(faceOf(fresh.key()), Rack::current().cyan), 60) << "plain again once it stops";
+    }
+    test::resetSkin();
+}
 
 TEST_F(MonitorButtonTest, TheKeySwitchesTheMonitorAndTheMenuRestartsIt)
 {

@@ -92,7 +92,7 @@ TEST_F(StudioDeviceTest, AStationIDIsRecordedOffAirKeptThroughAHideAndFiled)
     ASSERT_EQ(stores().recorder.mode(), MicRecorder::Mode::recording) << stores().recorder.status().toStdString();
     EXPECT_TRUE(stores().voiceMonitor.isOn()) << "the presenter keeps hearing the take";
     EXPECT_EQ(panel.statusLine()->text(), stores().recorder.status()) << "not the monitor's";
-    EXPECT_EQ(panel.recordButton()->text(), "\u25A0  Stop");
+    EXPECT_EQ(panel.recordButton()->text(), "Stop");
 
     // Leaving the tab mid-take: the meter goes, the take and the monitor go on.
     panel.hide();

@@ -10,11 +10,13 @@ namespace quorvane {
 
 class CartBank;
 
-/// How the pads of the wall take files: straight, or cleaned of dead air first on a worker
-/// thread. Each pad has a load generation that every load, clear and rename moves on, so a
-/// clean that finishes after the operator's newer choice for that pad changes nothing (its
-/// cleaned file simply stays in the recordings folder). A pad is renamed and stored again
-/// only after the bank took the file. Main thread; the cleaning runs on the global pool.
+/// How the pads take files: straight, or cleaned of dead air first on a worker thread. Each
+/// pad has a load generation that every load, clear and rename moves on, so a clean that
+/// finishes after the operator's newer choice for that pad changes nothing (its cleaned file
+/// simply stays in the recordings folder). A pad is renamed and stored again only after the
+/// bank took the file. The station owns one loader beside the bank, so a clean reaches its pad
+/// whichever screen shows when it finishes (the cart wall comes and goes with the tabs and
+/// skins). Main thread; the cleaning runs on the global pool.
 class CartLoader : public QObject {
     Q_OBJECT
 public:

@@ -1,4 +1,4 @@
-#include "ui/screens/onair/CartLoader.h"
+#include "carts/CartLoader.h"
 
 #include "carts/AudioTrim.h"
 #include "carts/CartBank.h"
@@ -55,7 +55,7 @@ void CartLoader::loadClean(int slot, const QString& path, bool keepName)
             // A file that cannot be cleaned is loaded as chosen.
         }
         // Back on the main thread by way of the application, which outlives the loader; the
-        // loader itself may be gone by then.
+        // loader goes only with the station, which may close while a clean runs.
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [self, slot, generation, result, name] {
