@@ -21,7 +21,7 @@ define install
 	fi
 endef
 
-.PHONY: deps deps-test program build run test bench-build bench bench-long fuzz check-asan check-tsan check-clang screenshots clean
+.PHONY: deps deps-test program build run test bench-build bench bench-long fuzz check-asan check-tsan check-clang check-format screenshots clean
 
 deps:
 	$(call install,--no-install-recommends,$(PACKAGES))
@@ -33,8 +33,11 @@ program: deps
 	cmake --preset default -DQUORVANE_TESTS=OFF
 	cmake --build --preset default -j $(JOBS) --target quorvane
 
+# CMAKE_ARGS adds configure options (CI passes -DQUORVANE_WERROR=ON).
+CMAKE_ARGS ?=
+
 build: deps-test
-	cmake --preset default -DQUORVANE_TESTS=ON
+	cmake --preset default -DQUORVANE_TESTS=ON $(CMAKE_ARGS)
 	cmake --build --preset default -j $(JOBS)
 
 run: program
@@ -78,8 +81,12 @@ check-tsan: deps-test
 
 # The program built with clang as well (tests off), so code that only GCC takes shows at once.
 check-clang: deps-test
-	cmake --preset default -B build-clang -DQUORVANE_TESTS=OFF -DCMAKE_CXX_COMPILER=clang++
+	cmake --preset default -B build-clang -DQUORVANE_TESTS=OFF -DCMAKE_CXX_COMPILER=clang++ $(CMAKE_ARGS)
 	cmake --build build-clang -j $(JOBS)
+
+# Every C++ file as .clang-format lays it out.
+check-format: deps-test
+	git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 
 screenshots: build
 	QUORVANE_SCREENSHOTS=$(CURDIR)/build/screenshots ctest --preset default -L screens

@@ -72,7 +72,7 @@ struct BusyStation {
         engine = offlineEngine();
         engine->startTrack(toneTrack(station.path("song.wav"), 600, 440), Transition::cut());
         engine->startTrack(toneTrack(station.path("liner.wav"), 600, 1000), Transition::sidechain(6, false));
-        engine->programDucker().sidechainOn = true;
+        engine->setSidechainSource(PlayoutEngine::SidechainSource::mic, true);
     }
     void renderOneTick()
     {
@@ -348,7 +348,7 @@ void BM_RenderWithEveryCoreBusy(benchmark::State& state)
     PlayoutEngine engine(std::move(options));
     engine.startTrack(toneTrack(station.path("song.wav"), 600, 440), Transition::cut());
     engine.startTrack(toneTrack(station.path("liner.wav"), 600, 1000), Transition::sidechain(6, false));
-    engine.programDucker().sidechainOn = true;
+    engine.setSidechainSource(PlayoutEngine::SidechainSource::mic, true);
     std::atomic<int64_t> seen = 0;
     std::vector<QUuid> tokens(2, QUuid());
     for (QUuid& token : tokens) {

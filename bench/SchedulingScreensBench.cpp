@@ -67,7 +67,7 @@ struct Station {
         library = std::make_unique<LibraryStore>(*db);
         clocks = std::make_unique<ClockStore>(*db);
         events = std::make_unique<TimedEventStore>(*db);
-        clocks->setOnPlanChanged([this] { ++notices; });
+        QObject::connect(clocks.get(), &ClockStore::planChanged, [this] { ++notices; });
     }
 
     int64_t clockWith(int slots)

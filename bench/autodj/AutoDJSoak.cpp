@@ -288,7 +288,7 @@ int main(int argc, char** argv)
     // does not show in the station's heap figures.
     link.starts.reserve(size_t(kHours * 64));
     AutoDJ dj(library, clocks, events, link, nowPlaying);
-    clocks.setOnPlanChanged([&dj] { dj.rebuildAutoQueue(false); });
+    QObject::connect(&clocks, &ClockStore::planChanged, [&dj] { dj.rebuildAutoQueue(false); });
 
     const bool verbose = qEnvironmentVariableIsSet("SOAK_VERBOSE");
     std::setvbuf(stdout, nullptr, _IOLBF, 0);

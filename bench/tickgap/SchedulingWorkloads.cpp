@@ -110,7 +110,7 @@ struct OnAir {
     explicit OnAir(SchedulingStation& s)
         : dj(s.library, s.clocks, s.probe.state().events(), engine, nowPlaying)
     {
-        s.clocks.setOnPlanChanged([this] { dj.rebuildAutoQueue(false); });
+        QObject::connect(&s.clocks, &ClockStore::planChanged, [this] { dj.rebuildAutoQueue(false); });
         dj.setAuto(true);
     }
 };

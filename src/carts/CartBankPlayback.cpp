@@ -116,11 +116,10 @@ void CartBank::holdMusic(int slot, const CartOptions& options)
     case CartOptions::Over::playOver:
         break;
     case CartOptions::Over::duck:
-        m_host.programDucker().duckTarget = std::clamp(options.duckLevel, 0.0f, 1.0f);
+        m_host.setCartDuck(options.duckLevel);
         break;
     case CartOptions::Over::sidechain:
-        m_host.setCartSidechain(true);
-        m_host.programDucker().sidechainOn = true;
+        m_host.setSidechainSource(PlayoutEngine::SidechainSource::cart, true);
         break;
     case CartOptions::Over::pause:
         m_host.pauseProgram();
@@ -142,13 +141,10 @@ void CartBank::releaseMusic(int slot)
     case CartOptions::Over::playOver:
         break;
     case CartOptions::Over::duck:
-        m_host.programDucker().duckTarget = 1;
+        m_host.setCartDuck(1);
         break;
     case CartOptions::Over::sidechain:
-        m_host.setCartSidechain(false);
-        m_host.programDucker().sidechainOn = m_host.micSidechain();
-        if (!m_host.programDucker().sidechainOn)
-            m_host.resetSidechainKey();
+        m_host.setSidechainSource(PlayoutEngine::SidechainSource::cart, false);
         break;
     case CartOptions::Over::pause:
         m_host.resumeProgram();

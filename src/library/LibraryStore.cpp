@@ -428,8 +428,7 @@ void LibraryStore::removeTracks(const QSet<int64_t>& ids)
     tracksAltered();
     Q_EMIT tracksRemoved(ids);
     Q_EMIT tracksChanged();
-    if (onTracksRemoved)
-        onTracksRemoved();
+    Q_EMIT tracksDeleted();
 }
 
 void LibraryStore::deleteCategory(int64_t category)
@@ -438,8 +437,7 @@ void LibraryStore::deleteCategory(int64_t category)
     m_db.exec("DELETE FROM categories WHERE id=?", {category});
     reloadCategories();
     reloadTracks();
-    if (onCategoriesChanged)
-        onCategoriesChanged();
+    Q_EMIT categoriesDeleted();
 }
 
 void LibraryStore::deleteEntireLibrary()
@@ -447,10 +445,8 @@ void LibraryStore::deleteEntireLibrary()
     m_db.transaction([&] { return m_db.exec("DELETE FROM tracks") && m_db.exec("DELETE FROM categories"); });
     reloadCategories();
     reloadTracks();
-    if (onTracksRemoved)
-        onTracksRemoved();
-    if (onCategoriesChanged)
-        onCategoriesChanged();
+    Q_EMIT tracksDeleted();
+    Q_EMIT categoriesDeleted();
 }
 
 void LibraryStore::markPlayed(int64_t id)

@@ -91,12 +91,6 @@ public:
         return m_albumLastPlayed;
     }
 
-    /// Called after tracks left the library (the Auto DJ prunes its queue).
-    std::function<void()> onTracksRemoved;
-    /// Called after the whole library was deleted (the clock store reloads); screens that delete
-    /// single categories call it too.
-    std::function<void()> onCategoriesChanged;
-
     /// No category: every track. Otherwise the tracks of the category and its descendants.
     std::vector<Track> tracks(std::optional<int64_t> category) const;
     /// The scheduler's candidates: tracks of at least 1 s, of the type (any when none), in the
@@ -144,7 +138,7 @@ public:
     void removeTracks(const QSet<int64_t>& ids);
     /// Deletes the category with everything below it; the database's foreign keys keep its
     /// tracks, clock slots, timed events and watched folders with no category. Then both
-    /// lists are read again and onCategoriesChanged is called.
+    /// lists are read again and categoriesDeleted() is announced.
     void deleteCategory(int64_t category);
     void deleteEntireLibrary();
     /// Records that a track went on air now.
@@ -204,6 +198,12 @@ Q_SIGNALS:
     void tracksEdited(const QSet<int64_t>& ids);
     /// The list was read from the table again: any track may have joined, left or changed.
     void tracksReplaced();
+    /// Tracks were deleted from the library or found never stored, once the list and the
+    /// announcements above are done (the Auto DJ prunes its queue).
+    void tracksDeleted();
+    /// Categories were deleted, and with them the slots' categories in the database (the clock
+    /// store reads its clocks again).
+    void categoriesDeleted();
     void importStatusChanged();
 
 private:

@@ -261,8 +261,7 @@ void LibraryStore::runImport(const std::vector<ImportFile>& files, std::optional
         state->folderCategory.clear();
         reloadCategories();
         reloadTracks();
-        if (onTracksRemoved)
-            onTracksRemoved();
+        Q_EMIT tracksDeleted();
     });
     queue->start();
 }

@@ -23,8 +23,6 @@ void MixerState::setGain(MixerChannel channel, float dB)
     m_gainsDB[n] = std::isnan(dB) ? kMinDB : std::clamp(dB, kMinDB, kMaxDB);
     Q_EMIT gainsChanged();
     settings::mixerGainDB.write(n, m_gainsDB[n]);
-    if (onChange)
-        onChange();
 }
 
 void MixerState::toggleMute(MixerChannel channel)
@@ -33,8 +31,6 @@ void MixerState::toggleMute(MixerChannel channel)
     m_muted[n] = !m_muted[n];
     Q_EMIT mutedChanged();
     settings::mixerMuted.write(n, m_muted[n]);
-    if (onChange)
-        onChange();
 }
 
 float MixerState::linear(MixerChannel channel) const

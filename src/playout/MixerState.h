@@ -33,16 +33,13 @@ public:
     float gainDB(MixerChannel c) const { return m_gainsDB[int(c)]; }
     bool isMuted(MixerChannel c) const { return m_muted[int(c)]; }
 
-    /// Clamps to -60…0 dB, saves and runs onChange.
+    /// Clamps to -60…0 dB, saves and announces gainsChanged().
     void setGain(MixerChannel channel, float dB);
     void toggleMute(MixerChannel channel);
     /// The linear gain: 0 when muted or at the bottom of the fader (-59.9 dB or lower).
     float linear(MixerChannel channel) const;
     /// Feeds linear peaks in channel order; the meters rise at once and fall 18 % per call.
     void publish(const float* peaks, int count);
-
-    /// Run after every gain or mute change (the engine applies the gains to its nodes).
-    std::function<void()> onChange;
 
 Q_SIGNALS:
     void gainsChanged();

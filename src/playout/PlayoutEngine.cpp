@@ -91,8 +91,8 @@ PlayoutEngine::PlayoutEngine(Options options, QObject* parent)
 
     buildGraph();
     installTaps();
-    // The mixer belongs to the engine, so the callback never outlives it.
-    m_mixer->onChange = [this] { applyMixer(); };
+    connect(m_mixer.get(), &MixerState::gainsChanged, this, &PlayoutEngine::applyMixer);
+    connect(m_mixer.get(), &MixerState::mutedChanged, this, &PlayoutEngine::applyMixer);
     applyMixer();
 
     m_timer.setTimerType(Qt::PreciseTimer);

@@ -124,7 +124,7 @@ public:
     LiveState& live() { return *m_live; }
     MasterMeterState& master() { return *m_master; }
     StationFXChain& stationFX() { return m_stationFX; }
-    ProgramDucker& programDucker() { return m_ducker; }
+    const ProgramDucker& programDucker() const { return m_ducker; }
     /// The graph and buses the carts and the live microphone add their nodes to.
     StationBuses& stationBuses() { return m_buses; }
     /// The graph's sample rate; any thread.
@@ -157,17 +157,22 @@ public:
     /// Copies the five faders onto the graph.
     void applyMixer();
 
-    // ---- ducking: the carts and the live microphone write these
+    // ---- ducking: the carts and the live microphone ask for these
+    /// What can key the programme side-chain.
+    enum class SidechainSource { mic, cart };
+    /// `source` keys the side-chain, or stops keying it. The side-chain runs while either
+    /// source keys it; when neither does, the key is dropped at once.
+    void setSidechainSource(SidechainSource source, bool on);
     /// The live microphone keys the programme side-chain.
-    void setMicSidechain(bool on) { m_micSidechain = on; }
     bool micSidechain() const { return m_micSidechain; }
     /// The cart bus keys the programme side-chain (read by the cart bus tap).
-    void setCartSidechain(bool on) { m_cartSidechain.store(on, std::memory_order_relaxed); }
     bool cartSidechain() const { return m_cartSidechain.load(std::memory_order_relaxed); }
+    /// The level ducking carts hold the programme at, clamped to 0…1; 1 = no duck.
+    void setCartDuck(float level);
+    /// The side-chain's depth, voice-band cut and release, as the live microphone sets them.
+    void setSidechainShape(float depthDB, float bandCutDB, double releaseSeconds);
     /// Raises the programme side-chain key to `peak` (running maximum); any thread.
     void raiseSidechainKey(float peak);
-    /// Drops the key (both keys went off); any thread.
-    void resetSidechainKey();
 
     // ---- microphone
     bool micMonitor() const { return m_micMonitor; }
@@ -240,6 +245,8 @@ private:
     void updateDeckSidechain();
     void endDeckSidechain();
     void stepProgramDucker(Date now);
+    /// Drops the key (both sources went off); any thread.
+    void resetSidechainKey();
     bool tryNextItems(bool withCut);
     void resumeUnderDeck(int u);
     /// The deck on air is paused under a pausing cart.

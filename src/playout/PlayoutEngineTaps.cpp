@@ -54,6 +54,28 @@ void PlayoutEngine::raiseSidechainKey(float peak)
     m_sidechainVoicePeak = std::max(m_sidechainVoicePeak, peak);
 }
 
+void PlayoutEngine::setSidechainSource(SidechainSource source, bool on)
+{
+    if (source == SidechainSource::mic)
+        m_micSidechain = on;
+    else
+        m_cartSidechain.store(on, std::memory_order_relaxed);
+    const bool keyed = m_micSidechain || cartSidechain();
+    m_ducker.setSidechainOn(keyed);
+    if (!keyed)
+        resetSidechainKey();
+}
+
+void PlayoutEngine::setCartDuck(float level)
+{
+    m_ducker.setDuckTarget(std::clamp(level, 0.0f, 1.0f));
+}
+
+void PlayoutEngine::setSidechainShape(float depthDB, float bandCutDB, double releaseSeconds)
+{
+    m_ducker.setShape(depthDB, bandCutDB, releaseSeconds);
+}
+
 void PlayoutEngine::resetSidechainKey()
 {
     std::lock_guard lock(m_sidechainLock);

@@ -345,8 +345,7 @@ void ClockStore::endBatch()
     --m_batchDepth;
     if (m_batchDepth == 0 && m_batchDirty) {
         m_batchDirty = false;
-        if (m_onPlanChanged)
-            m_onPlanChanged();
+        Q_EMIT planChanged();
     }
 }
 
@@ -356,8 +355,7 @@ void ClockStore::notifyPlanChanged()
         m_batchDirty = true;
         return;
     }
-    if (m_onPlanChanged)
-        m_onPlanChanged();
+    Q_EMIT planChanged();
 }
 
 } // namespace quorvane

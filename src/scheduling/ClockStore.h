@@ -78,20 +78,19 @@ public:
     void setHour(std::optional<int64_t> clockID, int hour);
     void setWholeWeek(std::optional<int64_t> clockID);
 
-    /// Brackets a run of changes so that the plan-changed callback runs at most once, at the
+    /// Brackets a run of changes so that planChanged() is announced at most once, at the
     /// end of the outermost batch, and not at all when nothing changed.
     void beginBatch();
     void endBatch();
-    /// Calls the plan-changed callback now, or marks the open batch.
+    /// Announces planChanged() now, or marks the open batch.
     void notifyPlanChanged();
-
-    /// Called synchronously after a change of what will play, once the database and the
-    /// published state agree. The owner passes a weak capture of its receiver.
-    void setOnPlanChanged(std::function<void()> callback) { m_onPlanChanged = std::move(callback); }
 
 Q_SIGNALS:
     void clocksChanged();
     void scheduleChanged();
+    /// What will play changed, once the database and the published state agree (the Auto DJ
+    /// plans its queue again). Emitted synchronously, at most once per batch.
+    void planChanged();
 
 private:
     void reindex();
@@ -103,7 +102,6 @@ private:
     Database& m_db;
     std::vector<HourClock> m_clocks;
     WeekSchedule m_schedule;
-    std::function<void()> m_onPlanChanged;
     std::unordered_map<int64_t, size_t> m_indexByID;
     int m_batchDepth = 0;
     bool m_batchDirty = false;

@@ -114,22 +114,12 @@ AppState::AppState(Options options)
     m_inputMeter = std::make_unique<InputMeter>(std::make_shared<FastMicInput>(microphone));
     m_stationIDProduction = std::make_unique<StationIDProductionStore>();
 
-    // The callbacks that join the stores, each holding its target weakly.
-    const QPointer<AutoDJ> dj(m_dj.get());
-    m_library->onTracksRemoved = [dj] {
-        if (dj)
-            dj->pruneQueue();
-    };
+    // The links that join the stores.
+    QObject::connect(m_library.get(), &LibraryStore::tracksDeleted, m_dj.get(), &AutoDJ::pruneQueue);
     // Deleting categories clears slot categories in the database; the clocks read them again.
-    const QPointer<ClockStore> clocks(m_clocks.get());
-    m_library->onCategoriesChanged = [clocks] {
-        if (clocks)
-            clocks->reload();
-    };
-    m_clocks->setOnPlanChanged([dj] {
-        if (dj)
-            dj->rebuildAutoQueue(false);
-    });
+    QObject::connect(m_library.get(), &LibraryStore::categoriesDeleted, m_clocks.get(), &ClockStore::reload);
+    QObject::connect(m_clocks.get(), &ClockStore::planChanged, m_dj.get(),
+                     [dj = m_dj.get()] { dj->rebuildAutoQueue(false); });
     m_statusLog = std::make_unique<StatusLog>(*m_engine, *m_watchedFolders, *m_streaming);
     // A password kept for this run only, for want of a keyring, is said once on the status line.
     PlayoutEngine* engine = m_engine.get();

@@ -8,7 +8,6 @@
 #include "core/Clock.h"
 #include "core/StationDefaults.h"
 #include "playout/PlayoutEngine.h"
-#include "playout/ProgramDucker.h"
 #include "playout/StationBuses.h"
 #include "voice/FastMicInput.h"
 #include "voice/HeadphoneOut.h"
@@ -216,11 +215,7 @@ void LiveMic::goOffAir(const QString& message)
     m_starting = false;
     stopInputs();
     if (m_onAir) {
-        m_playout.setMicSidechain(false);
-        ProgramDucker& ducker = m_playout.programDucker();
-        ducker.sidechainOn = m_playout.cartSidechain();
-        if (!ducker.sidechainOn)
-            m_playout.resetSidechainKey();
+        m_playout.setSidechainSource(PlayoutEngine::SidechainSource::mic, false);
     }
     m_onAir = false;
     m_level = 0;
@@ -229,14 +224,13 @@ void LiveMic::goOffAir(const QString& message)
 
 void LiveMic::applyDuck()
 {
-    ProgramDucker& ducker = m_playout.programDucker();
-    ducker.depthDB = m_duckDepthDB;
-    ducker.bandCutDB = m_voiceBandCutDB;
-    ducker.releaseSeconds = m_releaseSeconds;
-    m_playout.setMicSidechain(m_talkover);
-    ducker.sidechainOn = m_talkover || m_playout.cartSidechain();
-    if (!ducker.sidechainOn)
-        m_playout.resetSidechainKey();
+    applyDuckShape();
+    m_playout.setSidechainSource(PlayoutEngine::SidechainSource::mic, m_talkover);
+}
+
+void LiveMic::applyDuckShape()
+{
+    m_playout.setSidechainShape(m_duckDepthDB, m_voiceBandCutDB, m_releaseSeconds);
 }
 
 void LiveMic::applyFX(const VoiceFXSettings& settings)
@@ -274,21 +268,21 @@ void LiveMic::setTalkover(bool on)
 void LiveMic::setDuckDepthDB(float dB)
 {
     m_duckDepthDB = dB;
-    m_playout.programDucker().depthDB = dB;
+    applyDuckShape();
     Q_EMIT changed();
 }
 
 void LiveMic::setVoiceBandCutDB(float dB)
 {
     m_voiceBandCutDB = dB;
-    m_playout.programDucker().bandCutDB = dB;
+    applyDuckShape();
     Q_EMIT changed();
 }
 
 void LiveMic::setReleaseSeconds(double seconds)
 {
     m_releaseSeconds = seconds;
-    m_playout.programDucker().releaseSeconds = seconds;
+    applyDuckShape();
     Q_EMIT changed();
 }
 

@@ -84,6 +84,8 @@ public:
     void goOffAir(const QString& message);
     /// Copies the talk-over settings into the engine's programme ducking.
     void applyDuck();
+    /// Hands the duck depth, voice-band cut and release to the engine's side-chain.
+    void applyDuckShape();
     /// Applies voice settings to the on-air chain and the input's processor.
     void applyFX(const VoiceFXSettings& settings);
     /// One meter step (the 15 Hz timer's; tests call it by hand).

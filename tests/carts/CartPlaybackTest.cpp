@@ -66,9 +66,9 @@ TEST_F(Playback, ModesActOnTheMusicWhilePadsPlay)
     for (const auto& c : clamps) {
         bank->setOptions({0, Over::duck, c.level}, 2);
         bank->trigger(2);
-        EXPECT_EQ(ducker.duckTarget, c.target);
+        EXPECT_EQ(ducker.duckTarget(), c.target);
         bank->stopCart(2);
-        EXPECT_EQ(ducker.duckTarget, 1.0f);
+        EXPECT_EQ(ducker.duckTarget(), 1.0f);
     }
 
     ASSERT_TRUE(engine->startTrack(levelTrack("Song", 20, 0.5f, 0.0f), Transition::cut()));
@@ -95,15 +95,14 @@ TEST_F(Playback, SidechainPadKeysTheDuckerAndHandsItBackToTheMicrophone)
     bank->setOptions({0, Over::sidechain, 0.3f}, 0);
     for (const bool talkover : {true, false}) {
         SCOPED_TRACE(talkover);
-        engine->setMicSidechain(talkover);
-        ducker.sidechainOn = talkover;
+        engine->setSidechainSource(PlayoutEngine::SidechainSource::mic, talkover);
         bank->trigger(0);
         EXPECT_TRUE(engine->cartSidechain());
-        EXPECT_TRUE(ducker.sidechainOn);
+        EXPECT_TRUE(ducker.sidechainOn());
         EXPECT_LT(last(play(30)[0]), 0.5f * 0.8f) << "the cart's own level ducks the music";
         bank->stopCart(0);
         EXPECT_FALSE(engine->cartSidechain());
-        EXPECT_EQ(ducker.sidechainOn, talkover) << "the microphone's talk-over still needs it";
+        EXPECT_EQ(ducker.sidechainOn(), talkover) << "the microphone's talk-over still needs it";
     }
     EXPECT_NEAR(last(play(90)[0]), 0.5f, 0.01) << "with neither key the music comes back";
 }
@@ -132,7 +131,7 @@ TEST_F(Playback, PausePadsHoldTheMusicUntilTheLastOneStops)
     bank->trigger(2);
     play(3);
     bank->stopAll();
-    EXPECT_EQ(engine->programDucker().duckTarget, 1.0f);
+    EXPECT_EQ(engine->programDucker().duckTarget(), 1.0f);
     EXPECT_NEAR(last(play(40)[0]), 0.5f, 0.01);
     for (int slot = 0; slot < 3; ++slot)
         EXPECT_FALSE(bank->cart(slot).isPlaying);
@@ -161,7 +160,7 @@ TEST_F(Playback, ThePadGivesBackTheModeItWasFiredWith)
                 return !bank->cart(c.slot).isPlaying;
             },
             60));
-        EXPECT_EQ(engine->programDucker().duckTarget, 1.0f);
+        EXPECT_EQ(engine->programDucker().duckTarget(), 1.0f);
         EXPECT_NEAR(last(play(40)[0]), 0.5f, 0.01);
     }
 }

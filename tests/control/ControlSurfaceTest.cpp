@@ -145,7 +145,7 @@ TEST_F(ControlTest, FadersFollowTheirLaws)
         const QString id = c.id;
         if (id == "fader.drop") {
             EXPECT_EQ(live->duckDepthDB(), c.expected);
-            EXPECT_EQ(engine->programDucker().depthDB, c.expected);
+            EXPECT_EQ(engine->programDucker().depthDB(), c.expected);
         } else if (id == "fader.micgain") {
             EXPECT_EQ(live->gainDB(), c.expected);
         } else {

@@ -99,7 +99,7 @@ TEST(LibraryStore, DeletingACategoryTakesItsSubtreeAndLeavesEverythingElseUncate
     lib.db->exec("INSERT INTO timed_events(name, category_id) VALUES('News', ?)", {talk});
     lib.db->exec("INSERT INTO watched_folders(path, category_id) VALUES('/music', ?)", {late});
     int calls = 0;
-    lib.store->onCategoriesChanged = [&] { ++calls; };
+    QObject::connect(lib.store.get(), &LibraryStore::categoriesDeleted, [&] { ++calls; });
 
     lib.store->deleteCategory(shows);
     EXPECT_EQ(calls, 1);
@@ -393,13 +393,13 @@ TEST(LibraryStore, EditsPersistAndKeepMemoryInStep)
     EXPECT_EQ(lib.store->addCategory(" \t", std::nullopt), std::nullopt);
 }
 
-TEST(LibraryStore, RemovingTracksCallsBackOnceAfterTheListsChanged)
+TEST(LibraryStore, RemovingTracksIsAnnouncedOnceAfterTheListsChanged)
 {
     Library lib;
     const Track a = lib.add("a", std::nullopt);
     const Track b = lib.add("b", std::nullopt);
     std::vector<size_t> seen;
-    lib.store->onTracksRemoved = [&] { seen.push_back(lib.store->tracks().size()); };
+    QObject::connect(lib.store.get(), &LibraryStore::tracksDeleted, [&] { seen.push_back(lib.store->tracks().size()); });
 
     lib.store->removeTracks({});
     EXPECT_TRUE(seen.empty());
@@ -409,7 +409,7 @@ TEST(LibraryStore, RemovingTracksCallsBackOnceAfterTheListsChanged)
     EXPECT_EQ(lib.count("SELECT COUNT(*) FROM tracks"), 1);
 
     bool categoriesChanged = false;
-    lib.store->onCategoriesChanged = [&] { categoriesChanged = true; };
+    QObject::connect(lib.store.get(), &LibraryStore::categoriesDeleted, [&] { categoriesChanged = true; });
     lib.store->deleteEntireLibrary();
     EXPECT_EQ(seen, (std::vector<size_t>{1, 0}));
     EXPECT_TRUE(categoriesChanged);

@@ -30,7 +30,8 @@ TEST(MixerState, GainsAreClampedWhenSetAndWhenRead)
     EXPECT_EQ(mixer.linear(MixerChannel::master), 0);
 
     int changes = 0;
-    mixer.onChange = [&] { ++changes; };
+    QObject::connect(&mixer, &MixerState::gainsChanged, [&] { ++changes; });
+    QObject::connect(&mixer, &MixerState::mutedChanged, [&] { ++changes; });
     mixer.setGain(MixerChannel::deckA, 3);
     EXPECT_EQ(mixer.gainDB(MixerChannel::deckA), 0);
     mixer.setGain(MixerChannel::deckB, -6);

@@ -103,7 +103,7 @@ TEST(ProgramDucker, KeyOpensAboveMinus41dBFS)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keyDB);
         ProgramDucker d;
-        d.sidechainOn = true;
+        d.setSidechainOn(true);
         d.step(0, dbfs(c.keyDB));
         EXPECT_NEAR(d.amount(), c.amountAfterOneTick, 1e-5);
     }
@@ -112,8 +112,8 @@ TEST(ProgramDucker, KeyOpensAboveMinus41dBFS)
 TEST(ProgramDucker, FullAmountCutsProgrammeAndVoiceBands)
 {
     ProgramDucker d;
-    d.sidechainOn = true;
-    d.duckTarget = 0.3f;
+    d.setSidechainOn(true);
+    d.setDuckTarget(0.3f);
     double t = 0;
     for (int i = 0; i < 60; ++i, t += 1.0 / 30)
         d.step(t, 1);
@@ -133,8 +133,8 @@ TEST(ProgramDucker, HoldsAQuarterSecondThenReleases)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.release);
         ProgramDucker d;
-        d.sidechainOn = true;
-        d.releaseSeconds = c.release;
+        d.setSidechainOn(true);
+        d.setShape(d.depthDB(), d.bandCutDB(), c.release);
         double t = 0;
         for (int i = 0; i < 60; ++i, t += 1.0 / 30)
             d.step(t, 1);
@@ -157,7 +157,7 @@ TEST(ProgramDucker, HoldsAQuarterSecondThenReleases)
 TEST(ProgramDucker, CartDuckGlidesAQuarterOfTheGapPerTick)
 {
     ProgramDucker d;
-    d.duckTarget = 0.2f;
+    d.setDuckTarget(0.2f);
     d.step(0, 0);
     EXPECT_FLOAT_EQ(d.programVolume(), 0.8f);
     for (int i = 1; i < 8; ++i)
@@ -165,9 +165,9 @@ TEST(ProgramDucker, CartDuckGlidesAQuarterOfTheGapPerTick)
     EXPECT_NEAR(d.programVolume(), 1 - 0.8 * (1 - std::pow(0.75, 8)), 1e-5);
 
     // Once released, the side-chain hands the level back to the glide.
-    d.sidechainOn = true;
+    d.setSidechainOn(true);
     d.step(0, 1);
-    d.sidechainOn = false;
+    d.setSidechainOn(false);
     for (int i = 0; i < 200 && d.sidechainActive(); ++i)
         d.step(1 + i / 30.0, 0);
     EXPECT_FALSE(d.sidechainActive());

@@ -71,7 +71,7 @@ TEST_F(EngineTest, ProgrammeSidechainLowersBothDecksOnTheOutput)
 {
     ASSERT_TRUE(engine->startTrack(levelTrack("Song", 20, 0.5f, 0.5f), Transition::cut()));
     run(3);
-    engine->programDucker().sidechainOn = true;
+    engine->setSidechainSource(PlayoutEngine::SidechainSource::mic, true);
     test::Samples out;
     for (int i = 0; i < 30; ++i) {
         engine->raiseSidechainKey(1.0f);
@@ -85,11 +85,11 @@ TEST_F(EngineTest, ProgrammeSidechainLowersBothDecksOnTheOutput)
     EXPECT_NEAR(run()[0].back(), 0.5 * std::pow(10, -6.0 / 20), 0.002);
     run(3);
     EXPECT_GT(run()[0].back(), 0.26);
-    engine->programDucker().sidechainOn = false;
+    engine->setSidechainSource(PlayoutEngine::SidechainSource::mic, false);
     run(120);
     EXPECT_NEAR(run()[0].back(), 0.5, 0.002);
 
     // A cart duck glides the programme to its level.
-    engine->programDucker().duckTarget = 0.3f;
+    engine->setCartDuck(0.3f);
     EXPECT_NEAR(run(40)[0].back(), 0.5 * 0.3, 0.002);
 }

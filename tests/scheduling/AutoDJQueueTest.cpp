@@ -184,7 +184,7 @@ TEST_F(AutoDJTest, PruneAndRebuild)
     dj->setQueue(queue);
 
     // Removing tracks removes every item that played one, operator items included.
-    library->onTracksRemoved = [this] { dj->pruneQueue(); };
+    QObject::connect(library.get(), &LibraryStore::tracksDeleted, dj.get(), &AutoDJ::pruneQueue);
     const QSet<int64_t> gone{queue[0].track.id, songs[19].id};
     library->removeTracks(gone);
     for (const QueueItem& item : dj->queue())

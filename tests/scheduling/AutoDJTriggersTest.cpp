@@ -265,7 +265,7 @@ TEST_F(AutoDJTriggerTest, RebuildKeepsTheMemoriesOfWhatFired)
     const int64_t clockID =
         scheduleClock("Top", {hardSlot(0, TrackType::jingle), rotationSlot(TrackType::music)}, 19);
     addEvent("Seven", jingles[1].id, 19 * 3600 + 5, true);
-    clocks->setOnPlanChanged([this] { dj->rebuildAutoQueue(false); });
+    QObject::connect(clocks.get(), &ClockStore::planChanged, [this] { dj->rebuildAutoQueue(false); });
     engine.putOnAir(longSong(), 3000);
     EXPECT_TRUE(tickAt(at(19, 0, 0.01)));
     EXPECT_TRUE(tickAt(at(19, 0, 5)));

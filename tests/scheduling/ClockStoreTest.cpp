@@ -21,7 +21,7 @@ struct StoreFixture {
 
     StoreFixture()
     {
-        store.setOnPlanChanged([this] { ++notices; });
+        QObject::connect(&store, &ClockStore::planChanged, [this] { ++notices; });
     }
 
     int64_t scalar(const QString& sql)

@@ -119,7 +119,7 @@ TEST(DemoStation, InstallsCategoriesClockScheduleAndPadsWithoutTouchingTheOperat
         if (slot % 14 != 3 || slot > 140)
             f.state.carts().assign(slot, ownFile);
     int notices = 0;
-    f.state.clocks().setOnPlanChanged([&] { ++notices; });
+    QObject::connect(&f.state.clocks(), &ClockStore::planChanged, [&] { ++notices; });
 
     f.demo.install(false);
     EXPECT_TRUE(f.demo.busy());
@@ -433,8 +433,8 @@ TEST(DemoStation, AFreshStationGoesOnAirWithTheDemoAndPlaysTwoHoursWithoutDeadAi
     PlayoutEngine engine(std::move(options));
     PlayoutEngineLink link(engine);
     AutoDJ dj(library, clocks, events, link, nowPlaying);
-    clocks.setOnPlanChanged([&] { dj.rebuildAutoQueue(false); });
-    library.onCategoriesChanged = [&] { clocks.reload(); };
+    QObject::connect(&clocks, &ClockStore::planChanged, [&] { dj.rebuildAutoQueue(false); });
+    QObject::connect(&library, &LibraryStore::categoriesDeleted, &clocks, &ClockStore::reload);
     CartBank carts(engine, db);
     StationIDProductionStore production;
     DemoStation demo(library, clocks, carts, production);

@@ -3,9 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-#ifdef QUORVANE_HAVE_CORE
 #include "core/UserDefaults.h"
-#endif
 
 namespace quorvane::test {
 
@@ -22,9 +20,7 @@ TempStation::TempStation()
     qputenv("XDG_CONFIG_HOME", (root + "/.config").toUtf8());
     qputenv("XDG_DATA_HOME", (root + "/.local/share").toUtf8());
     qputenv("XDG_CACHE_HOME", (root + "/.cache").toUtf8());
-#ifdef QUORVANE_HAVE_CORE
     UserDefaults::resetStandard();
-#endif
 }
 
 TempStation::~TempStation()
@@ -35,9 +31,7 @@ TempStation::~TempStation()
         else
             qputenv(kVariables[i], m_saved[i]);
     }
-#ifdef QUORVANE_HAVE_CORE
     UserDefaults::resetStandard();
-#endif
 }
 
 QString TempStation::appFolder() const

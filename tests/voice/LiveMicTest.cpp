@@ -74,7 +74,7 @@ TEST_F(LiveMicTest, GoesOnAirAndTheVoiceReachesTheStationOutput)
     EXPECT_EQ(live->status(),
               "ON AIR — " + live->inputName() + ". Use headphones, or the mic will pick up the station.");
     EXPECT_TRUE(engine->micSidechain());
-    EXPECT_TRUE(engine->programDucker().sidechainOn);
+    EXPECT_TRUE(engine->programDucker().sidechainOn());
     double energy = 0;
     for (int i = 0; i < 20; ++i) {
         speak(0.5f);
@@ -88,7 +88,7 @@ TEST_F(LiveMicTest, GoesOnAirAndTheVoiceReachesTheStationOutput)
     EXPECT_FALSE(live->onAir());
     EXPECT_EQ(mic.open, 0); // the input is closed
     EXPECT_FALSE(engine->micSidechain());
-    EXPECT_FALSE(engine->programDucker().sidechainOn);
+    EXPECT_FALSE(engine->programDucker().sidechainOn());
 }
 
 TEST_F(LiveMicTest, FailuresSayWhyAndLeaveItOffAir)
@@ -149,13 +149,13 @@ TEST_F(LiveMicTest, TalkOverKeysTheDuckingUnlessACartHoldsIt)
     } cases[] = {{true, false, true}, {false, false, false}, {false, true, true}, {true, true, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "talkover " << c.talkover << " cart " << c.cart);
-        engine->setCartSidechain(c.cart);
+        engine->setSidechainSource(PlayoutEngine::SidechainSource::cart, c.cart);
         live->setTalkover(c.talkover);
         live->setDuckDepthDB(9);
         live->applyDuck();
         EXPECT_EQ(engine->micSidechain(), c.talkover);
-        EXPECT_EQ(engine->programDucker().sidechainOn, c.sidechainOn);
-        EXPECT_EQ(engine->programDucker().depthDB, 9);
+        EXPECT_EQ(engine->programDucker().sidechainOn(), c.sidechainOn);
+        EXPECT_EQ(engine->programDucker().depthDB(), 9);
     }
 }
 
@@ -187,7 +187,7 @@ TEST_F(LiveMicTest, ADeviceChangeSoonAfterGoingLiveKeepsTheVoiceALaterOneTakesIt
     engine->handleConfigurationChange();
     EXPECT_FALSE(live->onAir());
     EXPECT_EQ(live->status(), "Audio device changed — mic taken off air. Press ON AIR again.");
-    EXPECT_FALSE(engine->programDucker().sidechainOn);
+    EXPECT_FALSE(engine->programDucker().sidechainOn());
     EXPECT_EQ(mic.open, 0);
 }
 

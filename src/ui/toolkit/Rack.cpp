@@ -1,5 +1,7 @@
 #include "ui/toolkit/Rack.h"
 
+#include "core/StationDefaults.h"
+
 #include <optional>
 
 namespace quorvane {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/StationDefaults.h"
 #include "ui/toolkit/SkinPalette.h"
 #include "ui/toolkit/StationSkin.h"
 
@@ -16,8 +15,6 @@ namespace quorvane {
 class Rack : public QObject {
     Q_OBJECT
 public:
-    static inline const QString kSkinKey = settings::stationSkin.key();
-
     static const SkinPalette& current();
     /// Puts the skin's palette in force, stores its raw value under "stationSkin" and
     /// announces the change.

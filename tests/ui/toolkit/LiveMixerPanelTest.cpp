@@ -213,7 +213,7 @@ TEST_F(LiveMixerPanelTest, TalkOverMutesAndEffectsActOnTheStores)
     live->setDuckDepthDB(9);
     QTest::mouseDClick(panel.dropFader(), Qt::LeftButton, {},
                        panel.dropFader()->capRect().center().toPoint());
-    EXPECT_EQ(engine->programDucker().depthDB, 6.0f);
+    EXPECT_EQ(engine->programDucker().depthDB(), 6.0f);
 
     // A muted deck keeps its gain.
     engine->mixer().setGain(MixerChannel::deckA, -12);

@@ -1,5 +1,6 @@
 #include "Screenshots.h"
 
+#include "core/StationDefaults.h"
 #include "core/UserDefaults.h"
 #include "support/TempStation.h"
 #include "ui/toolkit/Rack.h"
@@ -100,7 +101,7 @@ TEST_F(SkinTest, NothingStoredGivesRackAndWritesNothing)
     const SkinPalette& p = Rack::current();
     EXPECT_EQ(p.radius, 10);
     EXPECT_TRUE(p.brushed && p.screws && p.glow && p.monoLabels);
-    EXPECT_FALSE(UserDefaults::standard().hasUserValue(Rack::kSkinKey));
+    EXPECT_FALSE(UserDefaults::standard().hasUserValue(settings::stationSkin.key()));
 }
 
 TEST_F(SkinTest, StoredValuesChooseTheSkin)
@@ -118,12 +119,12 @@ TEST_F(SkinTest, StoredValuesChooseTheSkin)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
-        UserDefaults::standard().setValue(Rack::kSkinKey, QString::fromLatin1(c.stored));
+        UserDefaults::standard().setValue(settings::stationSkin.key(), QString::fromLatin1(c.stored));
         Rack::reset();
         EXPECT_EQ(Rack::current().radius, c.radius);
         EXPECT_EQ(Rack::current().cyan, c.cyan);
         // An unknown name is left as it was until the next choice.
-        EXPECT_EQ(UserDefaults::standard().stringValue(Rack::kSkinKey), QString::fromLatin1(c.stored));
+        EXPECT_EQ(UserDefaults::standard().stringValue(settings::stationSkin.key()), QString::fromLatin1(c.stored));
     }
 }
 
@@ -132,7 +133,7 @@ TEST_F(SkinTest, SetSkinBeforeAnyReadStoresAndAnnounces)
     QSignalSpy changed(&Rack::notifier(), &Rack::skinChanged);
     Rack::setSkin(StationSkin::neon);
     EXPECT_EQ(Rack::current().cyan, QColor(0x00, 0xE5, 0xFF));
-    EXPECT_EQ(UserDefaults::standard().stringValue(Rack::kSkinKey), QStringLiteral("neon"));
+    EXPECT_EQ(UserDefaults::standard().stringValue(settings::stationSkin.key()), QStringLiteral("neon"));
     ASSERT_EQ(changed.count(), 1);
     EXPECT_EQ(changed.at(0).at(0).value<StationSkin>(), StationSkin::neon);
 

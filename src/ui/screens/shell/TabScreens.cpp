@@ -4,7 +4,6 @@
 #include "ui/screens/onair/OnAirView.h"
 #include "ui/screens/shell/ProgramView.h"
 #include "ui/screens/settings/SettingsView.h"
-#include "ui/screens/shell/ScreenPlaceholder.h"
 #include "ui/screens/streaming/StreamingView.h"
 #include "ui/screens/sound/SoundView.h"
 #include "ui/screens/studio/StudioScreen.h"

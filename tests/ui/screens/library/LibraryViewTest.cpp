@@ -240,12 +240,7 @@ TEST_F(LibraryViewTest, DeletingACategoryKeepsItsTracksUncategorised)
     const int64_t talk = category("Talk", shows);
     const Track kept = track("Kept", talk);
     int changes = 0;
-    const auto reloadClocks = library().onCategoriesChanged;
-    library().onCategoriesChanged = [&] {
-        ++changes;
-        if (reloadClocks)
-            reloadClocks();
-    };
+    QObject::connect(&library(), &LibraryStore::categoriesDeleted, [&] { ++changes; });
     open();
     view->setSelectedNode(talk);
     view->tree()->expandAll();

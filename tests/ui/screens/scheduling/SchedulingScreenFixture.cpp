@@ -19,7 +19,7 @@ SchedulingScreenTest::SchedulingScreenTest() : clock(at(14, 10))
     library = std::make_unique<LibraryStore>(*db);
     clocks = std::make_unique<ClockStore>(*db);
     events = std::make_unique<TimedEventStore>(*db);
-    clocks->setOnPlanChanged([this] { ++notices; });
+    QObject::connect(clocks.get(), &ClockStore::planChanged, [this] { ++notices; });
 }
 
 SchedulingScreenTest::~SchedulingScreenTest()
