@@ -146,7 +146,6 @@ TEST(StationIDProducer, LaysOutTheTimeline)
 TEST(StationIDProducer, IsMadeAtTheMusicsRateWhateverTheVoicesRate)
 {
     test::TempStation station;
-    const Files files{station};
     const struct {
         const char* name;
         int voiceRate;

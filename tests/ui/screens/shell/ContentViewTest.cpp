@@ -120,7 +120,7 @@ TEST_F(ContentViewTest, ADeadAirCleanReachesItsPadAfterTheOnAirScreenWent)
     });
     QSignalSpy cleans(&loader, &CartLoader::cleanFinished);
 
-    for (const auto [slot, leave] : {std::pair<int, const char*>{4, "a tab change"}, {5, "a skin change"}}) {
+    for (const auto& [slot, leave] : {std::pair<int, const char*>{4, "a tab change"}, {5, "a skin change"}}) {
         SCOPED_TRACE(leave);
         clickTab(AppTab::onAir);
         auto* onAir = qobject_cast<OnAirView*>(view->screen());
