@@ -399,7 +399,8 @@ TEST(LibraryStore, RemovingTracksIsAnnouncedOnceAfterTheListsChanged)
     const Track a = lib.add("a", std::nullopt);
     const Track b = lib.add("b", std::nullopt);
     std::vector<size_t> seen;
-    QObject::connect(lib.store.get(), &LibraryStore::tracksDeleted, [&] { seen.push_back(lib.store->tracks().size()); });
+    QObject::connect(lib.store.get(), &LibraryStore::tracksDeleted,
+                     [&] { seen.push_back(lib.store->tracks().size()); });
 
     lib.store->removeTracks({});
     EXPECT_TRUE(seen.empty());
