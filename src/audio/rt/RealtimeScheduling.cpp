@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -25,21 +26,26 @@ std::function<void()>& refusalHandler()
 
 /// Set when the handler has been told; cleared when a new handler is set.
 std::atomic<bool> refusalTold{false};
+/// Raised by a refused thread, taken by the main thread's look.
+std::atomic<bool> refusalPending{false};
 
-/// Any thread: tells the handler on the main thread, once.
+/// Any thread, wait-free: a refused render thread only raises a flag, so it allocates nothing
+/// and posts nothing from the thread that is about to render.
 void reportRefusal()
 {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app)
-        return;
-    QMetaObject::invokeMethod(
-        app,
-        [] {
-            if (refusalHandler() && !refusalTold.exchange(true))
-                refusalHandler()();
-        },
-        Qt::QueuedConnection);
+    refusalPending.store(true, std::memory_order_release);
 }
+
+/// Main thread: tells the handler of a refusal raised since the last look, once.
+void deliverRefusal()
+{
+    if (refusalPending.exchange(false, std::memory_order_acq_rel) && refusalHandler() &&
+        !refusalTold.exchange(true))
+        refusalHandler()();
+}
+
+/// How often the main thread looks for a refusal: soon enough for a status line.
+constexpr int kRefusalLookMs = 250;
 
 bool promoteDirectly()
 {
@@ -104,6 +110,13 @@ void setRefusalHandler(std::function<void()> refused)
 {
     refusalHandler() = std::move(refused);
     refusalTold.store(false);
+    static QTimer* look = nullptr;
+    if (!look && QCoreApplication::instance()) {
+        look = new QTimer(QCoreApplication::instance());
+        look->setInterval(kRefusalLookMs);
+        QObject::connect(look, &QTimer::timeout, &deliverRefusal);
+        look->start();
+    }
 }
 
 bool isCallingThreadRealtime()

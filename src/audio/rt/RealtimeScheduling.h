@@ -40,9 +40,10 @@ Outcome promoteCallingThread(Ways ways = {});
 /// operator.
 QString howToGrant();
 
-/// `refused` is called on the main thread the first time after this call that a thread is
-/// refused every way it asked (the direct way, then RealtimeKit where that was asked too), so
-/// the operator is told once and not by every render thread. Main thread.
+/// `refused` is called on the main thread (within a quarter of a second) the first time after
+/// this call that a thread is refused every way it asked (the direct way, then RealtimeKit
+/// where that was asked too), so the operator is told once and not by every render thread.
+/// Main thread.
 void setRefusalHandler(std::function<void()> refused);
 
 /// True when the calling thread runs with real-time scheduling.
