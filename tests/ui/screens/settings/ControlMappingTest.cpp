@@ -1,8 +1,9 @@
 // The keyboard and MIDI panel and its mapping sheet, on the station's own control surface:
-// keys typed with QTest go through the surface's application-wide filter, MIDI through its
-// handler, as the sequencer would deliver it.
+// keys typed with QTest go through the window's application-wide filter into the surface,
+// MIDI through its handler, as the sequencer would deliver it.
 #include "ScreenStation.h"
 #include "Screenshots.h"
+#include "app/KeyMonitor.h"
 #include "control/ControlSurface.h"
 #include "core/Brand.h"
 #include "core/JSONStore.h"
@@ -39,6 +40,7 @@ class MappingSheetTest : public ::testing::Test {
 protected:
     MappingSheetTest() : surface(station.stores().controls), sheet(surface, [this] { ++closed; })
     {
+        QApplication::instance()->installEventFilter(&keys);
         sheet.show();
         QApplication::setActiveWindow(&sheet);
         sheet.activateWindow();
@@ -56,6 +58,7 @@ protected:
 
     test::ScreenStation station;
     ControlSurface& surface;
+    KeyMonitor keys{surface};
     int closed = 0;
     ControlMappingSheet sheet;
 };
