@@ -317,6 +317,8 @@ TEST(SoundTab, ShowsTheStationSoundScreenOnTheStationsStore)
 
 TEST_F(SoundViewTest, Screenshots)
 {
+    if (!test::screenshotsWanted())
+        GTEST_SKIP() << "pictures for make screenshots only";
     std::optional<StationSkin> glowing, flat;
     for (StationSkin skin : allStationSkins()) {
         const SkinPalette p = palette(skin);
@@ -331,10 +333,10 @@ TEST_F(SoundViewTest, Screenshots)
         ASSERT_TRUE(skin);
         Rack::setSkin(*skin);
         auto view = show({1360, 760});
-        test::saveScreenshot(*view, QStringLiteral("sound-") + rawValue(*skin));
+        test::expectScreenshot(*view, QStringLiteral("sound-") + rawValue(*skin));
     }
     auto small = show({900, 520});
-    test::saveScreenshot(*small, QStringLiteral("sound-small"));
+    test::expectScreenshot(*small, QStringLiteral("sound-small"));
 }
 
 } // namespace

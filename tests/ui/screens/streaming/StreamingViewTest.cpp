@@ -406,6 +406,8 @@ TEST_F(StreamingViewTest, TheExportFolderIsAppliedOnlyWhenItCommits)
 
 TEST_F(StreamingViewTest, Screenshot)
 {
+    if (!test::screenshotsWanted())
+        GTEST_SKIP() << "pictures for make screenshots only";
     const QUuid a = hub().addServer();
     hub().addServer();
     StreamingConfig config = hub().config();
@@ -425,7 +427,7 @@ TEST_F(StreamingViewTest, Screenshot)
     window.show();
     view->select(a);
     QTest::qWait(50);
-    test::saveScreenshot(window, "streaming");
+    test::expectScreenshot(window, "streaming");
     view->setParent(nullptr);
 }
 
