@@ -1,9 +1,11 @@
 #include "app/MainWindow.h"
 
+#include "app/KeyMonitor.h"
 #include "core/Brand.h"
 #include "station/AppState.h"
 #include "ui/screens/ContentView.h"
 
+#include <QApplication>
 #include <QIcon>
 
 namespace quorvane {
@@ -16,6 +18,9 @@ MainWindow::MainWindow(AppState& state, QWidget* parent) : QMainWindow(parent)
     setMinimumSize(1180, 720);
     resize(1360, 840);
     setCentralWidget(new ContentView(stores(state), this));
+    // Keys bound to actions work in every window of the program, the sheets included; the
+    // filter goes with the window, which owns it.
+    QApplication::instance()->installEventFilter(new KeyMonitor(state.controls(), this));
 }
 
 StationStores MainWindow::stores(AppState& state)

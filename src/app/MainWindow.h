@@ -10,7 +10,8 @@ class AppState;
 
 /// The program's one window: titled with the application's display name, 1360 × 840 at
 /// first and never smaller than 1180 × 720, holding the root view, which it gives the
-/// station's stores. Main thread.
+/// station's stores. While it is open, the keys typed anywhere in the application reach the
+/// station's control surface through its key filter. Main thread.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:

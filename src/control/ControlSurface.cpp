@@ -2,7 +2,6 @@
 
 #include "carts/CartBank.h"
 #include "control/ControlAction.h"
-#include "control/KeyMonitor.h"
 #include "control/MIDIInput.h"
 #include "core/JSONStore.h"
 #include "core/StationDefaults.h"
@@ -12,7 +11,6 @@
 #include "scheduling/AutoDJ.h"
 #include "voice/LiveMic.h"
 
-#include <QCoreApplication>
 #include <QKeySequence>
 
 #include <algorithm>
@@ -135,9 +133,6 @@ ControlSurface::ControlSurface(AutoDJ& dj, PlayoutEngine& engine, LiveMic& live,
     };
     if (std::optional<ControlMap> map = JSONStore::loadDecoded(kFileName, decode))
         m_map = std::move(*map);
-    m_keyMonitor = std::make_unique<KeyMonitor>(*this);
-    if (QCoreApplication* app = QCoreApplication::instance())
-        app->installEventFilter(m_keyMonitor.get());
     startMIDI();
 }
 

@@ -14,7 +14,6 @@ namespace quorvane {
 
 class AutoDJ;
 class CartBank;
-class KeyMonitor;
 class LiveMic;
 class MIDIInput;
 class NowPlayingCenter;
@@ -23,8 +22,9 @@ class PlayoutEngine;
 /// Keys and MIDI controllers driving the station: the store of the control map (saved as the
 /// settings file "controls" at every change), the learning of new bindings, and the actions
 /// themselves, run against the Auto DJ, the engine and its mixer, the live microphone and the
-/// cart bank. Keys come from an event filter on the application (keyMonitor()), MIDI from the
-/// ALSA sequencer (every readable port, ports plugged in later too).
+/// cart bank. Keys come through keyDown() from the window's filter on the application, which
+/// can tell the focused editors apart; MIDI from the ALSA sequencer (every readable port,
+/// ports plugged in later too).
 ///
 /// When several actions share one binding (only a hand-edited file or the default keys make
 /// that), a key runs the first of them in ControlAction::all() order; a MIDI message runs
@@ -98,9 +98,6 @@ public:
     /// other message is ignored. The MIDI input calls it; so may the mapping screens' tests.
     void handle(quint8 status, quint8 d1, quint8 d2);
 
-    /// The filter on the application that feeds keyDown().
-    KeyMonitor& keyMonitor() const { return *m_keyMonitor; }
-
     /// The text shown for a key: "Ctrl+", "Alt+", "Shift+", "Meta+" as present, in that order,
     /// then the key's name ("F1", "Return", "←"), else its own text, else "Key " and its code.
     static QString label(int key, Qt::KeyboardModifiers modifiers);
@@ -136,7 +133,6 @@ private:
     /// The last value per controller (channel × 256 + number), for buttons on controllers.
     std::map<int, quint8> m_lastCC;
 
-    std::unique_ptr<KeyMonitor> m_keyMonitor;
     std::unique_ptr<MIDIInput> m_midi;
 };
 

@@ -1,4 +1,5 @@
-// One picture per skin of the toolkit's pieces side by side, for the eye (make screenshots).
+// One picture per skin of the toolkit's pieces side by side, for the eye (make screenshots),
+// each checked for its panels painted in the skin's steel.
 #include "Screenshots.h"
 
 #include "support/TempStation.h"
@@ -25,6 +26,9 @@
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace quorvane {
 namespace {
@@ -141,18 +145,47 @@ QWidget* gallery(StationSkin skin)
     return root;
 }
 
-TEST(GalleryTest, OnePicturePerSkin)
+/// The mean colour of `area` in the picture.
+QColor meanColor(const QImage& picture, const QRect& area)
+{
+    double red = 0, green = 0, blue = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            red += c.red();
+            green += c.green();
+            blue += c.blue();
+        }
+    const double n = double(area.width()) * area.height();
+    return QColor(int(red / n + 0.5), int(green / n + 0.5), int(blue / n + 0.5));
+}
+
+TEST(GalleryTest, EachSkinPaintsItsPanelsInItsOwnSteel)
 {
     test::TempStation station;
     PulseClock::instance().setDriven(true);
     for (StationSkin skin : allStationSkins()) {
+        SCOPED_TRACE(rawValue(skin).toStdString());
         Rack::setSkin(skin);
         std::unique_ptr<QWidget> view(gallery(skin));
         view->show();
         test::saveScreenshot(
             *view,
             QStringLiteral("gallery-%1-%2").arg(int(skin), 2, 10, QLatin1Char('0')).arg(rawValue(skin)));
-        EXPECT_FALSE(view->grab().isNull());
+        const QImage picture = view->grab().toImage();
+        const QColor steel = Rack::current().steel1;
+        const QList<RackPanel*> panels = view->findChildren<RackPanel*>();
+        ASSERT_EQ(panels.size(), 2);
+        for (const RackPanel* panel : panels) {
+            // A strip of the margin left of the content, halfway down, clear of the screws.
+            const QPoint at = panel->mapTo(view.get(), QPoint(4, panel->height() / 2 - 10));
+            const QColor seen = meanColor(picture, QRect(at, QSize(6, 20)));
+            // The gradient or the brushed streaks move the mean by a step or two.
+            EXPECT_LE(std::max({std::abs(seen.red() - steel.red()), std::abs(seen.green() - steel.green()),
+                                std::abs(seen.blue() - steel.blue())}),
+                      4)
+                << seen.name().toStdString() << " against " << steel.name().toStdString();
+        }
     }
     PulseClock::instance().setDriven(false);
     test::resetSkin();

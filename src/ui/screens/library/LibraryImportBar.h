@@ -37,10 +37,6 @@ public:
     void importFolders();
     void watchFolders();
 
-    QComboBox* typePicker() const { return m_type; }
-    QCheckBox* mirrorSwitch() const { return m_mirror; }
-    WatchedFoldersButton* watchedMenu() const { return m_watchedMenu; }
-
 private:
     LibraryStore& m_library;
     WatchedFolderStore& m_watched;

@@ -53,10 +53,7 @@ public:
     /// The context menu for a point of the table's viewport, built now; the caller owns it.
     QMenu* menuAt(const QPoint& viewportPos);
 
-    QTableView* table() const { return m_table; }
     TrackTableModel* model() const { return m_model; }
-    QLabel* countLabel() const { return m_count; }
-    QLabel* statusLabel() const { return m_status; }
 
 Q_SIGNALS:
     /// Whether any selected row is shown changed.

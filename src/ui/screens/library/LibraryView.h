@@ -51,10 +51,6 @@ public:
 
     QTreeView* tree() const { return m_tree; }
     LibraryTrackPanel* tracks() const { return m_tracks; }
-    LibraryImportBar* importBar() const { return m_importBar; }
-    QPushButton* subButton() const { return m_sub; }
-    QPushButton* categoryMenuButton() const { return m_more; }
-    QPushButton* removeSelectedButton() const { return m_removeSelected; }
 
 private:
     void rebuildTree();

@@ -4,7 +4,7 @@
 #include "library/LibraryStore.h"
 #include "scheduling/ClockStore.h"
 #include "starter/TemplateInstaller.h"
-#include "ui/screens/scheduling/ListWell.h"
+#include "ui/toolkit/ListWell.h"
 #include "ui/screens/scheduling/SchedulingRules.h"
 #include "ui/screens/scheduling/SimulationView.h"
 #include "ui/screens/scheduling/ScreenParts.h"

@@ -6,7 +6,7 @@
 #include "scheduling/TimedEventStore.h"
 #include "ui/screens/scheduling/SchedulingRules.h"
 #include "ui/screens/scheduling/ScreenParts.h"
-#include "ui/screens/scheduling/TimeOfDayField.h"
+#include "ui/toolkit/TimeOfDayField.h"
 #include "ui/screens/scheduling/TrackPickButton.h"
 #include "ui/toolkit/BrushedMetal.h"
 #include "ui/toolkit/LED.h"

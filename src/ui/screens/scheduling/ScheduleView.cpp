@@ -6,7 +6,7 @@
 #include "scheduling/ScheduleTextFormat.h"
 #include "starter/TemplateInstaller.h"
 #include "ui/screens/scheduling/ClockChoiceList.h"
-#include "ui/screens/scheduling/ListWell.h"
+#include "ui/toolkit/ListWell.h"
 #include "ui/screens/scheduling/ScheduleGrid.h"
 #include "ui/screens/scheduling/SchedulingRules.h"
 #include "ui/screens/scheduling/ScreenParts.h"

@@ -16,13 +16,6 @@ namespace quorvane::SchedulingRules {
 
 namespace {
 
-QLocale plainNumbers()
-{
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
-    return locale;
-}
-
 QString cssColor(const QColor& c)
 {
     return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
@@ -70,18 +63,6 @@ QString tintStyleSheet(const SkinPalette& palette)
 void setTint(QWidget* control, const char* tint)
 {
     control->setProperty("tint", QLatin1String(tint));
-}
-
-QString wholeNumberText(qint64 value)
-{
-    return plainNumbers().toString(value);
-}
-
-std::optional<qint64> parseWholeNumber(const QString& text)
-{
-    bool ok = false;
-    const qint64 value = plainNumbers().toLongLong(text.trimmed(), &ok);
-    return ok ? std::optional<qint64>(value) : std::nullopt;
 }
 
 SlotTransition shownEntry(SlotTransition transition)

@@ -33,11 +33,6 @@ QString escapeMnemonic(const QString& text);
 QString tintStyleSheet(const SkinPalette& palette);
 void setTint(QWidget* control, const char* tint);
 
-/// A whole number in the user's locale without digit grouping, and back (none when the text
-/// is not one).
-QString wholeNumberText(qint64 value);
-std::optional<qint64> parseWholeNumber(const QString& text);
-
 // Entry and stay. Slots and timed events store an entry transition and a stay; the editors
 // offer only "Fade in" and "Cut in" as entries and keep the overlap mode in the stay, so a
 // stored entry of duck or sidechain shows as "Cut in" with that stay.

@@ -1,6 +1,6 @@
 #include "ui/screens/scheduling/SimulationView.h"
 
-#include "ui/screens/scheduling/ListWell.h"
+#include "ui/toolkit/ListWell.h"
 #include "ui/screens/scheduling/ScreenParts.h"
 #include "ui/toolkit/Rack.h"
 #include "ui/toolkit/RackBackground.h"

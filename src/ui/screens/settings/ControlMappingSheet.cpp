@@ -105,6 +105,10 @@ ControlMappingSheet::ControlMappingSheet(ControlSurface& surface, std::function<
     connect(&m_surface, &ControlSurface::learningChanged, this, &ControlMappingSheet::refreshRows);
     connect(&m_surface, &ControlSurface::lastMIDIChanged, this, &ControlMappingSheet::showLastMIDI);
     showLastMIDI();
+    // Named so that tests can find them.
+    m_defaultKeys->setObjectName(QStringLiteral("defaultKeys"));
+    m_clearAll->setObjectName(QStringLiteral("clearAll"));
+    m_done->setObjectName(QStringLiteral("done"));
 }
 
 ControlMappingSheet::~ControlMappingSheet()

@@ -36,10 +36,6 @@ public:
     const std::vector<MappingRow*>& rows() const { return m_rows; }
     /// The row of an action; null for an action not shown.
     MappingRow* row(const QString& id) const;
-    QLabel* lastMIDILine() const { return m_lastMIDI; }
-    QPushButton* defaultKeysButton() const { return m_defaultKeys; }
-    QPushButton* clearAllButton() const { return m_clearAll; }
-    QPushButton* doneButton() const { return m_done; }
 
     /// "Done": learning ends, then the opener's close action runs.
     void finish();

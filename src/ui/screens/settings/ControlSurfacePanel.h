@@ -29,11 +29,6 @@ public:
     /// The counts line for `keys` key and `midi` MIDI bindings; `appName` is the program's.
     static QString countsText(size_t keys, size_t midi, const QString& appName);
 
-    DAWButton* keysKey() const { return m_keys; }
-    DAWButton* midiKey() const { return m_midi; }
-    QPushButton* mapButton() const { return m_map; }
-    QLabel* devicesLabel() const { return m_devices; }
-    QLabel* countsLine() const { return m_counts; }
     /// The mapping sheet while it is shown, else null.
     ControlMappingSheet* mappingSheet() const;
 

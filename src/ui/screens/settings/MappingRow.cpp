@@ -59,6 +59,8 @@ MappingRow::MappingRow(ControlSurface& surface, const ControlAction& action, QWi
     } else {
         m_keyTag = new MappingTag(QStringLiteral("SET KEY"), skin.cyan, this);
         m_keyClear = new MappingClearButton(this);
+        m_keyTag->setObjectName(QStringLiteral("keyTag"));
+        m_keyClear->setObjectName(QStringLiteral("keyClear"));
         line->addWidget(slotCell(m_keyTag, m_keyClear, this));
         connect(m_keyTag, &MappingTag::clicked, this,
                 [this, id] { m_surface.setLearning(ControlSurface::LearnTarget::key(id)); });
@@ -66,6 +68,8 @@ MappingRow::MappingRow(ControlSurface& surface, const ControlAction& action, QWi
     }
     m_midiTag = new MappingTag(QStringLiteral("LEARN"), skin.violet, this);
     m_midiClear = new MappingClearButton(this);
+    m_midiTag->setObjectName(QStringLiteral("midiTag"));
+    m_midiClear->setObjectName(QStringLiteral("midiClear"));
     line->addWidget(slotCell(m_midiTag, m_midiClear, this));
     connect(m_midiTag, &MappingTag::clicked, this,
             [this, id] { m_surface.setLearning(ControlSurface::LearnTarget::midi(id)); });

@@ -26,10 +26,6 @@ public:
 
     const ControlAction& action() const { return m_action; }
     /// Null on a fader row.
-    MappingTag* keyTag() const { return m_keyTag; }
-    MappingClearButton* keyClear() const { return m_keyClear; }
-    MappingTag* midiTag() const { return m_midiTag; }
-    MappingClearButton* midiClear() const { return m_midiClear; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -56,6 +56,7 @@ SoundPanel::SoundPanel(StationFXStore& store, Config config, QWidget* parent)
     header->setContentsMargins(0, 0, 0, 0);
     header->setSpacing(8);
     m_key = new DAWButton(m_config.keyOff, false, accent, m_config.keyWidth);
+    m_key->setObjectName(QStringLiteral("key"));
     connect(m_key, &DAWButton::clicked, this, [this] {
         StationFXSettings s = m_store.settings();
         s.*m_config.on = !(s.*m_config.on);
@@ -63,6 +64,7 @@ SoundPanel::SoundPanel(StationFXStore& store, Config config, QWidget* parent)
     });
     header->addWidget(m_key);
     m_presetLabel = new QLabel;
+    m_presetLabel->setObjectName(QStringLiteral("presetLabel"));
     m_presetLabel->setTextFormat(Qt::PlainText);
     m_presetLabel->setFont(RackFonts::label(11, QFont::DemiBold));
     QPalette ink = m_presetLabel->palette();
@@ -72,6 +74,7 @@ SoundPanel::SoundPanel(StationFXStore& store, Config config, QWidget* parent)
     header->addStretch(1);
     if (m_config.resetFlat) {
         m_reset = new QPushButton(QStringLiteral("Reset Flat"));
+        m_reset->setObjectName(QStringLiteral("resetButton"));
         RackButtonStyle::apply(m_reset, accent, false);
         connect(m_reset, &QPushButton::clicked, this, [this] {
             if (!m_config.presets.isEmpty())
@@ -82,6 +85,7 @@ SoundPanel::SoundPanel(StationFXStore& store, Config config, QWidget* parent)
 
     m_grid = new PresetGrid(
         m_config.presets, accent, [this](int i) { m_config.apply(m_store, i); }, m_content);
+    m_grid->setObjectName(QStringLiteral("grid"));
 
     m_content->installEventFilter(this);
     connect(&m_store, &StationFXStore::settingsChanged, this, &SoundPanel::refresh);
@@ -138,6 +142,7 @@ void SoundPanel::rebuildFaders(qreal width, qreal height)
     delete m_row;
     m_faders.clear();
     m_row = new QWidget(m_content);
+    m_row->setObjectName(QStringLiteral("faderRow"));
     auto* row = new QHBoxLayout(m_row);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(kFaderGap);

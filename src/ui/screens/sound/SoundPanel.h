@@ -62,12 +62,6 @@ public:
     static qreal faderWidth(qreal contentWidth, int count);
     static qreal faderHeight(qreal contentHeight);
 
-    DAWButton* key() const { return m_key; }
-    QLabel* presetLabel() const { return m_presetLabel; }
-    PresetGrid* grid() const { return m_grid; }
-    /// Null unless the panel offers "Reset Flat".
-    QPushButton* resetButton() const { return m_reset; }
-    QWidget* faderRow() const { return m_row; }
     const std::vector<VFader*>& faders() const { return m_faders; }
     VFader* fader(const QString& label) const;
     qreal currentFaderWidth() const { return m_fw; }

@@ -107,6 +107,8 @@ SoundView::SoundView(StationFXStore& store, QWidget* parent)
     : QWidget(parent), m_eq(new SoundPanel(store, eqConfig(), this)),
       m_reverb(new SoundPanel(store, reverbConfig(), this))
 {
+    m_eq->setObjectName(QStringLiteral("eqPanel"));
+    m_reverb->setObjectName(QStringLiteral("reverbPanel"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 

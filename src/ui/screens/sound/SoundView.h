@@ -15,9 +15,6 @@ class SoundView : public QWidget {
 public:
     explicit SoundView(StationFXStore& store, QWidget* parent = nullptr);
 
-    SoundPanel* eqPanel() const { return m_eq; }
-    SoundPanel* reverbPanel() const { return m_reverb; }
-
 protected:
     void resizeEvent(QResizeEvent* event) override;
 

@@ -169,6 +169,17 @@ ExportSection::ExportSection(StreamingHub& hub, Pickers* pickers, QWidget* paren
     connect(&m_hub, &StreamingHub::configChanged, this, &ExportSection::refresh);
     connect(&m_hub, &StreamingHub::exportChanged, this, &ExportSection::refresh);
     refresh();
+    // Named so that tests can find them.
+    m_enabled->setObjectName(QStringLiteral("enabledToggle"));
+    m_details->setObjectName(QStringLiteral("details"));
+    m_folder->setObjectName(QStringLiteral("folderField"));
+    m_http->setObjectName(QStringLiteral("httpToggle"));
+    m_port->setObjectName(QStringLiteral("httpPortField"));
+    m_address->setObjectName(QStringLiteral("addressLabel"));
+    m_httpDetails->setObjectName(QStringLiteral("httpDetails"));
+    m_error->setObjectName(QStringLiteral("errorLabel"));
+    m_status->setObjectName(QStringLiteral("statusLabel"));
+    m_write->setObjectName(QStringLiteral("writeButton"));
 }
 
 ExportSection::~ExportSection() = default;

@@ -46,19 +46,6 @@ public:
     void openFolder();
     void openPage();
 
-    QCheckBox* enabledToggle() const { return m_enabled; }
-    QWidget* details() const { return m_details; }
-    QLineEdit* folderField() const { return m_folder; }
-    QLineEdit* templateField() const { return m_template; }
-    QSpinBox* historyStepper() const { return m_history; }
-    QCheckBox* httpToggle() const { return m_http; }
-    QLineEdit* portField() const { return m_port; }
-    QLabel* addressLabel() const { return m_address; }
-    QWidget* httpDetails() const { return m_httpDetails; }
-    QLabel* errorLabel() const { return m_error; }
-    QLabel* statusLabel() const { return m_status; }
-    QPushButton* writeButton() const { return m_write; }
-
 private:
     void edit(const std::function<void(ExportSettings&)>& change);
     void commitPort();

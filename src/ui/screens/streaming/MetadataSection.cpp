@@ -73,6 +73,9 @@ MetadataSection::MetadataSection(StreamingHub& hub, NowPlayingCenter& center, QW
     connect(&m_hub, &StreamingHub::configChanged, this, &MetadataSection::refresh);
     connect(&m_center, &NowPlayingCenter::currentChanged, this, &MetadataSection::refresh);
     refresh();
+    // Named so that tests can find them.
+    m_fallback->setObjectName(QStringLiteral("fallbackField"));
+    m_preview->setObjectName(QStringLiteral("previewLabel"));
 }
 
 QStringList MetadataSection::toggled(QStringList announced, TrackType type, bool on)

@@ -25,8 +25,6 @@ public:
     static QString preview(const QString& title, const QString& artist);
 
     QCheckBox* typeToggle(TrackType type) const;
-    QLineEdit* fallbackField() const { return m_fallback; }
-    QLabel* previewLabel() const { return m_preview; }
 
 private:
     void refresh();

@@ -48,6 +48,8 @@ NowPlayingSettingsPanel::NowPlayingSettingsPanel(NowPlayingCenter& center, QWidg
             [this] { m_center.setIncludeCarts(!m_center.includeCarts()); });
     connect(&m_center, &NowPlayingCenter::includeCartsChanged, this, &NowPlayingSettingsPanel::refresh);
     refresh();
+    // Named so that tests can find it.
+    m_button->setObjectName(QStringLiteral("cartsButton"));
 }
 
 void NowPlayingSettingsPanel::refresh()

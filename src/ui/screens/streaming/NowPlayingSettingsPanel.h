@@ -14,8 +14,6 @@ class NowPlayingSettingsPanel : public RackPanel {
 public:
     explicit NowPlayingSettingsPanel(NowPlayingCenter& center, QWidget* parent = nullptr);
 
-    DAWButton* cartsButton() const { return m_button; }
-
 private:
     void refresh();
 

@@ -235,6 +235,21 @@ ServerEditor::ServerEditor(StreamingHub& hub, QWidget* parent)
     connect(m_connect, &QPushButton::clicked, this, &ServerEditor::toggleConnection);
     connect(&m_hub, &StreamingHub::configChanged, this, &ServerEditor::refresh);
     connect(&m_hub, &StreamingHub::statesChanged, this, &ServerEditor::refreshState);
+    // Named so that tests can find them.
+    m_name->setObjectName(QStringLiteral("nameField"));
+    m_kind->setObjectName(QStringLiteral("kindPicker"));
+    m_port->setObjectName(QStringLiteral("portField"));
+    m_portNote->setObjectName(QStringLiteral("portNote"));
+    m_tls->setObjectName(QStringLiteral("tlsToggle"));
+    m_mount->setObjectName(QStringLiteral("mountField"));
+    m_user->setObjectName(QStringLiteral("userField"));
+    m_password->setObjectName(QStringLiteral("passwordField"));
+    m_passwordNotice->setObjectName(QStringLiteral("passwordNotice"));
+    m_sid->setObjectName(QStringLiteral("sidStepper"));
+    m_bitrate->setObjectName(QStringLiteral("bitratePicker"));
+    m_legacy->setObjectName(QStringLiteral("legacyToggle"));
+    m_lamp->setObjectName(QStringLiteral("lamp"));
+    m_state->setObjectName(QStringLiteral("stateText"));
 }
 
 void ServerEditor::bind(const QUuid& id, Binding binding)

@@ -53,23 +53,6 @@ public:
     /// CONNECT or DISCONNECT, as the key shows.
     void toggleConnection();
 
-    QLineEdit* nameField() const { return m_name; }
-    QComboBox* kindPicker() const { return m_kind; }
-    QLineEdit* hostField() const { return m_host; }
-    QLineEdit* portField() const { return m_port; }
-    QLabel* portNote() const { return m_portNote; }
-    QCheckBox* tlsToggle() const { return m_tls; }
-    QLineEdit* mountField() const { return m_mount; }
-    QLineEdit* userField() const { return m_user; }
-    QLineEdit* passwordField() const { return m_password; }
-    QLabel* passwordNotice() const { return m_passwordNotice; }
-    QSpinBox* sidStepper() const { return m_sid; }
-    QComboBox* bitratePicker() const { return m_bitrate; }
-    QCheckBox* legacyToggle() const { return m_legacy; }
-    LED* lamp() const { return m_lamp; }
-    QLabel* stateText() const { return m_state; }
-    QPushButton* connectButton() const { return m_connect; }
-
 private:
     AudioServer record() const;
     void edit(const std::function<void(AudioServer&)>& change);

@@ -133,6 +133,8 @@ StreamingView::StreamingView(const StationStores& stores, Pickers* pickers, QWid
     connect(&m_hub, &StreamingHub::statesChanged, this, &StreamingView::followStates);
     rebuildList();
     showEditor();
+    // Named so that tests can find it.
+    m_placeholder->setObjectName(QStringLiteral("placeholder"));
 }
 
 StreamingView::~StreamingView()

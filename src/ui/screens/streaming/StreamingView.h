@@ -59,13 +59,6 @@ public:
     void removeSelected();
 
     QListWidget* serverList() const { return m_list; }
-    QPushButton* removeButton() const { return m_remove; }
-    QLineEdit* stationNameField() const { return m_stationName; }
-    ServerEditor* editor() const { return m_editor; }
-    RackPanel* placeholder() const { return m_placeholder; }
-    MetadataSection* metadata() const { return m_metadata; }
-    NowPlayingSettingsPanel* nowPlayingPanel() const { return m_nowPlaying; }
-    ExportSection* exportSection() const { return m_export; }
     PanelColumn* column(int index) const { return m_columns[size_t(index)]; }
     /// Whether the list repaints for a pulsing lamp.
     bool isPulsing() const;

@@ -377,6 +377,8 @@ TEST_F(CartTimersSheetTest, TheCartWallOpensTheSheetsThatCloseThemselves)
 
 TEST_F(CartTimersSheetTest, Screenshot)
 {
+    if (!test::screenshotsWanted())
+        GTEST_SKIP() << "pictures for make screenshots only";
     RackTheme::apply(*qApp);
     load(13, QStringLiteral("Station ID"));
     CartTimer every = timer(13);
@@ -390,7 +392,7 @@ TEST_F(CartTimersSheetTest, Screenshot)
     off.enabled = false;
     timers().setTimers({night, every, off});
     const auto s = sheet(13);
-    test::saveScreenshot(*s, QStringLiteral("cart-timers"));
+    test::expectScreenshot(*s, QStringLiteral("cart-timers"));
 }
 
 } // namespace

@@ -155,7 +155,7 @@ protected:
 
     void selectRows(std::initializer_list<int> rows, bool add = false)
     {
-        QTableView* table = view->tracks()->table();
+        QTableView* table = view->tracks()->findChild<QTableView*>("trackTable");
         if (!add)
             table->clearSelection();
         for (int row : rows)
@@ -196,11 +196,12 @@ TEST_F(LibraryViewTest, EditKeysFollowTheTreeAndTheSelectionSuggestsAnImportType
         SCOPED_TRACE(c.what);
         if (c.node)
             view->setSelectedNode(c.node);
-        EXPECT_EQ(view->subButton()->isEnabled(), c.enabled);
-        EXPECT_EQ(view->categoryMenuButton()->isEnabled(), c.enabled);
+        EXPECT_EQ(view->findChild<QPushButton*>("newSubcategory")->isEnabled(), c.enabled);
+        EXPECT_EQ(view->findChild<QPushButton*>("categoryMenu")->isEnabled(), c.enabled);
         EXPECT_TRUE(view->findChild<QPushButton*>("newCategory")->isEnabled());
-        EXPECT_EQ(view->importBar()->importType(), c.type);
-        EXPECT_EQ(view->importBar()->typePicker()->currentText(), label(c.type));
+        EXPECT_EQ(view->findChild<LibraryImportBar*>()->importType(), c.type);
+        EXPECT_EQ(view->findChild<LibraryImportBar*>()->findChild<QComboBox*>("importType")->currentText(),
+                  label(c.type));
     }
 }
 
@@ -271,7 +272,7 @@ TEST_F(LibraryViewTest, DeletingTheLibraryLeavesOnlyAllTracks)
     EXPECT_EQ(view->tracks()->model()->rowCount(), 0);
     EXPECT_EQ(view->selectedNode(), std::nullopt);
     EXPECT_TRUE(view->tracks()->selection().isEmpty());
-    EXPECT_FALSE(view->removeSelectedButton()->isEnabled());
+    EXPECT_FALSE(view->findChild<QPushButton*>("removeSelected")->isEnabled());
     EXPECT_EQ(count("SELECT COUNT(*) FROM categories"), 0) << "the starting categories are not recreated";
 }
 
@@ -300,7 +301,7 @@ TEST_F(LibraryViewTest, CellsShowTheTracksFields)
     db().exec("PRAGMA foreign_keys=ON");
     library().reloadTracks();
     EXPECT_EQ(model->cellText(rowOf("Ended"), TrackTableModel::kCategory), "Uncategorised");
-    EXPECT_EQ(view->tracks()->countLabel()->text(), "2 TRACKS");
+    EXPECT_EQ(view->tracks()->findChild<QLabel*>("trackCount")->text(), "2 TRACKS");
 }
 
 TEST_F(LibraryViewTest, AddToQueueFollowsTheTableOrderAndDragsCarryEveryRow)
@@ -342,7 +343,7 @@ TEST_F(LibraryViewTest, TheRowMenuRetagsMovesAndRemoves)
     const Track b = track("B", std::nullopt);
     const Track c = track("C", std::nullopt);
     open();
-    QTableView* table = view->tracks()->table();
+    QTableView* table = view->tracks()->findChild<QTableView*>("trackTable");
     selectRows({0, 2});
     const QPoint onA = table->visualRect(table->model()->index(0, 0)).center();
     const QPoint onB = table->visualRect(table->model()->index(1, 0)).center();
@@ -376,14 +377,14 @@ TEST_F(LibraryViewTest, RemoveSelectedActsOnlyOnTheRowsShown)
     const Track loud = track("Loud", rock);
     const Track smooth = track("Smooth", jazz);
     open();
-    EXPECT_FALSE(view->removeSelectedButton()->isEnabled());
+    EXPECT_FALSE(view->findChild<QPushButton*>("removeSelected")->isEnabled());
     view->setSelectedNode(rock);
     selectRows({0});
-    EXPECT_TRUE(view->removeSelectedButton()->isEnabled());
+    EXPECT_TRUE(view->findChild<QPushButton*>("removeSelected")->isEnabled());
 
     view->setSelectedNode(jazz);
-    EXPECT_FALSE(view->removeSelectedButton()->isEnabled()) << "no picked row is in sight";
-    view->removeSelectedButton()->click();
+    EXPECT_FALSE(view->findChild<QPushButton*>("removeSelected")->isEnabled()) << "no picked row is in sight";
+    view->findChild<QPushButton*>("removeSelected")->click();
     EXPECT_TRUE(library().track(loud.id)) << "a hidden pick is never removed";
 
     view->setSelectedNode(rock);
@@ -392,12 +393,12 @@ TEST_F(LibraryViewTest, RemoveSelectedActsOnlyOnTheRowsShown)
     selectRows({rowOf("Smooth")}, true);
     EXPECT_EQ(view->tracks()->selection(), (QSet<int64_t>{loud.id, smooth.id}));
     view->setSelectedNode(jazz);
-    EXPECT_TRUE(view->removeSelectedButton()->isEnabled());
-    view->removeSelectedButton()->click();
+    EXPECT_TRUE(view->findChild<QPushButton*>("removeSelected")->isEnabled());
+    view->findChild<QPushButton*>("removeSelected")->click();
     EXPECT_FALSE(library().track(smooth.id));
     EXPECT_TRUE(library().track(loud.id));
     EXPECT_TRUE(view->tracks()->selection().isEmpty());
-    EXPECT_FALSE(view->removeSelectedButton()->isEnabled());
+    EXPECT_FALSE(view->findChild<QPushButton*>("removeSelected")->isEnabled());
 }
 
 TEST_F(LibraryViewTest, ImportsReachTheLibraryWithTheScreensChoicesAndTheFooterFollows)
@@ -412,8 +413,8 @@ TEST_F(LibraryViewTest, ImportsReachTheLibraryWithTheScreensChoicesAndTheFooterF
     const int64_t shows = category("Shows");
     open();
     view->setSelectedNode(shows);
-    view->importBar()->setImportType(TrackType::theme);
-    QLabel* status = view->tracks()->statusLabel();
+    view->findChild<LibraryImportBar*>()->setImportType(TrackType::theme);
+    QLabel* status = view->tracks()->findChild<QLabel*>("trackStatus");
     EXPECT_EQ(status->text(), "");
 
     pickers.answer({station.folder().path("one.wav")});
@@ -453,7 +454,7 @@ TEST_F(LibraryViewTest, AnImportWhoseTracksCouldNotBeStoredSaysHowManyOnTheFoote
         ASSERT_TRUE(
             test::writeWav(station.folder().path(name), {test::signals::sine(440, 1.0, 22050)}, 22050));
     open();
-    QLabel* status = view->tracks()->statusLabel();
+    QLabel* status = view->tracks()->findChild<QLabel*>("trackStatus");
     {
         DeferredSyncTransaction::FailingCommitForTesting fullDisk;
         pickers.answer({station.folder().path("a.wav"), station.folder().path("b.wav")});
@@ -498,7 +499,7 @@ TEST_F(LibraryViewTest, TracksAddedInOneTurnResetTheTableOnceAndAllShow)
     std::sort(shown.begin(), shown.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(shown, expected);
-    EXPECT_EQ(view->tracks()->countLabel()->text(), "51 TRACKS");
+    EXPECT_EQ(view->tracks()->findChild<QLabel*>("trackCount")->text(), "51 TRACKS");
 
     // The operator's own change shows at once.
     selectRows({rowOf("Second")});
@@ -513,7 +514,7 @@ TEST_F(LibraryViewTest, WatchingFoldersAndTheirMenu)
     QDir().mkpath(station.folder().path("Here"));
     QDir().mkpath(station.folder().path("There"));
     open();
-    auto* menuButton = view->importBar()->watchedMenu();
+    auto* menuButton = view->findChild<LibraryImportBar*>()->findChild<WatchedFoldersButton*>();
     EXPECT_EQ(menuButton->text(), "Watching");
 
     view->setSelectedNode(LibraryView::kAllTracks);
@@ -610,6 +611,8 @@ TEST_F(LibraryViewTest, ExportingTheCategoryListWritesTheFileOrSaysWhyNot)
 
 TEST_F(LibraryViewTest, Screenshot)
 {
+    if (!test::screenshotsWanted())
+        GTEST_SKIP() << "pictures for make screenshots only";
     library().deleteEntireLibrary();
     const int64_t music = category("Music");
     const int64_t rock = category("Rock", music);
@@ -639,7 +642,7 @@ TEST_F(LibraryViewTest, Screenshot)
     view->tree()->expandAll();
     selectRows({1});
     QTest::qWait(50);
-    test::saveScreenshot(window, "library");
+    test::expectScreenshot(window, "library");
     view->setParent(nullptr);
 }
 

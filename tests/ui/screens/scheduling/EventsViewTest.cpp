@@ -3,11 +3,11 @@
 #include "Screenshots.h"
 #include "scheduling/AutoDJ.h"
 #include "scheduling/AutoDJFixture.h"
-#include "ui/screens/scheduling/CommitLineEdit.h"
+#include "ui/toolkit/CommitLineEdit.h"
 #include "ui/screens/scheduling/EventRow.h"
 #include "ui/screens/scheduling/EventsView.h"
 #include "ui/screens/scheduling/SchedulingRules.h"
-#include "ui/screens/scheduling/TimeOfDayField.h"
+#include "ui/toolkit/TimeOfDayField.h"
 #include "ui/screens/scheduling/TrackPickButton.h"
 #include "ui/toolkit/LED.h"
 #include "ui/toolkit/Rack.h"
@@ -303,39 +303,6 @@ TEST_F(EventsViewTest, TimesPerHourPickerShowsAtMostTwelve)
     EXPECT_TRUE(row->nextText()->text().startsWith("20× an hour at"))
         << row->nextText()->text().toStdString();
     EXPECT_EQ(stored(id).timesPerHour, 20);
-}
-
-TEST(TimeOfDayFieldEntry, LimitsEachBoxWithoutCarrying)
-{
-    using B = TimeOfDayField::Box;
-    struct Case {
-        int seconds;
-        B box;
-        qint64 value;
-        bool hours;
-        int result;
-    };
-    const Case cases[] = {
-        {0, B::hours, 25, true, 23 * 3600},   {0, B::minutes, 75, true, 59 * 60},
-        {45296, B::seconds, -4, true, 45240}, {125, B::minutes, 7, false, 425},
-        {3599, B::seconds, 99, false, 3599},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.value);
-        EXPECT_EQ(TimeOfDayField::entered(c.seconds, c.box, c.value, c.hours), c.result);
-    }
-    TimeOfDayField field(true);
-    int stored = 0;
-    QObject::connect(&field, &TimeOfDayField::secondsEdited, [&](int s) { stored = s; });
-    const std::pair<B, const char*> typed[] = {{B::hours, "12"}, {B::minutes, "34"}, {B::seconds, "56"}};
-    for (const auto& [box, text] : typed) {
-        field.box(box)->setText(text);
-        Q_EMIT field.box(box)->committed();
-    }
-    EXPECT_EQ(stored, 45296);
-    field.box(B::minutes)->setText("x");
-    Q_EMIT field.box(B::minutes)->committed();
-    EXPECT_EQ(field.box(B::minutes)->text(), "34");
 }
 
 TEST_F(EventsViewTest, NextTextOfAWeeklyFridayShow)

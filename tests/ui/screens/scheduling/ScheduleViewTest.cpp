@@ -19,7 +19,9 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cstdlib>
 #include <numeric>
+#include <tuple>
 
 #include <sys/stat.h>
 
@@ -317,7 +319,7 @@ TEST_F(ScheduleViewTest, UnreadableFilesLeaveTheScheduleAsItWas)
     EXPECT_EQ(clocks->schedule(), before);
 }
 
-TEST_F(ScheduleViewTest, GridWithThreeClocksScreenshot)
+TEST_F(ScheduleViewTest, GridWithThreeClocksPaintsEachHourInItsClocksColour)
 {
     const int64_t a = *clocks->createClock("Music Hour", {ClockSlot{}});
     const int64_t b = *clocks->createClock("Show Hour", {ClockSlot{}});
@@ -329,8 +331,26 @@ TEST_F(ScheduleViewTest, GridWithThreeClocksScreenshot)
     for (int h = 0; h < 6; ++h)
         clocks->setHour(c, h);
     auto view = makeView(1000);
-    QTest::qWait(20);
     test::saveScreenshot(*view, "schedule-grid");
+
+    // A cell is its clock's colour at 85 % over the ground: of the three clocks' colours, its
+    // own is the nearest. Sampled at the cell's left edge, clear of the name in its middle.
+    const QImage picture = view->grid()->grab().toImage();
+    const auto distance = [](const QColor& x, const QColor& y) {
+        return std::abs(x.red() - y.red()) + std::abs(x.green() - y.green()) + std::abs(x.blue() - y.blue());
+    };
+    const int64_t ids[] = {a, b, c};
+    const std::tuple<int, int, int64_t> cells[] = {{0, 10, a}, {4, 19, b}, {6, 18, a}, {2, 3, c}, {6, 0, c}};
+    for (const auto& [day, hour, clock] : cells) {
+        SCOPED_TRACE(day * 24 + hour);
+        const QRect box = view->grid()->cellRect(day, hour);
+        const QColor seen = picture.pixelColor(box.left() + 4, box.center().y());
+        const int64_t nearest = *std::min_element(std::begin(ids), std::end(ids), [&](int64_t x, int64_t y) {
+            return distance(seen, SchedulingRules::clockColor(x)) <
+                   distance(seen, SchedulingRules::clockColor(y));
+        });
+        EXPECT_EQ(nearest, clock) << seen.name().toStdString();
+    }
 }
 
 } // namespace

@@ -2,11 +2,11 @@
 
 #include "Screenshots.h"
 #include "ui/screens/scheduling/ClockEditorView.h"
-#include "ui/screens/scheduling/MinSecField.h"
 #include "ui/screens/scheduling/SchedulingRules.h"
 #include "ui/screens/scheduling/SlotRow.h"
-#include "ui/screens/scheduling/TimeField.h"
 #include "ui/screens/scheduling/TrackPickButton.h"
+#include "ui/toolkit/CommitLineEdit.h"
+#include "ui/toolkit/MinSecField.h"
 #include "ui/toolkit/Rack.h"
 
 #include <QCheckBox>
@@ -238,105 +238,6 @@ TEST_F(SlotRowTest, HardTriggerToggleShowsTheFieldAndTheNextFire)
     row->hardToggle()->click();
     EXPECT_FALSE(slot.hardStart);
     EXPECT_FALSE(row->hardStartField()->isVisible());
-}
-
-TEST(TimeFieldParse, AcceptsMinutesOrMinutesAndSeconds)
-{
-    const std::pair<const char*, std::optional<int>> cases[] = {
-        {"5", 300},
-        {"90", 3600},
-        {"1:30", 90},
-        {"1:75", 135},
-        {"+2:00", 120},
-        {"2 : 05", 125},
-        {"\t2\t:05", 125},
-        {"-3", 0},
-        {"1:-30", 30},
-        {"5:", 300},
-        {"::5", 300},
-        {":30", 1800},
-        {"", std::nullopt},
-        {"1:2:3", std::nullopt},
-        {"1.5", std::nullopt},
-        {"1 30", std::nullopt},
-        {"ab", std::nullopt},
-        {"9223372036854775807", 3600},
-        {"-9223372036854775807", 0},
-        {"9223372036854775807:9223372036854775807", 3600},
-        {"99999999999999999999", std::nullopt},
-    };
-    for (const auto& [text, expected] : cases) {
-        SCOPED_TRACE(text);
-        EXPECT_EQ(TimeField::parse(QString::fromUtf8(text)), expected);
-    }
-}
-
-class TimeFieldTest : public test::SchedulingScreenTest {};
-
-TEST_F(TimeFieldTest, CommitsOnLeavingAndKeepsTypedTextAgainstOutsideChanges)
-{
-    QWidget window;
-    auto* field = new TimeField(&window);
-    auto* other = new QLineEdit(&window);
-    other->move(0, 40);
-    std::vector<int> stored;
-    QObject::connect(field, &TimeField::secondsEdited, [&](int s) { stored.push_back(s); });
-    field->setSeconds(1800);
-    showAndWait(window);
-    EXPECT_EQ(field->text(), "30:00");
-
-    field->setFocus();
-    field->selectAll();
-    QTest::keyClicks(field, "1:75");
-    field->setSeconds(600); // an outside change while typing
-    EXPECT_EQ(field->text(), "1:75");
-    other->setFocus();
-    EXPECT_EQ(stored, std::vector<int>{135});
-    EXPECT_EQ(field->text(), "2:15");
-
-    // Leaving without typing commits the unchanged text again; rejected text snaps back.
-    field->setFocus();
-    other->setFocus();
-    EXPECT_EQ(stored, (std::vector<int>{135, 135}));
-    field->setFocus();
-    field->selectAll();
-    QTest::keyClicks(field, "1 30");
-    QTest::keyClick(field, Qt::Key_Return);
-    EXPECT_EQ(stored.size(), 2u);
-    EXPECT_EQ(field->text(), "2:15");
-    field->setSeconds(3600);
-    other->setFocus();
-    field->setSeconds(3600);
-    EXPECT_EQ(field->text(), "60:00");
-}
-
-TEST_F(TimeFieldTest, MinSecBoxesClampEachPartAndTheTotal)
-{
-    struct Case {
-        int seconds;
-        bool minutesBox;
-        QString typed;
-        int stored;
-    };
-    const Case cases[] = {
-        {30, true, "75", 59 * 60 + 30}, {125, false, "-5", 120}, {3600, false, "30", 3600},
-        {3600, true, "x", 3600},        {61, true, "1,000", 61},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.typed.toStdString());
-        MinSecField field;
-        field.setSeconds(c.seconds);
-        int stored = c.seconds;
-        QObject::connect(&field, &MinSecField::secondsEdited, [&](int s) { stored = s; });
-        CommitLineEdit* box = c.minutesBox ? field.minutesBox() : field.secondsBox();
-        box->setText(c.typed);
-        Q_EMIT box->committed();
-        EXPECT_EQ(stored, c.stored);
-    }
-    MinSecField full;
-    full.setSeconds(3600);
-    EXPECT_EQ(full.minutesBox()->text(), "60");
-    EXPECT_EQ(full.secondsBox()->text(), "0");
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 // The keyboard and MIDI panel and its mapping sheet, on the station's own control surface:
-// keys typed with QTest go through the surface's application-wide filter, MIDI through its
-// handler, as the sequencer would deliver it.
+// keys typed with QTest go through the window's application-wide filter into the surface,
+// MIDI through its handler, as the sequencer would deliver it.
 #include "ScreenStation.h"
 #include "Screenshots.h"
+#include "app/KeyMonitor.h"
 #include "control/ControlSurface.h"
 #include "core/Brand.h"
 #include "core/JSONStore.h"
@@ -39,14 +40,15 @@ class MappingSheetTest : public ::testing::Test {
 protected:
     MappingSheetTest() : surface(station.stores().controls), sheet(surface, [this] { ++closed; })
     {
+        QApplication::instance()->installEventFilter(&keys);
         sheet.show();
         QApplication::setActiveWindow(&sheet);
         sheet.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&sheet));
     }
 
-    MappingTag* keyTag(const QString& id) { return sheet.row(id)->keyTag(); }
-    MappingTag* midiTag(const QString& id) { return sheet.row(id)->midiTag(); }
+    MappingTag* keyTag(const QString& id) { return sheet.row(id)->findChild<MappingTag*>("keyTag"); }
+    MappingTag* midiTag(const QString& id) { return sheet.row(id)->findChild<MappingTag*>("midiTag"); }
     /// A key typed at whatever has the focus in the sheet, as the operator would.
     void type(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
@@ -56,6 +58,7 @@ protected:
 
     test::ScreenStation station;
     ControlSurface& surface;
+    KeyMonitor keys{surface};
     int closed = 0;
     ControlMappingSheet sheet;
 };
@@ -73,18 +76,19 @@ TEST_F(MappingSheetTest, ShowsEveryGroupInOrderWithFadersTakingNoKey)
     for (MappingRow* row : sheet.rows()) {
         SCOPED_TRACE(row->action().id.toStdString());
         const bool fader = row->action().kind == ControlAction::Kind::fader;
-        EXPECT_EQ(row->keyTag() == nullptr, fader);
+        EXPECT_EQ(row->findChild<MappingTag*>("keyTag") == nullptr, fader);
         EXPECT_EQ(row->findChild<QLabel*>("noKey") != nullptr, fader) << "a fader's key column is a plain —";
         if (!fader) {
-            EXPECT_EQ(row->keyTag()->shownText(), "SET KEY");
-            EXPECT_TRUE(row->keyClear()->isHidden());
+            EXPECT_EQ(row->findChild<MappingTag*>("keyTag")->shownText(), "SET KEY");
+            EXPECT_TRUE(row->findChild<MappingClearButton*>("keyClear")->isHidden());
         }
-        EXPECT_EQ(row->midiTag()->shownText(), "LEARN");
-        EXPECT_TRUE(row->midiClear()->isHidden());
+        EXPECT_EQ(row->findChild<MappingTag*>("midiTag")->shownText(), "LEARN");
+        EXPECT_TRUE(row->findChild<MappingClearButton*>("midiClear")->isHidden());
     }
-    EXPECT_EQ(sheet.lastMIDILine()->text(), "Move a control to see it here");
+    EXPECT_EQ(sheet.findChild<QLabel*>("lastMIDI")->text(), "Move a control to see it here");
     // A hidden clear button keeps its place, so rows do not shift as bindings come and go.
-    EXPECT_TRUE(sheet.row("play")->keyClear()->sizePolicy().retainSizeWhenHidden());
+    EXPECT_TRUE(
+        sheet.row("play")->findChild<MappingClearButton*>("keyClear")->sizePolicy().retainSizeWhenHidden());
 }
 
 TEST_F(MappingSheetTest, ReturnBindsReturnWhileAKeySlotLearnsAndEscOnlyEndsLearning)
@@ -101,7 +105,7 @@ TEST_F(MappingSheetTest, ReturnBindsReturnWhileAKeySlotLearnsAndEscOnlyEndsLearn
     EXPECT_FALSE(surface.learning());
     EXPECT_EQ(surface.map().keys.at("play"), (KeyBinding{Qt::Key_Return, {}, "Return"}));
     EXPECT_EQ(keyTag("play")->shownText(), "Return");
-    EXPECT_FALSE(sheet.row("play")->keyClear()->isHidden());
+    EXPECT_FALSE(sheet.row("play")->findChild<MappingClearButton*>("keyClear")->isHidden());
     EXPECT_EQ(controlsFile()["keys"].toObject()["play"].toObject()["label"].toString(), "Return");
 
     QTest::mouseClick(keyTag("stop"), Qt::LeftButton);
@@ -116,9 +120,9 @@ TEST_F(MappingSheetTest, ReturnBindsReturnWhileAKeySlotLearnsAndEscOnlyEndsLearn
     type(Qt::Key_Return);
     EXPECT_EQ(keyTag("stop")->shownText(), "Return");
     EXPECT_EQ(keyTag("play")->shownText(), "SET KEY");
-    EXPECT_TRUE(sheet.row("play")->keyClear()->isHidden());
+    EXPECT_TRUE(sheet.row("play")->findChild<MappingClearButton*>("keyClear")->isHidden());
 
-    QTest::mouseClick(sheet.row("stop")->keyClear(), Qt::LeftButton);
+    QTest::mouseClick(sheet.row("stop")->findChild<MappingClearButton*>("keyClear"), Qt::LeftButton);
     EXPECT_TRUE(surface.map().keys.empty());
     EXPECT_EQ(keyTag("stop")->shownText(), "SET KEY");
 
@@ -141,8 +145,8 @@ TEST_F(MappingSheetTest, MIDILearnsThroughTheSurfaceAndShowsTheLastMessageAtMost
     surface.handle(0xB0, 7, 64);
     EXPECT_FALSE(surface.learning());
     EXPECT_EQ(midiTag("fader.mic")->shownText(), "CC 7 · ch 1");
-    EXPECT_FALSE(sheet.row("fader.mic")->midiClear()->isHidden());
-    EXPECT_EQ(sheet.lastMIDILine()->text(), "Last MIDI: CC 7 · ch 1 · 64");
+    EXPECT_FALSE(sheet.row("fader.mic")->findChild<MappingClearButton*>("midiClear")->isHidden());
+    EXPECT_EQ(sheet.findChild<QLabel*>("lastMIDI")->text(), "Last MIDI: CC 7 · ch 1 · 64");
 
     const struct {
         double after;
@@ -157,7 +161,7 @@ TEST_F(MappingSheetTest, MIDILearnsThroughTheSurfaceAndShowsTheLastMessageAtMost
         SCOPED_TRACE(t.value);
         station.clock().advance(t.after);
         surface.handle(0xB0, 7, t.value);
-        EXPECT_EQ(sheet.lastMIDILine()->text(), t.shown);
+        EXPECT_EQ(sheet.findChild<QLabel*>("lastMIDI")->text(), t.shown);
     }
 
     // The row does not judge the message: a note is learned on a fader row too, and the same
@@ -169,14 +173,14 @@ TEST_F(MappingSheetTest, MIDILearnsThroughTheSurfaceAndShowsTheLastMessageAtMost
     surface.handle(0xB0, 7, 0);
     EXPECT_EQ(midiTag("pad.1")->shownText(), "CC 7 · ch 1");
     EXPECT_EQ(midiTag("fader.mic")->shownText(), "LEARN");
-    EXPECT_TRUE(sheet.row("fader.mic")->midiClear()->isHidden());
+    EXPECT_TRUE(sheet.row("fader.mic")->findChild<MappingClearButton*>("midiClear")->isHidden());
     EXPECT_FALSE(surface.map().midiOn);
 }
 
 TEST_F(MappingSheetTest, DoneEndsLearningBeforeItCloses)
 {
     QTest::mouseClick(midiTag("auto"), Qt::LeftButton);
-    QTest::mouseClick(sheet.doneButton(), Qt::LeftButton);
+    QTest::mouseClick(sheet.findChild<QPushButton*>("done"), Qt::LeftButton);
     EXPECT_FALSE(surface.learning());
     EXPECT_EQ(closed, 1);
     sheet.reject(); // Esc, or a window closing it, does not close the sheet
@@ -191,7 +195,7 @@ TEST_F(MappingSheetTest, ClearAllAndDefaultKeysTouchOnlyTheirBindings)
     QTest::mouseClick(midiTag("play"), Qt::LeftButton);
     surface.handle(0x90, 60, 90);
 
-    QTest::mouseClick(sheet.defaultKeysButton(), Qt::LeftButton);
+    QTest::mouseClick(sheet.findChild<QPushButton*>("defaultKeys"), Qt::LeftButton);
     const std::map<QString, KeyBinding>& keys = surface.map().keys;
     for (int n = 1; n <= 12; ++n) {
         SCOPED_TRACE(n);
@@ -205,7 +209,7 @@ TEST_F(MappingSheetTest, ClearAllAndDefaultKeysTouchOnlyTheirBindings)
     EXPECT_EQ(midiTag("play")->shownText(), "Note 60 · ch 1");
 
     QTest::mouseClick(midiTag("stop"), Qt::LeftButton); // learning is left as it is
-    QTest::mouseClick(sheet.clearAllButton(), Qt::LeftButton);
+    QTest::mouseClick(sheet.findChild<QPushButton*>("clearAll"), Qt::LeftButton);
     EXPECT_TRUE(surface.map().keys.empty());
     EXPECT_TRUE(surface.map().midi.empty());
     EXPECT_EQ(surface.learning(), Target::midi("stop"));
@@ -243,7 +247,7 @@ TEST(ControlSurfacePanel, FollowsTheSurfaceAndOpensTheSheetUntilDone)
     panel.show();
     const QString tail = " MIDI controls mapped. Keys work while " + Brand::displayName() +
                          " is the front app; MIDI works all the time.";
-    EXPECT_EQ(panel.countsLine()->text(), "0 keys and 0" + tail);
+    EXPECT_EQ(panel.findChild<QLabel*>("mappingCounts")->text(), "0 keys and 0" + tail);
     EXPECT_EQ(
         ControlSurfacePanel::countsText(1, 0, "Quorvane"),
         "1 keys and 0 MIDI controls mapped. Keys work while Quorvane is the front app; MIDI works all the "
@@ -261,14 +265,16 @@ TEST(ControlSurfacePanel, FollowsTheSurfaceAndOpensTheSheetUntilDone)
         SCOPED_TRACE(d.text);
         EXPECT_EQ(ControlSurfacePanel::deviceLine(d.devices), (std::pair<QString, QColor>(d.text, d.color)));
     }
-    EXPECT_EQ(panel.devicesLabel()->text(), ControlSurfacePanel::deviceLine(surface.devices()).first);
+    EXPECT_EQ(panel.findChild<QLabel*>("midiDevices")->text(),
+              ControlSurfacePanel::deviceLine(surface.devices()).first);
 
     // The switches keep every binding and the file holds the flag after each tap.
     surface.loadDefaultKeys();
-    EXPECT_EQ(panel.countsLine()->text(), "14 keys and 0" + tail);
+    EXPECT_EQ(panel.findChild<QLabel*>("mappingCounts")->text(), "14 keys and 0" + tail);
     const ControlMap bound = surface.map();
     for (const auto& [key, flag] :
-         {std::pair<DAWButton*, const char*>{panel.keysKey(), "keyboardOn"}, {panel.midiKey(), "midiOn"}}) {
+         {std::pair<DAWButton*, const char*>{panel.findChild<DAWButton*>("keysKey"), "keyboardOn"},
+          {panel.findChild<DAWButton*>("midiKey"), "midiOn"}}) {
         SCOPED_TRACE(flag);
         for (const bool on : {false, true}) {
             QTest::mouseClick(key, Qt::LeftButton);
@@ -278,15 +284,15 @@ TEST(ControlSurfacePanel, FollowsTheSurfaceAndOpensTheSheetUntilDone)
         }
     }
 
-    QTest::mouseClick(panel.mapButton(), Qt::LeftButton);
+    QTest::mouseClick(panel.findChild<QPushButton*>("mapKeys"), Qt::LeftButton);
     ControlMappingSheet* sheet = panel.mappingSheet();
     ASSERT_TRUE(sheet);
     EXPECT_TRUE(sheet->isVisible());
     panel.showMapping();
     EXPECT_EQ(panel.mappingSheet(), sheet) << "one sheet at a time";
     sheet->clearAll();
-    EXPECT_EQ(panel.countsLine()->text(), "0 keys and 0" + tail);
-    QTest::mouseClick(sheet->doneButton(), Qt::LeftButton);
+    EXPECT_EQ(panel.findChild<QLabel*>("mappingCounts")->text(), "0 keys and 0" + tail);
+    QTest::mouseClick(sheet->findChild<QPushButton*>("done"), Qt::LeftButton);
     EXPECT_FALSE(panel.mappingSheet());
     QTest::qWait(0);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -302,7 +308,7 @@ TEST(ControlSurfacePanel, ASheetTakenAwayWithItsScreenLeavesNoLearningBehind)
     auto panel = std::make_unique<ControlSurfacePanel>(surface);
     panel->show();
     panel->showMapping();
-    QTest::mouseClick(panel->mappingSheet()->row("play")->keyTag(), Qt::LeftButton);
+    QTest::mouseClick(panel->mappingSheet()->row("play")->findChild<MappingTag*>("keyTag"), Qt::LeftButton);
     ASSERT_EQ(surface.learning(), Target::key("play"));
     panel.reset();
     EXPECT_FALSE(surface.learning());

@@ -147,7 +147,7 @@ protected:
 
     static PresetTile* tile(SoundPanel* panel, const QString& name)
     {
-        for (PresetTile* t : panel->grid()->tiles())
+        for (PresetTile* t : panel->findChild<PresetGrid*>("grid")->tiles())
             if (t->name() == name)
                 return t;
         return nullptr;
@@ -155,7 +155,7 @@ protected:
     static int litTiles(SoundPanel* panel)
     {
         int lit = 0;
-        for (PresetTile* t : panel->grid()->tiles())
+        for (PresetTile* t : panel->findChild<PresetGrid*>("grid")->tiles())
             lit += t->isSelected();
         return lit;
     }
@@ -168,36 +168,38 @@ protected:
 TEST_F(SoundViewTest, PanelsSplitTheWidthAndSizeTheirFaders)
 {
     auto view = show({1201, 640});
-    EXPECT_EQ(view->eqPanel()->geometry(), QRect(0, 0, 600, 640));
-    EXPECT_EQ(view->reverbPanel()->geometry(), QRect(600, 0, 601, 640));
-    for (SoundPanel* panel : {view->eqPanel(), view->reverbPanel()}) {
+    EXPECT_EQ(view->findChild<SoundPanel*>("eqPanel")->geometry(), QRect(0, 0, 600, 640));
+    EXPECT_EQ(view->findChild<SoundPanel*>("reverbPanel")->geometry(), QRect(600, 0, 601, 640));
+    for (SoundPanel* panel :
+         {view->findChild<SoundPanel*>("eqPanel"), view->findChild<SoundPanel*>("reverbPanel")}) {
         const QSize content = panel->contentSize();
         const int n = int(panel->faders().size());
         EXPECT_EQ(panel->currentFaderWidth(), SoundPanel::faderWidth(content.width(), n));
         EXPECT_EQ(panel->currentFaderHeight(), SoundPanel::faderHeight(content.height()));
         EXPECT_EQ(panel->faders().front()->config().faderWidth, panel->currentFaderWidth());
         // The faders sit below the grid and inside the panel.
-        EXPECT_GE(panel->faderRow()->y(), panel->grid()->geometry().bottom());
-        EXPECT_LE(panel->faderRow()->geometry().bottom(), content.height());
+        EXPECT_GE(panel->findChild<QWidget*>("faderRow")->y(),
+                  panel->findChild<PresetGrid*>("grid")->geometry().bottom());
+        EXPECT_LE(panel->findChild<QWidget*>("faderRow")->geometry().bottom(), content.height());
     }
     QStringList eq;
-    for (VFader* f : view->eqPanel()->faders())
+    for (VFader* f : view->findChild<SoundPanel*>("eqPanel")->faders())
         eq << f->config().label;
     EXPECT_EQ(eq, QStringList({"LOW CUT", "60", "150", "400", "1K", "2.5K", "5K", "10K", "OUTPUT"}));
-    EXPECT_EQ(view->reverbPanel()->faders().size(), 7u);
+    EXPECT_EQ(view->findChild<SoundPanel*>("reverbPanel")->faders().size(), 7u);
 }
 
 TEST_F(SoundViewTest, ABandFaderStoresHalfDecibelsAndCustom)
 {
     store->applyEQ(EQPreset::all()[1]);
     auto view = show();
-    SoundPanel* eq = view->eqPanel();
+    SoundPanel* eq = view->findChild<SoundPanel*>("eqPanel");
     ASSERT_EQ(litTiles(eq), 1);
     VFader* band = eq->fader("60");
     test::dragTo(*band, 3.26f);
     EXPECT_EQ(store->settings().gains[0], 3.5f);
     EXPECT_EQ(store->settings().eqPreset, "Custom");
-    EXPECT_EQ(eq->presetLabel()->text(), "Preset: Custom");
+    EXPECT_EQ(eq->findChild<QLabel*>("presetLabel")->text(), "Preset: Custom");
     EXPECT_EQ(litTiles(eq), 0);
     EXPECT_EQ(band->readout(), "+3.5 dB");
 }
@@ -205,10 +207,10 @@ TEST_F(SoundViewTest, ABandFaderStoresHalfDecibelsAndCustom)
 TEST_F(SoundViewTest, TheEqKeyAndTilesSwitchTheEqualiserAsNamed)
 {
     auto view = show();
-    SoundPanel* eq = view->eqPanel();
+    SoundPanel* eq = view->findChild<SoundPanel*>("eqPanel");
     ASSERT_FALSE(store->settings().eqOn);
-    EXPECT_EQ(eq->key()->text(), "EQ OFF");
-    EXPECT_FALSE(eq->faderRow()->isEnabled());
+    EXPECT_EQ(eq->findChild<DAWButton*>("key")->text(), "EQ OFF");
+    EXPECT_FALSE(eq->findChild<QWidget*>("faderRow")->isEnabled());
 
     // Off: the faders take no input.
     const Settings before = store->settings();
@@ -218,32 +220,32 @@ TEST_F(SoundViewTest, TheEqKeyAndTilesSwitchTheEqualiserAsNamed)
 
     QTest::mouseClick(tile(eq, "Warm Radio"), Qt::LeftButton);
     EXPECT_TRUE(store->settings().eqOn);
-    EXPECT_EQ(eq->key()->text(), "EQ ON");
-    EXPECT_TRUE(eq->key()->isOn());
-    EXPECT_TRUE(eq->faderRow()->isEnabled());
+    EXPECT_EQ(eq->findChild<DAWButton*>("key")->text(), "EQ ON");
+    EXPECT_TRUE(eq->findChild<DAWButton*>("key")->isOn());
+    EXPECT_TRUE(eq->findChild<QWidget*>("faderRow")->isEnabled());
     EXPECT_TRUE(tile(eq, "Warm Radio")->isSelected());
 
     // The key flips the switch alone.
-    QTest::mouseClick(eq->key(), Qt::LeftButton);
+    QTest::mouseClick(eq->findChild<DAWButton*>("key"), Qt::LeftButton);
     EXPECT_FALSE(store->settings().eqOn);
     EXPECT_EQ(store->settings().eqPreset, "Warm Radio");
 
     QTest::mouseClick(tile(eq, "Flat"), Qt::LeftButton);
     EXPECT_FALSE(store->settings().eqOn);
     EXPECT_EQ(store->settings().eqPreset, "Flat");
-    EXPECT_EQ(eq->presetLabel()->text(), "Preset: Flat");
+    EXPECT_EQ(eq->findChild<QLabel*>("presetLabel")->text(), "Preset: Flat");
 }
 
 TEST_F(SoundViewTest, ResetFlatIsTheFlatTile)
 {
     auto view = show();
-    SoundPanel* eq = view->eqPanel();
+    SoundPanel* eq = view->findChild<SoundPanel*>("eqPanel");
     QTest::mouseClick(tile(eq, "Loud FM"), Qt::LeftButton);
     QTest::mouseClick(tile(eq, "Flat"), Qt::LeftButton);
     const Settings byTile = store->settings();
     QTest::mouseClick(tile(eq, "Loud FM"), Qt::LeftButton);
     ASSERT_NE(store->settings(), byTile);
-    QTest::mouseClick(eq->resetButton(), Qt::LeftButton);
+    QTest::mouseClick(eq->findChild<QPushButton*>("resetButton"), Qt::LeftButton);
     EXPECT_EQ(store->settings(), byTile);
     EXPECT_TRUE(store->settings().eqOn);
 }
@@ -251,18 +253,18 @@ TEST_F(SoundViewTest, ResetFlatIsTheFlatTile)
 TEST_F(SoundViewTest, ReverbTilesSwitchTheReverbAndSizeResetsToCustom)
 {
     auto view = show();
-    SoundPanel* reverb = view->reverbPanel();
-    EXPECT_EQ(reverb->key()->text(), "REVERB OFF");
+    SoundPanel* reverb = view->findChild<SoundPanel*>("reverbPanel");
+    EXPECT_EQ(reverb->findChild<DAWButton*>("key")->text(), "REVERB OFF");
     QTest::mouseClick(tile(reverb, "Church"), Qt::LeftButton);
     EXPECT_TRUE(store->settings().reverbOn);
-    EXPECT_EQ(reverb->key()->text(), "REVERB ON");
+    EXPECT_EQ(reverb->findChild<DAWButton*>("key")->text(), "REVERB ON");
     QTest::mouseClick(tile(reverb, "Off"), Qt::LeftButton);
     EXPECT_FALSE(store->settings().reverbOn);
     EXPECT_TRUE(tile(reverb, "Off")->isSelected());
     EXPECT_EQ(litTiles(reverb), 1);
 
     // A reset on a value that is already the reset value still names the preset Custom.
-    QTest::mouseClick(reverb->key(), Qt::LeftButton);
+    QTest::mouseClick(reverb->findChild<DAWButton*>("key"), Qt::LeftButton);
     ASSERT_TRUE(store->settings().reverbOn);
     Settings at60 = store->settings();
     at60.sizeMs = 60;
@@ -278,8 +280,8 @@ TEST_F(SoundViewTest, ReverbTilesSwitchTheReverbAndSizeResetsToCustom)
 TEST_F(SoundViewTest, ATileReachesTheChainAndTheSettingsFile)
 {
     auto view = show();
-    QTest::mouseClick(tile(view->eqPanel(), "Loud FM"), Qt::LeftButton);
-    QTest::mouseClick(tile(view->reverbPanel(), "Church"), Qt::LeftButton);
+    QTest::mouseClick(tile(view->findChild<SoundPanel*>("eqPanel"), "Loud FM"), Qt::LeftButton);
+    QTest::mouseClick(tile(view->findChild<SoundPanel*>("reverbPanel"), "Church"), Qt::LeftButton);
     // The file follows the store within its save delay.
     std::optional<Settings> read;
     EXPECT_TRUE(QTest::qWaitFor(
@@ -309,14 +311,18 @@ TEST(SoundTab, ShowsTheStationSoundScreenOnTheStationsStore)
     screen->resize(1360, 700);
     screen->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(screen.get()));
-    QTest::mouseClick(view->eqPanel()->resetButton(), Qt::LeftButton);
-    QTest::mouseClick(view->eqPanel()->grid()->tiles()[2], Qt::LeftButton);
+    QTest::mouseClick(view->findChild<SoundPanel*>("eqPanel")->findChild<QPushButton*>("resetButton"),
+                      Qt::LeftButton);
+    QTest::mouseClick(view->findChild<SoundPanel*>("eqPanel")->findChild<PresetGrid*>("grid")->tiles()[2],
+                      Qt::LeftButton);
     EXPECT_EQ(station.state().stationFX().settings().eqPreset, "Bright & Clear");
     EXPECT_TRUE(station.state().stationFX().settings().eqOn);
 }
 
 TEST_F(SoundViewTest, Screenshots)
 {
+    if (!test::screenshotsWanted())
+        GTEST_SKIP() << "pictures for make screenshots only";
     std::optional<StationSkin> glowing, flat;
     for (StationSkin skin : allStationSkins()) {
         const SkinPalette p = palette(skin);
@@ -331,10 +337,10 @@ TEST_F(SoundViewTest, Screenshots)
         ASSERT_TRUE(skin);
         Rack::setSkin(*skin);
         auto view = show({1360, 760});
-        test::saveScreenshot(*view, QStringLiteral("sound-") + rawValue(*skin));
+        test::expectScreenshot(*view, QStringLiteral("sound-") + rawValue(*skin));
     }
     auto small = show({900, 520});
-    test::saveScreenshot(*small, QStringLiteral("sound-small"));
+    test::expectScreenshot(*small, QStringLiteral("sound-small"));
 }
 
 } // namespace

@@ -26,7 +26,7 @@ TEST(ServerEditorLockedKeyring, ARefusedPasswordSaysItIsNotSaved)
     StreamingView view(station.stores());
     view.resize(1180, 760);
     view.show();
-    ServerEditor* e = view.editor();
+    ServerEditor* e = view.findChild<ServerEditor*>();
     ASSERT_EQ(e->serverID(), id);
 
     ASSERT_TRUE(test::lockLoginCollection());
@@ -34,18 +34,21 @@ TEST(ServerEditorLockedKeyring, ARefusedPasswordSaysItIsNotSaved)
         ~Unlock() { EXPECT_TRUE(test::unlockLoginCollection()); }
     } unlock;
 
-    e->passwordField()->setFocus();
-    QTest::keyClicks(e->passwordField(), "secret");
-    Q_EMIT e->passwordField()->editingFinished();
-    EXPECT_TRUE(e->passwordNotice()->isVisible());
-    EXPECT_EQ(e->passwordNotice()->text(), "The keyring refused the password; it is not saved.");
-    EXPECT_EQ(e->passwordField()->text(), "secret") << "what was typed stays for another try";
+    e->findChild<QLineEdit*>("passwordField")->setFocus();
+    QTest::keyClicks(e->findChild<QLineEdit*>("passwordField"), "secret");
+    Q_EMIT e->findChild<QLineEdit*>("passwordField")->editingFinished();
+    EXPECT_TRUE(e->findChild<QLabel*>("passwordNotice")->isVisible());
+    EXPECT_EQ(e->findChild<QLabel*>("passwordNotice")->text(),
+              "The keyring refused the password; it is not saved.");
+    EXPECT_EQ(e->findChild<QLineEdit*>("passwordField")->text(), "secret")
+        << "what was typed stays for another try";
 
     // CONNECT stores the field first; the refusal is said again, and the stream still starts.
-    e->passwordNotice()->hide();
-    e->connectButton()->click();
-    EXPECT_TRUE(e->passwordNotice()->isVisible());
-    EXPECT_EQ(e->passwordNotice()->text(), "The keyring refused the password; it is not saved.");
+    e->findChild<QLabel*>("passwordNotice")->hide();
+    e->findChild<QPushButton*>("connect")->click();
+    EXPECT_TRUE(e->findChild<QLabel*>("passwordNotice")->isVisible());
+    EXPECT_EQ(e->findChild<QLabel*>("passwordNotice")->text(),
+              "The keyring refused the password; it is not saved.");
     EXPECT_TRUE(hub.hasClient(id));
     hub.disconnect(id);
     EXPECT_TRUE(test::itemsOf(passwordAccount(id)).isEmpty()) << "nothing reached the keyring";

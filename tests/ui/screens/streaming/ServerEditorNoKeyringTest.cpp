@@ -29,25 +29,25 @@ TEST(ServerEditorNoKeyring, APasswordKeptForThisRunOnlySaysSoInTheEditorAndOnThe
     StreamingView view(station.stores());
     view.resize(1180, 760);
     view.show();
-    ServerEditor* e = view.editor();
+    ServerEditor* e = view.findChild<ServerEditor*>();
     ASSERT_EQ(e->serverID(), id);
 
-    e->passwordField()->setFocus();
-    QTest::keyClicks(e->passwordField(), "s3cret-pw");
-    Q_EMIT e->passwordField()->editingFinished();
-    EXPECT_TRUE(e->passwordNotice()->isVisible());
-    EXPECT_TRUE(e->passwordNotice()->text().contains("kept in memory for this run only"))
-        << e->passwordNotice()->text().toStdString();
-    EXPECT_FALSE(e->passwordNotice()->text().contains("s3cret"));
+    e->findChild<QLineEdit*>("passwordField")->setFocus();
+    QTest::keyClicks(e->findChild<QLineEdit*>("passwordField"), "s3cret-pw");
+    Q_EMIT e->findChild<QLineEdit*>("passwordField")->editingFinished();
+    EXPECT_TRUE(e->findChild<QLabel*>("passwordNotice")->isVisible());
+    EXPECT_TRUE(e->findChild<QLabel*>("passwordNotice")->text().contains("kept in memory for this run only"))
+        << e->findChild<QLabel*>("passwordNotice")->text().toStdString();
+    EXPECT_FALSE(e->findChild<QLabel*>("passwordNotice")->text().contains("s3cret"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return engine.status().contains("for this run only"); }))
         << engine.status().toStdString();
 
     // A second password is kept the same way, and the editor says it again.
-    e->passwordNotice()->hide();
-    QTest::keyClicks(e->passwordField(), "-2");
-    Q_EMIT e->passwordField()->editingFinished();
-    EXPECT_TRUE(e->passwordNotice()->isVisible());
-    EXPECT_TRUE(e->passwordNotice()->text().contains("for this run only"));
+    e->findChild<QLabel*>("passwordNotice")->hide();
+    QTest::keyClicks(e->findChild<QLineEdit*>("passwordField"), "-2");
+    Q_EMIT e->findChild<QLineEdit*>("passwordField")->editingFinished();
+    EXPECT_TRUE(e->findChild<QLabel*>("passwordNotice")->isVisible());
+    EXPECT_TRUE(e->findChild<QLabel*>("passwordNotice")->text().contains("for this run only"));
 }
 
 } // namespace

@@ -50,7 +50,7 @@ protected:
     StreamingView& open()
     {
         view = std::make_unique<StreamingView>(station.stores(), &pickers);
-        view->exportSection()->setOpener([this](const QUrl& url) { opened.append(url); });
+        view->findChild<ExportSection*>()->setOpener([this](const QUrl& url) { opened.append(url); });
         view->resize(1180, 760);
         view->show();
         return *view;
@@ -106,12 +106,12 @@ TEST_F(StreamingViewTest, SelectionFollowsAddingAndRemovingServers)
 {
     open();
     EXPECT_EQ(view->selection(), std::nullopt);
-    EXPECT_TRUE(view->placeholder()->isVisible());
-    EXPECT_FALSE(view->removeButton()->isEnabled());
+    EXPECT_TRUE(view->findChild<RackPanel*>("placeholder")->isVisible());
+    EXPECT_FALSE(view->findChild<QPushButton*>("removeServer")->isEnabled());
 
     view->findChild<QPushButton*>("addServer")->click();
     EXPECT_EQ(view->selection(), server(0).id);
-    EXPECT_TRUE(view->editor()->isVisible());
+    EXPECT_TRUE(view->findChild<ServerEditor*>()->isVisible());
     StreamingConfig named = hub().config();
     named.servers[0].stationName = "Harbour FM";
     hub().setConfig(named);
@@ -127,16 +127,17 @@ TEST_F(StreamingViewTest, SelectionFollowsAddingAndRemovingServers)
     open();
     EXPECT_EQ(view->selection(), first);
 
-    view->removeButton()->click();
+    view->findChild<QPushButton*>("removeServer")->click();
     EXPECT_EQ(view->selection(), server(0).id) << "the first server left";
-    view->removeButton()->click();
+    view->findChild<QPushButton*>("removeServer")->click();
     EXPECT_EQ(view->selection(), std::nullopt);
-    EXPECT_TRUE(view->placeholder()->isVisible());
-    EXPECT_FALSE(view->editor()->isVisible());
-    EXPECT_FALSE(view->removeButton()->isEnabled());
+    EXPECT_TRUE(view->findChild<RackPanel*>("placeholder")->isVisible());
+    EXPECT_FALSE(view->findChild<ServerEditor*>()->isVisible());
+    EXPECT_FALSE(view->findChild<QPushButton*>("removeServer")->isEnabled());
 
     view->select(QUuid::createUuid());
-    EXPECT_TRUE(view->placeholder()->isVisible()) << "a stale id shows the placeholder";
+    EXPECT_TRUE(view->findChild<RackPanel*>("placeholder")->isVisible())
+        << "a stale id shows the placeholder";
 }
 
 TEST_F(StreamingViewTest, TheBindingWritesAtTheGivenIdsPlace)
@@ -159,12 +160,12 @@ TEST_F(StreamingViewTest, TheEditorShowsTheFieldsOfTheServersKind)
 {
     hub().addServer();
     open();
-    ServerEditor* e = view->editor();
-    EXPECT_EQ(e->stateText()->text(), "DISCONNECTED");
-    EXPECT_FALSE(e->lamp()->isOn());
-    EXPECT_EQ(e->connectButton()->text(), "CONNECT");
-    EXPECT_EQ(e->bitratePicker()->currentText(), "128 kbps AAC");
-    typeAndCommit(e->mountField(), "/live");
+    ServerEditor* e = view->findChild<ServerEditor*>();
+    EXPECT_EQ(e->findChild<QLabel*>("stateText")->text(), "DISCONNECTED");
+    EXPECT_FALSE(e->findChild<LED*>("lamp")->isOn());
+    EXPECT_EQ(e->findChild<QPushButton*>("connect")->text(), "CONNECT");
+    EXPECT_EQ(e->findChild<QComboBox*>("bitratePicker")->currentText(), "128 kbps AAC");
+    typeAndCommit(e->findChild<QLineEdit*>("mountField"), "/live");
 
     const struct {
         int kind;
@@ -172,19 +173,19 @@ TEST_F(StreamingViewTest, TheEditorShowsTheFieldsOfTheServersKind)
     } cases[] = {{1, false, true, false}, {2, false, true, true}, {0, true, false, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
-        e->kindPicker()->setCurrentIndex(c.kind);
-        Q_EMIT e->kindPicker()->activated(c.kind);
-        EXPECT_EQ(e->mountField()->isVisible(), c.icecastRows);
-        EXPECT_EQ(e->userField()->isVisible(), c.icecastRows);
-        EXPECT_EQ(e->tlsToggle()->isVisible(), c.icecastRows);
-        EXPECT_EQ(e->legacyToggle()->isVisible(), c.icecastRows);
-        EXPECT_EQ(e->portNote()->isVisible(), c.note);
-        EXPECT_EQ(e->sidStepper()->isVisible(), c.sid);
+        e->findChild<QComboBox*>("kindPicker")->setCurrentIndex(c.kind);
+        Q_EMIT e->findChild<QComboBox*>("kindPicker")->activated(c.kind);
+        EXPECT_EQ(e->findChild<QLineEdit*>("mountField")->isVisible(), c.icecastRows);
+        EXPECT_EQ(e->findChild<QLineEdit*>("userField")->isVisible(), c.icecastRows);
+        EXPECT_EQ(e->findChild<QCheckBox*>("tlsToggle")->isVisible(), c.icecastRows);
+        EXPECT_EQ(e->findChild<QCheckBox*>("legacyToggle")->isVisible(), c.icecastRows);
+        EXPECT_EQ(e->findChild<QLabel*>("portNote")->isVisible(), c.note);
+        EXPECT_EQ(e->findChild<QSpinBox*>("sidStepper")->isVisible(), c.sid);
     }
     EXPECT_EQ(server(0).mount, "/live") << "values hidden for a kind are kept";
-    EXPECT_EQ(e->mountField()->text(), "/live");
-    EXPECT_EQ(e->sidStepper()->minimum(), 1);
-    EXPECT_EQ(e->sidStepper()->maximum(), 20);
+    EXPECT_EQ(e->findChild<QLineEdit*>("mountField")->text(), "/live");
+    EXPECT_EQ(e->findChild<QSpinBox*>("sidStepper")->minimum(), 1);
+    EXPECT_EQ(e->findChild<QSpinBox*>("sidStepper")->maximum(), 20);
     EXPECT_EQ(ServerEditor::sourcePortNote(8000), "(source connects on 8001)");
     EXPECT_EQ(ServerEditor::sourcePortNote(std::numeric_limits<int64_t>::max()),
               "(source connects on 9223372036854775808)");
@@ -194,33 +195,35 @@ TEST_F(StreamingViewTest, ThePortCommitsOnlyAWholeNumber)
 {
     hub().addServer();
     open();
-    ServerEditor* e = view->editor();
-    e->kindPicker()->setCurrentIndex(1);
-    Q_EMIT e->kindPicker()->activated(1);
+    ServerEditor* e = view->findChild<ServerEditor*>();
+    e->findChild<QComboBox*>("kindPicker")->setCurrentIndex(1);
+    Q_EMIT e->findChild<QComboBox*>("kindPicker")->activated(1);
     const struct {
         const char* typed;
         int64_t port;
     } cases[] = {{"8100", 8100}, {"abc", 8100}, {"8,100", 8100}, {"65535", 65535}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
-        typeAndCommit(e->portField(), c.typed);
+        typeAndCommit(e->findChild<QLineEdit*>("portField"), c.typed);
         EXPECT_EQ(server(0).port, c.port);
-        EXPECT_EQ(e->portField()->text(), QString::number(c.port));
+        EXPECT_EQ(e->findChild<QLineEdit*>("portField")->text(), QString::number(c.port));
     }
-    EXPECT_EQ(e->portNote()->text(), "(source connects on 65536)");
+    EXPECT_EQ(e->findChild<QLabel*>("portNote")->text(), "(source connects on 65536)");
     // The source port past 65535 cannot be used: the hub keeps retrying and says why.
-    e->connectButton()->click();
-    EXPECT_EQ(e->connectButton()->text(), "DISCONNECT");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return e->stateText()->text().startsWith("RETRYING"); }, 10000));
-    EXPECT_EQ(e->stateText()->text(), "RETRYING \u2014 BAD PORT");
-    EXPECT_TRUE(e->lamp()->isOn());
-    EXPECT_EQ(e->lamp()->color(), Rack::current().amber) << "a link that keeps failing is never green";
-    EXPECT_TRUE(e->lamp()->pulsing());
+    e->findChild<QPushButton*>("connect")->click();
+    EXPECT_EQ(e->findChild<QPushButton*>("connect")->text(), "DISCONNECT");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return e->findChild<QLabel*>("stateText")->text().startsWith("RETRYING"); }, 10000));
+    EXPECT_EQ(e->findChild<QLabel*>("stateText")->text(), "RETRYING \u2014 BAD PORT");
+    EXPECT_TRUE(e->findChild<LED*>("lamp")->isOn());
+    EXPECT_EQ(e->findChild<LED*>("lamp")->color(), Rack::current().amber)
+        << "a link that keeps failing is never green";
+    EXPECT_TRUE(e->findChild<LED*>("lamp")->pulsing());
     EXPECT_EQ(StreamingView::lamp(hub(), server(0).id).color, Rack::current().amber);
     EXPECT_TRUE(StreamingView::lamp(hub(), server(0).id).pulsing);
     EXPECT_TRUE(view->isPulsing()) << "the list repaints while its lamp pulses";
-    e->connectButton()->click();
-    EXPECT_EQ(e->stateText()->text(), "DISCONNECTED");
+    e->findChild<QPushButton*>("connect")->click();
+    EXPECT_EQ(e->findChild<QLabel*>("stateText")->text(), "DISCONNECTED");
     EXPECT_FALSE(view->isPulsing());
 }
 
@@ -236,23 +239,25 @@ TEST_F(StreamingViewTest, ConnectGoesOnAirOnARealServer)
 
     hub().addServer();
     open();
-    ServerEditor* e = view->editor();
-    typeAndCommit(e->portField(), service["port"]);
-    typeAndCommit(e->mountField(), "/stream-screen");
-    typeAndCommit(e->passwordField(), service["source_password"]);
-    e->connectButton()->click();
-    EXPECT_EQ(e->connectButton()->text(), "DISCONNECT") << "at once, before the server answers";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return e->stateText()->text() == "ON AIR"; }, 20000))
-        << e->stateText()->text().toStdString();
-    EXPECT_TRUE(e->lamp()->isOn());
-    EXPECT_FALSE(e->lamp()->pulsing());
-    EXPECT_EQ(e->lamp()->color(), Rack::current().green);
+    ServerEditor* e = view->findChild<ServerEditor*>();
+    typeAndCommit(e->findChild<QLineEdit*>("portField"), service["port"]);
+    typeAndCommit(e->findChild<QLineEdit*>("mountField"), "/stream-screen");
+    typeAndCommit(e->findChild<QLineEdit*>("passwordField"), service["source_password"]);
+    e->findChild<QPushButton*>("connect")->click();
+    EXPECT_EQ(e->findChild<QPushButton*>("connect")->text(), "DISCONNECT")
+        << "at once, before the server answers";
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return e->findChild<QLabel*>("stateText")->text() == "ON AIR"; }, 20000))
+        << e->findChild<QLabel*>("stateText")->text().toStdString();
+    EXPECT_TRUE(e->findChild<LED*>("lamp")->isOn());
+    EXPECT_FALSE(e->findChild<LED*>("lamp")->pulsing());
+    EXPECT_EQ(e->findChild<LED*>("lamp")->color(), Rack::current().green);
     EXPECT_EQ(StreamingView::lamp(hub(), server(0).id).color, Rack::current().green);
     EXPECT_FALSE(view->isPulsing()) << "a live lamp is steady in the list too";
 
-    e->connectButton()->click();
-    EXPECT_EQ(e->stateText()->text(), "DISCONNECTED");
-    EXPECT_EQ(e->connectButton()->text(), "CONNECT");
+    e->findChild<QPushButton*>("connect")->click();
+    EXPECT_EQ(e->findChild<QLabel*>("stateText")->text(), "DISCONNECTED");
+    EXPECT_EQ(e->findChild<QPushButton*>("connect")->text(), "CONNECT");
     EXPECT_FALSE(hub().hasClient(server(0).id));
 }
 
@@ -262,24 +267,24 @@ TEST_F(StreamingViewTest, ThePasswordLivesInTheKeyringPerServer)
     const QUuid b = hub().addServer();
     ASSERT_TRUE(Keychain::set("alpha", passwordAccount(a)));
     open();
-    ServerEditor* e = view->editor();
-    EXPECT_EQ(e->passwordField()->text(), "alpha");
-    EXPECT_EQ(e->passwordField()->echoMode(), QLineEdit::Password);
+    ServerEditor* e = view->findChild<ServerEditor*>();
+    EXPECT_EQ(e->findChild<QLineEdit*>("passwordField")->text(), "alpha");
+    EXPECT_EQ(e->findChild<QLineEdit*>("passwordField")->echoMode(), QLineEdit::Password);
 
-    e->passwordField()->setFocus();
-    QTest::keyClicks(e->passwordField(), "!");
+    e->findChild<QLineEdit*>("passwordField")->setFocus();
+    QTest::keyClicks(e->findChild<QLineEdit*>("passwordField"), "!");
     EXPECT_EQ(Keychain::get(passwordAccount(a)), "alpha") << "not stored at every keystroke";
     view->select(b);
     EXPECT_EQ(Keychain::get(passwordAccount(a)), "alpha!") << "stored when another server is selected";
-    EXPECT_EQ(e->passwordField()->text(), "");
+    EXPECT_EQ(e->findChild<QLineEdit*>("passwordField")->text(), "");
 
-    typeAndCommit(e->passwordField(), "bravo");
+    typeAndCommit(e->findChild<QLineEdit*>("passwordField"), "bravo");
     EXPECT_EQ(Keychain::get(passwordAccount(b)), "bravo");
-    e->passwordField()->clear();
-    Q_EMIT e->passwordField()->textEdited("");
-    Q_EMIT e->passwordField()->editingFinished();
+    e->findChild<QLineEdit*>("passwordField")->clear();
+    Q_EMIT e->findChild<QLineEdit*>("passwordField")->textEdited("");
+    Q_EMIT e->findChild<QLineEdit*>("passwordField")->editingFinished();
     EXPECT_EQ(Keychain::get(passwordAccount(b)), "") << "a cleared field deletes the item";
-    EXPECT_FALSE(e->passwordNotice()->isVisible());
+    EXPECT_FALSE(e->findChild<QLabel*>("passwordNotice")->isVisible());
     hub().flush();
     QFile file(station.folder().appFolder() + "/streaming.json");
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -294,7 +299,8 @@ TEST_F(StreamingViewTest, WhatIsTypedInAFieldIsKeptWhenTheScreenCloses)
         const QUuid id = hub().addServer();
         open();
         view->select(id);
-        QLineEdit* field = password ? view->editor()->passwordField() : view->editor()->portField();
+        QLineEdit* field = password ? view->findChild<ServerEditor*>()->findChild<QLineEdit*>("passwordField")
+                                    : view->findChild<ServerEditor*>()->findChild<QLineEdit*>("portField");
         field->activateWindow();
         field->setFocus();
         ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, 2000));
@@ -334,23 +340,23 @@ TEST_F(StreamingViewTest, MetadataTogglesKeepTheirOrderAndThePreviewShowsWhatIsO
     config.announcedTypes = {"music", "sermon", "unknown"};
     hub().setConfig(config);
     open();
-    MetadataSection* m = view->metadata();
+    MetadataSection* m = view->findChild<MetadataSection*>();
     EXPECT_TRUE(m->typeToggle(TrackType::music)->isChecked());
     EXPECT_TRUE(m->typeToggle(TrackType::sermon)->isChecked());
     EXPECT_FALSE(m->typeToggle(TrackType::jingle)->isChecked());
     m->typeToggle(TrackType::voice)->click();
     m->typeToggle(TrackType::jingle)->click();
     EXPECT_EQ(hub().config().announcedTypes, (QStringList{"music", "sermon", "unknown", "voice", "jingle"}));
-    m->fallbackField()->setFocus();
-    QTest::keyClicks(m->fallbackField(), " Harbour FM ");
+    m->findChild<QLineEdit*>("fallbackField")->setFocus();
+    QTest::keyClicks(m->findChild<QLineEdit*>("fallbackField"), " Harbour FM ");
     EXPECT_EQ(hub().config().fallbackText, " Harbour FM ");
-    EXPECT_EQ(m->previewLabel()->text(), "\u2014");
+    EXPECT_EQ(m->findChild<QLabel*>("previewLabel")->text(), "\u2014");
 }
 
 TEST_F(StreamingViewTest, TheCartsKeyFlipsTheStoredSetting)
 {
     open();
-    DAWButton* key = view->nowPlayingPanel()->cartsButton();
+    DAWButton* key = view->findChild<NowPlayingSettingsPanel*>()->findChild<DAWButton*>("cartsButton");
     EXPECT_TRUE(key->isOn());
     EXPECT_EQ(key->text(), "CARTS ON");
     key->click();
@@ -363,49 +369,52 @@ TEST_F(StreamingViewTest, TheCartsKeyFlipsTheStoredSetting)
 TEST_F(StreamingViewTest, TheExportFolderIsAppliedOnlyWhenItCommits)
 {
     open();
-    ExportSection* x = view->exportSection();
-    EXPECT_FALSE(x->details()->isVisible());
-    EXPECT_EQ(x->statusLabel()->text(), "Not written yet.");
-    x->enabledToggle()->click();
-    EXPECT_TRUE(x->details()->isVisible());
-    EXPECT_EQ(x->folderField()->text(), MetadataExporter::defaultFolder());
-    EXPECT_FALSE(x->httpDetails()->isVisible());
-    x->httpToggle()->click();
-    EXPECT_TRUE(x->httpDetails()->isVisible());
-    EXPECT_EQ(x->addressLabel()->text(), "http://localhost:8088/");
+    ExportSection* x = view->findChild<ExportSection*>();
+    EXPECT_FALSE(x->findChild<QWidget*>("details")->isVisible());
+    EXPECT_EQ(x->findChild<QLabel*>("statusLabel")->text(), "Not written yet.");
+    x->findChild<QCheckBox*>("enabledToggle")->click();
+    EXPECT_TRUE(x->findChild<QWidget*>("details")->isVisible());
+    EXPECT_EQ(x->findChild<QLineEdit*>("folderField")->text(), MetadataExporter::defaultFolder());
+    EXPECT_FALSE(x->findChild<QWidget*>("httpDetails")->isVisible());
+    x->findChild<QCheckBox*>("httpToggle")->click();
+    EXPECT_TRUE(x->findChild<QWidget*>("httpDetails")->isVisible());
+    EXPECT_EQ(x->findChild<QLabel*>("addressLabel")->text(), "http://localhost:8088/");
 
     const QString target = station.folder().home() + "/Out/Now";
-    x->folderField()->setFocus();
-    x->folderField()->selectAll();
-    QTest::keyClicks(x->folderField(), target);
+    x->findChild<QLineEdit*>("folderField")->setFocus();
+    x->findChild<QLineEdit*>("folderField")->selectAll();
+    QTest::keyClicks(x->findChild<QLineEdit*>("folderField"), target);
     EXPECT_FALSE(QDir(station.folder().home() + "/Out").exists()) << "typing creates nothing";
     EXPECT_FALSE(QDir(station.folder().home() + "/O").exists()) << "nor a folder for a prefix";
-    Q_EMIT x->folderField()->editingFinished();
+    Q_EMIT x->findChild<QLineEdit*>("folderField")->editingFinished();
     EXPECT_EQ(hub().config().exportSettings.folderPath, target);
     EXPECT_TRUE(QDir(target).exists());
 
-    typeAndCommit(x->folderField(), "relative/place");
+    typeAndCommit(x->findChild<QLineEdit*>("folderField"), "relative/place");
     EXPECT_EQ(hub().config().exportSettings.folderPath, target);
-    EXPECT_EQ(x->folderField()->text(), target);
+    EXPECT_EQ(x->findChild<QLineEdit*>("folderField")->text(), target);
     EXPECT_FALSE(QDir("relative").exists());
 
-    x->writeButton()->click();
+    x->findChild<QPushButton*>("writeButton")->click();
     for (const char* file : {"nowplaying.txt", "history.txt", "nowplaying.json", "index.html"})
         EXPECT_TRUE(QFile::exists(target + "/" + file)) << file;
-    EXPECT_TRUE(x->statusLabel()->text().contains("Last wrote ")) << x->statusLabel()->text().toStdString();
+    EXPECT_TRUE(x->findChild<QLabel*>("statusLabel")->text().contains("Last wrote "))
+        << x->findChild<QLabel*>("statusLabel")->text().toStdString();
 
     x->openFolder();
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0], QUrl::fromLocalFile(target));
 
-    typeAndCommit(x->portField(), "70000");
+    typeAndCommit(x->findChild<QLineEdit*>("httpPortField"), "70000");
     EXPECT_EQ(hub().config().exportSettings.httpPort, 70000);
-    EXPECT_EQ(x->errorLabel()->text(), "Bad port");
-    EXPECT_TRUE(x->errorLabel()->isVisible());
+    EXPECT_EQ(x->findChild<QLabel*>("errorLabel")->text(), "Bad port");
+    EXPECT_TRUE(x->findChild<QLabel*>("errorLabel")->isVisible());
 }
 
 TEST_F(StreamingViewTest, Screenshot)
 {
+    if (!test::screenshotsWanted())
+        GTEST_SKIP() << "pictures for make screenshots only";
     const QUuid a = hub().addServer();
     hub().addServer();
     StreamingConfig config = hub().config();
@@ -425,7 +434,7 @@ TEST_F(StreamingViewTest, Screenshot)
     window.show();
     view->select(a);
     QTest::qWait(50);
-    test::saveScreenshot(window, "streaming");
+    test::expectScreenshot(window, "streaming");
     view->setParent(nullptr);
 }
 

@@ -245,6 +245,8 @@ TEST_F(ProductionSectionTest, NoneLeavesAPlayingPreviewPlayingAndHidingStopsIt)
 
 TEST_F(ProductionSectionTest, Screenshots)
 {
+    if (!test::screenshotsWanted())
+        GTEST_SKIP() << "pictures for make screenshots only";
     RackTheme::apply(*qApp);
     RackPanel panel(QStringLiteral("Station ID"), Rack::current().red);
     auto* shown = new ProductionSection(store(), station.state().library(), pickers, nullptr);
@@ -252,14 +254,14 @@ TEST_F(ProductionSectionTest, Screenshots)
     panel.resize(660, 360);
     panel.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
-    test::saveScreenshot(panel, QStringLiteral("production-section"));
+    test::expectScreenshot(panel, QStringLiteral("production-section"));
     pickers.answer({QStringLiteral("/beds/Warm Bed.wav")});
     pick(shown->bedRow(), "Choose File\u2026");
     pickers.answer({QStringLiteral("/jingles/Station Sting.wav")});
     pick(shown->introRow(), "Choose File\u2026");
     panel.resize(660, 520);
     QApplication::processEvents();
-    test::saveScreenshot(panel, QStringLiteral("production-section-bed"));
+    test::expectScreenshot(panel, QStringLiteral("production-section-bed"));
 }
 
 } // namespace

@@ -115,6 +115,8 @@ TEST(LoadToCartMenuTest, BuiltFromTheBankWhenItOpens)
 
 TEST(LoadToCartMenuTest, Screenshot)
 {
+    if (!test::screenshotsWanted())
+        GTEST_SKIP() << "pictures for make screenshots only";
     test::ScreenStation station;
     RackTheme::apply(*qApp);
     QWidget host;
@@ -123,11 +125,11 @@ TEST(LoadToCartMenuTest, Screenshot)
     menu.move(10, 10);
     host.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
-    test::saveScreenshot(host, QStringLiteral("load-to-cart-button"));
+    test::expectScreenshot(host, QStringLiteral("load-to-cart-button"));
     Q_EMIT menu.padMenu()->aboutToShow();
     menu.padMenu()->popup(host.mapToGlobal(QPoint(10, 40)));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(menu.padMenu()));
-    test::saveScreenshot(*menu.padMenu(), QStringLiteral("load-to-cart-menu"));
+    test::expectScreenshot(*menu.padMenu(), QStringLiteral("load-to-cart-menu"));
     menu.padMenu()->hide();
 }
 

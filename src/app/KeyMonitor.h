@@ -8,13 +8,14 @@
 
 namespace quorvane {
 
-/// The control surface's filter on the whole application: it hands each key press to
-/// ControlSurface::keyDown() and swallows the keys that were used.
+/// The window's filter on the whole application: it hands each key press to the control
+/// surface (ControlSurface::keyDown()) and swallows the keys that were used. It lives with
+/// the window rather than the surface because telling a text editor from a button takes Qt
+/// Widgets, which the headless station below never links.
 ///
 /// A key is decided when Qt first asks whether it overrides shortcuts (ShortcutOverride):
 /// a used key accepts that, so no QShortcut on the same keys fires, and the key press that
 /// follows is swallowed. A press that comes without that question is decided on its own.
-/// It needs no Qt Widgets: the focused editor is recognised by its class name.
 ///
 /// Thread contract: main thread.
 class KeyMonitor : public QObject {

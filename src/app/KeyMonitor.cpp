@@ -1,7 +1,12 @@
-#include "control/KeyMonitor.h"
+#include "app/KeyMonitor.h"
 
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 
 namespace quorvane {
 
@@ -9,17 +14,15 @@ KeyMonitor::KeyMonitor(ControlSurface& surface, QObject* parent) : QObject(paren
 
 ControlSurface::KeyFocus KeyMonitor::currentFocus()
 {
-    const QObject* focus = QGuiApplication::focusObject();
-    if (!focus)
-        return ControlSurface::KeyFocus::other;
-    if (focus->inherits("QLineEdit")) {
-        // QLineEdit::Normal is 0; every other echo mode hides what is typed.
-        return focus->property("echoMode").toInt() != 0 ? ControlSurface::KeyFocus::password
-                                                        : ControlSurface::KeyFocus::text;
+    QObject* focus = QGuiApplication::focusObject();
+    if (const auto* line = qobject_cast<QLineEdit*>(focus)) {
+        // Every echo mode but the normal one hides what is typed.
+        return line->echoMode() == QLineEdit::Normal ? ControlSurface::KeyFocus::text
+                                                     : ControlSurface::KeyFocus::password;
     }
-    if (focus->inherits("QTextEdit") || focus->inherits("QPlainTextEdit") ||
-        focus->inherits("QAbstractSpinBox") ||
-        (focus->inherits("QComboBox") && focus->property("editable").toBool()))
+    const auto* combo = qobject_cast<QComboBox*>(focus);
+    if (qobject_cast<QTextEdit*>(focus) || qobject_cast<QPlainTextEdit*>(focus) ||
+        qobject_cast<QAbstractSpinBox*>(focus) || (combo && combo->isEditable()))
         return ControlSurface::KeyFocus::text;
     return ControlSurface::KeyFocus::other;
 }

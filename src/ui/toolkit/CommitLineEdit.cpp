@@ -1,4 +1,4 @@
-#include "ui/screens/scheduling/CommitLineEdit.h"
+#include "ui/toolkit/CommitLineEdit.h"
 
 #include "ui/toolkit/RackFonts.h"
 

@@ -1,4 +1,4 @@
-#include "ui/screens/scheduling/TimeField.h"
+#include "ui/toolkit/TimeField.h"
 
 #include <QRegularExpression>
 

@@ -6,7 +6,7 @@ namespace quorvane {
 
 /// A line edit that reports an entry on Return and whenever it loses the focus, also when
 /// the text did not change (QLineEdit::editingFinished skips unchanged text, and the time
-/// fields store the same value again then). The number boxes of the scheduling screens use
+/// fields store the same value again then). The number boxes of the time fields use
 /// it without a validator, so any text can be typed and a rejected one snaps back.
 class CommitLineEdit : public QLineEdit {
     Q_OBJECT

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/screens/scheduling/CommitLineEdit.h"
+#include "ui/toolkit/CommitLineEdit.h"
 
 #include <optional>
 

@@ -1,4 +1,4 @@
-#include "ui/screens/scheduling/ListWell.h"
+#include "ui/toolkit/ListWell.h"
 
 #include "ui/toolkit/Rack.h"
 

@@ -1,7 +1,7 @@
-#include "ui/screens/scheduling/TimeOfDayField.h"
+#include "ui/toolkit/TimeOfDayField.h"
 
-#include "ui/screens/scheduling/CommitLineEdit.h"
-#include "ui/screens/scheduling/SchedulingRules.h"
+#include "ui/toolkit/CommitLineEdit.h"
+#include "ui/toolkit/WholeNumber.h"
 #include "ui/toolkit/Rack.h"
 
 #include <QHBoxLayout>
@@ -79,7 +79,7 @@ int TimeOfDayField::entered(int s, Box box, qint64 v, bool showHours)
 
 void TimeOfDayField::commit(Box which)
 {
-    if (const std::optional<qint64> value = SchedulingRules::parseWholeNumber(box(which)->text())) {
+    if (const std::optional<qint64> value = parseWholeNumber(box(which)->text())) {
         m_seconds = entered(m_seconds, which, *value, m_showHours);
         Q_EMIT secondsEdited(m_seconds);
     }
@@ -92,13 +92,13 @@ QString TimeOfDayField::boxText(Box which) const
 {
     switch (which) {
     case Box::hours:
-        return SchedulingRules::wholeNumberText(m_seconds / 3600);
+        return wholeNumberText(m_seconds / 3600);
     case Box::minutes:
-        return SchedulingRules::wholeNumberText(m_seconds / 60 - (m_seconds / 3600) * 60);
+        return wholeNumberText(m_seconds / 60 - (m_seconds / 3600) * 60);
     case Box::seconds:
         break;
     }
-    return SchedulingRules::wholeNumberText(m_seconds % 60);
+    return wholeNumberText(m_seconds % 60);
 }
 
 void TimeOfDayField::show()

@@ -1,15 +1,20 @@
 // Keys through the application's filter, typed with QTest into an offscreen window.
-#include "ControlFixture.h"
+#include "app/KeyMonitor.h"
 
 #include "control/ControlAction.h"
+#include "control/ControlFixture.h"
 #include "core/StationDefaults.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTest>
+#include <QTextEdit>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -22,6 +27,7 @@ class KeyMonitorTest : public ControlTest {
 protected:
     KeyMonitorTest()
     {
+        QApplication::instance()->installEventFilter(&keys);
         auto* layout = new QVBoxLayout(&window);
         button = new QPushButton("Button", &window);
         button->setFocusPolicy(Qt::StrongFocus);
@@ -47,6 +53,7 @@ protected:
 
     void learnKey(const QString& id) { surface->setLearning(ControlSurface::LearnTarget::key(id)); }
 
+    KeyMonitor keys{*surface};
     QWidget window;
     QPushButton* button = nullptr;
     QLineEdit* edit = nullptr;
@@ -165,4 +172,33 @@ TEST_F(KeyMonitorTest, SharedKeysRunTheFirstActionInOrder)
 
     QTest::keyClick(button, Qt::Key_F2);
     EXPECT_TRUE(carts->cart(1).isPlaying);
+}
+
+TEST_F(KeyMonitorTest, TellsTheFocusedEditorsApart)
+{
+    using Focus = ControlSurface::KeyFocus;
+    auto* layout = static_cast<QVBoxLayout*>(window.layout());
+    auto* editableCombo = new QComboBox(&window);
+    editableCombo->setEditable(true);
+    auto* pickerCombo = new QComboBox(&window);
+    const std::pair<QWidget*, Focus> cases[] = {
+        {button, Focus::other},
+        {edit, Focus::text},
+        {password, Focus::password},
+        {new QTextEdit(&window), Focus::text},
+        {new QPlainTextEdit(&window), Focus::text},
+        {new QSpinBox(&window), Focus::text},
+        {editableCombo, Focus::text},
+        {pickerCombo, Focus::other},
+    };
+    for (const auto& [widget, expected] : cases) {
+        layout->addWidget(widget);
+        widget->setFocusPolicy(Qt::StrongFocus);
+        widget->show();
+    }
+    for (const auto& [widget, expected] : cases) {
+        SCOPED_TRACE(widget->metaObject()->className());
+        focus(widget);
+        EXPECT_EQ(KeyMonitor::currentFocus(), expected);
+    }
 }

@@ -1,7 +1,7 @@
-#include "ui/screens/scheduling/MinSecField.h"
+#include "ui/toolkit/MinSecField.h"
 
-#include "ui/screens/scheduling/CommitLineEdit.h"
-#include "ui/screens/scheduling/SchedulingRules.h"
+#include "ui/toolkit/CommitLineEdit.h"
+#include "ui/toolkit/WholeNumber.h"
 #include "ui/toolkit/Rack.h"
 
 #include <QHBoxLayout>
@@ -68,18 +68,18 @@ int MinSecField::withSeconds(int seconds, qint64 value)
 
 void MinSecField::commit(CommitLineEdit* box, int (*apply)(int, qint64))
 {
-    if (const std::optional<qint64> value = SchedulingRules::parseWholeNumber(box->text())) {
+    if (const std::optional<qint64> value = parseWholeNumber(box->text())) {
         m_seconds = apply(m_seconds, *value);
         Q_EMIT secondsEdited(m_seconds);
     }
     // Accepted or not, the box shows the stored value again.
-    box->setText(SchedulingRules::wholeNumberText(box == m_minutes ? m_seconds / 60 : m_seconds % 60));
+    box->setText(wholeNumberText(box == m_minutes ? m_seconds / 60 : m_seconds % 60));
 }
 
 void MinSecField::show()
 {
-    m_minutes->showValue(SchedulingRules::wholeNumberText(m_seconds / 60));
-    m_secondsBox->showValue(SchedulingRules::wholeNumberText(m_seconds % 60));
+    m_minutes->showValue(wholeNumberText(m_seconds / 60));
+    m_secondsBox->showValue(wholeNumberText(m_seconds % 60));
 }
 
 } // namespace quorvane

@@ -4,7 +4,7 @@
 
 namespace quorvane {
 
-/// The recessed ground behind a list of the scheduling screens: the skin's darkest steel at
+/// The recessed ground behind a list on a screen: the skin's darkest steel at
 /// half strength in a rounded rectangle of radius 6, holding one content widget edge to
 /// edge.
 class ListWell : public QWidget {
