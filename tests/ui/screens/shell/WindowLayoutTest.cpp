@@ -8,12 +8,15 @@
 #include "support/TestSignals.h"
 #include "ui/screens/ContentView.h"
 #include "ui/screens/onair/CartButton.h"
+#include "ui/toolkit/RackTabBar.h"
 #include "ui/toolkit/RackTheme.h"
 #include "voice/MicRecorder.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QComboBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -104,6 +107,45 @@ QString cutLabel(QWidget& widget)
     return {};
 }
 
+/// Why assistive technology cannot tell the widget apart or work it, or nothing when it can:
+/// it needs a name, its visible text where it shows one, and a key a press action.
+QString unreachable(QWidget& widget)
+{
+    QAccessibleInterface* access = QAccessible::queryAccessibleInterface(&widget);
+    if (!access)
+        return QStringLiteral("is not exposed to assistive technology");
+    // The strip is named by its tabs, which the walk presses through their own actions; a
+    // table's header is read as its columns' headings.
+    if (qobject_cast<RackTabBar*>(&widget) || qobject_cast<QHeaderView*>(&widget))
+        return {};
+    const QString name = access->text(QAccessible::Name).trimmed();
+    if (name.isEmpty())
+        return QStringLiteral("has no accessible name");
+    auto* button = qobject_cast<QAbstractButton*>(&widget);
+    if (!button)
+        return {};
+    if (const QString text = drawnText(button->text()).trimmed(); !text.isEmpty() && name != text)
+        return QStringLiteral("is named '%1' where it reads '%2'").arg(name, text);
+    const QAccessibleActionInterface* actions = access->actionInterface();
+    const QStringList names = actions ? actions->actionNames() : QStringList();
+    if (button->isEnabled() && !names.contains(QAccessibleActionInterface::pressAction()) &&
+        !names.contains(QAccessibleActionInterface::toggleAction()) &&
+        !names.contains(QAccessibleActionInterface::showMenuAction()))
+        return QStringLiteral("offers no press action");
+    return {};
+}
+
+/// What assistive technology misses on the screen, one line per widget; the widgets a list
+/// shows in its rows too, which a screen reader reaches as it reaches the rest.
+QStringList accessibilityFaults(const test::WalkedScreen& screen)
+{
+    QStringList faults;
+    for (QWidget* w : test::visibleInteractiveWidgets(*screen.root, test::ListRows::include))
+        if (const QString fault = unreachable(*w); !fault.isEmpty())
+            faults << test::describe(*w) + QLatin1Char(' ') + fault;
+    return faults;
+}
+
 /// Lines that are no key but that the operator must read whole.
 bool mustShowWhole(const QWidget& widget)
 {
@@ -115,7 +157,7 @@ QStringList layoutFaults(const test::WalkedScreen& screen)
 {
     QStringList faults;
     const QRect window = screen.root->rect();
-    QList<QWidget*> widgets = test::visibleInteractiveWidgets(*screen.root);
+    QList<QWidget*> widgets = test::visibleInteractiveWidgets(*screen.root, test::ListRows::skip);
     for (QWidget* w : screen.root->findChildren<QWidget*>())
         if (w->isVisibleTo(screen.root) && mustShowWhole(*w))
             widgets << w;
@@ -224,9 +266,9 @@ TEST_F(WindowLayoutTest, EveryScreenFitsReadsAndWorksAtTheWindowsOwnSizes)
         SCOPED_TRACE(size.name.toStdString());
         open(size);
         test::walkWindow(*view, [&](const test::WalkedScreen& screen) {
-            const QStringList faults = layoutFaults(screen);
-            EXPECT_TRUE(faults.isEmpty()) << size.name.toStdString() << ", " << screen.name.toStdString()
-                                          << ":\n  " << faults.join(QStringLiteral("\n  ")).toStdString();
+            for (const QStringList& faults : {layoutFaults(screen), accessibilityFaults(screen)})
+                EXPECT_TRUE(faults.isEmpty()) << size.name.toStdString() << ", " << screen.name.toStdString()
+                                              << ":\n  " << faults.join(QStringLiteral("\n  ")).toStdString();
             test::saveScreenshot(*screen.root, QStringLiteral("window-%1-%2")
                                                    .arg(size.name, screen.name)
                                                    .replace(QStringLiteral(" ▸ "), QStringLiteral("-"))
