@@ -52,21 +52,22 @@ QString cutLabel(QWidget& widget)
         return {};
     }
     if (auto* picker = qobject_cast<QComboBox*>(&widget)) {
-        // The picker's face around its choice, as the style sizes it for that text.
+        // The room the style really draws the choice in, beside its arrow and inside its
+        // frame and padding: what the picker asks for can be more than it is given.
         QStyleOptionComboBox option;
         option.initFrom(picker);
         option.editable = picker->isEditable();
         option.currentText = picker->currentText();
         option.frame = picker->hasFrame();
-        const QFontMetrics metrics = picker->fontMetrics();
-        const bool icon = !picker->itemIcon(picker->currentIndex()).isNull();
-        const QSize text(metrics.horizontalAdvance(picker->currentText()) +
-                             (icon ? picker->iconSize().width() + 4 : 0),
-                         metrics.height());
-        const int needed =
-            picker->style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, picker).width();
-        if (needed > picker->width() + kRounding)
-            return QStringLiteral("is %1 of the %2 points its choice needs").arg(picker->width()).arg(needed);
+        int room = picker->style()
+                       ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, picker)
+                       .width();
+        if (!picker->itemIcon(picker->currentIndex()).isNull())
+            room -= picker->iconSize().width() + 4;
+        // The advance as drawn, unrounded: the style clips the choice at the field's edge.
+        const qreal needed = QFontMetricsF(picker->font()).horizontalAdvance(picker->currentText());
+        if (needed > room)
+            return QStringLiteral("has %1 of the %2 points its choice needs").arg(room).arg(needed, 0, 'f', 1);
         return {};
     }
     auto* button = qobject_cast<QAbstractButton*>(&widget);
