@@ -67,7 +67,9 @@ QString cutLabel(QWidget& widget)
         // The advance as drawn, unrounded: the style clips the choice at the field's edge.
         const qreal needed = QFontMetricsF(picker->font()).horizontalAdvance(picker->currentText());
         if (needed > room)
-            return QStringLiteral("has %1 of the %2 points its choice needs").arg(room).arg(needed, 0, 'f', 1);
+            return QStringLiteral("has %1 of the %2 points its choice needs")
+                .arg(room)
+                .arg(needed, 0, 'f', 1);
         return {};
     }
     auto* button = qobject_cast<QAbstractButton*>(&widget);
@@ -202,11 +204,15 @@ QStringList layoutFaults(const test::WalkedScreen& screen)
         }
     // A pane that must be scrolled sideways hides part of every row it holds; the weekly
     // schedule's grid is the one meant to scroll both ways once its days reach their
-    // narrowest.
+    // narrowest. A sideways bar with nothing to scroll only takes a row of the pane.
     for (QScrollBar* bar : screen.root->findChildren<QScrollBar*>()) {
+        if (bar->orientation() != Qt::Horizontal || !bar->isVisibleTo(screen.root))
+            continue;
         QWidget* pane = bar->parentWidget()->parentWidget();
-        if (bar->orientation() == Qt::Horizontal && bar->isVisibleTo(screen.root) && bar->maximum() > 0 &&
-            pane->objectName() != QLatin1String("scheduleArea"))
+        if (bar->maximum() == 0)
+            faults << test::describe(*pane) +
+                          QStringLiteral(" shows a sideways scroll bar with nothing to scroll");
+        else if (pane->objectName() != QLatin1String("scheduleArea"))
             faults << test::describe(*pane) + QStringLiteral(" scrolls sideways");
     }
     return faults;
