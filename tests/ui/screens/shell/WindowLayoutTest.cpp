@@ -8,6 +8,7 @@
 #include "support/TestSignals.h"
 #include "ui/screens/ContentView.h"
 #include "ui/screens/onair/CartButton.h"
+#include "ui/toolkit/ChannelStrip.h"
 #include "ui/toolkit/RackTabBar.h"
 #include "ui/toolkit/RackTheme.h"
 #include "voice/MicRecorder.h"
@@ -49,6 +50,11 @@ QString cutLabel(QWidget& widget)
     if (auto* pad = qobject_cast<CartButton*>(&widget)) {
         if (!pad->nameFits())
             return QStringLiteral("the pad's name is cut short");
+        return {};
+    }
+    if (auto* strip = qobject_cast<ChannelStrip*>(&widget)) {
+        if (!strip->nameFits())
+            return QStringLiteral("the strip's name plate is cut short");
         return {};
     }
     if (auto* picker = qobject_cast<QComboBox*>(&widget)) {
@@ -149,10 +155,11 @@ QStringList accessibilityFaults(const test::WalkedScreen& screen)
     return faults;
 }
 
-/// Lines that are no key but that the operator must read whole.
+/// Lines and plates that are no key but that the operator must read whole.
 bool mustShowWhole(const QWidget& widget)
 {
-    return widget.objectName() == QLatin1String("liveMicStatus");
+    return widget.objectName() == QLatin1String("liveMicStatus") ||
+           qobject_cast<const ChannelStrip*>(&widget);
 }
 
 /// What is wrong with the screen's layout, one line per fault.
