@@ -161,7 +161,8 @@ QWidget* ClockEditorView::buildListPanel()
     three->addWidget(m_duplicate);
     three->addWidget(m_delete);
     keys->addLayout(three);
-    m_deleteAll = ScreenParts::key(QStringLiteral("Delete All Clocks"), skin.red, false, keyBox);
+    m_deleteAll = ScreenParts::key(QString(), skin.red, false, keyBox);
+    RackButtonStyle::setLabel(m_deleteAll, RackGlyph::Kind::trash, QStringLiteral("Delete All Clocks"));
     keys->addWidget(m_deleteAll);
     m_templates = ScreenParts::key(QStringLiteral("Add Broadcast Templates"), skin.violet, true, keyBox);
     keys->addWidget(m_templates);
