@@ -45,7 +45,8 @@ void refitToggleText(QAbstractButton* toggle)
     if (text <= 0 || text <= room)
         return;
     QFont smaller = full;
-    smaller.setPointSizeF(full.pointSizeF() * std::max(toggle->property(kSmallest).toDouble(), double(room) / text));
+    smaller.setPointSizeF(full.pointSizeF() *
+                          std::max(toggle->property(kSmallest).toDouble(), double(room) / text));
     toggle->setFont(smaller);
 }
 
