@@ -39,6 +39,42 @@ ChannelStrip::ChannelStrip(const QString& name, const QColor& color, qreal width
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
+bool ChannelStrip::nameFits() const
+{
+    return plateText().whole;
+}
+
+ChannelStrip::PlateText ChannelStrip::plateText() const
+{
+    // The text shrinks to 70 % before it is cut; a name of two words that still does not
+    // fit (MUSIC DROP on the narrowest strips) goes on two lines, as small as the plate's
+    // height asks, rather than losing its end.
+    constexpr qreal kSmallest = 0.7;
+    QFont font = RackFonts::label(9, QFont::Black);
+    const qreal base = font.pointSizeF();
+    const qreal room = m_plate->width() - 4;
+    const qreal natural = QFontMetricsF(font).horizontalAdvance(m_name);
+    const qreal oneLine = std::max(kSmallest, std::min(1.0, room / natural));
+    // Measured again at the size it is drawn in: a shrunken font's hinting can widen it.
+    QFont shrunk = font;
+    shrunk.setPointSizeF(base * oneLine);
+    const QString shown = QFontMetricsF(shrunk).elidedText(m_name, Qt::ElideRight, room);
+    const int space = m_name.indexOf(QLatin1Char(' '));
+    if (shown == m_name || space < 0)
+        return {shrunk, shown, shown == m_name};
+    const QString first = m_name.left(space);
+    const QString second = m_name.mid(space + 1);
+    const auto widest = [&](const QFont& f) {
+        const QFontMetricsF metrics(f);
+        return std::max(metrics.horizontalAdvance(first), metrics.horizontalAdvance(second));
+    };
+    // Two lines of capitals stand one line apart and reach one capital's height further.
+    const QFontMetricsF metrics(font);
+    const qreal tall = metrics.lineSpacing() + metrics.capHeight();
+    font.setPointSizeF(base * std::min({1.0, room / widest(font), m_plate->height() / tall}));
+    return {font, first + QLatin1Char('\n') + second, widest(font) <= room};
+}
+
 void ChannelStrip::paintEvent(QPaintEvent*)
 {
     const SkinPalette& skin = Rack::current();
@@ -59,23 +95,17 @@ void ChannelStrip::paintEvent(QPaintEvent*)
     painter.fillPath(bar, m_color);
     painter.setClipping(false);
 
-    // Name plate, its text shrinking to 70 % before it is cut.
+    // Name plate.
     const QRectF plate = m_plate->geometry();
     QPainterPath plateShape;
     plateShape.addRoundedRect(plate, 3, 3);
     QColor tint = m_color;
     tint.setAlphaF(0.9);
     painter.fillPath(plateShape, tint);
-    QFont font = RackFonts::label(9, QFont::Black);
-    const qreal natural = QFontMetricsF(font).horizontalAdvance(m_name);
-    const qreal room = plate.width() - 4;
-    if (natural > room)
-        font.setPointSizeF(font.pointSizeF() * std::max(0.7, room / natural));
-    painter.setFont(font);
+    const PlateText name = plateText();
+    painter.setFont(name.font);
     painter.setPen(QColor::fromRgbF(0, 0, 0, 0.85));
-    const QFontMetricsF metrics(font);
-    painter.drawText(plate, Qt::AlignCenter | Qt::TextSingleLine,
-                     metrics.elidedText(m_name, Qt::ElideRight, room));
+    painter.drawText(plate, Qt::AlignCenter, name.text);
 }
 
 } // namespace quorvane

@@ -18,11 +18,23 @@ public:
 
     DAWButton* muteButton() const { return m_mute; }
     QString name() const { return m_name; }
+    /// True when the plate shows the whole name: on one line, or on two where one line would
+    /// have to be cut.
+    bool nameFits() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    /// The name as the plate draws it: its font, its text (with a line break where it takes
+    /// two lines) and whether all of it shows.
+    struct PlateText {
+        QFont font;
+        QString text;
+        bool whole = true;
+    };
+    PlateText plateText() const;
+
     QString m_name;
     QColor m_color;
     DAWButton* m_mute;

@@ -38,6 +38,8 @@ MinSecField::MinSecField(QWidget* parent)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
+    m_minutes->setAccessibleName(QStringLiteral("Minutes past the hour"));
+    m_secondsBox->setAccessibleName(QStringLiteral("Seconds past the minute"));
     row->addWidget(caption(QStringLiteral("at"), this));
     row->addWidget(m_minutes);
     row->addWidget(caption(QStringLiteral("min"), this));

@@ -206,6 +206,24 @@ void RackGlyph::paint(QPainter& painter, const QRectF& box, Kind kind, const QCo
         fillCut(p, disc, cross, 1.8 * u, color);
         break;
     }
+    case Kind::plusCircle: {
+        QPainterPath disc;
+        disc.addEllipse(QRectF(1 * u, 1 * u, 14 * u, 14 * u));
+        QPainterPath cross;
+        cross.moveTo(8 * u, 4.5 * u);
+        cross.lineTo(8 * u, 11.5 * u);
+        cross.moveTo(4.5 * u, 8 * u);
+        cross.lineTo(11.5 * u, 8 * u);
+        fillCut(p, disc, cross, 1.8 * u, color);
+        break;
+    }
+    case Kind::padGrid:
+        p.setBrush(color);
+        p.setPen(Qt::NoPen);
+        for (qreal y : {1.5, 6.0, 10.5})
+            for (qreal x : {1.5, 6.0, 10.5})
+                p.drawRoundedRect(QRectF(x * u, y * u, 4 * u, 4 * u), 0.8 * u, 0.8 * u);
+        break;
     case Kind::pianoKeys: {
         const QRectF keys(1.5 * u, 2.5 * u, 13 * u, 11 * u);
         p.drawRoundedRect(keys, u, u);

@@ -35,6 +35,10 @@ public:
         trash,
         /// A filled disc with an X cut out of it: clears what stands beside it.
         xmarkCircle,
+        /// A filled disc with a plus cut out of it: adds one more to a list.
+        plusCircle,
+        /// Three rows of three filled squares: the cart wall's pads.
+        padGrid,
         /// A keyboard's octave: white keys with three black ones.
         pianoKeys,
         /// A ring around a dot: starts a recording.

@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -86,6 +87,34 @@ std::vector<SheetOpener> sheetsOf(AppTab tab)
     }
 }
 
+/// Presses the strip's tab as a screen reader does, through the page tab the strip exposes
+/// for it, after checking that page tab stands where the tab is drawn, under its label.
+void pressThroughAccessibility(ContentView& view, AppTab tab)
+{
+    const std::string label = stripLabel(tab).toStdString();
+    QAccessibleInterface* strip = QAccessible::queryAccessibleInterface(view.tabBar());
+    if (!strip || strip->role() != QAccessible::PageTabList || strip->childCount() != kAppTabCount) {
+        ADD_FAILURE() << "the tab strip is not exposed as a list of its " << kAppTabCount << " page tabs";
+        return;
+    }
+    const int index = static_cast<int>(tab);
+    QAccessibleInterface* page = strip->child(index);
+    if (!page || page->role() != QAccessible::PageTab || page->text(QAccessible::Name) != stripLabel(tab)) {
+        ADD_FAILURE() << "the strip's " << label << " tab is not exposed as a page tab of that name";
+        return;
+    }
+    EXPECT_EQ(strip->indexOfChild(page), index) << label;
+    const QPoint centre = page->rect().center();
+    EXPECT_TRUE(strip->childAt(centre.x(), centre.y()) == page) << label << " is not where it is drawn";
+    QAccessibleActionInterface* actions = page->actionInterface();
+    if (!actions || !actions->actionNames().contains(QAccessibleActionInterface::pressAction())) {
+        ADD_FAILURE() << "the strip's " << label << " tab offers no press action";
+        return;
+    }
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(page->state().selected) << label << " does not show as the selected page tab";
+}
+
 bool insideItemView(const QWidget& widget)
 {
     for (const QWidget* w = widget.parentWidget(); w; w = w->parentWidget())
@@ -109,10 +138,10 @@ const std::vector<WindowSize>& operatorWindowSizes()
 
 void walkWindow(ContentView& view, const std::function<void(const WalkedScreen&)>& visit)
 {
+    // From the last screen, so that pressing the first tab changes the screen too.
+    view.setTab(allAppTabs().back());
     for (AppTab tab : allAppTabs()) {
-        RackTabBar* strip = view.tabBar();
-        QTest::mouseClick(strip, Qt::LeftButton, {},
-                          strip->tabRect(static_cast<int>(tab)).center().toPoint());
+        pressThroughAccessibility(view, tab);
         if (view.tab() != tab) {
             ADD_FAILURE() << "the strip's " << stripLabel(tab).toStdString()
                           << " tab did not open its screen";
@@ -158,14 +187,13 @@ bool isInteractive(const QWidget& widget)
            qobject_cast<const VFader*>(&widget) || qobject_cast<const RackTabBar*>(&widget);
 }
 
-QList<QWidget*> visibleInteractiveWidgets(QWidget& root)
+QList<QWidget*> visibleInteractiveWidgets(QWidget& root, ListRows rows)
 {
     QList<QWidget*> found;
     for (QWidget* w : root.findChildren<QWidget*>()) {
         if (!w->isVisibleTo(&root) || w->window() != root.window() || !isInteractive(*w))
             continue;
-        // A list's rows come and go as it scrolls; the list itself is checked.
-        if (insideItemView(*w))
+        if (rows == ListRows::skip && insideItemView(*w))
             continue;
         found << w;
     }

@@ -31,8 +31,9 @@ struct WalkedScreen {
     QWidget* root = nullptr;
 };
 
-/// Walks the window as an operator would: presses each tab of the strip in turn, stops at
-/// its screen, and opens each sheet that screen offers and stops at it before closing it
+/// Walks the window as an operator would: presses each tab of the strip in turn (through
+/// the page tab it exposes to assistive technology, checking it as it goes), stops at its
+/// screen, and opens each sheet that screen offers and stops at it before closing it
 /// again. `visit` runs with the screen shown and laid out.
 void walkWindow(ContentView& view, const std::function<void(const WalkedScreen&)>& visit);
 
@@ -40,8 +41,12 @@ void walkWindow(ContentView& view, const std::function<void(const WalkedScreen&)
 /// pickers, steppers, sliders, faders and lists. A scroll bar belongs to its pane, not here.
 bool isInteractive(const QWidget& widget);
 
+/// Whether the widgets a list shows in its rows count too. A list's rows come and go as it
+/// scrolls, so where they stand is the list's business; what they are called is still theirs.
+enum class ListRows { skip, include };
+
 /// The visible interactive widgets under `root`, outermost first.
-QList<QWidget*> visibleInteractiveWidgets(QWidget& root);
+QList<QWidget*> visibleInteractiveWidgets(QWidget& root, ListRows rows);
 
 /// Scrolls every pane that holds `widget` so it shows as much of it as it can, as the
 /// operator would before pressing it.

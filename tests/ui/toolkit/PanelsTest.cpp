@@ -7,6 +7,7 @@
 #include "ui/toolkit/BusFader.h"
 #include "ui/toolkit/ChannelStrip.h"
 #include "ui/toolkit/DAWButton.h"
+#include "ui/toolkit/LiveMixerPanel.h"
 #include "ui/toolkit/PlayoutFaders.h"
 #include "ui/toolkit/Rack.h"
 
@@ -93,6 +94,27 @@ TEST_F(PanelsTest, StripMuteButtonMutesWithoutTouchingTheGain)
     QTest::mouseClick(strip.muteButton(), Qt::LeftButton);
     EXPECT_FALSE(mixer.isMuted(MixerChannel::deckA));
     EXPECT_NEAR(mixer.linear(MixerChannel::deckA), std::pow(10.f, -9.f / 20), 1e-6);
+}
+
+// The live mixer's narrowest strips, in the skins of both label designs: the plates still
+// tell the strips apart, MUSIC DROP on two lines where one would cut it.
+TEST_F(PanelsTest, NarrowestStripsShowTheirWholeNames)
+{
+    for (StationSkin skin : {StationSkin::rack, StationSkin::graphite}) {
+        Rack::setSkin(skin);
+        const QString design =
+            Rack::current().monoLabels ? QStringLiteral("monospaced") : QStringLiteral("proportional");
+        for (const char* name : {"MIC", "DECK A", "MUSIC DROP"}) {
+            SCOPED_TRACE(std::string(name) + ", " + design.toStdString());
+            ChannelStrip strip(QString::fromLatin1(name), Rack::current().violet,
+                               LiveMixerPanel::stripWidth(0), QStringLiteral("ON"), false, new QWidget);
+            strip.show();
+            EXPECT_TRUE(strip.nameFits());
+            test::saveScreenshot(strip, QStringLiteral("strip-%1-%2")
+                                            .arg(design, QString::fromLatin1(name).toLower().replace(
+                                                             QLatin1Char(' '), QLatin1Char('-'))));
+        }
+    }
 }
 
 TEST_F(PanelsTest, PlayoutFadersStoreSnappedValues)

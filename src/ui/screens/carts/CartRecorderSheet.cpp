@@ -235,7 +235,8 @@ QWidget* CartRecorderSheet::buildBottomRow()
     auto* items = row(bottom, 8);
     m_cancel = key(QStringLiteral("Cancel"), skin.amber, false);
     connect(m_cancel, &QPushButton::clicked, this, &CartRecorderSheet::cancel);
-    m_save = key(QStringLiteral("\u25A6  ") + CartRecorderState::saveTitle(m_slot), skin.cyan, true);
+    m_save = key(QString(), skin.cyan, true);
+    RackButtonStyle::setLabel(m_save, RackGlyph::Kind::padGrid, CartRecorderState::saveTitle(m_slot));
     connect(m_save, &QPushButton::clicked, this, &CartRecorderSheet::save);
     items->addWidget(m_cancel);
     items->addStretch(1);

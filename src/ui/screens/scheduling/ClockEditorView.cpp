@@ -148,17 +148,21 @@ QWidget* ClockEditorView::buildListPanel()
     keys->setContentsMargins(0, 0, 0, 0);
     keys->setSpacing(6);
     auto* three = new QHBoxLayout;
-    three->setSpacing(6);
-    m_new = ScreenParts::key(QStringLiteral("+ New"), skin.amber, false, keyBox);
+    // Closer than the column's keys: New's symbol takes the room the narrowest list has.
+    three->setSpacing(4);
+    m_new = ScreenParts::key(QString(), skin.amber, false, keyBox);
+    RackButtonStyle::setLabel(m_new, RackGlyph::Kind::plus, QStringLiteral("New"));
     m_duplicate = ScreenParts::key(QStringLiteral("Duplicate"), skin.amber, false, keyBox);
-    m_delete = ScreenParts::key(QStringLiteral("✕"), skin.red, false, keyBox);
+    m_delete = ScreenParts::key(QString(), skin.red, false, keyBox);
+    RackButtonStyle::setLabel(m_delete, RackGlyph::Kind::trash, QString());
     m_delete->setToolTip(QStringLiteral("Delete this clock"));
     m_delete->setAccessibleName(QStringLiteral("Delete"));
     three->addWidget(m_new);
     three->addWidget(m_duplicate);
     three->addWidget(m_delete);
     keys->addLayout(three);
-    m_deleteAll = ScreenParts::key(QStringLiteral("Delete All Clocks"), skin.red, false, keyBox);
+    m_deleteAll = ScreenParts::key(QString(), skin.red, false, keyBox);
+    RackButtonStyle::setLabel(m_deleteAll, RackGlyph::Kind::trash, QStringLiteral("Delete All Clocks"));
     keys->addWidget(m_deleteAll);
     m_templates = ScreenParts::key(QStringLiteral("Add Broadcast Templates"), skin.violet, true, keyBox);
     keys->addWidget(m_templates);
@@ -186,6 +190,7 @@ QWidget* ClockEditorView::buildEditorPanel()
     header->setSpacing(10);
     m_name = new QLineEdit(content);
     m_name->setPlaceholderText(QStringLiteral("Clock name"));
+    m_name->setAccessibleName(m_name->placeholderText());
     m_name->setFont(RackFonts::system(15, QFont::Bold));
     connect(m_name, &QLineEdit::textEdited, this, [this](const QString& name) {
         if (!m_draft)
@@ -232,7 +237,8 @@ QWidget* ClockEditorView::buildEditorPanel()
     column->addWidget(well, 1);
 
     auto* footer = new QHBoxLayout;
-    m_addSlot = ScreenParts::key(QStringLiteral("+ Add Slot"), skin.amber, false, content);
+    m_addSlot = ScreenParts::key(QString(), skin.amber, false, content);
+    RackButtonStyle::setLabel(m_addSlot, RackGlyph::Kind::plusCircle, QStringLiteral("Add Slot"));
     connect(m_addSlot, &QPushButton::clicked, this, [this] {
         if (!m_draft)
             return;

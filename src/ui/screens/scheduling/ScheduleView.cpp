@@ -76,7 +76,10 @@ ScheduleView::ScheduleView(ClockStore& store, LibraryStore& library, Pickers* pi
     m_pages = new QStackedWidget(content);
     m_area = new QScrollArea(content);
     m_area->setObjectName(QStringLiteral("scheduleArea"));
-    m_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // The days fit the area's width until they reach their narrowest, so the sideways bar
+    // shows only then. The upright bar stays, so that it coming and going cannot change the
+    // width the days are fitted to.
+    m_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_grid = new ScheduleGrid(m_store, m_area);
     m_area->setWidget(m_grid);

@@ -146,10 +146,10 @@ void SlotRow::buildLineOne(QLayout* column)
     line->addStretch(1);
 
     m_delete = new QPushButton(this);
-    m_delete->setText(QStringLiteral("✕"));
     m_delete->setToolTip(QStringLiteral("Delete this slot"));
     m_delete->setAccessibleName(QStringLiteral("Delete"));
     RackButtonStyle::apply(m_delete, skin.red);
+    RackButtonStyle::setLabel(m_delete, RackGlyph::Kind::trash, QString());
     connect(m_delete, &QPushButton::clicked, this, [this] { m_binding.remove(); });
     line->addWidget(m_delete);
     column->addItem(line);
@@ -312,6 +312,7 @@ void SlotRow::buildLineThree(QLayout* column)
     m_overlap->setFont(RackFonts::system(10, QFont::Normal));
     m_overlap->setMinimumWidth(84 + 22);
     SchedulingRules::setTint(m_overlap, "green");
+    m_overlap->setAccessibleName(QStringLiteral("Overlap"));
     connect(m_overlap, &QSpinBox::valueChanged, this, [this](int value) {
         edit([value](ClockSlot& s) {
             s.overlapSeconds = value < 0 ? std::nullopt : std::optional<int>(value);
@@ -338,6 +339,7 @@ void SlotRow::buildLineFour(QLayout* column)
     m_untilText = ScreenParts::caption(QStringLiteral("Start no new track after"), skin.textDim, m_blockLine);
     line->addWidget(m_untilText);
     m_until = new TimeField(m_blockLine);
+    m_until->setAccessibleName(m_untilText->text());
     connect(m_until, &TimeField::secondsEdited, this,
             [this](int seconds) { edit([seconds](ClockSlot& s) { s.untilSeconds = seconds; }); });
     line->addWidget(m_until);

@@ -21,12 +21,19 @@ TrackPickButton::TrackPickButton(const LibraryStore& library, std::function<std:
     setCursor(Qt::PointingHandCursor);
     connect(this, &QAbstractButton::clicked, this, &TrackPickButton::openPopup);
     connect(&library, &LibraryStore::tracksChanged, this, qOverload<>(&QWidget::update));
+    showLabel();
 }
 
 void TrackPickButton::setSelection(std::optional<int64_t> trackID)
 {
     m_selection = trackID;
+    showLabel();
+}
+
+void TrackPickButton::showLabel()
+{
     setToolTip(label());
+    setAccessibleName(label());
     update();
 }
 

@@ -43,6 +43,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    /// Gives the tip and the name a screen reader reads (the button has no text of its own)
+    /// the label; the owner's refresh, once a turn, brings both up to date with the library.
+    void showLabel();
+
     const LibraryStore& m_library;
     std::function<std::vector<Track>()> m_pool;
     std::optional<int64_t> m_selection;

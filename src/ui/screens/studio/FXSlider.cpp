@@ -64,6 +64,7 @@ FXSlider::FXSlider(const QString& label, std::function<float()> get, std::functi
     m_slider = new QSlider(Qt::Horizontal);
     m_slider->setRange(0, kSteps);
     m_slider->setTickPosition(QSlider::NoTicks);
+    m_slider->setAccessibleName(label);
     RackTheme::rackTinted(m_slider, skin.amber);
     // No reset gesture: a double-click is not a second press.
     m_slider->installEventFilter(this);

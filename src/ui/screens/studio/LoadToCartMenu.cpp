@@ -4,6 +4,7 @@
 #include "ui/screens/studio/StudioLabels.h"
 #include "ui/toolkit/Rack.h"
 #include "ui/toolkit/RackFonts.h"
+#include "ui/toolkit/RackGlyph.h"
 
 #include <QFontMetricsF>
 #include <QMenu>
@@ -25,16 +26,6 @@ constexpr qreal kRadius = 5;
 QString caption()
 {
     return QStringLiteral("Load to Cart");
-}
-
-/// A three-by-three grid of filled squares.
-void paintGrid(QPainter& painter, const QRectF& box, const QColor& color)
-{
-    const qreal cell = box.width() / 3;
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c)
-            painter.fillRect(
-                QRectF(box.left() + c * cell + 0.5, box.top() + r * cell + 0.5, cell - 1, cell - 1), color);
 }
 
 } // namespace
@@ -125,7 +116,7 @@ void LoadToCartMenu::paintEvent(QPaintEvent*)
     shape.addRoundedRect(QRectF(rect()), kRadius, kRadius);
     painter.fillPath(shape, isDown() ? skin.cyan.darker(115) : skin.cyan);
     const QRectF icon(kPadX, (height() - kIcon) / 2, kIcon, kIcon);
-    paintGrid(painter, icon, skin.steel0);
+    RackGlyph::paint(painter, icon, RackGlyph::Kind::padGrid, skin.steel0);
     painter.setFont(labelFont());
     painter.setPen(skin.steel0);
     painter.drawText(QRectF(icon.right() + kIconGap, 0, width() - icon.right() - kIconGap - kPadX, height()),

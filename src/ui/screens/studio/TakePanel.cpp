@@ -63,6 +63,7 @@ QHBoxLayout* TakePanel::buildTakeRow(QWidget* row)
     connect(m_stopKey, &QPushButton::clicked, this, [this] { m_preview.stop(); });
     m_name = new QLineEdit;
     m_name->setPlaceholderText(QStringLiteral("Name"));
+    m_name->setAccessibleName(m_name->placeholderText());
     take->addWidget(m_previewKey);
     take->addWidget(m_stopKey);
     take->addWidget(m_name, 1);
@@ -86,7 +87,8 @@ QWidget* TakePanel::buildFileRow(QPushButton* file)
     auto* keys = StudioLabels::row(row, 8);
     m_load = new LoadToCartMenu(m_stores.carts);
     connect(m_load, &LoadToCartMenu::padChosen, this, &TakePanel::loadOntoCart);
-    m_discard = StudioLabels::key(QStringLiteral("Discard"), skin.red, false);
+    m_discard = StudioLabels::key(QString(), skin.red, false);
+    RackButtonStyle::setLabel(m_discard, RackGlyph::Kind::trash, QStringLiteral("Discard"));
     connect(m_discard, &QPushButton::clicked, this, [this] {
         m_actions.discard(m_preview);
         m_name->clear();

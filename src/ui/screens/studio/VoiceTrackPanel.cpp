@@ -143,7 +143,8 @@ QWidget* VoiceTrackPanel::buildTakeSection()
                        "underneath). 0 = clean cut."));
     column->addWidget(m_talkOver);
 
-    m_insert = StudioLabels::key(QStringLiteral("Insert into Queue"), skin.violet, true);
+    m_insert = StudioLabels::key(QString(), skin.violet, true);
+    RackButtonStyle::setLabel(m_insert, RackGlyph::Kind::documentPlus, QStringLiteral("Insert into Queue"));
     connect(m_insert, &QPushButton::clicked, this, &VoiceTrackPanel::insert);
     column->addWidget(buildFileRow(m_insert));
     return m_take;

@@ -8,12 +8,16 @@
 #include "support/TestSignals.h"
 #include "ui/screens/ContentView.h"
 #include "ui/screens/onair/CartButton.h"
+#include "ui/toolkit/ChannelStrip.h"
+#include "ui/toolkit/RackTabBar.h"
 #include "ui/toolkit/RackTheme.h"
 #include "voice/MicRecorder.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QComboBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -48,22 +52,30 @@ QString cutLabel(QWidget& widget)
             return QStringLiteral("the pad's name is cut short");
         return {};
     }
+    if (auto* strip = qobject_cast<ChannelStrip*>(&widget)) {
+        if (!strip->nameFits())
+            return QStringLiteral("the strip's name plate is cut short");
+        return {};
+    }
     if (auto* picker = qobject_cast<QComboBox*>(&widget)) {
-        // The picker's face around its choice, as the style sizes it for that text.
+        // The room the style really draws the choice in, beside its arrow and inside its
+        // frame and padding: what the picker asks for can be more than it is given.
         QStyleOptionComboBox option;
         option.initFrom(picker);
         option.editable = picker->isEditable();
         option.currentText = picker->currentText();
         option.frame = picker->hasFrame();
-        const QFontMetrics metrics = picker->fontMetrics();
-        const bool icon = !picker->itemIcon(picker->currentIndex()).isNull();
-        const QSize text(metrics.horizontalAdvance(picker->currentText()) +
-                             (icon ? picker->iconSize().width() + 4 : 0),
-                         metrics.height());
-        const int needed =
-            picker->style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, picker).width();
-        if (needed > picker->width() + kRounding)
-            return QStringLiteral("is %1 of the %2 points its choice needs").arg(picker->width()).arg(needed);
+        int room = picker->style()
+                       ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, picker)
+                       .width();
+        if (!picker->itemIcon(picker->currentIndex()).isNull())
+            room -= picker->iconSize().width() + 4;
+        // The advance as drawn, unrounded: the style clips the choice at the field's edge.
+        const qreal needed = QFontMetricsF(picker->font()).horizontalAdvance(picker->currentText());
+        if (needed > room)
+            return QStringLiteral("has %1 of the %2 points its choice needs")
+                .arg(room)
+                .arg(needed, 0, 'f', 1);
         return {};
     }
     auto* button = qobject_cast<QAbstractButton*>(&widget);
@@ -104,10 +116,50 @@ QString cutLabel(QWidget& widget)
     return {};
 }
 
-/// Lines that are no key but that the operator must read whole.
+/// Why assistive technology cannot tell the widget apart or work it, or nothing when it can:
+/// it needs a name, its visible text where it shows one, and a key a press action.
+QString unreachable(QWidget& widget)
+{
+    QAccessibleInterface* access = QAccessible::queryAccessibleInterface(&widget);
+    if (!access)
+        return QStringLiteral("is not exposed to assistive technology");
+    // The strip is named by its tabs, which the walk presses through their own actions; a
+    // table's header is read as its columns' headings.
+    if (qobject_cast<RackTabBar*>(&widget) || qobject_cast<QHeaderView*>(&widget))
+        return {};
+    const QString name = access->text(QAccessible::Name).trimmed();
+    if (name.isEmpty())
+        return QStringLiteral("has no accessible name");
+    auto* button = qobject_cast<QAbstractButton*>(&widget);
+    if (!button)
+        return {};
+    if (const QString text = drawnText(button->text()).trimmed(); !text.isEmpty() && name != text)
+        return QStringLiteral("is named '%1' where it reads '%2'").arg(name, text);
+    const QAccessibleActionInterface* actions = access->actionInterface();
+    const QStringList names = actions ? actions->actionNames() : QStringList();
+    if (button->isEnabled() && !names.contains(QAccessibleActionInterface::pressAction()) &&
+        !names.contains(QAccessibleActionInterface::toggleAction()) &&
+        !names.contains(QAccessibleActionInterface::showMenuAction()))
+        return QStringLiteral("offers no press action");
+    return {};
+}
+
+/// What assistive technology misses on the screen, one line per widget; the widgets a list
+/// shows in its rows too, which a screen reader reaches as it reaches the rest.
+QStringList accessibilityFaults(const test::WalkedScreen& screen)
+{
+    QStringList faults;
+    for (QWidget* w : test::visibleInteractiveWidgets(*screen.root, test::ListRows::include))
+        if (const QString fault = unreachable(*w); !fault.isEmpty())
+            faults << test::describe(*w) + QLatin1Char(' ') + fault;
+    return faults;
+}
+
+/// Lines and plates that are no key but that the operator must read whole.
 bool mustShowWhole(const QWidget& widget)
 {
-    return widget.objectName() == QLatin1String("liveMicStatus");
+    return widget.objectName() == QLatin1String("liveMicStatus") ||
+           qobject_cast<const ChannelStrip*>(&widget);
 }
 
 /// What is wrong with the screen's layout, one line per fault.
@@ -115,7 +167,7 @@ QStringList layoutFaults(const test::WalkedScreen& screen)
 {
     QStringList faults;
     const QRect window = screen.root->rect();
-    QList<QWidget*> widgets = test::visibleInteractiveWidgets(*screen.root);
+    QList<QWidget*> widgets = test::visibleInteractiveWidgets(*screen.root, test::ListRows::skip);
     for (QWidget* w : screen.root->findChildren<QWidget*>())
         if (w->isVisibleTo(screen.root) && mustShowWhole(*w))
             widgets << w;
@@ -159,11 +211,15 @@ QStringList layoutFaults(const test::WalkedScreen& screen)
         }
     // A pane that must be scrolled sideways hides part of every row it holds; the weekly
     // schedule's grid is the one meant to scroll both ways once its days reach their
-    // narrowest.
+    // narrowest. A sideways bar with nothing to scroll only takes a row of the pane.
     for (QScrollBar* bar : screen.root->findChildren<QScrollBar*>()) {
+        if (bar->orientation() != Qt::Horizontal || !bar->isVisibleTo(screen.root))
+            continue;
         QWidget* pane = bar->parentWidget()->parentWidget();
-        if (bar->orientation() == Qt::Horizontal && bar->isVisibleTo(screen.root) && bar->maximum() > 0 &&
-            pane->objectName() != QLatin1String("scheduleArea"))
+        if (bar->maximum() == 0)
+            faults << test::describe(*pane) +
+                          QStringLiteral(" shows a sideways scroll bar with nothing to scroll");
+        else if (pane->objectName() != QLatin1String("scheduleArea"))
             faults << test::describe(*pane) + QStringLiteral(" scrolls sideways");
     }
     return faults;
@@ -224,9 +280,9 @@ TEST_F(WindowLayoutTest, EveryScreenFitsReadsAndWorksAtTheWindowsOwnSizes)
         SCOPED_TRACE(size.name.toStdString());
         open(size);
         test::walkWindow(*view, [&](const test::WalkedScreen& screen) {
-            const QStringList faults = layoutFaults(screen);
-            EXPECT_TRUE(faults.isEmpty()) << size.name.toStdString() << ", " << screen.name.toStdString()
-                                          << ":\n  " << faults.join(QStringLiteral("\n  ")).toStdString();
+            for (const QStringList& faults : {layoutFaults(screen), accessibilityFaults(screen)})
+                EXPECT_TRUE(faults.isEmpty()) << size.name.toStdString() << ", " << screen.name.toStdString()
+                                              << ":\n  " << faults.join(QStringLiteral("\n  ")).toStdString();
             test::saveScreenshot(*screen.root, QStringLiteral("window-%1-%2")
                                                    .arg(size.name, screen.name)
                                                    .replace(QStringLiteral(" ▸ "), QStringLiteral("-"))
