@@ -4,7 +4,9 @@
 #   run-all.sh long    everything, with the soaks and the long runs (`make bench-long`)
 # What only the long set runs: the programs named *_soak_bench, and every benchmark whose
 # name matches LONG_ONLY: the runs with every core busy ("busy:1"), over a simulated week
-# ("hours:168") and the renders of ten minutes or more ("minutes:" and two digits).
+# ("hours:168"), the takes and renders of five minutes or more ("minutes:5" and up; the
+# quick set keeps the one-minute ones) and the stream server's longest outage ("outage_s:12";
+# the quick set keeps the reconnects after 1 and 5 seconds).
 # Where a program lets a run be smaller without changing what it measures, the quick set
 # takes the smaller run and the long set the full one (see QUICK_SIZES below).
 set -euo pipefail
@@ -14,7 +16,7 @@ case "$mode" in
 quick | long) ;;
 *) echo "usage: run-all.sh [quick|long]" >&2; exit 2 ;;
 esac
-LONG_ONLY='busy:1|hours:168|minutes:[1-9][0-9]'
+LONG_ONLY='busy:1|hours:168|minutes:([5-9]|[1-9][0-9])|outage_s:12'
 status=0
 for program in ./*_bench; do
     [ -x "$program" ] || continue
