@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs the benchmark programs beside this script and prints their figures.
-#   run-all.sh quick   each program's main figures, a few minutes in all (`make bench`)
+#   run-all.sh quick   each program's main figures, a quarter of an hour in all (`make bench`)
 #   run-all.sh long    everything, with the soaks and the long runs (`make bench-long`)
 # What only the long set runs: the programs named *_soak_bench, and every benchmark whose
 # name matches LONG_ONLY: the runs with every core busy ("busy:1"), over a simulated week
