@@ -30,10 +30,10 @@ inline QString makeAudioFolder(const QString& root, int files, int toneSeconds, 
         const QString path = QString("%1/%2.mp3").arg(recordingsFolder).arg(i);
         recordings << path;
         auto p = std::make_unique<QProcess>();
-        p->start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
-                            QString("sine=f=%1:d=%2:sample_rate=44100").arg(220 + 55 * i).arg(toneSeconds),
-                            "-af", "adelay=1000|1000,apad=pad_dur=1", "-ac", "2", "-c:a", "libmp3lame", "-b:a",
-                            "192k", path});
+        p->start("ffmpeg",
+                 {"-v", "error", "-y", "-f", "lavfi", "-i",
+                  QString("sine=f=%1:d=%2:sample_rate=44100").arg(220 + 55 * i).arg(toneSeconds), "-af",
+                  "adelay=1000|1000,apad=pad_dur=1", "-ac", "2", "-c:a", "libmp3lame", "-b:a", "192k", path});
         encoders.push_back(std::move(p));
     }
     for (auto& p : encoders)

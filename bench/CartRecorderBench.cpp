@@ -5,8 +5,9 @@
 // main thread is held from the press until the sheet's worker has answered (the `_ms`
 // counters; the station's tick stalls that long), and the time until the answer is in
 // (`_done_ms`), and the pad's load of the saved file with its stored row on its own
-// (`pad_load_ms`, the part of Save that stays on the main thread). Per minute of take, the three steps that run off the main thread: the voice
-// chain, pause tightening and the station-ID production (intro, bed, outro).
+// (`pad_load_ms`, the part of Save that stays on the main thread). Per minute of take, the three steps that
+// run off the main thread: the voice chain, pause tightening and the station-ID production (intro, bed,
+// outro).
 //
 // The bench station has no sound server, so the audition player stops before it opens an
 // output.
@@ -56,8 +57,7 @@ struct Stall {
 
 /// Runs `press`, then turns the event loop until the sheet's worker has answered: the longest
 /// stretch the main thread spent in the press or in one turn, and the time until the answer.
-template <typename Press>
-Stall timed(const CartRecorderState& state, Press press)
+template <typename Press> Stall timed(const CartRecorderState& state, Press press)
 {
     const auto begin = Clock::now();
     press();
@@ -134,7 +134,8 @@ void BM_CartRecorderTake(benchmark::State& state)
     for (auto _ : state) {
         // The steps off the main thread, each timed on its own.
         auto start = Clock::now();
-        const QString voiced = VoiceFX::process(raw, CartRecorderState::effective(VoiceFXSettings{}, true, true, true));
+        const QString voiced =
+            VoiceFX::process(raw, CartRecorderState::effective(VoiceFXSettings{}, true, true, true));
         const double voice = since(start);
         start = Clock::now();
         const QString tight = AudioTrim::tightenPauses(voiced, 0.8, 0.4, false);

@@ -55,9 +55,9 @@ void seed(Database& db, int tracks, int count, int top)
             db.exec("INSERT INTO tracks(path, title, artist, album, duration, cue_in, cue_out, category_id, "
                     "type) VALUES(?, ?, ?, ?, ?, 0.5, ?, ?, 'music')",
                     {QStringLiteral("/music/%1/%2.mp3").arg(t % 1000).arg(t),
-                     QStringLiteral("Title %1").arg((t * 7919) % tracks), QStringLiteral("Artist %1").arg(t % 5000),
-                     QStringLiteral("Album %1").arg(t % 9000), 120.0 + t % 200, 119.0 + t % 200,
-                     ids[size_t(t % count)]});
+                     QStringLiteral("Title %1").arg((t * 7919) % tracks),
+                     QStringLiteral("Artist %1").arg(t % 5000), QStringLiteral("Album %1").arg(t % 9000),
+                     120.0 + t % 200, 119.0 + t % 200, ids[size_t(t % count)]});
         return true;
     });
     db.exec("INSERT INTO meta(key, value) VALUES('seeded', '1')");
@@ -147,7 +147,8 @@ void BM_LibraryImportStatusChange(benchmark::State& run)
     }
     QStringList files;
     for (int i = 0; i < 1000; ++i) {
-        const QString name = s.station.folder.path(QStringLiteral("import/Track %1.wav").arg(i, 4, 10, QChar('0')));
+        const QString name =
+            s.station.folder.path(QStringLiteral("import/Track %1.wav").arg(i, 4, 10, QChar('0')));
         if (::link(QFile::encodeName(source).constData(), QFile::encodeName(name).constData()) != 0)
             QFile::copy(source, name);
         files << name;
@@ -287,8 +288,8 @@ void BM_LibraryWatchedFoldersMenu(benchmark::State& run)
         const QString path = s.station.folder.path(QStringLiteral("Music/Folder %1").arg(i));
         if (i % 5)
             QDir().mkpath(path);
-        s.stores.watchedFolders.add(path, i % 2 ? std::optional<int64_t>(s.category(i)) : std::nullopt, i % 3 == 0,
-                                    TrackType::music);
+        s.stores.watchedFolders.add(path, i % 2 ? std::optional<int64_t>(s.category(i)) : std::nullopt,
+                                    i % 3 == 0, TrackType::music);
     }
     s.open();
     WatchedFoldersButton* button = s.view->importBar()->watchedMenu();

@@ -191,8 +191,13 @@ QString longFile(const QString& extension)
             const QString path = made + "/two-hours." + format;
             if (QFileInfo::exists(path))
                 continue;
-            QStringList args = {
-                "-v", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=7200"};
+            QStringList args = {"-v",
+                                "error",
+                                "-y",
+                                "-f",
+                                "lavfi",
+                                "-i",
+                                "sine=frequency=440:sample_rate=44100:duration=7200"};
             if (format == "m4a")
                 args << "-c:a"
                      << "aac"

@@ -200,7 +200,8 @@ void BM_RefillEmptyQueue(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         dj.clearQueue();
-        s.library->markPlayed(s.library->tracks()[size_t(state.iterations()) % s.library->tracks().size()].id);
+        s.library->markPlayed(
+            s.library->tracks()[size_t(state.iterations()) % s.library->tracks().size()].id);
         state.ResumeTiming();
         dj.refill();
         queued = dj.queue().size();

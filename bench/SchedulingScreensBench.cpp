@@ -56,10 +56,12 @@ struct Station {
             for (int t = 0; t < tracks; ++t) {
                 db->exec("INSERT INTO tracks(path, title, artist, album, duration, category_id, type) "
                          "VALUES(?, ?, ?, ?, ?, ?, ?)",
-                         {QStringLiteral("/music/%1.mp3").arg(t), QStringLiteral("Title %1").arg(t * 7919 % tracks),
+                         {QStringLiteral("/music/%1.mp3").arg(t),
+                          QStringLiteral("Title %1").arg(t * 7919 % tracks),
                           QStringLiteral("Artist %1").arg(t % 997), QStringLiteral("Album %1").arg(t % 3001),
                           180.0 + t % 120,
-                          categoryIDs.empty() ? DBValue(nullptr) : DBValue(categoryIDs[size_t(t) % categoryIDs.size()]),
+                          categoryIDs.empty() ? DBValue(nullptr)
+                                              : DBValue(categoryIDs[size_t(t) % categoryIDs.size()]),
                           rawValue(t % 20 == 0 ? TrackType::jingle : TrackType::music)});
             }
             return true;
@@ -77,7 +79,8 @@ struct Station {
             ClockSlot s;
             s.kind = i % 3 == 0 ? SlotKind::rotation : SlotKind::item;
             s.type = i % 2 ? TrackType::music : TrackType::jingle;
-            s.categoryID = categoryIDs.empty() ? std::nullopt : std::optional<int64_t>(categoryIDs[size_t(i) % 50]);
+            s.categoryID =
+                categoryIDs.empty() ? std::nullopt : std::optional<int64_t>(categoryIDs[size_t(i) % 50]);
             s.hardStart = i % 10 == 0 ? std::optional<int>(60 * i % 3600) : std::nullopt;
             s.untilSeconds = 60 * (i + 1);
             list.push_back(s);

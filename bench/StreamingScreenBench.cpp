@@ -108,7 +108,12 @@ void BM_StreamListPulsingLamps(benchmark::State& run)
         hub.disconnect(config.servers[size_t(i)].id);
     run.counters["goal %"] = 1;
 }
-BENCHMARK(BM_StreamListPulsingLamps)->Arg(0)->Arg(5)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_StreamListPulsingLamps)
+    ->Arg(0)
+    ->Arg(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
 
 // One keystroke in the text format field, from the key to the painted screen, with the
 // export on and its folder served over HTTP: the settings saved, the four files written

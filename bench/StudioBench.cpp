@@ -121,8 +121,9 @@ private:
         int64_t frames = 0;
         while (!m_quit.load()) {
             g.render(m_buffer.data(), block);
-            const auto played = origin + std::chrono::duration_cast<SteadyClock::duration>(
-                                             std::chrono::duration<double>(double(frames) / g.sampleRate() + slack));
+            const auto played =
+                origin + std::chrono::duration_cast<SteadyClock::duration>(
+                             std::chrono::duration<double>(double(frames) / g.sampleRate() + slack));
             const int64_t late = (SteadyClock::now() - played).count();
             if (late > 0) {
                 ++lateBlocks;
@@ -162,8 +163,9 @@ public:
                 }
                 m_blocks(block.data(), int64_t(block.size()));
                 frames += int64_t(block.size());
-                std::this_thread::sleep_until(origin + std::chrono::duration_cast<SteadyClock::duration>(
-                                                           std::chrono::duration<double>(double(frames) / m_rate)));
+                std::this_thread::sleep_until(origin +
+                                              std::chrono::duration_cast<SteadyClock::duration>(
+                                                  std::chrono::duration<double>(double(frames) / m_rate)));
             }
         });
         return true;
@@ -200,7 +202,8 @@ struct Station {
         };
         options.startEngineTimer = false;
         options.microphone = [](double rate, FastMicInput::BlockHandler blocks, std::string*) {
-            return std::unique_ptr<FastMicInput::Device>(std::make_unique<SpeakingMic>(rate, std::move(blocks)));
+            return std::unique_ptr<FastMicInput::Device>(
+                std::make_unique<SpeakingMic>(rate, std::move(blocks)));
         };
         state = std::make_unique<AppState>(std::move(options));
         stores = std::make_unique<StationStores>(MainWindow::stores(*state));
@@ -343,8 +346,7 @@ void BM_VoiceFXPanelDrag(benchmark::State& run)
 BENCHMARK(BM_VoiceFXPanelDrag)->Unit(benchmark::kSecond)->Iterations(1);
 
 /// Builds `make()` and times it to its first painted frame.
-template <typename Make>
-void openScreen(benchmark::State& run, Make make)
+template <typename Make> void openScreen(benchmark::State& run, Make make)
 {
     for (auto _ : run) {
         QElapsedTimer timer;
@@ -422,8 +424,8 @@ void BM_StudioMetersRepaint(benchmark::State& run)
         const double cpu0 = mainThreadCpuSeconds();
         const auto t0 = SteadyClock::now();
         runLoopFor(10000);
-        share = (mainThreadCpuSeconds() - cpu0) /
-                std::chrono::duration<double>(SteadyClock::now() - t0).count();
+        share =
+            (mainThreadCpuSeconds() - cpu0) / std::chrono::duration<double>(SteadyClock::now() - t0).count();
     }
     run.counters["core_percent"] = share * 100;
     run.counters["meter_changes"] = changes;

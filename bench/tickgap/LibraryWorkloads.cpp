@@ -94,7 +94,8 @@ void BM_TickDuringWatchedScan(benchmark::State& state)
 {
     ProbeStation station(seedHundredThousand);
     // A hundred folders of a hundred new files each, beside the 100,000 tracks the station holds.
-    const QString root = bench::makeAudioFolder(station.path("watched"), kWatchedFiles, kWatchedToneSeconds, 100);
+    const QString root =
+        bench::makeAudioFolder(station.path("watched"), kWatchedFiles, kWatchedToneSeconds, 100);
     LibraryStore& library = station.library();
     WatchedFolderStore& watched = station.state().watchedFolders();
     watched.add(root, std::nullopt, true, TrackType::music);

@@ -62,11 +62,11 @@ struct SchedulingStation {
             s.transition = SlotTransition::cut;
             return s;
         };
-        drive = *clocks.createClock("Drive", {jingle(0), rotation(6, 900, false), jingle(), rotation(7, 1790, true),
-                                              jingle(1800), rotation(8, 2700, false), jingle(),
-                                              rotation(9, 3590, true)});
-        day = *clocks.createClock("Day", {jingle(0), rotation(10, 1200, false), jingle(), rotation(11, 2400, false),
-                                          jingle(), rotation(12, 3600, true)});
+        drive = *clocks.createClock("Drive", {jingle(0), rotation(6, 900, false), jingle(),
+                                              rotation(7, 1790, true), jingle(1800), rotation(8, 2700, false),
+                                              jingle(), rotation(9, 3590, true)});
+        day = *clocks.createClock("Day", {jingle(0), rotation(10, 1200, false), jingle(),
+                                          rotation(11, 2400, false), jingle(), rotation(12, 3600, true)});
         ClockSlot song;
         song.type = TrackType::music;
         song.categoryID = categories[13];
@@ -121,8 +121,7 @@ struct Steps {
     double totalMs = 0;
     int count = 0;
 
-    template <typename F>
-    double time(F&& step)
+    template <typename F> double time(F&& step)
     {
         QElapsedTimer t;
         t.start();
@@ -143,8 +142,7 @@ struct Steps {
 
 /// Beside the tick: `step` every `everyMs` on the event loop (0: at every turn) until it
 /// answers false.
-template <typename Step>
-void probeSteps(benchmark::State& state, int everyMs, Step&& step)
+template <typename Step> void probeSteps(benchmark::State& state, int everyMs, Step&& step)
 {
     QTimer work;
     bool done = false;
@@ -154,7 +152,8 @@ void probeSteps(benchmark::State& state, int everyMs, Step&& step)
             work.stop();
         }
     });
-    bench::probeWorkload(state, state.range(0) != 0, [&] { work.start(everyMs); }, [&] { return done; });
+    bench::probeWorkload(
+        state, state.range(0) != 0, [&] { work.start(everyMs); }, [&] { return done; });
 }
 
 /// AUTO at 100,000 tracks as the Auto DJ plans it on air: refill by refill, never a week at

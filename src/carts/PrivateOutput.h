@@ -32,7 +32,10 @@ QString refusalMessage(const std::vector<std::optional<uint32_t>>& candidates,
                        std::optional<uint32_t> program, const std::vector<Device>& devices);
 
 /// The sound server's sinks as the choice sees them (empty without a server).
-inline std::vector<Device> serverDevices() { return audio::SinkList::server(); }
+inline std::vector<Device> serverDevices()
+{
+    return audio::SinkList::server();
+}
 
 } // namespace PrivateOutput
 

@@ -30,7 +30,8 @@ std::optional<MIDIBinding> midiFromJson(const QJsonValue& value)
     const QString kind = f.text("kind");
     const int64_t channel = f.integer("channel");
     const int64_t number = f.integer("number");
-    f.require((kind == "note" || kind == "cc") && channel >= 0 && channel <= 15 && number >= 0 && number <= 127);
+    f.require((kind == "note" || kind == "cc") && channel >= 0 && channel <= 15 && number >= 0 &&
+              number <= 127);
     if (!f.ok())
         return std::nullopt;
     return MIDIBinding{kind == "cc" ? MIDIBinding::Kind::cc : MIDIBinding::Kind::note, quint8(channel),

@@ -17,7 +17,8 @@ QString databasePath()
 
 QString defaultsPath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/Quorvane/defaults.json";
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           "/Quorvane/defaults.json";
 }
 
 QString recordingsFolder()

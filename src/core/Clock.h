@@ -44,7 +44,10 @@ private:
 };
 
 /// The current time from Clock::current().
-inline Date now() { return Clock::current().now(); }
+inline Date now()
+{
+    return Clock::current().now();
+}
 
 /// A date as local calendar time, and back.
 QDateTime toDateTime(Date t);

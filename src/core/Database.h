@@ -58,7 +58,8 @@ public:
     /// The row reader: `map` is called on each row in order; a step that fails midway makes
     /// the result empty and counts as an error, so a damaged table never reads as a short one.
     template <typename T>
-    std::vector<T> query(const QString& sql, const DBParams& params, const std::function<T(const DBRow&)>& map);
+    std::vector<T> query(const QString& sql, const DBParams& params,
+                         const std::function<T(const DBRow&)>& map);
     template <typename F> auto query(const QString& sql, const DBParams& params, F&& map)
     {
         using T = std::invoke_result_t<F, const DBRow&>;
@@ -117,7 +118,8 @@ private:
 };
 
 template <typename T>
-std::vector<T> Database::query(const QString& sql, const DBParams& params, const std::function<T(const DBRow&)>& map)
+std::vector<T> Database::query(const QString& sql, const DBParams& params,
+                               const std::function<T(const DBRow&)>& map)
 {
     std::vector<T> rows;
     sqlite3_stmt* statement = prepare(sql);

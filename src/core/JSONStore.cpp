@@ -43,7 +43,8 @@ bool save(const QJsonValue& value, const QString& name)
 {
     if (!(value.isObject() || value.isArray()) || containsNonFinite(value))
         return false;
-    const QJsonDocument doc = value.isObject() ? QJsonDocument(value.toObject()) : QJsonDocument(value.toArray());
+    const QJsonDocument doc =
+        value.isObject() ? QJsonDocument(value.toObject()) : QJsonDocument(value.toArray());
     QSaveFile f(url(name));
     if (!f.open(QIODevice::WriteOnly))
         return false;

@@ -58,7 +58,8 @@ int64_t JsonFields::integer(const char* key)
 {
     const QJsonValue v = m_object.value(QLatin1String(key));
     const double d = v.toDouble(0.5);
-    const bool whole = v.isDouble() && std::isfinite(d) && std::trunc(d) == d && std::fabs(d) <= kLargestExactInteger;
+    const bool whole =
+        v.isDouble() && std::isfinite(d) && std::trunc(d) == d && std::fabs(d) <= kLargestExactInteger;
     require(whole);
     return whole ? int64_t(d) : 0;
 }

@@ -24,12 +24,18 @@ template <typename E, size_t N> std::optional<E> lookup(const E (&all)[N], const
 QString rawValue(TrackType v)
 {
     switch (v) {
-    case TrackType::music: return QStringLiteral("music");
-    case TrackType::theme: return QStringLiteral("theme");
-    case TrackType::sermon: return QStringLiteral("sermon");
-    case TrackType::jingle: return QStringLiteral("jingle");
-    case TrackType::wrapper: return QStringLiteral("wrapper");
-    case TrackType::voice: return QStringLiteral("voice");
+    case TrackType::music:
+        return QStringLiteral("music");
+    case TrackType::theme:
+        return QStringLiteral("theme");
+    case TrackType::sermon:
+        return QStringLiteral("sermon");
+    case TrackType::jingle:
+        return QStringLiteral("jingle");
+    case TrackType::wrapper:
+        return QStringLiteral("wrapper");
+    case TrackType::voice:
+        return QStringLiteral("voice");
     }
     return {};
 }
@@ -42,10 +48,14 @@ QString rawValue(SlotKind v)
 QString rawValue(SlotTransition v)
 {
     switch (v) {
-    case SlotTransition::crossfade: return QStringLiteral("crossfade");
-    case SlotTransition::duck: return QStringLiteral("duck");
-    case SlotTransition::sidechain: return QStringLiteral("sidechain");
-    case SlotTransition::cut: return QStringLiteral("cut");
+    case SlotTransition::crossfade:
+        return QStringLiteral("crossfade");
+    case SlotTransition::duck:
+        return QStringLiteral("duck");
+    case SlotTransition::sidechain:
+        return QStringLiteral("sidechain");
+    case SlotTransition::cut:
+        return QStringLiteral("cut");
     }
     return {};
 }
@@ -53,10 +63,14 @@ QString rawValue(SlotTransition v)
 QString rawValue(SlotStay v)
 {
     switch (v) {
-    case SlotStay::stop: return QStringLiteral("stop");
-    case SlotStay::under: return QStringLiteral("under");
-    case SlotStay::duck: return QStringLiteral("duck");
-    case SlotStay::sidechain: return QStringLiteral("sidechain");
+    case SlotStay::stop:
+        return QStringLiteral("stop");
+    case SlotStay::under:
+        return QStringLiteral("under");
+    case SlotStay::duck:
+        return QStringLiteral("duck");
+    case SlotStay::sidechain:
+        return QStringLiteral("sidechain");
     }
     return {};
 }
@@ -81,22 +95,28 @@ template <> std::optional<SlotStay> fromRawValue<SlotStay>(const QString& text)
 QString label(TrackType type)
 {
     switch (type) {
-    case TrackType::music: return QStringLiteral("Music");
-    case TrackType::theme: return QStringLiteral("Theme");
-    case TrackType::sermon: return QStringLiteral("Program");
-    case TrackType::jingle: return QStringLiteral("Jingle");
-    case TrackType::wrapper: return QStringLiteral("Bed");
-    case TrackType::voice: return QStringLiteral("Voice");
+    case TrackType::music:
+        return QStringLiteral("Music");
+    case TrackType::theme:
+        return QStringLiteral("Theme");
+    case TrackType::sermon:
+        return QStringLiteral("Program");
+    case TrackType::jingle:
+        return QStringLiteral("Jingle");
+    case TrackType::wrapper:
+        return QStringLiteral("Bed");
+    case TrackType::voice:
+        return QStringLiteral("Voice");
     }
     return {};
 }
 
 bool ClockSlot::operator==(const ClockSlot& o) const
 {
-    return kind == o.kind && type == o.type && categoryID == o.categoryID && subcategoryID == o.subcategoryID &&
-           trackID == o.trackID && hardStart == o.hardStart && untilSeconds == o.untilSeconds &&
-           fitBeforeHard == o.fitBeforeHard && transition == o.transition && overlapSeconds == o.overlapSeconds &&
-           stay == o.stay;
+    return kind == o.kind && type == o.type && categoryID == o.categoryID &&
+           subcategoryID == o.subcategoryID && trackID == o.trackID && hardStart == o.hardStart &&
+           untilSeconds == o.untilSeconds && fitBeforeHard == o.fitBeforeHard && transition == o.transition &&
+           overlapSeconds == o.overlapSeconds && stay == o.stay;
 }
 
 bool HourClock::loops() const
@@ -126,7 +146,8 @@ size_t qHash(const ClockSlot& s, size_t seed)
     return seed;
 }
 
-Transition resolveTransition(SlotTransition entry, SlotStay stay, std::optional<int> overlap, bool isHardStart)
+Transition resolveTransition(SlotTransition entry, SlotStay stay, std::optional<int> overlap,
+                             bool isHardStart)
 {
     std::optional<Transition::Kind> mode;
     if (stay == SlotStay::under)

@@ -71,7 +71,10 @@ struct Transition {
     /// duck, sidechain and under: fade the new item in from silence.
     bool fadeIn = false;
 
-    static Transition crossfade(std::optional<double> seconds = std::nullopt) { return {Kind::crossfade, seconds, false}; }
+    static Transition crossfade(std::optional<double> seconds = std::nullopt)
+    {
+        return {Kind::crossfade, seconds, false};
+    }
     static Transition duck(double seconds, bool fadeIn) { return {Kind::duck, seconds, fadeIn}; }
     static Transition sidechain(double seconds, bool fadeIn) { return {Kind::sidechain, seconds, fadeIn}; }
     static Transition under(double seconds, bool fadeIn) { return {Kind::under, seconds, fadeIn}; }
@@ -174,7 +177,8 @@ struct CategoryChoice {
 
 /// Turns a slot's or timed event's entry, stay and overlap into a concrete transition.
 /// A hard start without overlap reads the user default "hardTriggerFadeSeconds".
-Transition resolveTransition(SlotTransition entry, SlotStay stay, std::optional<int> overlap, bool isHardStart);
+Transition resolveTransition(SlotTransition entry, SlotStay stay, std::optional<int> overlap,
+                             bool isHardStart);
 
 /// The playing (effective) length of a track in seconds: its end (the cue-out when above 0,
 /// capped at the duration, else the duration) less a cue-in of 0 or more, at least 0.5 s.

@@ -9,7 +9,8 @@ namespace quorvane {
 void writeStatusLine(const QString& source, const QString& text)
 {
     const QByteArray line =
-        (QTime::currentTime().toString(QStringLiteral("HH:mm:ss")) + ' ' + source + ": " + text + '\n').toUtf8();
+        (QTime::currentTime().toString(QStringLiteral("HH:mm:ss")) + ' ' + source + ": " + text + '\n')
+            .toUtf8();
     std::fputs(line.constData(), stderr);
     std::fflush(stderr);
 }

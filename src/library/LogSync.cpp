@@ -48,7 +48,8 @@ void keep(const QByteArray& databasePath, bool checkpoint)
     // The first read opens the log on the new connection; before it there is nothing to copy.
     if (sqlite3_open_v2(databasePath.constData(), &connection, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
                         nullptr) == SQLITE_OK &&
-        sqlite3_exec(connection, "SELECT 1 FROM sqlite_master LIMIT 1;", nullptr, nullptr, nullptr) == SQLITE_OK)
+        sqlite3_exec(connection, "SELECT 1 FROM sqlite_master LIMIT 1;", nullptr, nullptr, nullptr) ==
+            SQLITE_OK)
         sqlite3_wal_checkpoint_v2(connection, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     sqlite3_close(connection);
 }

@@ -15,9 +15,8 @@ namespace TrackSelector {
 
 SelectionOrder order()
 {
-    return settings::selectionOrder.read() == QStringLiteral("random")
-               ? SelectionOrder::random
-               : SelectionOrder::rotate;
+    return settings::selectionOrder.read() == QStringLiteral("random") ? SelectionOrder::random
+                                                                       : SelectionOrder::rotate;
 }
 
 std::optional<Track> next(const std::vector<Track>& candidates)

@@ -7,7 +7,8 @@
 
 namespace quorvane {
 
-static_assert(settings::mixerGainDB.count() == kMixerChannelCount && settings::mixerMuted.count() == kMixerChannelCount);
+static_assert(settings::mixerGainDB.count() == kMixerChannelCount &&
+              settings::mixerMuted.count() == kMixerChannelCount);
 
 MixerState::MixerState(QObject* parent) : QObject(parent)
 {

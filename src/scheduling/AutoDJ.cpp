@@ -121,8 +121,7 @@ Date AutoDJ::retimeQueue()
 
 void AutoDJ::refill()
 {
-    const qint64 depth =
-        autodj::refillDepth(settings::queueDepth.read());
+    const qint64 depth = autodj::refillDepth(settings::queueDepth.read());
     const Date horizon = now() + autodj::kRefillHorizon;
     Date end = retimeQueue();
     // The periodic refill mostly finds the queue deep and long enough: it has re-timed, and

@@ -22,8 +22,7 @@ double overlapSeconds(const Transition& transition)
 {
     switch (transition.kind) {
     case Transition::Kind::crossfade:
-        return transition.seconds ? *transition.seconds
-                                  : settings::crossfadeSeconds.read();
+        return transition.seconds ? *transition.seconds : settings::crossfadeSeconds.read();
     case Transition::Kind::duck:
     case Transition::Kind::sidechain:
     case Transition::Kind::under:

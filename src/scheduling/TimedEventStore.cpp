@@ -81,8 +81,9 @@ bool TimedEventStore::save(const TimedEvent& e)
 
 void TimedEventStore::addNewEvent()
 {
-    m_db.exec("INSERT INTO timed_events(name, repeat_mode, weekday, seconds_of_day) VALUES(?, 'weekly', 4, ?)",
-              {QStringLiteral("New event"), 68400});
+    m_db.exec(
+        "INSERT INTO timed_events(name, repeat_mode, weekday, seconds_of_day) VALUES(?, 'weekly', 4, ?)",
+        {QStringLiteral("New event"), 68400});
     reload();
 }
 

@@ -69,11 +69,11 @@ QString copyDemoAudio(const QString& from, const QString& dest)
         return QString::fromStdString(error.message());
     const auto writable = fs::perms::owner_read | fs::perms::owner_write;
     fs::permissions(target, writable | fs::perms::owner_exec, fs::perm_options::add, ignored);
-    for (auto it = fs::recursive_directory_iterator(target, ignored); it != fs::recursive_directory_iterator();
-         it.increment(ignored)) {
+    for (auto it = fs::recursive_directory_iterator(target, ignored);
+         it != fs::recursive_directory_iterator(); it.increment(ignored)) {
         const bool folder = it->is_directory(ignored);
-        fs::permissions(it->path(), folder ? writable | fs::perms::owner_exec : writable, fs::perm_options::add,
-                        ignored);
+        fs::permissions(it->path(), folder ? writable | fs::perms::owner_exec : writable,
+                        fs::perm_options::add, ignored);
     }
     return {};
 }
@@ -247,7 +247,8 @@ void DemoStation::install(bool firstRun)
     const DemoStationIDs::Speech speech = m_sources.speech;
     QThreadPool::globalInstance()->start([self, from, dest, speech, firstRun] {
         const QString error = copyDemoAudio(from, dest);
-        const QStringList ids = error.isEmpty() ? DemoStationIDs::makeStationIDs(dest, speech) : QStringList();
+        const QStringList ids =
+            error.isEmpty() ? DemoStationIDs::makeStationIDs(dest, speech) : QStringList();
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [self, dest, ids, error, firstRun] {
@@ -269,7 +270,9 @@ void DemoStation::install(bool firstRun)
 void DemoStation::finishInstall(const QString& dest, const QStringList& stationIDs, bool firstRun)
 {
     const std::optional<int64_t> root = m_library.ensurePath({kRootName}, std::nullopt);
-    const auto sub = [&](const char* name) { return m_library.ensurePath({kRootName, QLatin1String(name)}, std::nullopt); };
+    const auto sub = [&](const char* name) {
+        return m_library.ensurePath({kRootName, QLatin1String(name)}, std::nullopt);
+    };
     const std::optional<int64_t> music = sub("Music");
     const std::optional<int64_t> ids = sub("Station IDs");
     const std::optional<int64_t> jingleCategory = sub("Jingles");

@@ -36,8 +36,8 @@ public:
         DemoStationIDs::Speech speech;
     };
 
-    DemoStation(LibraryStore& library, ClockStore& clocks, CartBank& carts, StationIDProductionStore& production,
-                Sources sources = {}, QObject* parent = nullptr);
+    DemoStation(LibraryStore& library, ClockStore& clocks, CartBank& carts,
+                StationIDProductionStore& production, Sources sources = {}, QObject* parent = nullptr);
 
     bool isInstalled() const { return m_installed; }
     bool busy() const { return m_busy; }

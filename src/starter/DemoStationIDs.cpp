@@ -49,7 +49,8 @@ QStringList texts()
     };
 }
 
-bool speak(const QString& text, const QString& output, const std::optional<QString>& voice, const Speech& speech)
+bool speak(const QString& text, const QString& output, const std::optional<QString>& voice,
+           const Speech& speech)
 {
     QFile::remove(output);
     QStringList arguments;

@@ -31,7 +31,8 @@ QStringList texts();
 /// Speaks `text` into the WAV file `output` (replacing it), with `voice` or the command's
 /// default voice. True when the command exited with 0 and wrote more than 4096 bytes (the
 /// command also exits with 0 when it could not write).
-bool speak(const QString& text, const QString& output, const std::optional<QString>& voice, const Speech& speech);
+bool speak(const QString& text, const QString& output, const std::optional<QString>& voice,
+           const Speech& speech);
 
 /// Makes the IDs for the demo copy `demoFolder`: each finished ID as "Demo Radio ID n.m4a",
 /// or when its production fails the raw speech as "Demo Radio ID n.wav", replacing a file

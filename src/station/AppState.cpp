@@ -84,10 +84,10 @@ AppState::AppState(Options options)
         [sound = m_soundServer.get()]() -> audio::PulseContext& { return sound->connection(); });
     m_voiceFX = std::make_unique<VoiceFXStore>();
     const FastMicInput::DeviceFactory microphone =
-        options.microphone ? std::move(options.microphone)
-                           : FastMicInput::pulseDevices([sound = m_soundServer.get()]() -> audio::PulseContext& {
-                                 return sound->connection();
-                             });
+        options.microphone
+            ? std::move(options.microphone)
+            : FastMicInput::pulseDevices(
+                  [sound = m_soundServer.get()]() -> audio::PulseContext& { return sound->connection(); });
     m_liveMic = std::make_unique<LiveMic>(
         *m_engine, *m_voiceFX, std::make_shared<FastMicInput>(microphone),
         std::make_shared<MicCapture>(MicCapture::pulseDevices(
@@ -106,7 +106,8 @@ AppState::AppState(Options options)
     m_voiceMonitor = std::make_unique<VoiceMonitor>(
         *m_voiceFX, std::make_shared<FastMicInput>(microphone),
         audio::privatePulseOutputs(*m_soundServer, audio::StreamIdentity::voiceMonitor()));
-    m_cuePlayer = std::make_unique<CuePlayer>(*m_engine, *m_soundServer, m_headphones.get(), m_voiceMonitor.get());
+    m_cuePlayer =
+        std::make_unique<CuePlayer>(*m_engine, *m_soundServer, m_headphones.get(), m_voiceMonitor.get());
     // The stores of the later start-up steps go in above this one; the saved station
     // effects are applied here, before anything has played.
     m_stationFX = std::make_unique<StationFXStore>(m_engine->stationFX());

@@ -93,7 +93,7 @@ private:
     QString m_lastSong;                    // guarded by m_lock
     QString m_lastSent;                    // guarded by m_lock
 
-    QNetworkAccessManager* m_network = nullptr; // main thread
+    QNetworkAccessManager* m_network = nullptr;        // main thread
     std::chrono::steady_clock::time_point m_stateTime; // main thread
 };
 

@@ -219,7 +219,8 @@ void MetadataExporter::configureServer(const ExportSettings& settings)
     // Every other change of the settings (a keystroke in the text format) comes here too:
     // a listener already on this port for this folder stays, so readers are never turned
     // away while the operator types.
-    if (m_server.isListening() && m_server.port() == settings.httpPort && m_serverFolder == settings.folderPath)
+    if (m_server.isListening() && m_server.port() == settings.httpPort &&
+        m_serverFolder == settings.folderPath)
         return;
     m_serverError = m_server.start(quint16(settings.httpPort), settings.folderPath);
     m_serverFolder = settings.folderPath;

@@ -10,7 +10,10 @@ FastMicInput::FastMicInput(DeviceFactory devices)
     : MicInput(std::move(devices)), m_ring(std::make_shared<MicRing>())
 {}
 
-FastMicInput::~FastMicInput() { stop(); }
+FastMicInput::~FastMicInput()
+{
+    stop();
+}
 
 MicRingNode* FastMicInput::makeSourceNode(audio::Graph& graph)
 {

@@ -22,17 +22,16 @@ HeadphoneOut::Devices HeadphoneOut::Devices::server()
 
 HeadphoneOut::HeadphoneOut(PlayoutEngine& playout, audio::PrivateOutputFactory outputs, Devices devices,
                            QObject* parent)
-    : QObject(parent),
-      m_playout(playout),
-      m_makeOutput(std::move(outputs)),
-      m_devices(std::move(devices)),
+    : QObject(parent), m_playout(playout), m_makeOutput(std::move(outputs)), m_devices(std::move(devices)),
       m_volumeDB(float(settings::headphonesVolumeDB.read()))
 {
     // The set-up is recognised shortly after launch, and again whenever the operator picks
     // another station output.
-    connect(&m_playout, &PlayoutEngine::outputDeviceChanged, this,
-            [this] { configure(m_playout.outputDevice()); }, Qt::QueuedConnection);
-    QMetaObject::invokeMethod(this, [this] { configure(m_playout.outputDevice()); }, Qt::QueuedConnection);
+    connect(
+        &m_playout, &PlayoutEngine::outputDeviceChanged, this,
+        [this] { configure(m_playout.outputDevice()); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { configure(m_playout.outputDevice()); }, Qt::QueuedConnection);
 }
 
 HeadphoneOut::~HeadphoneOut()
@@ -157,7 +156,8 @@ void HeadphoneOut::restart()
     });
     const quint64 generation = m_generation;
     output->setFailureHandler([this, generation](const std::string&) {
-        QMetaObject::invokeMethod(this, [this, generation] { onOutputFailed(generation); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, generation] { onOutputFailed(generation); }, Qt::QueuedConnection);
     });
     m_subscription = token;
     m_graph = std::move(graph);

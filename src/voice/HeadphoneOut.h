@@ -69,8 +69,8 @@ public:
         static Devices server();
     };
 
-    HeadphoneOut(PlayoutEngine& playout, audio::PrivateOutputFactory outputs, Devices devices = Devices::server(),
-                 QObject* parent = nullptr);
+    HeadphoneOut(PlayoutEngine& playout, audio::PrivateOutputFactory outputs,
+                 Devices devices = Devices::server(), QObject* parent = nullptr);
     ~HeadphoneOut() override;
 
     const Mode& mode() const { return m_mode; }

@@ -21,7 +21,10 @@ InputMeter::InputMeter(std::shared_ptr<FastMicInput> input, double sampleRate, Q
     connect(&m_timer, &QTimer::timeout, this, &InputMeter::tick);
 }
 
-InputMeter::~InputMeter() { m_input->stop(); }
+InputMeter::~InputMeter()
+{
+    m_input->stop();
+}
 
 void InputMeter::start()
 {

@@ -27,13 +27,8 @@ namespace quorvane {
 
 LiveMic::LiveMic(PlayoutEngine& playout, VoiceFXStore& fx, std::shared_ptr<FastMicInput> fast,
                  std::shared_ptr<MicCapture> capture, QObject* parent)
-    : QObject(parent),
-      m_playout(playout),
-      m_fx(fx),
-      m_fast(std::move(fast)),
-      m_capture(std::move(capture)),
-      m_chain(std::make_unique<VoiceChain>()),
-      m_status(QStringLiteral("Mic is off air."))
+    : QObject(parent), m_playout(playout), m_fx(fx), m_fast(std::move(fast)), m_capture(std::move(capture)),
+      m_chain(std::make_unique<VoiceChain>()), m_status(QStringLiteral("Mic is off air."))
 {
     refreshInputName();
     setMonitor(settings::liveMicMonitor.read(m_inputName));
@@ -83,7 +78,8 @@ void LiveMic::goOnAir()
     setStatus(QStringLiteral("Opening the microphone…"));
     // The input opens after this call returns, as it would on an audio queue: the outcome
     // is checked against the generation, since the voice may be taken off air meanwhile.
-    QMetaObject::invokeMethod(this, [this, generation] { prepareInput(generation); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, generation] { prepareInput(generation); }, Qt::QueuedConnection);
 }
 
 void LiveMic::prepareInput(quint64 generation)
@@ -112,7 +108,8 @@ void LiveMic::prepareInput(quint64 generation)
     if (!m_playout.ensureRunning()) {
         m_starting = false;
         stopInputs();
-        setStatus(QStringLiteral("The on-air audio engine isn't running — check the output device in the Output panel."));
+        setStatus(QStringLiteral(
+            "The on-air audio engine isn't running — check the output device in the Output panel."));
         return;
     }
     applyFX(m_fx.settings());
@@ -122,7 +119,8 @@ void LiveMic::prepareInput(quint64 generation)
     // through the programme, if at all.
     if (m_lowLatency && m_headphones)
         m_headphones->attachVoice(m_fast);
-    QMetaObject::invokeMethod(this, [this, generation] { startInput(generation); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, generation] { startInput(generation); }, Qt::QueuedConnection);
 }
 
 void LiveMic::startInput(quint64 generation)

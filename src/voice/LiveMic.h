@@ -26,9 +26,9 @@ class VoiceFXStore;
 
 /// Puts the presenter's microphone on air: the low-latency input (or, when it will not open,
 /// the capture input with ordinary latency) runs through a voice chain in the station graph
-/// onto the engine's mic bus, and each block's peak keys the programme ducking (talk-over). It holds the talk-over settings, the microphone gain and the effects
-/// switch, and publishes an input level and a one-line status. Nothing records the microphone
-/// until goOnAir(); goOffAir() closes the input.
+/// onto the engine's mic bus, and each block's peak keys the programme ducking (talk-over). It holds the
+/// talk-over settings, the microphone gain and the effects switch, and publishes an input level and a
+/// one-line status. Nothing records the microphone until goOnAir(); goOffAir() closes the input.
 ///
 /// Opening the input is asynchronous: the outcome arrives later on the main thread and counts
 /// only for the start that asked for it, so a goOffAir() in between (the recorder screens do

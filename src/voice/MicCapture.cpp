@@ -14,7 +14,10 @@ MicCapture::MicCapture(DeviceFactory devices)
     : MicInput(std::move(devices)), m_queue(std::make_shared<audio::SampleRing>(1, kQueueFrames))
 {}
 
-MicCapture::~MicCapture() { stop(); }
+MicCapture::~MicCapture()
+{
+    stop();
+}
 
 audio::SourceNode* MicCapture::makeSourceNode(audio::Graph& graph)
 {

@@ -9,7 +9,8 @@ namespace {
 
 class PulseMicDevice : public MicInput::Device {
 public:
-    PulseMicDevice(audio::PulseContext& context, double rate, MicInput::BlockHandler blocks, int fragmentFrames)
+    PulseMicDevice(audio::PulseContext& context, double rate, MicInput::BlockHandler blocks,
+                   int fragmentFrames)
         : m_input(context, std::string(), rate, 1, audio::StreamIdentity::microphone(), fragmentFrames)
     {
         m_input.setBlockHandler(std::move(blocks));
@@ -24,7 +25,8 @@ private:
 
 } // namespace
 
-MicInput::DeviceFactory MicInput::pulseDevices(std::function<audio::PulseContext&()> soundServer, int fragmentFrames)
+MicInput::DeviceFactory MicInput::pulseDevices(std::function<audio::PulseContext&()> soundServer,
+                                               int fragmentFrames)
 {
     return [soundServer, fragmentFrames](double rate, BlockHandler blocks,
                                          std::string* error) -> std::unique_ptr<Device> {
@@ -51,7 +53,9 @@ bool MicInput::prepare(double rate, std::string* error)
     stop();
     const double useRate = rate > 0 ? rate : 48000;
     std::string why;
-    auto device = m_devices ? m_devices(useRate, [this](float* s, int64_t n) { pull(s, n); }, &why) : nullptr;
+    auto device = m_devices ? m_devices(
+                                  useRate, [this](float* s, int64_t n) { pull(s, n); }, &why)
+                            : nullptr;
     if (!device) {
         if (error)
             *error = prepareFailure(why);

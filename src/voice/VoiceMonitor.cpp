@@ -17,12 +17,8 @@
 namespace quorvane {
 
 VoiceMonitor::VoiceMonitor(VoiceFXStore& fx, std::shared_ptr<FastMicInput> input,
-                           audio::PrivateOutputFactory outputs,
-                           QObject* parent)
-    : QObject(parent),
-      m_fx(fx),
-      m_input(std::move(input)),
-      m_makeOutput(std::move(outputs)),
+                           audio::PrivateOutputFactory outputs, QObject* parent)
+    : QObject(parent), m_fx(fx), m_input(std::move(input)), m_makeOutput(std::move(outputs)),
       m_outputs(audio::AudioDevices::outputDevices())
 {
     const QString saved = settings::monitorOutputUID.read();
@@ -91,7 +87,8 @@ void VoiceMonitor::start()
     setStatus(QStringLiteral("Starting monitor…"));
     // The graph and the input open after this call returns, as on an audio queue of their
     // own; the attempt's number tells whether a stop or a newer start came in between.
-    QMetaObject::invokeMethod(this, [this, generation] { begin(generation); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, generation] { begin(generation); }, Qt::QueuedConnection);
 }
 
 void VoiceMonitor::begin(quint64 generation)
@@ -119,7 +116,8 @@ void VoiceMonitor::begin(quint64 generation)
 
     // A chosen device whose UID cannot be read now plays on the default output instead.
     const auto uid = m_outputID ? audio::AudioDevices::uid(*m_outputID) : std::nullopt;
-    std::unique_ptr<audio::Output> output = m_makeOutput ? m_makeOutput(*graph, uid.value_or(""), &error) : nullptr;
+    std::unique_ptr<audio::Output> output =
+        m_makeOutput ? m_makeOutput(*graph, uid.value_or(""), &error) : nullptr;
     if (!output) {
         m_chain.reset();
         return fail(error);
@@ -130,7 +128,8 @@ void VoiceMonitor::begin(quint64 generation)
         return fail(error);
     }
     output->setFailureHandler([this, generation](const std::string&) {
-        QMetaObject::invokeMethod(this, [this, generation] { onDeviceChange(generation); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, generation] { onDeviceChange(generation); }, Qt::QueuedConnection);
     });
     m_graph = std::move(graph);
     m_output = std::move(output);

@@ -73,7 +73,8 @@ protected:
         ASSERT_TRUE(second->waitForFinished(20000));
         EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(second->exitCode(), 0);
-        EXPECT_TRUE(second->readAll().contains("Quorvane is already running; its window was brought to the front."));
+        EXPECT_TRUE(
+            second->readAll().contains("Quorvane is already running; its window was brought to the front."));
         EXPECT_FALSE(QFile::exists(m_dir.path() + "/second-home/.local/share/Quorvane/radio.sqlite"));
     }
 
@@ -166,7 +167,9 @@ TEST_F(Launches, OptionsAndAMissingDisplayAnswerInOneLineWithoutAWindow)
     const Case cases[] = {
         {{"--version"}, "Quorvane " QUORVANE_VERSION "\n", 0},
         {{"--help"}, "Usage: quorvane", 0},
-        {{}, "Quorvane needs a display for its window; on a machine without one, start it with xvfb-run.\n", 1},
+        {{},
+         "Quorvane needs a display for its window; on a machine without one, start it with xvfb-run.\n",
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.says);
@@ -179,8 +182,10 @@ TEST_F(Launches, OptionsAndAMissingDisplayAnswerInOneLineWithoutAWindow)
         EXPECT_FALSE(QFile::exists(m_dir.path() + "/home/.local/share/Quorvane")) << "nothing was built";
         if (c.args == QStringList{"--help"}) {
             // The folders this run would use, as XDG_DATA_HOME and XDG_CONFIG_HOME set them.
-            EXPECT_TRUE(said.contains((m_dir.path() + "/home/.local/share/Quorvane,").toUtf8())) << said.constData();
-            EXPECT_TRUE(said.contains((m_dir.path() + "/home/.config/Quorvane.").toUtf8())) << said.constData();
+            EXPECT_TRUE(said.contains((m_dir.path() + "/home/.local/share/Quorvane,").toUtf8()))
+                << said.constData();
+            EXPECT_TRUE(said.contains((m_dir.path() + "/home/.config/Quorvane.").toUtf8()))
+                << said.constData();
         }
     }
 }

@@ -45,7 +45,10 @@ int64_t framesDue(Clock::time_point since, double rate)
 bool catchesUp(const Graph& graph, Clock::time_point since, double slack, int timeoutMs)
 {
     return QTest::qWaitFor(
-        [&] { return graph.framesRendered() >= framesDue(since, graph.sampleRate()) - int64_t(slack * graph.sampleRate()); },
+        [&] {
+            return graph.framesRendered() >=
+                   framesDue(since, graph.sampleRate()) - int64_t(slack * graph.sampleRate());
+        },
         timeoutMs);
 }
 } // namespace

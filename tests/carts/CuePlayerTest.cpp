@@ -45,8 +45,8 @@ protected:
     /// A remap sink over "phones" standing for a real device; its module, unloaded at the end.
     QString addRemap(const QString& name, const QString& description)
     {
-        const QString module = pactl({"load-module", "module-remap-sink", "sink_name=" + name, "master=phones",
-                                      "sink_properties=device.description=" + description});
+        const QString module = pactl({"load-module", "module-remap-sink", "sink_name=" + name,
+                                      "master=phones", "sink_properties=device.description=" + description});
         if (!module.isEmpty())
             moreModules << module;
         return module;
@@ -144,13 +144,13 @@ TEST_F(Audition, PrefersTheSplitHeadphonesThenTheMonitorsOutputThenTheDefault)
 
     // The station plays to a combine of the null sink "phones" (the air) and the headset, as
     // the headphones recognise it; their own graph renders offline here.
-    HeadphoneOut::Devices devices{[&] {
-                                      std::vector<audio::SinkInfo> sinks = audio::SinkList::server();
-                                      sinks.push_back({4000000, "Split", 2, false, {*id("phones"), *id("headset")},
-                                                       "split"});
-                                      return sinks;
-                                  },
-                                  [] { return audio::AudioDevices::defaultOutputDevice(); }};
+    HeadphoneOut::Devices devices{
+        [&] {
+            std::vector<audio::SinkInfo> sinks = audio::SinkList::server();
+            sinks.push_back({4000000, "Split", 2, false, {*id("phones"), *id("headset")}, "split"});
+            return sinks;
+        },
+        [] { return audio::AudioDevices::defaultOutputDevice(); }};
     HeadphoneOut headphones(
         *engine,
         [](audio::Graph& g, const std::string&, std::string*) {
@@ -158,8 +158,9 @@ TEST_F(Audition, PrefersTheSplitHeadphonesThenTheMonitorsOutputThenTheDefault)
         },
         devices);
     VoiceFXStore fx;
-    VoiceMonitor monitor(fx, std::make_shared<FastMicInput>(FastMicInput::pulseDevices(
-                                 [this]() -> audio::PulseContext& { return sound.connection(); })),
+    VoiceMonitor monitor(fx,
+                         std::make_shared<FastMicInput>(FastMicInput::pulseDevices(
+                             [this]() -> audio::PulseContext& { return sound.connection(); })),
                          audio::PrivateOutputFactory());
     player = std::make_unique<CuePlayer>(*engine, sound, &headphones, &monitor);
     const QString file = tone("Bed", 5);

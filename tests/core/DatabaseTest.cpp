@@ -315,8 +315,9 @@ TEST(Database, AFullDiskIsOneSentenceUntilThereIsRoomAgain)
                 db.exec("INSERT INTO filler VALUES(?)", {QString(3000, 'x')});
         });
     });
-    const QString sentence = QFileInfo(path).absolutePath() +
-                             " can't be written: the disk is full; nothing will be saved until there is room.";
+    const QString sentence =
+        QFileInfo(path).absolutePath() +
+        " can't be written: the disk is full; nothing will be saved until there is room.";
     EXPECT_EQ(db.problem(), sentence);
     EXPECT_EQ(out, "") << "no pair of SQLite lines per failed write";
     EXPECT_EQ(QString::fromStdString(told).count(sentence), 1) << told;

@@ -33,8 +33,9 @@ TEST(ResolveTransition, FollowsTheEntryStayAndOverlapRules)
         {SlotTransition::sidechain, SlotStay::duck, std::nullopt, true, Transition::duck(6.0, false)},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << rawValue(c.entry).toStdString() << "/" << rawValue(c.stay).toStdString()
-                                        << "/" << (c.overlap ? *c.overlap : -1));
+        SCOPED_TRACE(testing::Message()
+                     << rawValue(c.entry).toStdString() << "/" << rawValue(c.stay).toStdString() << "/"
+                     << (c.overlap ? *c.overlap : -1));
         EXPECT_EQ(resolveTransition(c.entry, c.stay, c.overlap, c.hard), c.expected);
     }
 }
@@ -55,9 +56,15 @@ TEST(ResolveTransition, HardStartWithoutOverlapUsesTheHardTriggerFade)
 TEST(FormatTime, RoundsHalvesAwayAndNeverWrapsMinutes)
 {
     const std::pair<double, const char*> cases[] = {
-        {0, "0:00"},      {-0.0, "0:00"},   {59.5, "1:00"},
-        {61.49, "1:01"},  {3725, "62:05"},  {-0.4, "0:00"},
-        {-5, "0:00"},     {0.5, "0:01"},    {std::numeric_limits<double>::infinity(), "0:00"},
+        {0, "0:00"},
+        {-0.0, "0:00"},
+        {59.5, "1:00"},
+        {61.49, "1:01"},
+        {3725, "62:05"},
+        {-0.4, "0:00"},
+        {-5, "0:00"},
+        {0.5, "0:01"},
+        {std::numeric_limits<double>::infinity(), "0:00"},
         {std::nan(""), "0:00"},
     };
     for (auto [seconds, text] : cases) {

@@ -78,7 +78,8 @@ TEST(UserDefaults, AnUnreadableFileGivesEmptyDefaultsAndIsKeptAside)
     f.write("{ second");
     f.close();
     EXPECT_FALSE(UserDefaults::standard().hasUserValue("anything"));
-    for (const auto& [name, content] : {std::pair{".unreadable", "{ not json"}, std::pair{".unreadable.2", "{ second"}}) {
+    for (const auto& [name, content] :
+         {std::pair{".unreadable", "{ not json"}, std::pair{".unreadable.2", "{ second"}}) {
         QFile kept(path + name);
         ASSERT_TRUE(kept.open(QIODevice::ReadOnly)) << name;
         EXPECT_EQ(kept.readAll(), QByteArray(content)) << name;

@@ -316,7 +316,8 @@ TEST(LibraryImport, ImportsAndRescansLeaveEveryOtherWriteSyncedAndTheirRowsCommi
     };
     const int64_t synchronous = setting("synchronous");
     const int64_t checkpoint = setting("wal_autocheckpoint");
-    f.store.importFiles({f.audio("a.wav"), f.audio("b.wav"), f.text("c.wav")}, std::nullopt, TrackType::music);
+    f.store.importFiles({f.audio("a.wav"), f.audio("b.wav"), f.text("c.wav")}, std::nullopt,
+                        TrackType::music);
     f.waitIdle();
     f.store.reanalyzeAll();
     f.waitIdle();
@@ -337,7 +338,8 @@ TEST(LibraryImport, ImportsAndRescansLeaveEveryOtherWriteSyncedAndTheirRowsCommi
     EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo(file).size() > 6'000'000; }, 10000));
 
     Database other(f.station.path("radio.sqlite"));
-    const auto rows = other.query("SELECT COUNT(*) FROM tracks", {}, [](const DBRow& r) { return r.int64(0); });
+    const auto rows =
+        other.query("SELECT COUNT(*) FROM tracks", {}, [](const DBRow& r) { return r.int64(0); });
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows.front(), 3);
 }

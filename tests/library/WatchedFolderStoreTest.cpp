@@ -197,7 +197,8 @@ TEST(WatchedFolderStore, TheIntervalIsCountedOnTheStationClock)
     const struct {
         double minutes; // since the store was made
         bool scans;
-    } steps[] = {{9.9, false}, {10, true}, {15, false}, {19.9, false}, {20.5, true}, {30, false}, {30.5, true}};
+    } steps[] = {{9.9, false}, {10, true},  {15, false}, {19.9, false},
+                 {20.5, true}, {30, false}, {30.5, true}};
     const Date start = f.clock.now();
     for (const auto& step : steps) {
         SCOPED_TRACE(step.minutes);
@@ -220,8 +221,9 @@ TEST(WatchedFolderStore, AFolderOutOfReachIsNamedByItsLastComponent)
     f.watch().add(f.station.home() + "/Gone/", std::nullopt, true, TrackType::music);
     f.watch().add(f.station.home() + "/Lost//", std::nullopt, true, TrackType::music);
     f.watch().add(f.station.home() + "/Away", std::nullopt, true, TrackType::music);
-    EXPECT_EQ(f.scan().toStdString(),
-              "Up to date \u2014 nothing new found. Can't reach: Away, Gone, Lost \u2014 is the drive connected?");
+    EXPECT_EQ(
+        f.scan().toStdString(),
+        "Up to date \u2014 nothing new found. Can't reach: Away, Gone, Lost \u2014 is the drive connected?");
 }
 
 TEST(WatchedFolderStore, LastScanTextSaysTodayOrTheDate)

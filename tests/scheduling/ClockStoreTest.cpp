@@ -245,11 +245,17 @@ TEST(ClockStore, ManyCellWritesAnswerForEachCellAsSingleWritesWould)
     };
     const Case cases[] = {
         {"nothing refused but the unknown clock", nullptr, false, {true, true, true, true, true, false}},
-        {"a cell whose statement is refused", "RAISE(ABORT, 'refused')", false,
+        {"a cell whose statement is refused",
+         "RAISE(ABORT, 'refused')",
+         false,
          {true, true, false, true, true, false}},
-        {"a refusal that takes the whole transaction back", "RAISE(ROLLBACK, 'refused')", false,
+        {"a refusal that takes the whole transaction back",
+         "RAISE(ROLLBACK, 'refused')",
+         false,
          {true, true, false, true, true, false}},
-        {"inside a transaction the caller opened", "RAISE(ABORT, 'refused')", true,
+        {"inside a transaction the caller opened",
+         "RAISE(ABORT, 'refused')",
+         true,
          {true, true, false, true, true, false}},
     };
     for (const Case& c : cases) {

@@ -162,7 +162,8 @@ TEST(AppState, APasswordKeptInMemoryIsSaidOnceOnTheStatusLine)
 
     ASSERT_TRUE(Keychain::set("s3cret-pw", "audio.A.password"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return engine.status() != before; }));
-    EXPECT_TRUE(engine.status().contains("kept in memory for this run only")) << engine.status().toStdString();
+    EXPECT_TRUE(engine.status().contains("kept in memory for this run only"))
+        << engine.status().toStdString();
     EXPECT_FALSE(engine.status().contains("s3cret")) << "the notice never holds the secret";
 
     engine.setStatus("Playing");
@@ -180,7 +181,8 @@ TEST(AppState, TheControlSurfaceStartsWithTheSavedBindings)
     ASSERT_TRUE(JSONStore::save(saved.toJson(), "controls"));
     AppState state;
     EXPECT_EQ(state.controls().map(), saved);
-    EXPECT_TRUE(state.controls().keyDown(Qt::Key_F9, Qt::ControlModifier, false, ControlSurface::KeyFocus::other));
+    EXPECT_TRUE(
+        state.controls().keyDown(Qt::Key_F9, Qt::ControlModifier, false, ControlSurface::KeyFocus::other));
     EXPECT_EQ(state.engine().status(), "Queue is empty — add tracks or check your clocks");
 }
 

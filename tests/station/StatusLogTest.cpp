@@ -39,7 +39,8 @@ TEST(StatusLog, EachStoreTextIsOneTimedLinePerChangeAndNeverAPassword)
         state.streaming().connect(server.id);
         // The first pause before a retry is three seconds: one refusal is seen here.
         EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return state.streaming().states().at(server.id).kind == LinkState::Kind::retrying; }, 10000));
+            [&] { return state.streaming().states().at(server.id).kind == LinkState::Kind::retrying; },
+            10000));
         state.streaming().disconnect(server.id);
         // Saying the same again is no change.
         state.streaming().disconnect(server.id);
@@ -48,7 +49,8 @@ TEST(StatusLog, EachStoreTextIsOneTimedLinePerChangeAndNeverAPassword)
     const QString told = QString::fromStdString(testing::internal::GetCapturedStderr());
 
     EXPECT_FALSE(told.contains(password)) << told.toStdString();
-    const QRegularExpression line("^\\d\\d:\\d\\d:\\d\\d stream Night: (.*)$", QRegularExpression::MultilineOption);
+    const QRegularExpression line("^\\d\\d:\\d\\d:\\d\\d stream Night: (.*)$",
+                                  QRegularExpression::MultilineOption);
     QStringList said;
     for (auto it = line.globalMatch(told); it.hasNext();)
         said << it.next().captured(1);

@@ -201,7 +201,8 @@ TEST_F(AutoStartTest, AStartInTheSkippedSpringHourMovesForwardByTheGap)
         Date expected;
     } cases[] = {
         {"the day before: 02:30 CET", test::utc(2027, 3, 27, 9), 150, test::utc(2027, 3, 27, 1, 30)},
-        {"spring: 02:30 is skipped, so 03:30 CEST", test::utc(2027, 3, 28, 9), 150, test::utc(2027, 3, 28, 1, 30)},
+        {"spring: 02:30 is skipped, so 03:30 CEST", test::utc(2027, 3, 28, 9), 150,
+         test::utc(2027, 3, 28, 1, 30)},
         {"spring: 03:00 stands", test::utc(2027, 3, 28, 9), 180, test::utc(2027, 3, 28, 1, 0)},
         {"autumn: 02:30 twice, the first pass (CEST)", test::utc(2026, 10, 25, 9), 150,
          test::utc(2026, 10, 25, 0, 30)},

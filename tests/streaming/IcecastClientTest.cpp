@@ -31,8 +31,9 @@ struct Recorder {
     {
         c.onState = [this, &c](const LinkState& s) {
             states.push_back(s);
-            at.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(c.stateTime().time_since_epoch())
-                             .count());
+            at.push_back(
+                std::chrono::duration_cast<std::chrono::milliseconds>(c.stateTime().time_since_epoch())
+                    .count());
         };
     }
     int count(LinkState::Kind k) const

@@ -11,8 +11,8 @@ namespace quorvane::test {
 /// Stores the file at `path` in `library` as an import would measure a plain tone of
 /// `seconds`: the given title and artist, the album "<artist> album", cue-in at the start and
 /// cue-out at the end. A refusal fails the test and gives an empty track.
-inline Track insertTrack(LibraryStore& library, const QString& path, const QString& title, const QString& artist,
-                         double seconds, TrackType type = TrackType::music,
+inline Track insertTrack(LibraryStore& library, const QString& path, const QString& title,
+                         const QString& artist, double seconds, TrackType type = TrackType::music,
                          std::optional<int64_t> category = std::nullopt)
 {
     AudioAnalyzer::Result info;

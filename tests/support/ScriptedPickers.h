@@ -21,7 +21,8 @@ public:
 
     QStringList audioFiles(bool multiple) override
     {
-        QStringList chosen = next(QStringLiteral("audioFiles"), {multiple ? QStringLiteral("multiple") : QString()});
+        QStringList chosen =
+            next(QStringLiteral("audioFiles"), {multiple ? QStringLiteral("multiple") : QString()});
         return multiple ? chosen : chosen.mid(0, 1);
     }
     QStringList folders(FolderUse use) override { return next(QStringLiteral("folders"), {foldersKey(use)}); }

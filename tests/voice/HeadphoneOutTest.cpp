@@ -79,12 +79,9 @@ TEST_F(HeadphoneOutTest, TheSetUpIsRecognisedFromTheStationOutput)
         Mode mode;
         const char* air; // where the engine plays
     } cases[] = {
-        {"split", {Mode::split, "Headphones"}, "air"},
-        {"split2", {Mode::split, "Headphones"}, "air"},
-        {"air", {Mode::airOnly, {}}, "air"},
-        {"bh16", {Mode::airOnly, {}}, "bh16"},
-        {"speakers", {Mode::direct, {}}, "speakers"},
-        {"mute", {Mode::direct, {}}, "mute"},
+        {"split", {Mode::split, "Headphones"}, "air"}, {"split2", {Mode::split, "Headphones"}, "air"},
+        {"air", {Mode::airOnly, {}}, "air"},           {"bh16", {Mode::airOnly, {}}, "bh16"},
+        {"speakers", {Mode::direct, {}}, "speakers"},  {"mute", {Mode::direct, {}}, "mute"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.station);

@@ -21,7 +21,8 @@ struct TestMic {
 
     FastMicInput::DeviceFactory factory()
     {
-        return [this](double, FastMicInput::BlockHandler, std::string* error) -> std::unique_ptr<FastMicInput::Device> {
+        return [this](double, FastMicInput::BlockHandler,
+                      std::string* error) -> std::unique_ptr<FastMicInput::Device> {
             if (!opens) {
                 *error = openError;
                 return nullptr;

@@ -112,7 +112,8 @@ TEST_F(VoiceMonitorTest, AFailedStartSaysWhyAndLeavesNothingOpen)
         bool outputRefuses;
         const char* status;
     } cases[] = {
-        {false, false, "Monitor couldn't start: No microphone found — check the input device in the sound settings."},
+        {false, false,
+         "Monitor couldn't start: No microphone found — check the input device in the sound settings."},
         {true, true, "Monitor couldn't start: The audio system refused that output device ()."},
     };
     for (const auto& c : cases) {

@@ -42,7 +42,10 @@ public:
     /// Before start(): called with each block recorded (interleaved, its frame count).
     void setBlockHandler(std::function<void(float*, int64_t)> handler);
     /// Called on the main thread when a started stream stops by itself (its source went away).
-    void setFailureHandler(std::function<void(const std::string&)> handler) { m_onFailure = std::move(handler); }
+    void setFailureHandler(std::function<void(const std::string&)> handler)
+    {
+        m_onFailure = std::move(handler);
+    }
 
     /// False with a plain-English *error when the source can't be recorded.
     bool start(std::string* error = nullptr);

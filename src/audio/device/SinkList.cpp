@@ -10,7 +10,8 @@ namespace quorvane::audio::SinkList {
 bool isVirtual(const SinkInfo& sink)
 {
     std::string lower = sink.name;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
     return sink.isVirtual || lower.find("blackhole") != std::string::npos;
 }
 
@@ -45,7 +46,8 @@ std::vector<SinkInfo> server()
 {
     std::vector<SinkInfo> sinks;
     for (const auto& info : AudioDevices::outputDevices())
-        sinks.push_back({info.id, info.name, info.channels, info.isVirtual, AudioDevices::subDevices(info.id), info.uid});
+        sinks.push_back(
+            {info.id, info.name, info.channels, info.isVirtual, AudioDevices::subDevices(info.id), info.uid});
     return sinks;
 }
 

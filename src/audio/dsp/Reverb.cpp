@@ -9,7 +9,6 @@ namespace quorvane::audio {
 
 namespace {
 
-
 // Whether output channel `c` takes line `i` inverted: a different pattern per channel keeps the
 // channels uncorrelated.
 bool inverted(int c, int i)

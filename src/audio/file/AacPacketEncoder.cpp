@@ -141,7 +141,8 @@ struct AacPacketEncoder::Impl {
 AacPacketEncoder::AacPacketEncoder(std::unique_ptr<Impl> impl) : d(std::move(impl)) {}
 AacPacketEncoder::~AacPacketEncoder() = default;
 
-std::unique_ptr<AacPacketEncoder> AacPacketEncoder::create(int rate, int channels, int64_t bitRate, std::string* error, bool fastSearch)
+std::unique_ptr<AacPacketEncoder> AacPacketEncoder::create(int rate, int channels, int64_t bitRate,
+                                                           std::string* error, bool fastSearch)
 {
     quietLogging();
     auto fail = [&](const std::string& text) -> std::unique_ptr<AacPacketEncoder> {
@@ -215,15 +216,15 @@ std::vector<uint8_t> AacPacketEncoder::audioSpecificConfig() const
     return std::vector<uint8_t>(c->extradata, c->extradata + c->extradata_size);
 }
 
-bool AacPacketEncoder::encodeInterleaved(const float* samples, int64_t frames, int inputRate, int inputChannels,
-                                   const PacketHandler& onPacket, std::string* error)
+bool AacPacketEncoder::encodeInterleaved(const float* samples, int64_t frames, int inputRate,
+                                         int inputChannels, const PacketHandler& onPacket, std::string* error)
 {
     const uint8_t* in[1] = {reinterpret_cast<const uint8_t*>(samples)};
     return d->encode(in, frames, inputRate, inputChannels, AV_SAMPLE_FMT_FLT, onPacket, error);
 }
 
-bool AacPacketEncoder::encodePlanar(const float* const* channels, int64_t frames, int inputRate, int inputChannels,
-                              const PacketHandler& onPacket, std::string* error)
+bool AacPacketEncoder::encodePlanar(const float* const* channels, int64_t frames, int inputRate,
+                                    int inputChannels, const PacketHandler& onPacket, std::string* error)
 {
     const uint8_t* in[AV_NUM_DATA_POINTERS] = {};
     for (int c = 0; c < std::min(inputChannels, int(AV_NUM_DATA_POINTERS)); ++c)

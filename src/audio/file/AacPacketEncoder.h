@@ -37,7 +37,7 @@ public:
     /// the encoder's quicker quantiser search: about three times faster at a small cost in
     /// quality, for files made in bulk rather than streamed.
     static std::unique_ptr<AacPacketEncoder> create(int rate, int channels, int64_t bitRate,
-                                              std::string* error = nullptr, bool fastSearch = false);
+                                                    std::string* error = nullptr, bool fastSearch = false);
     ~AacPacketEncoder();
     AacPacketEncoder(const AacPacketEncoder&) = delete;
     AacPacketEncoder& operator=(const AacPacketEncoder&) = delete;

@@ -54,7 +54,9 @@ struct AudioFileWriter::Impl {
 
     AacPacketEncoder::PacketHandler handler()
     {
-        return [this](const AacPacketEncoder::Packet& p) { writePacket(p.data, p.size, p.position, p.duration); };
+        return [this](const AacPacketEncoder::Packet& p) {
+            writePacket(p.data, p.size, p.position, p.duration);
+        };
     }
 };
 
@@ -115,7 +117,8 @@ std::unique_ptr<AudioFileWriter> AudioFileWriter::create(const std::string& path
     }
     d->stream->time_base = AVRational{1, rate};
     const Tags& tags = settings.tags;
-    for (const auto& [key, value] : {std::pair{"title", &tags.title}, {"artist", &tags.artist}, {"album", &tags.album}})
+    for (const auto& [key, value] :
+         {std::pair{"title", &tags.title}, {"artist", &tags.artist}, {"album", &tags.album}})
         if (!value->empty())
             av_dict_set(&raw->metadata, key, value->c_str(), 0);
     AVDictionary* options = nullptr;

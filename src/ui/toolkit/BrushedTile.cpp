@@ -16,7 +16,10 @@ QHash<QString, QImage>& cache()
 }
 
 // One tile per colour: two tints of equal 16-bit channels paint the same metal.
-QString key(const QColor& c) { return QString::number(quint64(c.rgba64()), 16); }
+QString key(const QColor& c)
+{
+    return QString::number(quint64(c.rgba64()), 16);
+}
 
 } // namespace
 

@@ -43,8 +43,10 @@ QString BusFader::caption(MixerChannel channel)
 
 BusFader::BusFader(MixerState& mixer, MixerChannel channel, qreal height, qreal faderWidth, bool showLabel,
                    QWidget* parent)
-    : VFader(busConfig(channel, height, faderWidth, showLabel), [&mixer, channel] { return mixer.gainDB(channel); },
-             [&mixer, channel](float dB) { mixer.setGain(channel, dB); }, parent)
+    : VFader(
+          busConfig(channel, height, faderWidth, showLabel),
+          [&mixer, channel] { return mixer.gainDB(channel); },
+          [&mixer, channel](float dB) { mixer.setGain(channel, dB); }, parent)
 {
     setMeter([&mixer, channel] { return mixer.levels()[int(channel)]; });
     for (auto signal : {&MixerState::gainsChanged, &MixerState::mutedChanged})

@@ -74,7 +74,8 @@ void ChannelStrip::paintEvent(QPaintEvent*)
     painter.setFont(font);
     painter.setPen(QColor::fromRgbF(0, 0, 0, 0.85));
     const QFontMetricsF metrics(font);
-    painter.drawText(plate, Qt::AlignCenter | Qt::TextSingleLine, metrics.elidedText(m_name, Qt::ElideRight, room));
+    painter.drawText(plate, Qt::AlignCenter | Qt::TextSingleLine,
+                     metrics.elidedText(m_name, Qt::ElideRight, room));
 }
 
 } // namespace quorvane

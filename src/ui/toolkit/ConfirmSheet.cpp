@@ -5,8 +5,8 @@
 
 namespace quorvane {
 
-QMessageBox* confirmDestructive(QWidget* parent, const QString& title, const QString& message, const QString& action,
-                                std::function<void()> confirmed)
+QMessageBox* confirmDestructive(QWidget* parent, const QString& title, const QString& message,
+                                const QString& action, std::function<void()> confirmed)
 {
     auto* box = new QMessageBox(parent);
     box->setAttribute(Qt::WA_DeleteOnClose);

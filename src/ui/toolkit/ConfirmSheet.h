@@ -13,7 +13,7 @@ namespace quorvane {
 /// one destructive key and Cancel (the default). `confirmed` runs only for the destructive
 /// key; any other way out does nothing. The box deletes itself when it closes, and is open
 /// when this returns.
-QMessageBox* confirmDestructive(QWidget* parent, const QString& title, const QString& message, const QString& action,
-                                std::function<void()> confirmed);
+QMessageBox* confirmDestructive(QWidget* parent, const QString& title, const QString& message,
+                                const QString& action, std::function<void()> confirmed);
 
 } // namespace quorvane

@@ -17,11 +17,15 @@ namespace quorvane {
 namespace {
 
 // Room around the key for its glow under a glow skin; the key itself is keySize().
-int glowRoom() { return Rack::current().glow ? 4 : 0; }
+int glowRoom()
+{
+    return Rack::current().glow ? 4 : 0;
+}
 
 } // namespace
 
-DAWButton::DAWButton(const QString& title, bool on, const QColor& color, std::optional<qreal> width, QWidget* parent)
+DAWButton::DAWButton(const QString& title, bool on, const QColor& color, std::optional<qreal> width,
+                     QWidget* parent)
     : QAbstractButton(parent), m_on(on), m_color(color), m_width(width)
 {
     setText(title);
@@ -39,11 +43,20 @@ void DAWButton::setOn(bool on)
     update();
 }
 
-double DAWButton::scale() const { return RackEnvironment::scale(this); }
+double DAWButton::scale() const
+{
+    return RackEnvironment::scale(this);
+}
 
-qreal DAWButton::fontSize() const { return RackFonts::labelSize(9.5 * scale()); }
+qreal DAWButton::fontSize() const
+{
+    return RackFonts::labelSize(9.5 * scale());
+}
 
-QFont DAWButton::captionFont() const { return RackFonts::label(9.5 * scale(), QFont::Black); }
+QFont DAWButton::captionFont() const
+{
+    return RackFonts::label(9.5 * scale(), QFont::Black);
+}
 
 QSizeF DAWButton::keySize() const
 {

@@ -28,7 +28,10 @@ FaderGroup::FaderGroup(const QString& title, QWidget* parent) : QWidget(parent),
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
 }
 
-void FaderGroup::addFader(QWidget* fader) { m_row->addWidget(fader, 0, Qt::AlignTop); }
+void FaderGroup::addFader(QWidget* fader)
+{
+    m_row->addWidget(fader, 0, Qt::AlignTop);
+}
 
 void FaderGroup::paintEvent(QPaintEvent*)
 {

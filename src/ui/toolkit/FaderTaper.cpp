@@ -12,7 +12,8 @@ struct Breakpoint {
     float position;
 };
 
-constexpr Breakpoint kTable[] = {{-60, 0.00f}, {-40, 0.14f}, {-24, 0.36f}, {-12, 0.60f}, {-6, 0.79f}, {0, 1.00f}};
+constexpr Breakpoint kTable[] = {{-60, 0.00f}, {-40, 0.14f}, {-24, 0.36f},
+                                 {-12, 0.60f}, {-6, 0.79f},  {0, 1.00f}};
 constexpr int kPoints = int(std::size(kTable));
 
 } // namespace
@@ -52,7 +53,7 @@ float FaderTaper::position(Kind taper, float v, FaderRange range)
 QVector<FaderMark> FaderTaper::marks(Kind taper, FaderRange range)
 {
     if (taper == Kind::decibel)
-        return {{0, QStringLiteral("0")},    {-6, QStringLiteral("6")},  {-12, QStringLiteral("12")},
+        return {{0, QStringLiteral("0")},    {-6, QStringLiteral("6")},   {-12, QStringLiteral("12")},
                 {-24, QStringLiteral("24")}, {-40, QStringLiteral("40")}, {-60, QStringLiteral("\u221E")}};
     QVector<FaderMark> marks;
     for (float k : {0.f, 0.25f, 0.5f, 0.75f, 1.f})
@@ -60,7 +61,8 @@ QVector<FaderMark> FaderTaper::marks(Kind taper, FaderRange range)
     return marks;
 }
 
-QString FaderTaper::readout(Kind taper, float v, FaderRange range, const QString& unit, int decimals, bool percent)
+QString FaderTaper::readout(Kind taper, float v, FaderRange range, const QString& unit, int decimals,
+                            bool percent)
 {
     if (taper == Kind::decibel && v <= range.lower + 0.05f)
         return QStringLiteral("\u2212\u221E");

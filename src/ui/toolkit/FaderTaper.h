@@ -32,7 +32,8 @@ public:
     static QVector<FaderMark> marks(Kind taper, FaderRange range);
     /// The readout of a value: "−∞" at the bottom of a decibel fader, a whole percentage,
     /// or the number with `decimals` and the unit ("+" before positive dB).
-    static QString readout(Kind taper, float v, FaderRange range, const QString& unit, int decimals, bool percent);
+    static QString readout(Kind taper, float v, FaderRange range, const QString& unit, int decimals,
+                           bool percent);
 };
 
 } // namespace quorvane

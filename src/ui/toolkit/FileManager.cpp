@@ -26,11 +26,12 @@ void showInFileManager(const QString& path)
     call << QStringList{QUrl::fromLocalFile(path).toString()} << QString();
     // Asynchronous: a file manager that takes its time to start must not hold up the tick.
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), QCoreApplication::instance());
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [openFolder](QDBusPendingCallWatcher* w) {
-        if (QDBusPendingReply<>(*w).isError())
-            openFolder();
-        w->deleteLater();
-    });
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+                     [openFolder](QDBusPendingCallWatcher* w) {
+                         if (QDBusPendingReply<>(*w).isError())
+                             openFolder();
+                         w->deleteLater();
+                     });
 }
 
 } // namespace quorvane

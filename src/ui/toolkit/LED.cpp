@@ -29,7 +29,10 @@ LED::LED(bool on, const QColor& color, qreal size, bool pulsing, QWidget* parent
     follow();
 }
 
-LED::~LED() { PulseClock::instance().unsubscribe(this); }
+LED::~LED()
+{
+    PulseClock::instance().unsubscribe(this);
+}
 
 void LED::setOn(bool on)
 {
@@ -58,7 +61,10 @@ void LED::follow()
     update();
 }
 
-qreal LED::opacity() const { return isBreathing() ? 1 - 0.45 * PulseClock::instance().phase() : 1; }
+qreal LED::opacity() const
+{
+    return isBreathing() ? 1 - 0.45 * PulseClock::instance().phase() : 1;
+}
 
 qreal LED::glowOpacity() const
 {

@@ -25,21 +25,55 @@ struct Row {
 };
 
 const Row kRows[PlayoutFaders::kSettingCount] = {
-    {"X-FADE", settings::crossfadeSeconds, {0, 12}, "s", 1, false, &SkinPalette::amber,
+    {"X-FADE",
+     settings::crossfadeSeconds,
+     {0, 12},
+     "s",
+     1,
+     false,
+     &SkinPalette::amber,
      "Crossfade: the next track fades in while the current one fades out. 0 = hard cut."},
-    {"HARD FADE", settings::hardTriggerFadeSeconds, {0, 6}, "s", 1, false, &SkinPalette::violet,
-     "A hard trigger (e.g. the top-of-hour ID) starts on time and fades out whatever was playing over this long."},
-    {"DUCK", settings::duckLevel, {0.05f, 0.6f}, "", 1, true, &SkinPalette::violet,
+    {"HARD FADE",
+     settings::hardTriggerFadeSeconds,
+     {0, 6},
+     "s",
+     1,
+     false,
+     &SkinPalette::violet,
+     "A hard trigger (e.g. the top-of-hour ID) starts on time and fades out whatever was playing over this "
+     "long."},
+    {"DUCK",
+     settings::duckLevel,
+     {0.05f, 0.6f},
+     "",
+     1,
+     true,
+     &SkinPalette::violet,
      "Music level under a voice item that enters with \u201CDuck previous under voice\u201D."},
-    {"SILENCE", settings::silenceThresholdDB, {-70, -30}, "dB", 0, false, &SkinPalette::cyan,
+    {"SILENCE",
+     settings::silenceThresholdDB,
+     {-70, -30},
+     "dB",
+     0,
+     false,
+     &SkinPalette::cyan,
      "Silence below this level at the start and end of tracks is skipped (applied on import)."},
-    {"DEAD AIR", settings::deadAirSeconds, {2, 30}, "s", 0, false, &SkinPalette::red,
+    {"DEAD AIR",
+     settings::deadAirSeconds,
+     {2, 30},
+     "s",
+     0,
+     false,
+     &SkinPalette::red,
      "If the output stays silent this long, AUTO skips to the next track and MANUAL shows DEAD AIR."},
 };
 
 } // namespace
 
-QString PlayoutFaders::key(Setting setting) { return kRows[int(setting)].value.key(); }
+QString PlayoutFaders::key(Setting setting)
+{
+    return kRows[int(setting)].value.key();
+}
 
 double PlayoutFaders::defaultValue(Setting setting)
 {
@@ -80,8 +114,9 @@ PlayoutFaders::PlayoutFaders(qreal faderHeight, qreal faderWidth, QWidget* paren
         c.faderWidth = faderWidth;
         c.resetValue = float(defaultValue(setting));
         const auto& value = r.value;
-        auto* fader = new VFader(c, [&value] { return float(value.read()); },
-                                 [&value, setting](float v) { value.write(quantise(setting, v)); });
+        auto* fader = new VFader(
+            c, [&value] { return float(value.read()); },
+            [&value, setting](float v) { value.write(quantise(setting, v)); });
         fader->setToolTip(QString::fromUtf8(r.help));
         m_faders[i] = fader;
         row->addWidget(fader, 0, Qt::AlignTop);

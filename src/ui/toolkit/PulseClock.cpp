@@ -55,7 +55,10 @@ void PulseClock::setDriven(bool driven)
     }
 }
 
-void PulseClock::advance(int ms) { setTime(m_time + ms); }
+void PulseClock::advance(int ms)
+{
+    setTime(m_time + ms);
+}
 
 void PulseClock::setTime(qint64 ms)
 {

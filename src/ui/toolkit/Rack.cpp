@@ -38,6 +38,9 @@ Rack& Rack::notifier()
     return *rack;
 }
 
-void Rack::reset() { storage().reset(); }
+void Rack::reset()
+{
+    storage().reset();
+}
 
 } // namespace quorvane

@@ -9,7 +9,10 @@
 
 namespace quorvane {
 
-RackBackground::RackBackground(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
+RackBackground::RackBackground(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
 
 void RackBackground::paint(QPainter& painter, const QRectF& area)
 {

@@ -12,7 +12,10 @@ namespace quorvane {
 
 namespace {
 
-QFont badgeFont() { return RackFonts::label(9, QFont::Bold); }
+QFont badgeFont()
+{
+    return RackFonts::label(9, QFont::Bold);
+}
 
 } // namespace
 

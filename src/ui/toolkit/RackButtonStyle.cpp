@@ -86,9 +86,15 @@ void RackButtonStyle::setLabel(QAbstractButton* button, RackGlyph::Kind glyph, c
     button->setText(text);
 }
 
-qreal RackButtonStyle::cornerRadius(double scale) { return std::min(Rack::current().radius, 6 * scale); }
+qreal RackButtonStyle::cornerRadius(double scale)
+{
+    return std::min(Rack::current().radius, 6 * scale);
+}
 
-QFont RackButtonStyle::labelFont(double scale) { return RackFonts::label(12 * scale, QFont::DemiBold); }
+QFont RackButtonStyle::labelFont(double scale)
+{
+    return RackFonts::label(12 * scale, QFont::DemiBold);
+}
 
 QSize RackButtonStyle::sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
                                         const QWidget* widget) const
@@ -184,9 +190,11 @@ void RackButtonStyle::drawControl(ControlElement element, const QStyleOption* op
         const qreal total = icon.width() + gap + QFontMetricsF(labelFont(s)).horizontalAdvance(text);
         const qreal x = key.center().x() - total / 2;
         const QRectF iconBox(x, key.center().y() - icon.height() / 2.0, icon.width(), icon.height());
-        button->icon.paint(painter, iconBox.toAlignedRect(), Qt::AlignCenter, enabled ? QIcon::Normal : QIcon::Disabled);
-        painter->drawText(QRectF(iconBox.right() + gap, key.top(), key.right() - iconBox.right() - gap, key.height()),
-                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+        button->icon.paint(painter, iconBox.toAlignedRect(), Qt::AlignCenter,
+                           enabled ? QIcon::Normal : QIcon::Disabled);
+        painter->drawText(
+            QRectF(iconBox.right() + gap, key.top(), key.right() - iconBox.right() - gap, key.height()),
+            Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
     } else {
         painter->drawText(key, Qt::AlignCenter | Qt::TextSingleLine, text);
     }

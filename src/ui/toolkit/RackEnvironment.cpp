@@ -23,9 +23,18 @@ QVariant inherited(const QWidget* widget, const char* name)
 
 } // namespace
 
-void RackEnvironment::setScale(QWidget* subtree, double scale) { subtree->setProperty(kScale, scale); }
-void RackEnvironment::setPanelFill(QWidget* subtree, bool on) { subtree->setProperty(kFill, on); }
-void RackEnvironment::setPanelWide(QWidget* subtree, bool on) { subtree->setProperty(kWide, on); }
+void RackEnvironment::setScale(QWidget* subtree, double scale)
+{
+    subtree->setProperty(kScale, scale);
+}
+void RackEnvironment::setPanelFill(QWidget* subtree, bool on)
+{
+    subtree->setProperty(kFill, on);
+}
+void RackEnvironment::setPanelWide(QWidget* subtree, bool on)
+{
+    subtree->setProperty(kWide, on);
+}
 
 double RackEnvironment::scale(const QWidget* widget)
 {
@@ -33,7 +42,13 @@ double RackEnvironment::scale(const QWidget* widget)
     return v.isValid() ? v.toDouble() : 1.0;
 }
 
-bool RackEnvironment::panelFill(const QWidget* widget) { return inherited(widget, kFill).toBool(); }
-bool RackEnvironment::panelWide(const QWidget* widget) { return inherited(widget, kWide).toBool(); }
+bool RackEnvironment::panelFill(const QWidget* widget)
+{
+    return inherited(widget, kFill).toBool();
+}
+bool RackEnvironment::panelWide(const QWidget* widget)
+{
+    return inherited(widget, kWide).toBool();
+}
 
 } // namespace quorvane

@@ -27,7 +27,10 @@ QFont RackFonts::label(qreal size, QFont::Weight weight)
     return Rack::current().monoLabels ? mono(size, weight) : system(size + 0.5, weight);
 }
 
-qreal RackFonts::labelSize(qreal size) { return Rack::current().monoLabels ? size : size + 0.5; }
+qreal RackFonts::labelSize(qreal size)
+{
+    return Rack::current().monoLabels ? size : size + 0.5;
+}
 
 QFont RackFonts::system(qreal size, QFont::Weight weight)
 {

@@ -87,8 +87,8 @@ const QImage& RackGlow::image(const QPainterPath& shape, const QColor& color, qr
         Entry e;
         e.margin = int(std::ceil(radius * 1.5)) + 1;
         const QRectF bounds = shape.boundingRect();
-        QImage mask(int(std::ceil(bounds.width())) + 2 * e.margin, int(std::ceil(bounds.height())) + 2 * e.margin,
-                    QImage::Format_ARGB32);
+        QImage mask(int(std::ceil(bounds.width())) + 2 * e.margin,
+                    int(std::ceil(bounds.height())) + 2 * e.margin, QImage::Format_ARGB32);
         mask.fill(Qt::transparent);
         {
             QPainter p(&mask);
@@ -113,7 +113,8 @@ const QImage& RackGlow::image(const QPainterPath& shape, const QColor& color, qr
     return it->image;
 }
 
-void RackGlow::paint(QPainter& painter, const QPainterPath& shape, const QColor& color, qreal radius, QPointF offset)
+void RackGlow::paint(QPainter& painter, const QPainterPath& shape, const QColor& color, qreal radius,
+                     QPointF offset)
 {
     if (radius <= 0 || color.alpha() == 0)
         return;

@@ -120,8 +120,9 @@ void RackGlyph::paint(QPainter& painter, const QRectF& box, Kind kind, const QCo
         break;
     case Kind::bolt:
         p.setBrush(color);
-        p.drawPolygon(QPolygonF({QPointF(9 * u, 1 * u), QPointF(3 * u, 9 * u), QPointF(7.5 * u, 9 * u),
-                                 QPointF(6 * u, 15 * u), QPointF(13 * u, 6.5 * u), QPointF(8.5 * u, 6.5 * u)}));
+        p.drawPolygon(
+            QPolygonF({QPointF(9 * u, 1 * u), QPointF(3 * u, 9 * u), QPointF(7.5 * u, 9 * u),
+                       QPointF(6 * u, 15 * u), QPointF(13 * u, 6.5 * u), QPointF(8.5 * u, 6.5 * u)}));
         break;
     case Kind::grip:
         for (qreal y : {5.0, 8.0, 11.0})
@@ -145,7 +146,8 @@ void RackGlyph::paint(QPainter& painter, const QRectF& box, Kind kind, const QCo
         const QPointF c(8 * u, 8 * u);
         for (int i = 0; i < 8; ++i) {
             const qreal a = i * M_PI / 4;
-            p.drawLine(c + QPointF(std::cos(a), std::sin(a)) * 5 * u, c + QPointF(std::cos(a), std::sin(a)) * 7 * u);
+            p.drawLine(c + QPointF(std::cos(a), std::sin(a)) * 5 * u,
+                       c + QPointF(std::cos(a), std::sin(a)) * 7 * u);
         }
         p.drawEllipse(c, 5 * u, 5 * u);
         p.drawEllipse(c, 2 * u, 2 * u);

@@ -48,7 +48,8 @@ QSize RackTabBar::sizeHint() const
     qreal widest = 0;
     for (const Tab& tab : m_tabs)
         widest = std::max(widest, kIcon + 6 + metrics.horizontalAdvance(tab.title) + 24);
-    const qreal w = 2 * kInset + m_tabs.size() * widest + std::max<qsizetype>(0, m_tabs.size() - 1) * kSpacing;
+    const qreal w =
+        2 * kInset + m_tabs.size() * widest + std::max<qsizetype>(0, m_tabs.size() - 1) * kSpacing;
     return {int(std::ceil(w)), int(std::ceil(std::max(metrics.height(), kIcon) + 16 + 2 * kInset))};
 }
 

@@ -22,7 +22,8 @@ void ScrewHead::paint(QPainter& painter, QPointF topLeft, qreal size)
     painter.drawEllipse(box);
     painter.translate(box.center());
     painter.rotate(38);
-    painter.fillRect(QRectF(-0.36 * size, -0.07 * size, 0.72 * size, 0.14 * size), QColor::fromRgbF(0, 0, 0, 0.55));
+    painter.fillRect(QRectF(-0.36 * size, -0.07 * size, 0.72 * size, 0.14 * size),
+                     QColor::fromRgbF(0, 0, 0, 0.55));
     painter.restore();
 }
 

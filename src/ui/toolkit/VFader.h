@@ -35,7 +35,8 @@ public:
         bool showLabel = true;
     };
 
-    VFader(Config config, std::function<float()> get, std::function<void(float)> set, QWidget* parent = nullptr);
+    VFader(Config config, std::function<float()> get, std::function<void(float)> set,
+           QWidget* parent = nullptr);
 
     /// Shows a level meter beside the slot, read at every paint.
     void setMeter(std::function<float()> level);

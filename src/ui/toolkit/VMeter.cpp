@@ -47,7 +47,8 @@ void VMeter::paint(QPainter& painter, const QRectF& area, float level, int n)
     for (int i = 0; i < n; ++i) {
         QColor c = segmentColor(i, n, skin);
         c.setAlphaF(i < lit ? 1 : 0.13);
-        painter.fillRect(QRectF(area.left(), area.top() + h - (i + 1) * s - i, area.width(), std::max<qreal>(s, 0.5)), c);
+        painter.fillRect(
+            QRectF(area.left(), area.top() + h - (i + 1) * s - i, area.width(), std::max<qreal>(s, 0.5)), c);
     }
     painter.restore();
 }

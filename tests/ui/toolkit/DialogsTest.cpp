@@ -36,8 +36,9 @@ protected:
         auto p = std::make_unique<Prompt>();
         p->window->resize(500, 300);
         p->window->show();
-        p->sheet = new PromptSheet(QStringLiteral("Rename pad"), QStringLiteral("Rename"), text,
-                                   [answers = &p->answers](const QString& a) { answers->append(a); }, p->window.get());
+        p->sheet = new PromptSheet(
+            QStringLiteral("Rename pad"), QStringLiteral("Rename"), text,
+            [answers = &p->answers](const QString& a) { answers->append(a); }, p->window.get());
         p->sheet->open();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(p->sheet));
         return p;
@@ -85,7 +86,9 @@ TEST_F(DialogsTest, HeaderAlignsOnlyAFixedLastColumnTrailing)
         QVector<bool> trailing;
     };
     const Case cases[] = {
-        {"queue", {{"", 18}, {"TITLE", {}}, {"TYPE", 60}, {"IN", 50}, {"LENGTH", 56}}, {false, false, false, false, true}},
+        {"queue",
+         {{"", 18}, {"TITLE", {}}, {"TYPE", 60}, {"IN", 50}, {"LENGTH", 56}},
+         {false, false, false, false, true}},
         {"flexible last", {{"TIME", 50}, {"TITLE", {}}}, {false, false}},
         {"one fixed", {{"LENGTH", 60}}, {true}},
         {"equal titles", {{"A", 40}, {"A", 40}}, {false, true}},
@@ -119,7 +122,8 @@ TEST_F(DialogsTest, HeaderAndBadgeUseTheLabelFont)
         ListHeader header({{QStringLiteral("TITLE"), {}}});
         RackBadge badge(QStringLiteral("JINGLE"), Rack::current().violet);
         for (const QFont& font : {header.font(), badge.font()}) {
-            EXPECT_EQ(font.family(), mono ? QStringLiteral("DejaVu Sans Mono") : QStringLiteral("DejaVu Sans"));
+            EXPECT_EQ(font.family(),
+                      mono ? QStringLiteral("DejaVu Sans Mono") : QStringLiteral("DejaVu Sans"));
             EXPECT_EQ(font.pointSizeF(), RackFonts::label(9, QFont::Bold).pointSizeF());
         }
         EXPECT_EQ(RackFonts::labelSize(9), mono ? 9 : 9.5);

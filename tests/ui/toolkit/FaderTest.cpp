@@ -29,8 +29,8 @@ TEST(FaderTaperTest, DecibelValuesAtPositions)
         float p;
         FaderRange range;
         float db;
-    } cases[] = {{0, kDB, -60}, {0.14f, kDB, -40}, {0.5f, kDB, -17}, {1, kDB, 0},
-                 {1.3f, kDB, 0}, {NAN, kDB, -60},  {1, {-60, -6}, -6}, {0, {-50, 0}, -50}};
+    } cases[] = {{0, kDB, -60},  {0.14f, kDB, -40}, {0.5f, kDB, -17},   {1, kDB, 0},
+                 {1.3f, kDB, 0}, {NAN, kDB, -60},   {1, {-60, -6}, -6}, {0, {-50, 0}, -50}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.p);
         EXPECT_NEAR(FaderTaper::value(Kind::decibel, c.p, c.range), c.db, 1e-4);
@@ -49,7 +49,9 @@ TEST(FaderTaperTest, DecibelPositionsOfValues)
     }
     for (int i = 0; i <= 100; ++i) {
         const float p = i / 100.f;
-        EXPECT_NEAR(FaderTaper::position(Kind::decibel, FaderTaper::value(Kind::decibel, p, kDB), kDB), p, 1e-5) << p;
+        EXPECT_NEAR(FaderTaper::position(Kind::decibel, FaderTaper::value(Kind::decibel, p, kDB), kDB), p,
+                    1e-5)
+            << p;
     }
 }
 
@@ -105,8 +107,9 @@ TEST(FaderTaperTest, Readouts)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
-        EXPECT_EQ(FaderTaper::readout(c.taper, c.v, c.range, QString::fromLatin1(c.unit), c.decimals, c.percent),
-                  c.text);
+        EXPECT_EQ(
+            FaderTaper::readout(c.taper, c.v, c.range, QString::fromLatin1(c.unit), c.decimals, c.percent),
+            c.text);
     }
 }
 
@@ -139,8 +142,9 @@ protected:
     {
         const QPoint from = fader.capRect().center().toPoint();
         QTest::mousePress(&fader, Qt::LeftButton, modifiers, from);
-        QMouseEvent move(QEvent::MouseMove, QPointF(from) + QPointF(0, dy), fader.mapToGlobal(QPointF(from) + QPointF(0, dy)),
-                         Qt::NoButton, Qt::LeftButton, modifiers);
+        QMouseEvent move(QEvent::MouseMove, QPointF(from) + QPointF(0, dy),
+                         fader.mapToGlobal(QPointF(from) + QPointF(0, dy)), Qt::NoButton, Qt::LeftButton,
+                         modifiers);
         QApplication::sendEvent(&fader, &move);
         QTest::mouseRelease(&fader, Qt::LeftButton, modifiers, from + QPoint(0, int(dy)));
     }
@@ -185,8 +189,9 @@ TEST_F(VFaderTest, DoubleClickResetsOnlyWithAResetValue)
     QTest::mouseDClick(resettable.get(), Qt::LeftButton, {}, resettable->capRect().center().toPoint());
     EXPECT_EQ(value, 0);
     EXPECT_EQ(resettable->readout(), QStringLiteral("0.0 dB"));
-    EXPECT_EQ(resettable->toolTip(),
-              QString::fromUtf8("MASTER \u2014 double-click to reset, hold Shift while dragging for fine moves"));
+    EXPECT_EQ(
+        resettable->toolTip(),
+        QString::fromUtf8("MASTER \u2014 double-click to reset, hold Shift while dragging for fine moves"));
 }
 
 TEST_F(VFaderTest, DisabledFaderIgnoresThePointerAndDims)

@@ -113,7 +113,8 @@ QWidget* gallery(StationSkin skin)
         c.height = 220;
         c.faderWidth = 48;
         c.resetValue = 0;
-        auto* f = new VFader(c, [i] { return levels[i]; }, [i](float v) { levels[i] = v; });
+        auto* f = new VFader(
+            c, [i] { return levels[i]; }, [i](float v) { levels[i] = v; });
         f->setMeter([i] { return 0.35f + 0.3f * i; });
         line->addWidget(f, 0, Qt::AlignTop);
     }
@@ -125,8 +126,11 @@ QWidget* gallery(StationSkin skin)
     x.accent = p.amber;
     x.height = 220;
     x.faderWidth = 48;
-    line->addWidget(new VFader(x, [] { return seconds; }, [](float v) { seconds = v; }), 0, Qt::AlignTop);
-    auto* off = new VFader(x, [] { return seconds; }, [](float v) { seconds = v; });
+    line->addWidget(new VFader(
+                        x, [] { return seconds; }, [](float v) { seconds = v; }),
+                    0, Qt::AlignTop);
+    auto* off = new VFader(
+        x, [] { return seconds; }, [](float v) { seconds = v; });
     off->setEnabled(false);
     line->addWidget(off, 0, Qt::AlignTop);
     faders->setContent(strip);
@@ -145,7 +149,9 @@ TEST(GalleryTest, OnePicturePerSkin)
         Rack::setSkin(skin);
         std::unique_ptr<QWidget> view(gallery(skin));
         view->show();
-        test::saveScreenshot(*view, QStringLiteral("gallery-%1-%2").arg(int(skin), 2, 10, QLatin1Char('0')).arg(rawValue(skin)));
+        test::saveScreenshot(
+            *view,
+            QStringLiteral("gallery-%1-%2").arg(int(skin), 2, 10, QLatin1Char('0')).arg(rawValue(skin)));
         EXPECT_FALSE(view->grab().isNull());
     }
     PulseClock::instance().setDriven(false);

@@ -88,9 +88,11 @@ TEST(StationSkinTable, SampledColoursAndTexts)
     EXPECT_EQ(crimson.red, QColor(0xE5, 0x20, 0x3A));
     EXPECT_EQ(palette(StationSkin::hardware).screw, QColor(0x5A, 0x5E, 0x64));
     EXPECT_EQ(blurb(StationSkin::slate),
-              QString::fromUtf8("Cool studio grey with golden-yellow highlights \u2014 a classic music-production look."));
-    EXPECT_EQ(blurb(StationSkin::pattern),
-              QString::fromUtf8("Dark slate blue with orange and lime \u2014 a beat-maker's step-sequencer feel."));
+              QString::fromUtf8(
+                  "Cool studio grey with golden-yellow highlights \u2014 a classic music-production look."));
+    EXPECT_EQ(
+        blurb(StationSkin::pattern),
+        QString::fromUtf8("Dark slate blue with orange and lime \u2014 a beat-maker's step-sequencer feel."));
     EXPECT_EQ(stationSkinFromRawValue(QStringLiteral("Graphite")), std::nullopt);
     EXPECT_EQ(stationSkinFromRawValue(QString()), std::nullopt);
 }
@@ -159,7 +161,8 @@ TEST_F(SkinTest, PlatformControlsTakeThePalette)
     EXPECT_EQ(qp.color(QPalette::Text), p.textPrimary);
     EXPECT_EQ(qp.color(QPalette::Disabled, QPalette::Text), p.textDim);
     const QString sheet = RackTheme::styleSheet(p, p.cyan);
-    EXPECT_TRUE(sheet.contains(QStringLiteral("rgba(59, 164, 245, 1.000)"))) << "the tint colours focus frames";
+    EXPECT_TRUE(sheet.contains(QStringLiteral("rgba(59, 164, 245, 1.000)")))
+        << "the tint colours focus frames";
     EXPECT_FALSE(sheet.contains(QLatin1Char('@'))) << "every placeholder is filled";
 }
 

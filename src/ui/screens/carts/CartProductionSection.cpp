@@ -14,8 +14,9 @@
 namespace quorvane {
 
 CartProductionSection::CartProductionSection(CartRecorderState& state, StationIDProductionStore& store,
-                                             LibraryStore& library, Pickers& pickers, audio::SoundServer* sound,
-                                             std::function<void()> reprocess, QWidget* parent)
+                                             LibraryStore& library, Pickers& pickers,
+                                             audio::SoundServer* sound, std::function<void()> reprocess,
+                                             QWidget* parent)
     : QWidget(parent), m_state(state), m_store(store)
 {
     const SkinPalette& skin = Rack::current();
@@ -23,7 +24,8 @@ CartProductionSection::CartProductionSection(CartRecorderState& state, StationID
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
     column->addWidget(StudioLabels::hairline());
-    m_switch = new QCheckBox(QStringLiteral("Produce with intro \u00B7 bed \u00B7 outro (same as the Station ID recorder)"));
+    m_switch = new QCheckBox(
+        QStringLiteral("Produce with intro \u00B7 bed \u00B7 outro (same as the Station ID recorder)"));
     RackToggleStyle::apply(m_switch, skin.violet);
     connect(m_switch, &QCheckBox::toggled, this, [this, reprocess = std::move(reprocess)](bool on) {
         m_state.produce = on;

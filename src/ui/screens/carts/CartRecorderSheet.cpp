@@ -95,7 +95,8 @@ CartRecorderSheet::CartRecorderSheet(const StationStores& stores, Pickers& picke
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
     column->setSpacing(14);
-    m_title = StudioLabels::text(CartRecorderState::title(slot), RackFonts::label(14, QFont::Black), skin.textPrimary);
+    m_title = StudioLabels::text(CartRecorderState::title(slot), RackFonts::label(14, QFont::Black),
+                                 skin.textPrimary);
     column->addWidget(m_title);
     column->addWidget(buildRecordRow());
     const auto reprocess = [this] { this->reprocess(); };
@@ -304,7 +305,8 @@ void CartRecorderSheet::process()
 
     QPointer<CartRecorderSheet> sheet(this);
     m_stores.takeFinisher.finalFile(
-        *take, true, s.effective(), std::nullopt, [sheet, run, tighten, maxPause, produce](const QString& voiced) {
+        *take, true, s.effective(), std::nullopt,
+        [sheet, run, tighten, maxPause, produce](const QString& voiced) {
             if (!sheet || sheet->m_closed || sheet->m_state->generation != run)
                 return;
             CartRecorderSheet* self = sheet;
@@ -312,7 +314,8 @@ void CartRecorderSheet::process()
             self->onWorker([self, voiced, tighten, maxPause, produce, threshold]() -> std::function<void()> {
                 const QString file = tightenAndProduce(voiced, tighten, maxPause, produce);
                 const double length = AudioTrim::duration(file);
-                const auto points = CartRecorderState::autoTrim(AudioAnalyzer::detectSilence(file, threshold), length);
+                const auto points =
+                    CartRecorderState::autoTrim(AudioAnalyzer::detectSilence(file, threshold), length);
                 return [self, file, length, points] { self->present(file, length, points); };
             });
         });
@@ -363,7 +366,8 @@ void CartRecorderSheet::autoTrim(const QString& file)
     const double length = m_state->length;
     const double threshold = silenceThreshold();
     onWorker([this, file, length, threshold]() -> std::function<void()> {
-        const auto points = CartRecorderState::autoTrim(AudioAnalyzer::detectSilence(file, threshold), length);
+        const auto points =
+            CartRecorderState::autoTrim(AudioAnalyzer::detectSilence(file, threshold), length);
         return [this, points] {
             m_state->trimStart = points.start;
             m_state->trimEnd = points.end;

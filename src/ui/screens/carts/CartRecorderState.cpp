@@ -5,7 +5,8 @@
 
 namespace quorvane {
 
-VoiceFXSettings CartRecorderState::effective(VoiceFXSettings settings, bool noiseClean, bool radioVoice, bool boost)
+VoiceFXSettings CartRecorderState::effective(VoiceFXSettings settings, bool noiseClean, bool radioVoice,
+                                             bool boost)
 {
     settings.enabled = true;
     if (!noiseClean) {
@@ -73,9 +74,8 @@ QString CartRecorderState::trimHeader(double start, double end, double length)
 
 QString CartRecorderState::padName(const QString& name, int slot)
 {
-    const bool blank = std::all_of(name.begin(), name.end(), [](QChar c) {
-        return c == QLatin1Char(' ') || c == QLatin1Char('\t');
-    });
+    const bool blank = std::all_of(name.begin(), name.end(),
+                                   [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); });
     return blank ? QStringLiteral("Voice %1").arg(slot + 1) : name;
 }
 

@@ -45,7 +45,8 @@ QString presetTitle(VoiceFXSettings::Preset preset)
 
 CartVoiceSection::CartVoiceSection(CartRecorderState& state, MicRecorder& recorder, TakeFinisher& finisher,
                                    std::function<void()> reprocess, QWidget* parent)
-    : QWidget(parent), m_state(state), m_recorder(recorder), m_finisher(finisher), m_reprocess(std::move(reprocess))
+    : QWidget(parent), m_state(state), m_recorder(recorder), m_finisher(finisher),
+      m_reprocess(std::move(reprocess))
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -66,7 +67,8 @@ QWidget* CartVoiceSection::buildHeader()
     const SkinPalette& skin = Rack::current();
     auto* header = new QWidget;
     auto* items = StudioLabels::row(header, 6);
-    items->addWidget(StudioLabels::text(QStringLiteral("VOICE"), RackFonts::label(10, QFont::Black), skin.amber));
+    items->addWidget(
+        StudioLabels::text(QStringLiteral("VOICE"), RackFonts::label(10, QFont::Black), skin.amber));
     CartRecorderState& s = m_state;
     const auto addKey = [&](const QString& title, bool* flag, const QColor& color) {
         auto* key = new DAWButton(title, *flag, color);
@@ -84,7 +86,8 @@ QWidget* CartVoiceSection::buildHeader()
     addKey(QStringLiteral("BOOST"), &s.boost, skin.amber);
     addKey(QStringLiteral("NORMALIZE"), &s.settings.normalize, skin.green);
     addKey(QStringLiteral("NO DEAD AIR"), &s.tighten, skin.violet)
-        ->setToolTip(QStringLiteral("Shortens long pauses between your words \u2014 the words themselves are never cut"));
+        ->setToolTip(QStringLiteral(
+            "Shortens long pauses between your words \u2014 the words themselves are never cut"));
     items->addStretch(1);
 
     auto* preset = StudioLabels::key(QStringLiteral("Preset"), skin.amber, false);
@@ -189,9 +192,9 @@ QWidget* CartVoiceSection::buildEffects()
     auto* column = new QVBoxLayout(effects);
     column->setContentsMargins(10, 0, 0, 0);
     column->setSpacing(8);
-    for (const auto& effect : {std::pair{"Reverb", &VoiceFXSettings::reverbOn},
-                               std::pair{"Echo", &VoiceFXSettings::delayOn},
-                               std::pair{"Chorus", &VoiceFXSettings::chorusOn}}) {
+    for (const auto& effect :
+         {std::pair{"Reverb", &VoiceFXSettings::reverbOn}, std::pair{"Echo", &VoiceFXSettings::delayOn},
+          std::pair{"Chorus", &VoiceFXSettings::chorusOn}}) {
         // A plain copy, not a structured binding: lambdas may capture those only from C++20
         // compilers newer than Debian's clang.
         const auto field = effect.second;

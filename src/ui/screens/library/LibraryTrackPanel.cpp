@@ -235,11 +235,10 @@ QMenu* LibraryTrackPanel::menuAt(const QPoint& viewportPos)
     connect(menu->addAction("Add to Queue"), &QAction::triggered, this, [this, ids] { addToQueue(ids); });
     QMenu* types = menu->addMenu("Set Type");
     for (TrackType type : kAllTrackTypes)
-        connect(types->addAction(label(type)), &QAction::triggered, this,
-                [this, ids, type] {
-                    m_library.setType(ids, type);
-                    refreshNow();
-                });
+        connect(types->addAction(label(type)), &QAction::triggered, this, [this, ids, type] {
+            m_library.setType(ids, type);
+            refreshNow();
+        });
     // Filled as it opens: a large library has thousands of categories, and the row menu
     // is mostly opened for something else.
     QMenu* move = menu->addMenu("Move to Category");

@@ -98,7 +98,8 @@ int CartButton::keyCode(int position)
 CartButton::CartButton(CartBank& bank, CartTimerStore& timers, CuePlayer& cue, Pickers& pickers,
                        CartLoader& loader, int slot, QWidget* parent)
     : QAbstractButton(parent), m_bank(bank), m_timers(timers), m_cue(cue), m_pickers(pickers),
-      m_loader(loader), m_slot(slot), m_shortcut(new QShortcut(this)), m_playing(new StateEase(kScaleEaseMs, this))
+      m_loader(loader), m_slot(slot), m_shortcut(new QShortcut(this)),
+      m_playing(new StateEase(kScaleEaseMs, this))
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     m_shortcut->setContext(Qt::WindowShortcut);

@@ -262,7 +262,7 @@ QWidget* ClockEditorView::buildEmptyPanel()
     glyph->setAlignment(Qt::AlignCenter);
     column->addWidget(glyph);
     m_emptyText = ScreenParts::label(QStringLiteral("Create an hour clock, or add the broadcast templates"),
-                       RackFonts::system(12, QFont::Normal), skin.textDim, box);
+                                     RackFonts::system(12, QFont::Normal), skin.textDim, box);
     m_emptyText->setAlignment(Qt::AlignCenter);
     m_emptyText->setWordWrap(true);
     column->addWidget(m_emptyText);
@@ -284,11 +284,12 @@ void ClockEditorView::rebuildList()
         line->setContentsMargins(6, 3, 6, 3);
         line->setSpacing(8);
         line->addWidget(new LED(true, SchedulingRules::clockColor(clock.id), 8, false, face));
-        QLabel* name = ScreenParts::label(clock.name, RackFonts::system(12, QFont::Normal), skin.textPrimary, face);
+        QLabel* name =
+            ScreenParts::label(clock.name, RackFonts::system(12, QFont::Normal), skin.textPrimary, face);
         name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         line->addWidget(name, 1);
-        line->addWidget(ScreenParts::label(QString::number(clock.slots.size()), RackFonts::label(10, QFont::DemiBold),
-                             skin.textDim, face));
+        line->addWidget(ScreenParts::label(QString::number(clock.slots.size()),
+                                           RackFonts::label(10, QFont::DemiBold), skin.textDim, face));
         item->setSizeHint(face->sizeHint());
         m_list->setItemWidget(item, face);
         if (m_selection == clock.id)
@@ -392,13 +393,14 @@ void ClockEditorView::refreshEditor()
     if (m_name->text() != m_draft->name)
         m_name->setText(m_draft->name);
     refreshBanner();
-    m_help->setText(m_draft->loops()
-                        ? QStringLiteral("Simple clock: slots play top to bottom and loop until the hour ends. Add a "
-                                         "block or a hard trigger to turn it into a timed clock.")
-                        : QStringLiteral("Timed clock: hard triggers fire at their exact time and interrupt; blocks "
-                                         "keep filling until their end time (the last track may finish after it); "
-                                         "gaps before a hard trigger are filled with jingles. Changes save "
-                                         "automatically."));
+    m_help->setText(
+        m_draft->loops()
+            ? QStringLiteral("Simple clock: slots play top to bottom and loop until the hour ends. Add a "
+                             "block or a hard trigger to turn it into a timed clock.")
+            : QStringLiteral("Timed clock: hard triggers fire at their exact time and interrupt; blocks "
+                             "keep filling until their end time (the last track may finish after it); "
+                             "gaps before a hard trigger are filled with jingles. Changes save "
+                             "automatically."));
     m_slotCount->setText(QStringLiteral("%1 SLOTS").arg(m_draft->slots.size()));
     syncRows();
 }
@@ -534,7 +536,8 @@ bool ClockEditorView::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(event);
         const QUuid id(QString::fromLatin1(drop->mimeData()->data(SlotRow::mimeType())));
-        const auto from = std::find_if(m_rows.begin(), m_rows.end(), [&](SlotRow* r) { return r->slotID() == id; });
+        const auto from =
+            std::find_if(m_rows.begin(), m_rows.end(), [&](SlotRow* r) { return r->slotID() == id; });
         if (from == m_rows.end())
             return true;
         // The offset is the first row whose middle lies below the drop point.
@@ -617,8 +620,9 @@ void ClockEditorView::confirmDeleteAll()
 {
     confirmDestructive(
         this, QStringLiteral("Delete every hour clock?"),
-        QStringLiteral("Removes all %1 clocks and clears the entire weekly schedule. Your library and audio files are "
-                       "not touched. Export the schedule first if you want a backup.")
+        QStringLiteral(
+            "Removes all %1 clocks and clears the entire weekly schedule. Your library and audio files are "
+            "not touched. Export the schedule first if you want a backup.")
             .arg(m_store.clocks().size()),
         QStringLiteral("Delete All Clocks"), [this] { deleteAll(); });
 }
@@ -638,10 +642,11 @@ void ClockEditorView::addTemplates()
     select(result.musicHourID);
     const QString note =
         result.created
-            ? QStringLiteral("Added “Music Hour” and “Show Hour” with their categories (Station IDs, Music, Jingles, "
-                             "Show Intros, Programs).\n\nImport your audio into those categories with the matching "
-                             "type tag, then press Simulate Hour to check the layout. Use Weekly Schedule ▸ Apply "
-                             "Example Week to put the music hour on air.")
+            ? QStringLiteral(
+                  "Added “Music Hour” and “Show Hour” with their categories (Station IDs, Music, Jingles, "
+                  "Show Intros, Programs).\n\nImport your audio into those categories with the matching "
+                  "type tag, then press Simulate Hour to check the layout. Use Weekly Schedule ▸ Apply "
+                  "Example Week to put the music hour on air.")
             : QStringLiteral("Both template clocks already exist.");
     auto* box = new QMessageBox(this);
     box->setAttribute(Qt::WA_DeleteOnClose);

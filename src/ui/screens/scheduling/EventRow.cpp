@@ -56,10 +56,9 @@ QString repeatLabel(EventRepeat repeat)
 
 EventRow::EventRow(int64_t eventID, TimedEventStore& store, LibraryStore& library, AutoDJ& dj,
                    QAbstractItemModel* categories, QWidget* parent)
-    : QWidget(parent), m_eventID(eventID), m_store(store), m_library(library), m_dj(dj), m_categories(categories),
-      m_draftDate(now())
-{
-}
+    : QWidget(parent), m_eventID(eventID), m_store(store), m_library(library), m_dj(dj),
+      m_categories(categories), m_draftDate(now())
+{}
 
 void EventRow::build()
 {
@@ -111,7 +110,8 @@ void EventRow::buildLineOne(QLayout* column)
     m_enabled = new QCheckBox(this);
     m_enabled->setToolTip(QStringLiteral("Enabled"));
     RackToggleStyle::apply(m_enabled, skin.green);
-    connect(m_enabled, &QCheckBox::clicked, this, [this](bool on) { edit([on](TimedEvent& e) { e.enabled = on; }); });
+    connect(m_enabled, &QCheckBox::clicked, this,
+            [this](bool on) { edit([on](TimedEvent& e) { e.enabled = on; }); });
     line->addWidget(m_enabled);
 
     m_name = new QLineEdit(this);
@@ -139,7 +139,8 @@ void EventRow::buildLineOne(QLayout* column)
     line->addWidget(m_repeat);
 
     m_times = picker(130, 130, "violet", this);
-    m_times->setToolTip(QStringLiteral("Spread evenly through the hour. 3× starting at :00 gives :00, :20 and :40."));
+    m_times->setToolTip(
+        QStringLiteral("Spread evenly through the hour. 3× starting at :00 gives :00, :20 and :40."));
     m_times->addItem(QStringLiteral("once an hour"), 1);
     for (int n = 2; n <= 12; ++n)
         m_times->addItem(QStringLiteral("%1× an hour").arg(n), n);
@@ -168,7 +169,8 @@ void EventRow::buildLineOne(QLayout* column)
     m_firstAt = caption(QStringLiteral("first at"), skin.textDim, this);
     line->addWidget(m_firstAt);
     m_pastHour = new TimeOfDayField(false, this);
-    m_pastHour->setToolTip(QStringLiteral("Minutes and seconds past the top of the hour for the first play."));
+    m_pastHour->setToolTip(
+        QStringLiteral("Minutes and seconds past the top of the hour for the first play."));
     connect(m_pastHour, &TimeOfDayField::secondsEdited, this,
             [this](int s) { edit([s](TimedEvent& e) { e.secondsPastHour = s; }); });
     line->addWidget(m_pastHour);
@@ -179,7 +181,8 @@ void EventRow::buildLineOne(QLayout* column)
     line->addStretch(1);
 
     m_playNow = ScreenParts::key(QStringLiteral("Play Now"), skin.green, false, this);
-    m_playNow->setToolTip(QStringLiteral("Plays this event immediately, to check the track and settings without waiting."));
+    m_playNow->setToolTip(
+        QStringLiteral("Plays this event immediately, to check the track and settings without waiting."));
     connect(m_playNow, &QPushButton::clicked, this, [this] {
         std::optional<TimedEvent> event = current();
         if (!event)
@@ -219,15 +222,17 @@ void EventRow::buildLineTwo(QLayout* column)
     });
     line->addWidget(m_category);
     m_track = new TrackPickButton(
-        m_library, [this] { return m_library.tracks(current() ? current()->categoryID : std::nullopt); }, this);
+        m_library, [this] { return m_library.tracks(current() ? current()->categoryID : std::nullopt); },
+        this);
     m_track->setFixedWidth(280);
     connect(m_track, &TrackPickButton::chosen, this,
             [this](std::optional<int64_t> id) { edit([id](TimedEvent& e) { e.trackID = id; }); });
     line->addWidget(m_track);
     m_interrupt = new QCheckBox(QStringLiteral("Interrupt what's playing"), this);
     m_interrupt->setFont(ScreenParts::captionFont());
-    m_interrupt->setToolTip(QStringLiteral("On: cuts into the song at the exact second. Off: waits for the song to end "
-                                           "— normally what you want for a station ID."));
+    m_interrupt->setToolTip(
+        QStringLiteral("On: cuts into the song at the exact second. Off: waits for the song to end "
+                       "— normally what you want for a station ID."));
     RackToggleStyle::apply(m_interrupt, skin.red);
     connect(m_interrupt, &QCheckBox::clicked, this,
             [this](bool on) { edit([on](TimedEvent& e) { e.interrupt = on; }); });
@@ -276,7 +281,9 @@ void EventRow::buildLineThree(QLayout* column)
     m_overlap->setMinimumWidth(100 + 22);
     SchedulingRules::setTint(m_overlap, "green");
     connect(m_overlap, &QSpinBox::valueChanged, this, [this](int value) {
-        edit([value](TimedEvent& e) { e.overlapSeconds = value < 0 ? std::nullopt : std::optional<int>(value); });
+        edit([value](TimedEvent& e) {
+            e.overlapSeconds = value < 0 ? std::nullopt : std::optional<int>(value);
+        });
     });
     line->addWidget(m_overlap);
     line->addStretch(1);
@@ -359,8 +366,8 @@ void EventRow::fill(const TimedEvent& e)
     const bool once = e.repeatMode == EventRepeat::once;
     const bool hourly = e.repeatMode == EventRepeat::hourly;
     {
-        const QSignalBlocker b1(m_enabled), b2(m_repeat), b3(m_times), b4(m_weekday), b5(m_date), b6(m_category),
-            b7(m_interrupt), b8(m_entry), b9(m_stay), b10(m_overlap);
+        const QSignalBlocker b1(m_enabled), b2(m_repeat), b3(m_times), b4(m_weekday), b5(m_date),
+            b6(m_category), b7(m_interrupt), b8(m_entry), b9(m_stay), b10(m_overlap);
         m_enabled->setChecked(e.enabled);
         if (m_name->text() != e.name)
             m_name->setText(e.name);

@@ -24,7 +24,8 @@
 namespace quorvane {
 
 EventsView::EventsView(TimedEventStore& store, LibraryStore& library, AutoDJ& dj, QWidget* parent)
-    : QWidget(parent), m_store(store), m_library(library), m_dj(dj), m_categories(new QStandardItemModel(this))
+    : QWidget(parent), m_store(store), m_library(library), m_dj(dj),
+      m_categories(new QStandardItemModel(this))
 {
     const SkinPalette& skin = Rack::current();
     setStyleSheet(SchedulingRules::tintStyleSheet(skin));
@@ -40,9 +41,10 @@ EventsView::EventsView(TimedEventStore& store, LibraryStore& library, AutoDJ& dj
 
     auto* header = new QHBoxLayout;
     QLabel* about = ScreenParts::caption(
-        QStringLiteral("Fires at an exact time, whatever clock is on air — including several times an hour, which is "
-                       "how station IDs are usually run. Use hour clocks for the regular rotation, events for fixed "
-                       "appointments."),
+        QStringLiteral(
+            "Fires at an exact time, whatever clock is on air — including several times an hour, which is "
+            "how station IDs are usually run. Use hour clocks for the regular rotation, events for fixed "
+            "appointments."),
         skin.textDim, content);
     about->setWordWrap(true);
     header->addWidget(about, 1);
@@ -86,11 +88,12 @@ QWidget* EventsView::buildEmptyState()
     const SkinPalette& skin = Rack::current();
     QColor softer = skin.textDim;
     softer.setAlphaF(0.7f);
-    QLabel* title =
-        ScreenParts::label(QStringLiteral("No timed events"), RackFonts::label(11, QFont::Bold), skin.textDim, nullptr);
-    QLabel* example = ScreenParts::caption(QStringLiteral("For example: a station ID 3× an hour at :00, :20 and :40, or "
-                                                          "a programme every Friday at 19:00."),
-                                           softer, nullptr);
+    QLabel* title = ScreenParts::label(QStringLiteral("No timed events"), RackFonts::label(11, QFont::Bold),
+                                       skin.textDim, nullptr);
+    QLabel* example =
+        ScreenParts::caption(QStringLiteral("For example: a station ID 3× an hour at :00, :20 and :40, or "
+                                            "a programme every Friday at 19:00."),
+                             softer, nullptr);
     example->setWordWrap(true);
     return ScreenParts::emptyPage(RackGlyph::Kind::calendar, {title, example}, m_pages);
 }

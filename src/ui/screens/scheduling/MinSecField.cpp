@@ -43,7 +43,8 @@ MinSecField::MinSecField(QWidget* parent)
     row->addWidget(caption(QStringLiteral("min"), this));
     row->addWidget(m_secondsBox);
     row->addWidget(caption(QStringLiteral("sec past the hour"), this));
-    connect(m_minutes, &CommitLineEdit::committed, this, [this] { commit(m_minutes, &MinSecField::withMinutes); });
+    connect(m_minutes, &CommitLineEdit::committed, this,
+            [this] { commit(m_minutes, &MinSecField::withMinutes); });
     connect(m_secondsBox, &CommitLineEdit::committed, this,
             [this] { commit(m_secondsBox, &MinSecField::withSeconds); });
     show();

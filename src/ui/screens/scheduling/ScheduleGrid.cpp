@@ -66,8 +66,8 @@ QSize ScheduleGrid::sizeHint() const
 
 QRect ScheduleGrid::cellRect(int day, int hour) const
 {
-    return {kMargin + kLabelColumn + day * (m_cellWidth + kGap), kMargin + kHeaderHeight + kGap + hour * (kCellHeight + kGap),
-            m_cellWidth, kCellHeight};
+    return {kMargin + kLabelColumn + day * (m_cellWidth + kGap),
+            kMargin + kHeaderHeight + kGap + hour * (kCellHeight + kGap), m_cellWidth, kCellHeight};
 }
 
 QRect ScheduleGrid::dayHeaderRect(int day) const
@@ -100,7 +100,8 @@ void ScheduleGrid::paintEvent(QPaintEvent*)
     // The grid changes with the schedule, the clocks, the width and the hour; every other
     // repaint (scrolling, an expose) only copies the picture.
     const int current = currentKey();
-    if (m_picture.isNull() || m_stale || m_pictureKey != current || m_picture.deviceIndependentSize() != QSizeF(size()))
+    if (m_picture.isNull() || m_stale || m_pictureKey != current ||
+        m_picture.deviceIndependentSize() != QSizeF(size()))
         render(current);
     QPainter(this).drawPixmap(0, 0, m_picture);
 }
@@ -204,7 +205,8 @@ bool ScheduleGrid::event(QEvent* event)
         const auto* help = static_cast<QHelpEvent*>(event);
         for (int d = 0; d < 7; ++d) {
             if (dayHeaderRect(d).contains(help->pos())) {
-                QToolTip::showText(help->globalPos(), QStringLiteral("Set every hour of ") + QString::fromLatin1(kDays[d]),
+                QToolTip::showText(help->globalPos(),
+                                   QStringLiteral("Set every hour of ") + QString::fromLatin1(kDays[d]),
                                    this);
                 return true;
             }

@@ -47,18 +47,20 @@ ScheduleView::ScheduleView(ClockStore& store, LibraryStore& library, Pickers* pi
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    QLabel* help = ScreenParts::label(QStringLiteral("Pick which hour clock plays in every hour of the week. The Auto DJ follows this."),
-                        RackFonts::system(10, QFont::Normal), skin.textDim, content);
+    QLabel* help = ScreenParts::label(
+        QStringLiteral("Pick which hour clock plays in every hour of the week. The Auto DJ follows this."),
+        RackFonts::system(10, QFont::Normal), skin.textDim, content);
     help->setWordWrap(true);
     column->addWidget(help);
 
     auto* toolbar = new QHBoxLayout;
     toolbar->setSpacing(6);
     m_export = ScreenParts::key(QStringLiteral("Export…"), skin.cyan, false, content);
-    m_export->setToolTip(QStringLiteral("Save the current schedule as a text file — a backup, or to edit by hand."));
+    m_export->setToolTip(
+        QStringLiteral("Save the current schedule as a text file — a backup, or to edit by hand."));
     m_import = ScreenParts::key(QStringLiteral("Import…"), skin.cyan, false, content);
-    m_import->setToolTip(
-        QStringLiteral("Load a schedule from a text file, matching clock names to the hour clocks you already have."));
+    m_import->setToolTip(QStringLiteral(
+        "Load a schedule from a text file, matching clock names to the hour clocks you already have."));
     m_exampleWeek = ScreenParts::key(QStringLiteral("Example Week…"), skin.violet, false, content);
     m_wholeWeek = ScreenParts::key(QStringLiteral("Whole Week… ▾"), skin.textPrimary, false, content);
     auto* wholeWeekMenu = new QMenu(m_wholeWeek);
@@ -213,8 +215,9 @@ void ScheduleView::confirmExampleWeek()
     box->setWindowTitle(QStringLiteral("Replace the whole weekly schedule?"));
     box->setTextFormat(Qt::PlainText);
     box->setText(QStringLiteral("Replace the whole weekly schedule?"));
-    box->setInformativeText(QStringLiteral("Every hour of the week becomes “Music Hour”. The template clocks are "
-                                           "created if they don't exist yet."));
+    box->setInformativeText(
+        QStringLiteral("Every hour of the week becomes “Music Hour”. The template clocks are "
+                       "created if they don't exist yet."));
     box->setIcon(QMessageBox::Warning);
     QPushButton* apply = box->addButton(QStringLiteral("Apply Layout"), QMessageBox::DestructiveRole);
     box->setDefaultButton(box->addButton(QMessageBox::Cancel));
@@ -261,29 +264,31 @@ void ScheduleView::importSchedule()
                                  else
                                      showSummary(QStringLiteral("Couldn't read that file."));
                              });
-    }
+}
 
-    void ScheduleView::applyImport(const ScheduleTextFormat::ParseResult& parsed)
-    {
-        std::vector<ClockStore::CellWrite> cells;
-        cells.reserve(parsed.assignments.size());
-        for (const ScheduleTextFormat::Assignment& a : parsed.assignments)
-            cells.push_back({a.clockID, a.day, a.hour});
-        const std::vector<bool> stored = m_store.writeEach(cells);
-        const int applied = int(std::count(stored.begin(), stored.end(), true));
-        const int failed = int(stored.size()) - applied;
-        // Only stored cells change the plan: an import that stores nothing sends no notice.
-        if (applied > 0)
-            m_store.notifyPlanChanged();
-        showSummary(importSummary(applied, parsed.unmatched, failed));
-    }
+void ScheduleView::applyImport(const ScheduleTextFormat::ParseResult& parsed)
+{
+    std::vector<ClockStore::CellWrite> cells;
+    cells.reserve(parsed.assignments.size());
+    for (const ScheduleTextFormat::Assignment& a : parsed.assignments)
+        cells.push_back({a.clockID, a.day, a.hour});
+    const std::vector<bool> stored = m_store.writeEach(cells);
+    const int applied = int(std::count(stored.begin(), stored.end(), true));
+    const int failed = int(stored.size()) - applied;
+    // Only stored cells change the plan: an import that stores nothing sends no notice.
+    if (applied > 0)
+        m_store.notifyPlanChanged();
+    showSummary(importSummary(applied, parsed.unmatched, failed));
+}
 
 QString ScheduleView::importSummary(int applied, const QStringList& unmatched, int failed)
 {
-    QString summary = QStringLiteral("Applied %1 hour%2.").arg(applied).arg(applied == 1 ? QString() : QStringLiteral("s"));
+    QString summary =
+        QStringLiteral("Applied %1 hour%2.").arg(applied).arg(applied == 1 ? QString() : QStringLiteral("s"));
     if (!unmatched.isEmpty()) {
         const qsizetype u = unmatched.size();
-        summary += QStringLiteral("\n\n%1 line(s) didn't match a clock you have — those hours were left as they were:\n")
+        summary += QStringLiteral(
+                       "\n\n%1 line(s) didn't match a clock you have — those hours were left as they were:\n")
                        .arg(u);
         summary += unmatched.mid(0, 12).join(QLatin1Char('\n'));
         if (u > 12)

@@ -34,7 +34,8 @@ class ScheduleView : public QWidget {
     Q_OBJECT
 public:
     /// `pickers` answers the open and save choosers; none uses the platform's file dialogs.
-    ScheduleView(ClockStore& store, LibraryStore& library, Pickers* pickers = nullptr, QWidget* parent = nullptr);
+    ScheduleView(ClockStore& store, LibraryStore& library, Pickers* pickers = nullptr,
+                 QWidget* parent = nullptr);
     ~ScheduleView() override;
 
     /// The import's summary: `applied` cells stored, the messages of lines naming no clock,

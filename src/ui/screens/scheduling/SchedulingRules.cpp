@@ -52,8 +52,10 @@ QString escapeMnemonic(const QString& text)
 QString tintStyleSheet(const SkinPalette& palette)
 {
     QString sheet;
-    const std::pair<const char*, QColor> tints[] = {{"cyan", palette.cyan},   {"violet", palette.violet},
-                                                    {"amber", palette.amber}, {"green", palette.green},
+    const std::pair<const char*, QColor> tints[] = {{"cyan", palette.cyan},
+                                                    {"violet", palette.violet},
+                                                    {"amber", palette.amber},
+                                                    {"green", palette.green},
                                                     {"red", palette.red}};
     for (const auto& [name, color] : tints) {
         QColor soft = color;
@@ -162,7 +164,8 @@ QString nextFireText(std::optional<Date> fire, Date now)
 {
     if (!fire)
         return QStringLiteral("never — this clock isn't used in the Weekly Schedule");
-    const QString pattern = Calendar::isSameDay(*fire, now) ? QStringLiteral("HH:mm:ss") : QStringLiteral("ddd HH:mm:ss");
+    const QString pattern =
+        Calendar::isSameDay(*fire, now) ? QStringLiteral("HH:mm:ss") : QStringLiteral("ddd HH:mm:ss");
     const QString when = QLocale().toString(toDateTime(*fire), pattern);
     const auto minutes = static_cast<long long>((*fire - now) / 60.0);
     if (minutes <= 0)
@@ -200,7 +203,8 @@ Banner scheduleBanner(int64_t clockID, const ClockStore& store, Date now)
     const bool onAir = current && current->id == clockID;
     const QString suffix = hours == 1 ? QString() : QStringLiteral("s");
     if (hours == 0)
-        return {QStringLiteral("Not used in the Weekly Schedule — this clock never plays. Assign it to an hour there first."),
+        return {QStringLiteral("Not used in the Weekly Schedule — this clock never plays. Assign it to an "
+                               "hour there first."),
                 Banner::Tone::amber, onAir};
     if (onAir)
         return {QStringLiteral("On air now · scheduled in %1 hour%2 this week").arg(hours).arg(suffix),

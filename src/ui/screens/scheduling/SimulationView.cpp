@@ -18,9 +18,7 @@
 
 namespace quorvane {
 
-namespace {
-
-} // namespace
+namespace {} // namespace
 
 SimulationView::SimulationView(HourClock clock, const LibraryStore& library, const ClockStore& clocks,
                                QWidget* parent)
@@ -36,8 +34,8 @@ SimulationView::SimulationView(HourClock clock, const LibraryStore& library, con
     m_column->setSpacing(10);
 
     auto* header = new QHBoxLayout;
-    m_title = ScreenParts::label(QStringLiteral("SIMULATED HOUR — ") + m_clock.name.toUpper(), RackFonts::label(13, QFont::Bold),
-                   skin.cyan, this);
+    m_title = ScreenParts::label(QStringLiteral("SIMULATED HOUR — ") + m_clock.name.toUpper(),
+                                 RackFonts::label(13, QFont::Bold), skin.cyan, this);
     header->addWidget(m_title, 1);
     m_runAgain = new QPushButton(QStringLiteral("Run Again"), this);
     RackButtonStyle::apply(m_runAgain, skin.cyan);
@@ -49,9 +47,10 @@ SimulationView::SimulationView(HourClock clock, const LibraryStore& library, con
     header->addWidget(m_done);
     m_column->addLayout(header);
 
-    QLabel* note = ScreenParts::label(QStringLiteral("Uses the tracks currently in your library (random picks). Times are "
-                                       "minutes:seconds after the top of the hour."),
-                        RackFonts::system(10, QFont::Normal), skin.textDim, this);
+    QLabel* note = ScreenParts::label(
+        QStringLiteral("Uses the tracks currently in your library (random picks). Times are "
+                       "minutes:seconds after the top of the hour."),
+        RackFonts::system(10, QFont::Normal), skin.textDim, this);
     note->setWordWrap(true);
     m_column->addWidget(note);
 
@@ -90,7 +89,8 @@ void SimulationView::run()
             auto* mark = new QLabel(m_warnings);
             mark->setPixmap(ScreenParts::glyph(RackGlyph::Kind::warning, skin.amber, 12));
             line->addWidget(mark, 0, Qt::AlignTop);
-            QLabel* words = ScreenParts::label(warning, RackFonts::system(11, QFont::Normal), skin.amber, m_warnings);
+            QLabel* words =
+                ScreenParts::label(warning, RackFonts::system(11, QFont::Normal), skin.amber, m_warnings);
             words->setWordWrap(true);
             line->addWidget(words, 1);
             block->addLayout(line);
@@ -117,7 +117,8 @@ QWidget* SimulationView::makeRow(const SimLine& line, QWidget* parent) const
     layout->setContentsMargins(0, 2, 0, 2);
     layout->setSpacing(10);
 
-    QLabel* start = ScreenParts::label(formatTime(line.offset), RackFonts::label(12, QFont::DemiBold), skin.textDim, row);
+    QLabel* start =
+        ScreenParts::label(formatTime(line.offset), RackFonts::label(12, QFont::DemiBold), skin.textDim, row);
     start->setObjectName(QStringLiteral("start"));
     start->setFixedWidth(52);
     layout->addWidget(start);
@@ -141,7 +142,8 @@ QWidget* SimulationView::makeRow(const SimLine& line, QWidget* parent) const
 
     auto* names = new QVBoxLayout;
     names->setSpacing(1);
-    QLabel* title = ScreenParts::label(line.track.title, RackFonts::system(12, QFont::Normal), skin.textPrimary, row);
+    QLabel* title =
+        ScreenParts::label(line.track.title, RackFonts::system(12, QFont::Normal), skin.textPrimary, row);
     title->setObjectName(QStringLiteral("title"));
     names->addWidget(title);
     QLabel* source = ScreenParts::label(line.source, RackFonts::system(10, QFont::Normal), skin.textDim, row);
@@ -149,8 +151,8 @@ QWidget* SimulationView::makeRow(const SimLine& line, QWidget* parent) const
     names->addWidget(source);
     layout->addLayout(names, 1);
 
-    QLabel* length =
-        ScreenParts::label(formatTime(playingLength(line.track)), RackFonts::label(12, QFont::DemiBold), skin.textDim, row);
+    QLabel* length = ScreenParts::label(formatTime(playingLength(line.track)),
+                                        RackFonts::label(12, QFont::DemiBold), skin.textDim, row);
     length->setObjectName(QStringLiteral("length"));
     layout->addWidget(length);
     return row;

@@ -21,7 +21,8 @@ class LibraryStore;
 class SimulationView : public QDialog {
     Q_OBJECT
 public:
-    SimulationView(HourClock clock, const LibraryStore& library, const ClockStore& clocks, QWidget* parent = nullptr);
+    SimulationView(HourClock clock, const LibraryStore& library, const ClockStore& clocks,
+                   QWidget* parent = nullptr);
 
     const Simulation& result() const { return m_result; }
     /// Plans the hour again (new picks) and shows it.

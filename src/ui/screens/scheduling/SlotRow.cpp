@@ -159,14 +159,16 @@ void SlotRow::buildLineTwo(QLayout* column)
     title->setFixedWidth(24);
     title->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     line->addWidget(title);
-    m_track = new TrackPickButton(m_library, [this] { return pool(); }, m_trackLine);
+    m_track = new TrackPickButton(
+        m_library, [this] { return pool(); }, m_trackLine);
     m_track->setMaximumWidth(340);
     m_track->setMinimumWidth(200);
     connect(m_track, &TrackPickButton::chosen, this,
             [this](std::optional<int64_t> id) { edit([id](ClockSlot& s) { s.trackID = id; }); });
     line->addWidget(m_track, 0, Qt::AlignLeft);
     m_fixedNote = ScreenParts::caption(
-        QStringLiteral("Fixed — plays this exact file every time, ignoring repeat separation."), skin.amberDim, m_trackLine);
+        QStringLiteral("Fixed — plays this exact file every time, ignoring repeat separation."),
+        skin.amberDim, m_trackLine);
     line->addWidget(m_fixedNote);
     line->addStretch(1);
     column->addWidget(m_trackLine);
@@ -224,7 +226,8 @@ void SlotRow::buildLineThree(QLayout* column)
     line->addWidget(m_entry);
 
     m_stay = ScreenParts::picker(220, 220, "violet", this);
-    m_stay->setToolTip(QStringLiteral("What the item already on air does while this one plays, until it finishes"));
+    m_stay->setToolTip(
+        QStringLiteral("What the item already on air does while this one plays, until it finishes"));
     for (SlotStay stay : kAllSlotStays)
         m_stay->addItem(SchedulingRules::stayLabel(stay), QVariant::fromValue(int(stay)));
     connect(m_stay, &QComboBox::activated, this, [this](int index) {
@@ -247,7 +250,9 @@ void SlotRow::buildLineThree(QLayout* column)
     m_overlap->setMinimumWidth(84 + 22);
     SchedulingRules::setTint(m_overlap, "green");
     connect(m_overlap, &QSpinBox::valueChanged, this, [this](int value) {
-        edit([value](ClockSlot& s) { s.overlapSeconds = value < 0 ? std::nullopt : std::optional<int>(value); });
+        edit([value](ClockSlot& s) {
+            s.overlapSeconds = value < 0 ? std::nullopt : std::optional<int>(value);
+        });
     });
     line->addWidget(m_overlap);
     line->addStretch(1);
@@ -261,7 +266,8 @@ void SlotRow::buildLineFour(QLayout* column)
     auto* line = new QHBoxLayout(m_blockLine);
     line->setContentsMargins(34, 0, 0, 0);
     line->setSpacing(12);
-    line->addWidget(ScreenParts::caption(QStringLiteral("Start no new track after"), skin.textDim, m_blockLine));
+    line->addWidget(
+        ScreenParts::caption(QStringLiteral("Start no new track after"), skin.textDim, m_blockLine));
     m_until = new TimeField(m_blockLine);
     connect(m_until, &TimeField::secondsEdited, this,
             [this](int seconds) { edit([seconds](ClockSlot& s) { s.untilSeconds = seconds; }); });
@@ -269,7 +275,8 @@ void SlotRow::buildLineFour(QLayout* column)
     m_fit = new QCheckBox(QStringLiteral("Never run past next hard trigger"), m_blockLine);
     m_fit->setFont(ScreenParts::captionFont());
     RackToggleStyle::apply(m_fit, skin.amber);
-    connect(m_fit, &QCheckBox::clicked, this, [this](bool on) { edit([on](ClockSlot& s) { s.fitBeforeHard = on; }); });
+    connect(m_fit, &QCheckBox::clicked, this,
+            [this](bool on) { edit([on](ClockSlot& s) { s.fitBeforeHard = on; }); });
     line->addWidget(m_fit);
     line->addStretch(1);
     column->addWidget(m_blockLine);
@@ -334,7 +341,8 @@ void SlotRow::showEntryStay(const ClockSlot& slot)
     const QSignalBlocker blockEntry(m_entry);
     const QSignalBlocker blockStay(m_stay);
     const QSignalBlocker blockOverlap(m_overlap);
-    m_entry->setCurrentIndex(ScreenParts::indexOfData(m_entry, int(SchedulingRules::shownEntry(slot.transition))));
+    m_entry->setCurrentIndex(
+        ScreenParts::indexOfData(m_entry, int(SchedulingRules::shownEntry(slot.transition))));
     m_stay->setCurrentIndex(ScreenParts::indexOfData(m_stay, int(SchedulingRules::shownStay(stored))));
     m_overlap->setValue(slot.overlapSeconds.value_or(-1));
     m_overlap->setVisible(SchedulingRules::showsOverlapStepper(stored));
@@ -351,10 +359,10 @@ void SlotRow::refresh()
         m_type->setCurrentIndex(slot.type ? ScreenParts::indexOfData(m_type, int(*slot.type)) : 0);
     }
     fillCategories(slot);
-    m_count->setText(QStringLiteral("%1 tracks").arg(m_library.poolView(slot.type,
-                                                                        slot.subcategoryID ? slot.subcategoryID
-                                                                                           : slot.categoryID)
-                                                         .size()));
+    m_count->setText(
+        QStringLiteral("%1 tracks")
+            .arg(m_library.poolView(slot.type, slot.subcategoryID ? slot.subcategoryID : slot.categoryID)
+                     .size()));
 
     const bool item = slot.kind == SlotKind::item;
     m_trackLine->setVisible(item);
@@ -410,7 +418,8 @@ bool SlotRow::eventFilter(QObject* watched, QEvent* event)
         if (event->type() == QEvent::MouseMove) {
             const auto* move = static_cast<QMouseEvent*>(event);
             if ((move->buttons() & Qt::LeftButton) &&
-                (move->position().toPoint() - m_pressAt).manhattanLength() >= QApplication::startDragDistance())
+                (move->position().toPoint() - m_pressAt).manhattanLength() >=
+                    QApplication::startDragDistance())
                 startDrag();
             return true;
         }

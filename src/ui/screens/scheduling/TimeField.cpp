@@ -65,7 +65,8 @@ std::optional<int> TimeField::parse(const QString& text)
         return std::nullopt;
     // A total beyond the 64-bit range saturates toward its sign, which the clamp below then
     // brings into the hour.
-    const qint64 saturated = numbers[0] < 0 ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
+    const qint64 saturated =
+        numbers[0] < 0 ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
     qint64 total = 0;
     if (__builtin_mul_overflow(numbers[0], qint64(60), &total))
         total = saturated;

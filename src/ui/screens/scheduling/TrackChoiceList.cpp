@@ -12,8 +12,8 @@
 
 namespace quorvane {
 
-TrackChoiceList::TrackChoiceList(std::vector<Track> tracks, std::function<void(std::optional<int64_t>)> choose,
-                                 QWidget* parent)
+TrackChoiceList::TrackChoiceList(std::vector<Track> tracks,
+                                 std::function<void(std::optional<int64_t>)> choose, QWidget* parent)
     : QFrame(parent), m_choose(std::move(choose)), m_search(new QLineEdit(this)),
       m_any(new QPushButton(SchedulingRules::anyTrackText(), this)), m_rows(new QListView(this)),
       m_model(new QStringListModel(this))

@@ -90,8 +90,10 @@ void TrackPickButton::paintEvent(QPaintEvent*)
     pen.setJoinStyle(Qt::RoundJoin);
     p.setPen(pen);
     const qreal cx = chevron.center().x();
-    p.drawPolyline(QPolygonF{{cx - 3, chevron.top() + 4}, {cx, chevron.top() + 1}, {cx + 3, chevron.top() + 4}});
-    p.drawPolyline(QPolygonF{{cx - 3, chevron.bottom() - 4}, {cx, chevron.bottom() - 1}, {cx + 3, chevron.bottom() - 4}});
+    p.drawPolyline(
+        QPolygonF{{cx - 3, chevron.top() + 4}, {cx, chevron.top() + 1}, {cx + 3, chevron.top() + 4}});
+    p.drawPolyline(QPolygonF{
+        {cx - 3, chevron.bottom() - 4}, {cx, chevron.bottom() - 1}, {cx + 3, chevron.bottom() - 4}});
 
     p.setFont(font());
     p.setPen(ink);

@@ -21,7 +21,8 @@ class TrackChoiceList;
 class TrackPickButton : public QAbstractButton {
     Q_OBJECT
 public:
-    TrackPickButton(const LibraryStore& library, std::function<std::vector<Track>()> pool, QWidget* parent = nullptr);
+    TrackPickButton(const LibraryStore& library, std::function<std::vector<Track>()> pool,
+                    QWidget* parent = nullptr);
 
     std::optional<int64_t> selection() const { return m_selection; }
     void setSelection(std::optional<int64_t> trackID);

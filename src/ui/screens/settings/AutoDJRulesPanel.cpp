@@ -45,7 +45,8 @@ QWidget* stepper(const Setting<int>& setting, int low, int high, int step, const
 } // namespace
 
 AutoDJRulesPanel::AutoDJRulesPanel(QWidget* parent)
-    : RackPanel(QStringLiteral("Auto DJ — Rotation & Separation Rules"), Rack::current().green, true, 10, parent)
+    : RackPanel(QStringLiteral("Auto DJ — Rotation & Separation Rules"), Rack::current().green, true, 10,
+                parent)
 {
     setObjectName(QStringLiteral("autoDJPanel"));
     const SkinPalette& skin = Rack::current();
@@ -72,27 +73,29 @@ AutoDJRulesPanel::AutoDJRulesPanel(QWidget* parent)
     orderRow->addStretch(1);
     column->addWidget(order);
     column->addWidget(settingsCaption(
-        QStringLiteral("Rotate plays a folder in turn — the track that has gone longest without playing is always "
-                       "next, so a station ID fired three times an hour never repeats back to back. Random picks "
-                       "freely instead."),
+        QStringLiteral(
+            "Rotate plays a folder in turn — the track that has gone longest without playing is always "
+            "next, so a station ID fired three times an hour never repeats back to back. Random picks "
+            "freely instead."),
         content));
     column->addWidget(settingsDivider(content));
-    column->addWidget(stepper(settings::queueDepth, 2, 30, 1, QStringLiteral("Keep "), QStringLiteral(" tracks queued"),
-                              content));
+    column->addWidget(stepper(settings::queueDepth, 2, 30, 1, QStringLiteral("Keep "),
+                              QStringLiteral(" tracks queued"), content));
     column->addWidget(settingsDivider(content));
     auto* heading = new QLabel(QStringLiteral("SEPARATION"), content);
     heading->setFont(RackFonts::label(9.5, QFont::Black));
     setTextColor(heading, skin.textDim);
     column->addWidget(heading);
-    column->addWidget(stepper(settings::repeatSeparationMinutes, 0, 2400, 10, QStringLiteral("Same track: not within "),
-                              QStringLiteral(" min"), content));
+    column->addWidget(stepper(settings::repeatSeparationMinutes, 0, 2400, 10,
+                              QStringLiteral("Same track: not within "), QStringLiteral(" min"), content));
     column->addWidget(stepper(settings::artistSeparationMinutes, 0, 2400, 5,
                               QStringLiteral("Same artist: not within "), QStringLiteral(" min"), content));
-    column->addWidget(stepper(settings::albumSeparationMinutes, 0, 2400, 5, QStringLiteral("Same album: not within "),
-                              QStringLiteral(" min"), content));
+    column->addWidget(stepper(settings::albumSeparationMinutes, 0, 2400, 5,
+                              QStringLiteral("Same album: not within "), QStringLiteral(" min"), content));
     column->addWidget(settingsCaption(
-        QStringLiteral("2400 min = 40 hours. 0 turns a rule off. Artist/album separation needs those tags filled in on "
-                       "your tracks (Library table, or embedded in the file's metadata)."),
+        QStringLiteral(
+            "2400 min = 40 hours. 0 turns a rule off. Artist/album separation needs those tags filled in on "
+            "your tracks (Library table, or embedded in the file's metadata)."),
         content));
     setContent(content);
 }

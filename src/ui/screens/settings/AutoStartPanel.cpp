@@ -39,7 +39,8 @@ QSet<int> toggledWeekday(const QSet<int>& days, int day)
 }
 
 AutoStartPanel::AutoStartPanel(AutoStart& alarm, StreamingHub& hub, QWidget* parent)
-    : RackPanel(QStringLiteral("Auto Start"), Rack::current().amber, true, 10, parent), m_alarm(alarm), m_hub(hub)
+    : RackPanel(QStringLiteral("Auto Start"), Rack::current().amber, true, 10, parent), m_alarm(alarm),
+      m_hub(hub)
 {
     setObjectName(QStringLiteral("autoStartPanel"));
     const SkinPalette& skin = Rack::current();
@@ -135,7 +136,8 @@ void AutoStartPanel::follow()
     }
     m_stream->setText(servers.empty()
                           ? QStringLiteral("Also connect the first stream server (none added yet)")
-                          : QStringLiteral("Also connect the stream “") + servers.front().name + QStringLiteral("”"));
+                          : QStringLiteral("Also connect the stream “") + servers.front().name +
+                                QStringLiteral("”"));
     m_stream->setEnabled(!servers.empty());
 
     const std::optional<Date> last = m_alarm.lastFired();
@@ -143,11 +145,12 @@ void AutoStartPanel::follow()
     if (last)
         m_lastStarted->setText(QStringLiteral("Last started ") +
                                QLocale().toString(toDateTime(*last).time(), QLocale::ShortFormat));
-    m_explanation->setText(QStringLiteral("At ") + m_alarm.timeText() +
-                           QStringLiteral(" the Auto DJ switches on and starts playing; with the stream option on, the "
-                                          "first server in the Streaming list connects too. The app must be open "
-                                          "(keep the computer awake: turn off automatic suspend in the power "
-                                          "settings)."));
+    m_explanation->setText(
+        QStringLiteral("At ") + m_alarm.timeText() +
+        QStringLiteral(" the Auto DJ switches on and starts playing; with the stream option on, the "
+                       "first server in the Streaming list connects too. The app must be open "
+                       "(keep the computer awake: turn off automatic suspend in the power "
+                       "settings)."));
 }
 
 } // namespace quorvane

@@ -67,14 +67,15 @@ DemoSettingsPanel::DemoSettingsPanel(DemoStation& demo, QWidget* parent)
 void DemoSettingsPanel::follow()
 {
     const bool installed = m_demo.isInstalled();
-    m_text->setText(installed
-                        ? QStringLiteral("The demo station is installed: 6 original songs, jingles, sweepers, 3 station "
-                                         "IDs, the “Demo Hour” clock and carts. All of it is made for this app and free "
-                                         "to use. Remove it when your own music is in — your own music, clocks and "
-                                         "carts stay as they are.")
-                        : QStringLiteral("Install a ready-to-play demo station to hear how everything works. It only "
-                                         "adds its own “Demo Station” category, the “Demo Hour” clock (on hours that "
-                                         "have no clock yet) and carts on empty pads."));
+    m_text->setText(
+        installed
+            ? QStringLiteral("The demo station is installed: 6 original songs, jingles, sweepers, 3 station "
+                             "IDs, the “Demo Hour” clock and carts. All of it is made for this app and free "
+                             "to use. Remove it when your own music is in — your own music, clocks and "
+                             "carts stay as they are.")
+            : QStringLiteral("Install a ready-to-play demo station to hear how everything works. It only "
+                             "adds its own “Demo Station” category, the “Demo Hour” clock (on hours that "
+                             "have no clock yet) and carts on empty pads."));
     m_install->setVisible(!installed);
     m_remove->setVisible(installed);
     // An import of the library still running would file rows for what the demo adds or
@@ -91,10 +92,11 @@ void DemoSettingsPanel::follow()
 
 void DemoSettingsPanel::confirmRemove()
 {
-    confirmDestructive(this, QStringLiteral("Remove the demo station?"),
-                       QStringLiteral("Removes the demo songs, jingles, station IDs, the Demo Hour clock and its carts. "
-                                      "Your own music, clocks and carts aren't touched."),
-                       QStringLiteral("Remove Demo Station"), [this] { m_demo.remove(false); });
+    confirmDestructive(
+        this, QStringLiteral("Remove the demo station?"),
+        QStringLiteral("Removes the demo songs, jingles, station IDs, the Demo Hour clock and its carts. "
+                       "Your own music, clocks and carts aren't touched."),
+        QStringLiteral("Remove Demo Station"), [this] { m_demo.remove(false); });
 }
 
 } // namespace quorvane

@@ -60,14 +60,16 @@ OutputPanel::OutputPanel(PlayoutEngine& engine, HeadphoneOut& headphones, QWidge
     setTextColor(m_monitorLine, skin.green);
     column->addWidget(m_monitorLine);
     column->addWidget(settingsCaption(
-        QStringLiteral("Your station output. Tip: a combined output of a virtual (null) sink and your headphones lets "
-                       "MONITOR keep your voice out of your ears but on the stream. It's remembered between launches. "
-                       "Changing it briefly restarts audio and resumes the current track from where it was."),
+        QStringLiteral(
+            "Your station output. Tip: a combined output of a virtual (null) sink and your headphones lets "
+            "MONITOR keep your voice out of your ears but on the stream. It's remembered between launches. "
+            "Changing it briefly restarts audio and resumes the current track from where it was."),
         content));
     column->addWidget(settingsDivider(content));
     column->addWidget(settingsCaption(
-        QStringLiteral("To add a liner or station ID, right-click a cart pad and choose Record Voice onto This Pad… — "
-                       "or import it into the Library like any other track."),
+        QStringLiteral(
+            "To add a liner or station ID, right-click a cart pad and choose Record Voice onto This Pad… — "
+            "or import it into the Library like any other track."),
         content, 0.8));
     column->addStretch(1);
     setContent(content);
@@ -164,9 +166,10 @@ void OutputPanel::showMonitorLine()
             "Virtual output only: nothing plays on this computer, so your voice always stays on air."));
         break;
     case HeadphoneOut::Mode::split:
-        m_monitorLine->setText(QStringLiteral("Combined output with a virtual sink: on air → the virtual sink (always "
-                                              "with your voice) · you hear → ") +
-                               mode.name + QStringLiteral(" (mic MONITOR switch works here)."));
+        m_monitorLine->setText(
+            QStringLiteral("Combined output with a virtual sink: on air → the virtual sink (always "
+                           "with your voice) · you hear → ") +
+            mode.name + QStringLiteral(" (mic MONITOR switch works here)."));
         break;
     }
 }

@@ -14,7 +14,8 @@
 namespace quorvane {
 
 SilencePanel::SilencePanel(LibraryStore& library, QWidget* parent)
-    : RackPanel(QStringLiteral("Silence Detection"), Rack::current().amber, true, 10, parent), m_library(library)
+    : RackPanel(QStringLiteral("Silence Detection"), Rack::current().amber, true, 10, parent),
+      m_library(library)
 {
     setObjectName(QStringLiteral("silencePanel"));
     auto* content = new QWidget;
@@ -22,9 +23,10 @@ SilencePanel::SilencePanel(LibraryStore& library, QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
     column->addWidget(settingsCaption(
-        QStringLiteral("Silence below the SILENCE level (On Air ▸ Mixer · Playout) is trimmed from the start and end of "
-                       "tracks, so crossfades start on the last audible sound. New imports use it automatically; "
-                       "re-scan to apply a new level to the whole library."),
+        QStringLiteral(
+            "Silence below the SILENCE level (On Air ▸ Mixer · Playout) is trimmed from the start and end of "
+            "tracks, so crossfades start on the last audible sound. New imports use it automatically; "
+            "re-scan to apply a new level to the whole library."),
         content));
     auto* row = new QHBoxLayout;
     row->setSpacing(8);

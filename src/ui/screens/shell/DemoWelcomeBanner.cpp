@@ -32,7 +32,8 @@ DemoWelcomeBanner::DemoWelcomeBanner(DemoStation& demo, AutoDJ& dj, LibraryStore
     setObjectName(QStringLiteral("DemoWelcomeBanner"));
     const SkinPalette& skin = Rack::current();
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(kOuterMargin + kInnerH + kGlyph + kSpacing, kInnerV, kOuterMargin + kInnerH, kInnerV);
+    row->setContentsMargins(kOuterMargin + kInnerH + kGlyph + kSpacing, kInnerV, kOuterMargin + kInnerH,
+                            kInnerV);
     row->setSpacing(kSpacing);
 
     auto* texts = new QVBoxLayout;
@@ -42,10 +43,11 @@ DemoWelcomeBanner::DemoWelcomeBanner(DemoStation& demo, AutoDJ& dj, LibraryStore
     QPalette titleColours = title->palette();
     titleColours.setColor(QPalette::WindowText, skin.green);
     title->setPalette(titleColours);
-    auto* caption = new QLabel(QStringLiteral("Songs, jingles, station IDs, an hour clock and carts are set up so you "
-                                              "can hear it work. Replace it with your own music any time in Setup ▸ "
-                                              "Demo Station."),
-                               this);
+    auto* caption =
+        new QLabel(QStringLiteral("Songs, jingles, station IDs, an hour clock and carts are set up so you "
+                                  "can hear it work. Replace it with your own music any time in Setup ▸ "
+                                  "Demo Station."),
+                   this);
     caption->setWordWrap(true);
     caption->setFont(RackFonts::system(11, QFont::Normal));
     QPalette captionColours = caption->palette();

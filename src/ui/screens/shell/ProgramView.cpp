@@ -13,7 +13,8 @@ ProgramView::ProgramView(const StationStores& stores, QWidget* parent) : QWidget
 {
     setObjectName(QStringLiteral("ProgramView"));
     auto* editor = new ClockEditorView(stores.clocks, stores.library, int(frames(size()).listWidth), this);
-    connect(this, &ProgramView::listWidthChanged, editor, [editor](qreal width) { editor->setListWidth(int(width)); });
+    connect(this, &ProgramView::listWidthChanged, editor,
+            [editor](qreal width) { editor->setListWidth(int(width)); });
     m_clockEditor = editor;
     m_schedule = new ScheduleView(stores.clocks, stores.library, nullptr, this);
     m_events = new EventsView(stores.events, stores.library, stores.dj, this);

@@ -46,7 +46,9 @@ bool offered(const Track& t, ProductionElementRow::Kind kind)
         return t.type == TrackType::theme || t.type == TrackType::jingle || t.type == TrackType::wrapper;
     if (t.type == TrackType::theme || t.type == TrackType::wrapper)
         return true;
-    auto speaksOf = [&t](QLatin1StringView word) { return holdsWord(t.title, word) || holdsWord(t.path, word); };
+    auto speaksOf = [&t](QLatin1StringView word) {
+        return holdsWord(t.title, word) || holdsWord(t.path, word);
+    };
     return speaksOf(QLatin1StringView("bed")) || speaksOf(QLatin1StringView("instrumental"));
 }
 

@@ -142,7 +142,8 @@ QWidget* RecorderPanel::buildSaveRow()
     takeRow->addStretch(1);
     column->addWidget(take);
 
-    column->addWidget(buildFXSwitch(QStringLiteral("Apply voice FX (warm radio voice, noise removal, compression)")));
+    column->addWidget(
+        buildFXSwitch(QStringLiteral("Apply voice FX (warm radio voice, noise removal, compression)")));
 
     m_save = StudioLabels::key(QStringLiteral("Save to Library"), skin.amber, true);
     connect(m_save, &QPushButton::clicked, this, &RecorderPanel::saveToLibrary);
@@ -169,8 +170,8 @@ void RecorderPanel::playPreview()
 void RecorderPanel::saveToLibrary()
 {
     m_preview.stop();
-    const QString title =
-        TakeActions::resolvedName(nameField()->text(), QStringLiteral("Station ID "), toDateTime(now()), true);
+    const QString title = TakeActions::resolvedName(nameField()->text(), QStringLiteral("Station ID "),
+                                                    toDateTime(now()), true);
     const TrackType type = chosenType();
     QPointer<RecorderPanel> self(this);
     const StationStores stores = m_stores;

@@ -32,8 +32,7 @@ constexpr int kInset = 4;
 TakePanel::TakePanel(const StationStores& stores, Naming naming, QWidget* parent)
     : QWidget(parent), m_stores(stores), m_actions(stores), m_preview(&stores.soundServer),
       m_naming(std::move(naming))
-{
-}
+{}
 
 QVBoxLayout* TakePanel::buildColumn(const QString& title, const QColor& accent)
 {

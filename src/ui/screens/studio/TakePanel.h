@@ -81,7 +81,6 @@ protected:
     PreviewPlayer m_preview;
 
 private:
-
     Naming m_naming;
     bool m_meterOn = false;
     QPushButton* m_previewKey = nullptr;

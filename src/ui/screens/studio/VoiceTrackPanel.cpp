@@ -233,8 +233,8 @@ void VoiceTrackPanel::insert()
         return;
     m_preview.stop();
     const size_t index = std::min(size_t(m_position), m_stores.dj.queue().size());
-    const QString title =
-        TakeActions::resolvedName(nameField()->text(), QStringLiteral("Voice Track "), toDateTime(now()), false);
+    const QString title = TakeActions::resolvedName(nameField()->text(), QStringLiteral("Voice Track "),
+                                                    toDateTime(now()), false);
     const Transition entry = transition(m_overlap);
     QPointer<VoiceTrackPanel> self(this);
     const StationStores stores = m_stores;

@@ -46,7 +46,8 @@ protected:
     /// Waits until the finisher is idle and the newest run has shown its file.
     bool settled(const CartRecorderSheet& s)
     {
-        return QTest::qWaitFor([&] { return !stores().takeFinisher.processing() && s.state().processed; }, 60000);
+        return QTest::qWaitFor([&] { return !stores().takeFinisher.processing() && s.state().processed; },
+                               60000);
     }
 
     test::ScreenStation station;
@@ -57,9 +58,10 @@ protected:
 TEST_F(CartRecorderDeviceTest, ATakeFromTheMicrophoneIsTightenedAuditionedAndSavedOntoThePad)
 {
     const QString speech = station.folder().path(QStringLiteral("speech.wav"));
-    ASSERT_TRUE(test::speakSSML(QStringLiteral("<speak>This is the traffic news for the morning. "
-                                               "<break time=\"2s\"/> Roads are clear in the city centre.</speak>"),
-                                speech));
+    ASSERT_TRUE(
+        test::speakSSML(QStringLiteral("<speak>This is the traffic news for the morning. "
+                                       "<break time=\"2s\"/> Roads are clear in the city centre.</speak>"),
+                        speech));
     test::MicFeed feed(station.folder());
     stores().carts.setName(3, QStringLiteral("Old pad"));
 

@@ -144,9 +144,10 @@ protected:
     {
         namespace sig = test::signals;
         const QString path = MicRecorder::folder() + QLatin1Char('/') + name + QStringLiteral(".wav");
-        const auto s = sig::concat(sig::concat(sig::concat(sig::silence(0.3, 44100), sig::sine(300, 1, 44100)),
-                                               sig::concat(sig::silence(2, 44100), sig::sine(300, 1, 44100))),
-                                   sig::silence(0.3, 44100));
+        const auto s =
+            sig::concat(sig::concat(sig::concat(sig::silence(0.3, 44100), sig::sine(300, 1, 44100)),
+                                    sig::concat(sig::silence(2, 44100), sig::sine(300, 1, 44100))),
+                        sig::silence(0.3, 44100));
         EXPECT_TRUE(test::writeWav(path, {s}, 44100));
         stores().recorder.setFinished(path);
         return path;
@@ -202,7 +203,10 @@ protected:
     }
     /// Clicks a switch on its lamp, where the operator does: the row past its label is blank,
     /// and under the program's style sheet a click there misses the switch.
-    static void toggle(QCheckBox* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2)); }
+    static void toggle(QCheckBox* box)
+    {
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+    }
     QString storedName(int slot)
     {
         const auto names = AppStateTestAccess::db(station.state())
@@ -247,7 +251,8 @@ TEST_F(CartRecorderTest, AProcessedTakeIsTrimmedNamedAndSavedOntoThePad)
     EXPECT_EQ(storedName(13), " News/in ");
     const QFileInfo file(pad.path);
     EXPECT_EQ(file.absolutePath(), QFileInfo(MicRecorder::folder()).absoluteFilePath());
-    const auto match = QRegularExpression(QStringLiteral("^Cart - News-in (\\d+)\\.caf$")).match(file.fileName());
+    const auto match =
+        QRegularExpression(QStringLiteral("^Cart - News-in (\\d+)\\.caf$")).match(file.fileName());
     ASSERT_TRUE(match.hasMatch()) << file.fileName().toStdString();
     EXPECT_GT(match.captured(1).toLongLong(), 0);
     EXPECT_NEAR(AudioTrim::duration(pad.path), st.trimEnd - st.trimStart, 0.02);
@@ -534,13 +539,14 @@ TEST_F(CartRecorderTest, NaturalSetsItsValuesAndTheRadioVoiceButNotTheOtherKeys)
         float VoiceFXSettings::*field;
         float natural;
     };
-    for (const Field f : {Field{"noiseReduction", &VoiceFXSettings::noiseReduction, 0.5f},
-                          Field{"lowCutHz", &VoiceFXSettings::lowCutHz, 80},
-                          Field{"bassDB", &VoiceFXSettings::bassDB, 1}, Field{"warmthDB", &VoiceFXSettings::warmthDB, 0.5f},
-                          Field{"mudCutDB", &VoiceFXSettings::mudCutDB, -1},
-                          Field{"presenceDB", &VoiceFXSettings::presenceDB, 1.5f},
-                          Field{"airDB", &VoiceFXSettings::airDB, 1}, Field{"compression", &VoiceFXSettings::compression, 0.35f},
-                          Field{"voiceBoostDB", &VoiceFXSettings::voiceBoostDB, 1}})
+    for (const Field f :
+         {Field{"noiseReduction", &VoiceFXSettings::noiseReduction, 0.5f},
+          Field{"lowCutHz", &VoiceFXSettings::lowCutHz, 80}, Field{"bassDB", &VoiceFXSettings::bassDB, 1},
+          Field{"warmthDB", &VoiceFXSettings::warmthDB, 0.5f},
+          Field{"mudCutDB", &VoiceFXSettings::mudCutDB, -1},
+          Field{"presenceDB", &VoiceFXSettings::presenceDB, 1.5f}, Field{"airDB", &VoiceFXSettings::airDB, 1},
+          Field{"compression", &VoiceFXSettings::compression, 0.35f},
+          Field{"voiceBoostDB", &VoiceFXSettings::voiceBoostDB, 1}})
         EXPECT_FLOAT_EQ(st.settings.*f.field, f.natural) << f.name;
     VoiceFXSettings rest = st.settings;
     for (auto f : {&VoiceFXSettings::noiseReduction, &VoiceFXSettings::lowCutHz, &VoiceFXSettings::bassDB,
@@ -575,8 +581,9 @@ TEST_F(CartRecorderTest, EachKeyDisablesItsFadersAndADoubleClickResetsOne)
         QWidget* group;
         const char* fader;
     };
-    for (const Case c : {Case{"NOISE CLEAN", voice.noiseGroup(), "NOISE"}, Case{"RADIO VOICE", voice.radioGroup(), "AIR"},
-                         Case{"BOOST", voice.boostGroup(), "BOOST"}}) {
+    for (const Case c :
+         {Case{"NOISE CLEAN", voice.noiseGroup(), "NOISE"}, Case{"RADIO VOICE", voice.radioGroup(), "AIR"},
+          Case{"BOOST", voice.boostGroup(), "BOOST"}}) {
         SCOPED_TRACE(c.key);
         DAWButton* key = voice.key(QString::fromLatin1(c.key));
         VFader* fader = voice.fader(QString::fromLatin1(c.fader));
@@ -598,7 +605,8 @@ TEST_F(CartRecorderTest, EachKeyDisablesItsFadersAndADoubleClickResetsOne)
         float VoiceFXSettings::*field;
         float value;
     };
-    for (const Reset r : {Reset{"BASS", &VoiceFXSettings::bassDB, 6}, Reset{"COMP", &VoiceFXSettings::compression, 0.65f}}) {
+    for (const Reset r :
+         {Reset{"BASS", &VoiceFXSettings::bassDB, 6}, Reset{"COMP", &VoiceFXSettings::compression, 0.65f}}) {
         SCOPED_TRACE(r.fader);
         VFader& fader = *voice.fader(QString::fromLatin1(r.fader));
         test::dragTo(fader, fader.config().range.lower);

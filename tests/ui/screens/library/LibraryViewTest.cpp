@@ -276,8 +276,7 @@ TEST_F(LibraryViewTest, DeletingTheLibraryLeavesOnlyAllTracks)
     EXPECT_EQ(view->selectedNode(), std::nullopt);
     EXPECT_TRUE(view->tracks()->selection().isEmpty());
     EXPECT_FALSE(view->removeSelectedButton()->isEnabled());
-    EXPECT_EQ(count("SELECT COUNT(*) FROM categories"), 0)
-        << "the starting categories are not recreated";
+    EXPECT_EQ(count("SELECT COUNT(*) FROM categories"), 0) << "the starting categories are not recreated";
 }
 
 TEST_F(LibraryViewTest, CellsShowTheTracksFields)
@@ -410,8 +409,8 @@ TEST_F(LibraryViewTest, ImportsReachTheLibraryWithTheScreensChoicesAndTheFooterF
     QDir().mkpath(station.folder().path("In/Live/Encores"));
     ASSERT_TRUE(
         test::writeWav(station.folder().path("one.wav"), {test::signals::sine(440, 1.0, 22050)}, 22050));
-    ASSERT_TRUE(test::writeWav(station.folder().path("In/Live/two.wav"), {test::signals::sine(440, 1.0, 22050)},
-                               22050));
+    ASSERT_TRUE(test::writeWav(station.folder().path("In/Live/two.wav"),
+                               {test::signals::sine(440, 1.0, 22050)}, 22050));
     ASSERT_TRUE(test::writeWav(station.folder().path("In/Live/Encores/three.wav"),
                                {test::signals::sine(440, 1.0, 22050)}, 22050));
     const int64_t shows = category("Shows");
@@ -432,8 +431,8 @@ TEST_F(LibraryViewTest, ImportsReachTheLibraryWithTheScreensChoicesAndTheFooterF
     pickers.answer({station.folder().path("In/Live")});
     view->findChild<QPushButton*>("importFolders")->click();
     EXPECT_EQ(pickers.calls().back().arguments, QStringList{"Import"});
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return shownIDs().size() == 3 && library().importStatus().isEmpty(); }, 30000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return shownIDs().size() == 3 && library().importStatus().isEmpty(); }, 30000));
     EXPECT_EQ(library().path(library().track(shownIDs().back())->categoryID).count("\u203A"), 1);
     QStringList paths;
     for (const Track& t : library().tracks())
@@ -511,8 +510,7 @@ TEST_F(LibraryViewTest, WatchingFoldersAndTheirMenu)
         << "the chooser asks for folders to watch";
     EXPECT_EQ(menuButton->text(), "Watching 3");
     EXPECT_EQ(count("SELECT COUNT(*) FROM watched_folders WHERE category_id IS NULL"), 3);
-    EXPECT_EQ(
-        count("SELECT COUNT(*) FROM watched_folders WHERE path=?", {station.folder().path("Here")}), 1)
+    EXPECT_EQ(count("SELECT COUNT(*) FROM watched_folders WHERE path=?", {station.folder().path("Here")}), 1)
         << "the path is standardised";
     ASSERT_TRUE(QTest::qWaitFor([&] { return !watched.scanning(); }, 30000));
 

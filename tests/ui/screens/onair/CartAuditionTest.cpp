@@ -68,7 +68,8 @@ protected:
             for (int x = 0; x < face.width(); ++x) {
                 const QColor c = face.pixelColor(x, y);
                 if (std::abs(c.red() - green.red()) + std::abs(c.green() - green.green()) +
-                        std::abs(c.blue() - green.blue()) < 60)
+                        std::abs(c.blue() - green.blue()) <
+                    60)
                     ++count;
             }
         return count;

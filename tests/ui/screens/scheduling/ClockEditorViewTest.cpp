@@ -67,7 +67,11 @@ protected:
         return box ? box->text() : QString();
     }
 
-    int storedClockRows() { return int(db->query("SELECT COUNT(*) FROM clocks", {}, [](const DBRow& r) { return r.int64(0); }).front()); }
+    int storedClockRows()
+    {
+        return int(
+            db->query("SELECT COUNT(*) FROM clocks", {}, [](const DBRow& r) { return r.int64(0); }).front());
+    }
 };
 
 TEST_F(ClockEditorTest, EmptyStationShowsTheNoticeWithItsKeysDisabled)
@@ -282,7 +286,8 @@ TEST_F(ClockEditorTest, MovingTheThirdSlotToTheTopRenumbersAndSavesThatOrder)
     EXPECT_EQ(after[1], before[0]);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(after[size_t(i)]->numberLabel()->text(), QString::number(i + 1));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return clocks->clocks().front().slots.front().untilSeconds == 1800; }, 2000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return clocks->clocks().front().slots.front().untilSeconds == 1800; }, 2000));
     std::vector<int> ends;
     for (const ClockSlot& s : clocks->clocks().front().slots)
         ends.push_back(s.untilSeconds);
@@ -299,7 +304,8 @@ TEST_F(ClockEditorTest, BannerFollowsTheScheduleAndTheHourOnAir)
         QColor SkinPalette::*color;
     };
     const Case cases[] = {
-        {0, false, "Not used in the Weekly Schedule — this clock never plays. Assign it to an hour there first.",
+        {0, false,
+         "Not used in the Weekly Schedule — this clock never plays. Assign it to an hour there first.",
          &SkinPalette::amber},
         {1, false, "Scheduled in 1 hour this week · not the current hour", &SkinPalette::textDim},
         {2, false, "Scheduled in 2 hours this week · not the current hour", &SkinPalette::textDim},
@@ -325,7 +331,8 @@ TEST_F(ClockEditorTest, FiveSlotsScreenshotAndTheSimulationOpensOnTheWorkingCopy
 {
     const int64_t music = addCategory("Hits");
     for (int i = 0; i < 6; ++i)
-        addTrack(QStringLiteral("Song %1").arg(i), QStringLiteral("Artist %1").arg(i), 200, TrackType::music, music);
+        addTrack(QStringLiteral("Song %1").arg(i), QStringLiteral("Artist %1").arg(i), 200, TrackType::music,
+                 music);
     const int64_t jingle = addTrack("Station Jingle", "", 8, TrackType::jingle);
     std::vector<ClockSlot> slots;
     for (int i = 0; i < 5; ++i)

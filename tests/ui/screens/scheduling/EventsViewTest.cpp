@@ -225,7 +225,8 @@ TEST_F(EventsViewTest, ADatelessOnceEventTakesTheRowsDayWhenFirstShown)
     TimedEvent e;
     e.repeatMode = EventRepeat::once;
     e.secondsOfDay = 9 * 3600; // 09:00, before the test's 10:00: passed today
-    db->exec("INSERT INTO timed_events(name, repeat_mode, weekday, seconds_of_day) VALUES('Dated', 'once', 0, 32400)");
+    db->exec("INSERT INTO timed_events(name, repeat_mode, weekday, seconds_of_day) VALUES('Dated', 'once', "
+             "0, 32400)");
     events->reload();
     const int64_t id = events->events().front().id;
     EXPECT_FALSE(stored(id).date);
@@ -234,7 +235,8 @@ TEST_F(EventsViewTest, ADatelessOnceEventTakesTheRowsDayWhenFirstShown)
     EXPECT_EQ(*stored(id).date, clock.now());
     EventRow* row = rowOf(*view, id);
     EXPECT_FALSE(row->lamp()->isOn());
-    EXPECT_EQ(row->nextText()->text(), stored(id).summary() + " — that time has passed, pick a later date or time");
+    EXPECT_EQ(row->nextText()->text(),
+              stored(id).summary() + " — that time has passed, pick a later date or time");
     EXPECT_EQ(row->nextText()->palette().color(QPalette::WindowText), Rack::current().amber);
 
     // Tomorrow in the picker: the date moves, the time of day the draft carried stays.
@@ -298,7 +300,8 @@ TEST_F(EventsViewTest, TimesPerHourPickerShowsAtMostTwelve)
     auto view = makeView();
     EventRow* row = rowOf(*view, id);
     EXPECT_EQ(row->timesPicker()->currentText(), "12× an hour");
-    EXPECT_TRUE(row->nextText()->text().startsWith("20× an hour at")) << row->nextText()->text().toStdString();
+    EXPECT_TRUE(row->nextText()->text().startsWith("20× an hour at"))
+        << row->nextText()->text().toStdString();
     EXPECT_EQ(stored(id).timesPerHour, 20);
 }
 
@@ -313,10 +316,8 @@ TEST(TimeOfDayFieldEntry, LimitsEachBoxWithoutCarrying)
         int result;
     };
     const Case cases[] = {
-        {0, B::hours, 25, true, 23 * 3600},
-        {0, B::minutes, 75, true, 59 * 60},
-        {45296, B::seconds, -4, true, 45240},
-        {125, B::minutes, 7, false, 425},
+        {0, B::hours, 25, true, 23 * 3600},   {0, B::minutes, 75, true, 59 * 60},
+        {45296, B::seconds, -4, true, 45240}, {125, B::minutes, 7, false, 425},
         {3599, B::seconds, 99, false, 3599},
     };
     for (const Case& c : cases) {

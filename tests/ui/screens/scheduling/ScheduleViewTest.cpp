@@ -216,7 +216,8 @@ TEST(ScheduleImportSummary, CountsAppliedUnmatchedAndFailedCells)
             list << QStringLiteral("line %1").arg(i);
         return list;
     };
-    const QString head = "\n\n%1 line(s) didn't match a clock you have — those hours were left as they were:\n";
+    const QString head =
+        "\n\n%1 line(s) didn't match a clock you have — those hours were left as they were:\n";
     struct Case {
         int applied;
         int unmatched;

@@ -34,14 +34,15 @@ Date SchedulingScreenTest::at(int day, int hour, int minute, int second)
     return Date(local.toSecsSinceEpoch());
 }
 
-int64_t SchedulingScreenTest::addTrack(const QString& title, const QString& artist, double seconds, TrackType type,
-                                       std::optional<int64_t> category, const QString& album, double cueIn,
-                                       double cueOut)
+int64_t SchedulingScreenTest::addTrack(const QString& title, const QString& artist, double seconds,
+                                       TrackType type, std::optional<int64_t> category, const QString& album,
+                                       double cueIn, double cueOut)
 {
     db->exec("INSERT INTO tracks(path, title, artist, album, duration, cue_in, cue_out, category_id, type) "
              "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)",
-             {QStringLiteral("/music/%1-%2.wav").arg(title).arg(db->lastInsertRowId() + 1), title, artist, album,
-              seconds, cueIn, cueOut, category ? DBValue(*category) : DBValue(nullptr), rawValue(type)});
+             {QStringLiteral("/music/%1-%2.wav").arg(title).arg(db->lastInsertRowId() + 1), title, artist,
+              album, seconds, cueIn, cueOut, category ? DBValue(*category) : DBValue(nullptr),
+              rawValue(type)});
     const int64_t id = db->lastInsertRowId();
     library->reloadTracks();
     return id;

@@ -23,14 +23,15 @@ TEST_F(SimulationViewTest, ListsThePlannedHourWithItsLengths)
     };
     // Each is the only jingle of its hour: the clock plays one fixed track.
     const Case cases[] = {
-        {200, 0, 0, "3:20"},   // no cue-out: the duration
+        {200, 0, 0, "3:20"},    // no cue-out: the duration
         {200, 10, 500, "3:10"}, // cue-out past the end: the duration, less the cue-in
         {200, 20, 140, "2:00"},
         {5, 4.8, 4.9, "0:01"}, // under half a second
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.length.toStdString());
-        const int64_t id = addTrack("Clip", "", c.duration, TrackType::jingle, std::nullopt, {}, c.cueIn, c.cueOut);
+        const int64_t id =
+            addTrack("Clip", "", c.duration, TrackType::jingle, std::nullopt, {}, c.cueIn, c.cueOut);
         HourClock hour;
         hour.name = "Music Hour";
         ClockSlot fixed;

@@ -79,7 +79,8 @@ TEST_F(SlotRowTest, EntryAndStayMapTheStoredPair)
         slot.stay = c.stay;
         makeRow();
         // What a stored duck or sidechain entry shows before any edit.
-        EXPECT_EQ(row->entryPicker()->currentText(), SchedulingRules::entryLabel(SchedulingRules::shownEntry(c.transition)));
+        EXPECT_EQ(row->entryPicker()->currentText(),
+                  SchedulingRules::entryLabel(SchedulingRules::shownEntry(c.transition)));
         choose(c.isEntry ? row->entryPicker() : row->stayPicker(), c.pick);
         EXPECT_EQ(slot.transition, c.storedTransition);
         EXPECT_EQ(slot.stay, c.storedStay);
@@ -162,7 +163,8 @@ TEST_F(SlotRowTest, SubcategoriesListEveryDescendantByPathIgnoringCase)
     QStringList shown;
     for (int i = 0; i < row->subcategoryPicker()->count(); ++i)
         shown << row->subcategoryPicker()->itemText(i);
-    EXPECT_EQ(shown, (QStringList{"All subcategories", "Tunes › Pop", "Tunes › rock", "Tunes › rock › Indie"}));
+    EXPECT_EQ(shown,
+              (QStringList{"All subcategories", "Tunes › Pop", "Tunes › rock", "Tunes › rock › Indie"}));
     EXPECT_TRUE(row->subcategoryPicker()->isEnabled());
     EXPECT_EQ(row->trackCount()->text(), "1 tracks");
     choose(row->categoryPicker(), "Jazz");
@@ -187,7 +189,12 @@ TEST_F(SlotRowTest, NextFireTextFollowsTheWeeklySchedule)
         {"90 min", {12}, at(14, 10, 30), 0, "next fires 12:00:00 (in 90 min)", true},
         {"120 min", {12}, at(14, 10, 0), 0, "next fires 12:00:00", true},
         {"tomorrow", {24 + 9}, at(14, 10, 0), 60, "next fires Tue 09:01:00", true},
-        {"not scheduled", {}, at(14, 10, 0), 0, "never — this clock isn't used in the Weekly Schedule", false},
+        {"not scheduled",
+         {},
+         at(14, 10, 0),
+         0,
+         "never — this clock isn't used in the Weekly Schedule",
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name.toStdString());
@@ -236,12 +243,27 @@ TEST_F(SlotRowTest, HardTriggerToggleShowsTheFieldAndTheNextFire)
 TEST(TimeFieldParse, AcceptsMinutesOrMinutesAndSeconds)
 {
     const std::pair<const char*, std::optional<int>> cases[] = {
-        {"5", 300},        {"90", 3600},          {"1:30", 90},     {"1:75", 135},
-        {"+2:00", 120},    {"2 : 05", 125},       {"\t2\t:05", 125}, {"-3", 0},
-        {"1:-30", 30},     {"5:", 300},           {"::5", 300},     {":30", 1800},
-        {"", std::nullopt}, {"1:2:3", std::nullopt}, {"1.5", std::nullopt}, {"1 30", std::nullopt},
-        {"ab", std::nullopt}, {"9223372036854775807", 3600}, {"-9223372036854775807", 0},
-        {"9223372036854775807:9223372036854775807", 3600}, {"99999999999999999999", std::nullopt},
+        {"5", 300},
+        {"90", 3600},
+        {"1:30", 90},
+        {"1:75", 135},
+        {"+2:00", 120},
+        {"2 : 05", 125},
+        {"\t2\t:05", 125},
+        {"-3", 0},
+        {"1:-30", 30},
+        {"5:", 300},
+        {"::5", 300},
+        {":30", 1800},
+        {"", std::nullopt},
+        {"1:2:3", std::nullopt},
+        {"1.5", std::nullopt},
+        {"1 30", std::nullopt},
+        {"ab", std::nullopt},
+        {"9223372036854775807", 3600},
+        {"-9223372036854775807", 0},
+        {"9223372036854775807:9223372036854775807", 3600},
+        {"99999999999999999999", std::nullopt},
     };
     for (const auto& [text, expected] : cases) {
         SCOPED_TRACE(text);
@@ -297,11 +319,8 @@ TEST_F(TimeFieldTest, MinSecBoxesClampEachPartAndTheTotal)
         int stored;
     };
     const Case cases[] = {
-        {30, true, "75", 59 * 60 + 30},
-        {125, false, "-5", 120},
-        {3600, false, "30", 3600},
-        {3600, true, "x", 3600},
-        {61, true, "1,000", 61},
+        {30, true, "75", 59 * 60 + 30}, {125, false, "-5", 120}, {3600, false, "30", 3600},
+        {3600, true, "x", 3600},        {61, true, "1,000", 61},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed.toStdString());

@@ -93,7 +93,8 @@ TEST_F(TrackPickerTest, ARowClickStoresAndClosesAndEscapeKeepsTheOldChoice)
     const int64_t b = addTrack("Ballad", "", 100);
     QWidget window;
     window.resize(500, 500);
-    auto* button = new TrackPickButton(*library, [&] { return library->pool(std::nullopt, std::nullopt); }, &window);
+    auto* button = new TrackPickButton(
+        *library, [&] { return library->pool(std::nullopt, std::nullopt); }, &window);
     button->setGeometry(10, 10, 300, 28);
     std::optional<int64_t> choice = a;
     int choices = 0;

@@ -24,9 +24,10 @@ using namespace std::chrono_literals;
 struct DemoScreens {
     test::ScreenStation station;
     QTemporaryDir folder;
-    DemoStation demo{station.state().library(), station.state().clocks(), station.state().carts(),
-                     station.state().stationIDProduction(),
-                     DemoStation::Sources{test::makeDemoAudio(folder.filePath("DemoStation")), {"/bin/false", 5s}}};
+    DemoStation demo{
+        station.state().library(), station.state().clocks(), station.state().carts(),
+        station.state().stationIDProduction(),
+        DemoStation::Sources{test::makeDemoAudio(folder.filePath("DemoStation")), {"/bin/false", 5s}}};
 
     bool settled()
     {

@@ -69,8 +69,8 @@ TEST_F(OutputPanelTest, SelectsTheEnginesDeviceElseTheDefaultAndChoosingTheSameO
     EXPECT_EQ(switched.count(), calls + 1);
 
     // Re-detect lists a sink loaded meanwhile.
-    extraModule = pactl({"load-module", "module-null-sink", "sink_name=later",
-                         "sink_properties=device.description=Later"});
+    extraModule = pactl(
+        {"load-module", "module-null-sink", "sink_name=later", "sink_properties=device.description=Later"});
     EXPECT_EQ(picker->findText("Later"), -1);
     QTest::mouseClick(panel.findChild<QPushButton*>("redetect"), Qt::LeftButton);
     EXPECT_NE(picker->findText("Later"), -1);

@@ -89,7 +89,8 @@ TEST_F(StudioDeviceTest, AStationIDIsRecordedOffAirKeptThroughAHideAndFiled)
     EXPECT_EQ(stores().liveMic.status(), "Mic taken off air to record a station ID.");
     EXPECT_FALSE(stores().takeFinisher.cache());
     EXPECT_EQ(stores().takeFinisher.message(), "");
-    ASSERT_EQ(stores().recorder.mode(), MicRecorder::Mode::recording) << stores().recorder.status().toStdString();
+    ASSERT_EQ(stores().recorder.mode(), MicRecorder::Mode::recording)
+        << stores().recorder.status().toStdString();
     EXPECT_TRUE(stores().voiceMonitor.isOn()) << "the presenter keeps hearing the take";
     EXPECT_EQ(panel.statusLine()->text(), stores().recorder.status()) << "not the monitor's";
     EXPECT_EQ(panel.recordButton()->text(), "Stop");
@@ -146,7 +147,8 @@ TEST_F(StudioDeviceTest, AVoiceTrackIsRecordedOffAirAndQueuedAtItsPlace)
     QTest::mouseClick(panel.recordButton(), Qt::LeftButton);
     EXPECT_FALSE(stores().liveMic.onAir());
     EXPECT_EQ(stores().liveMic.status(), "Mic taken off air to record a voice track.");
-    ASSERT_EQ(stores().recorder.mode(), MicRecorder::Mode::recording) << stores().recorder.status().toStdString();
+    ASSERT_EQ(stores().recorder.mode(), MicRecorder::Mode::recording)
+        << stores().recorder.status().toStdString();
     EXPECT_TRUE(stores().voiceMonitor.isOn());
     panel.hide();
     EXPECT_TRUE(stores().voiceMonitor.isOn()) << "this panel never switches the monitor";
