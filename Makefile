@@ -46,8 +46,9 @@ run: program
 test: build
 	ctest --preset default -j $(JOBS)
 
-# `make bench` prints each program's main figures in a few minutes; `make bench-long` adds
-# the soaks and the runs with every core busy or over a simulated week (see bench/run-all.sh).
+# `make bench` prints each program's main figures in about a quarter of an hour; `make
+# bench-long` adds the soaks and the runs with every core busy or over a simulated week (see
+# bench/run-all.sh).
 bench-build: deps-test
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS)

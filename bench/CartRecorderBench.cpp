@@ -76,7 +76,7 @@ template <typename Press> Stall timed(const CartRecorderState& state, Press pres
 class NoPickers : public Pickers {
 public:
     QStringList audioFiles(bool) override { return {}; }
-    QStringList folders() override { return {}; }
+    QStringList folders(FolderUse) override { return {}; }
     std::optional<QString> folder() override { return std::nullopt; }
     std::optional<QString> file(const QStringList&) override { return std::nullopt; }
     std::optional<QString> saveTextFile(const QString&) override { return std::nullopt; }

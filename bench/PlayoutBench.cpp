@@ -31,7 +31,9 @@
 #include <thread>
 #include <chrono>
 #include <cmath>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include <sys/resource.h>
 
@@ -176,29 +178,45 @@ void BM_FanOutPerMeterBlock(benchmark::State& state)
 }
 BENCHMARK(BM_FanOutPerMeterBlock)->Arg(0)->Arg(8)->Unit(benchmark::kMicrosecond);
 
-/// Two-hour files of a tone in each format, made once with ffmpeg in the build folder.
+/// Two-hour files of a tone in each format, made once with ffmpeg in the build folder. The
+/// missing ones are all made at the first call, side by side: each compressed one takes a
+/// minute or more on its own core, and one after another they held up a fresh `make bench`.
 QString longFile(const QString& extension)
 {
-    const QString dir = QDir::currentPath() + "/bench-files";
-    QDir().mkpath(dir);
-    const QString path = dir + "/two-hours." + extension;
-    if (!QFileInfo::exists(path)) {
-        QStringList args = {
-            "-v", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=7200"};
-        if (extension == "m4a")
-            args << "-c:a"
-                 << "aac"
-                 << "-b:a"
-                 << "96k";
-        else if (extension == "mp3")
-            args << "-c:a"
-                 << "libmp3lame"
-                 << "-b:a"
-                 << "96k";
-        args << path;
-        QProcess::execute("ffmpeg", args);
-    }
-    return path;
+    static const QString dir = [] {
+        const QString made = QDir::currentPath() + "/bench-files";
+        QDir().mkpath(made);
+        std::vector<std::unique_ptr<QProcess>> encoders;
+        for (const QString format : {"wav", "flac", "mp3", "m4a"}) {
+            const QString path = made + "/two-hours." + format;
+            if (QFileInfo::exists(path))
+                continue;
+            QStringList args = {"-v",
+                                "error",
+                                "-y",
+                                "-f",
+                                "lavfi",
+                                "-i",
+                                "sine=frequency=440:sample_rate=44100:duration=7200"};
+            if (format == "m4a")
+                args << "-c:a"
+                     << "aac"
+                     << "-b:a"
+                     << "96k";
+            else if (format == "mp3")
+                args << "-c:a"
+                     << "libmp3lame"
+                     << "-b:a"
+                     << "96k";
+            args << path;
+            encoders.push_back(std::make_unique<QProcess>());
+            encoders.back()->start("ffmpeg", args);
+        }
+        for (const auto& encoder : encoders)
+            encoder->waitForFinished(-1);
+        return made;
+    }();
+    return dir + "/two-hours." + extension;
 }
 
 void BM_StartToAudible(benchmark::State& state, const char* extension, double cueIn)

@@ -235,10 +235,14 @@ void ImportFullWeek(benchmark::State& state)
     for (auto _ : state) {
         g.pickers.answer({path});
         g.view->importSchedule();
+        // The file is read and parsed on a worker and applied on the main thread after it:
+        // the import is whole once its summary shows.
+        QMessageBox* summary = nullptr;
+        while (!(summary = g.view->findChild<QMessageBox*>()))
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
         ++runs;
         state.PauseTiming();
-        for (auto* box : g.view->findChildren<QMessageBox*>())
-            box->close();
+        delete summary;
         QApplication::processEvents();
         state.ResumeTiming();
     }
