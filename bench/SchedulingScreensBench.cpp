@@ -100,6 +100,7 @@ struct Station {
 
 void EditorRefreshAfterTracksChanged(benchmark::State& state)
 {
+    state.counters["goal ms"] = 50;
     Station s(100000, 5000);
     const int64_t id = s.clockWith(60);
     s.clocks->setWholeWeek(id);
@@ -120,6 +121,7 @@ BENCHMARK(EditorRefreshAfterTracksChanged)->Unit(benchmark::kMillisecond);
 
 void EditorRefreshOnly(benchmark::State& state)
 {
+    state.counters["goal ms"] = 50;
     // The rows' own work: the library's pools stay as they are.
     Station s(100000, 5000);
     s.clocks->setWholeWeek(s.clockWith(60));
@@ -152,6 +154,7 @@ BENCHMARK(EditorFollowsAThousandAnnouncements)->Unit(benchmark::kMillisecond);
 
 void SimulationSheetOpens(benchmark::State& state)
 {
+    state.counters["goal ms"] = 100;
     Station s(100000, 50);
     const HourClock clock = *s.clocks->clock(s.clockWith(8));
     for (auto _ : state) {
@@ -173,6 +176,7 @@ BENCHMARK(TrackPickerOpens)->Arg(10000)->Arg(100000)->Unit(benchmark::kMilliseco
 
 void TrackPickerKeystroke(benchmark::State& state)
 {
+    state.counters["goal ms"] = state.range(0) > 10000 ? 50 : 16;
     Station s(int(state.range(0)), 0);
     TrackChoiceList list(s.library->tracks(), [](std::optional<int64_t>) {});
     const QString searches[] = {QStringLiteral("title 1"), QStringLiteral("artist 9")};
@@ -204,6 +208,7 @@ struct GridStation {
 
 void GridRebuildAfterScheduleChanged(benchmark::State& state)
 {
+    state.counters["goal ms"] = 16;
     // The store's notice and the grid drawn afresh; the cell's own SQL write is the store's.
     GridStation g;
     for (auto _ : state) {
@@ -215,6 +220,7 @@ BENCHMARK(GridRebuildAfterScheduleChanged)->Unit(benchmark::kMillisecond);
 
 void GridRepaint(benchmark::State& state)
 {
+    state.counters["goal ms"] = 8;
     GridStation g;
     for (auto _ : state)
         g.view->grid()->repaint();
@@ -223,6 +229,7 @@ BENCHMARK(GridRepaint)->Unit(benchmark::kMillisecond);
 
 void ImportFullWeek(benchmark::State& state)
 {
+    state.counters["goal ms"] = 200;
     GridStation g;
     const QString path = g.s.folder.path("week.txt");
     {
@@ -270,6 +277,7 @@ struct EventsStation {
 
 void EventsScreenBuilds(benchmark::State& state)
 {
+    state.counters["goal ms"] = 200;
     EventsStation e;
     for (auto _ : state) {
         auto view = std::make_unique<EventsView>(*e.s.events, *e.s.library, e.dj);
@@ -332,6 +340,7 @@ BENCHMARK(EventsScreenScrollsAPage)->Unit(benchmark::kMillisecond);
 
 void EventRowRefresh(benchmark::State& state)
 {
+    state.counters["goal ms"] = 5;
     EventsStation e;
     EventsView view(*e.s.events, *e.s.library, e.dj);
     view.resize(1400, 800);
