@@ -9,6 +9,7 @@
 #include "ui/toolkit/RackButtonStyle.h"
 #include "ui/toolkit/RackFonts.h"
 #include "ui/toolkit/RackTheme.h"
+#include "ui/toolkit/WholeNumber.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,7 +17,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
@@ -27,18 +27,6 @@
 namespace quorvane {
 
 using namespace formrows;
-
-namespace {
-
-/// The user's locale, reading and writing whole numbers without digit grouping.
-QLocale plainLocale()
-{
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
-    return locale;
-}
-
-} // namespace
 
 QString ServerEditor::kindLabel(ServerKind kind)
 {
@@ -280,12 +268,10 @@ void ServerEditor::edit(const std::function<void(AudioServer&)>& change)
 
 void ServerEditor::commitPort()
 {
-    bool ok = false;
-    const qlonglong port = plainLocale().toLongLong(m_port->text().trimmed(), &ok);
-    if (ok)
-        edit([&](AudioServer& s) { s.port = port; });
+    if (const std::optional<qint64> port = parseWholeNumber(m_port->text()))
+        edit([&](AudioServer& s) { s.port = *port; });
     // Text that reads as no whole number shows the stored port again.
-    m_port->setText(plainLocale().toString(qlonglong(record().port)));
+    m_port->setText(wholeNumberText(record().port));
     m_portNote->setText(sourcePortNote(record().port));
 }
 
@@ -331,7 +317,7 @@ void ServerEditor::refresh()
         m_kind->setCurrentIndex(m_kind->findData(rawValue(s.kind)));
     }
     showText(m_host, s.host);
-    showText(m_port, plainLocale().toString(qlonglong(s.port)));
+    showText(m_port, wholeNumberText(s.port));
     m_portNote->setText(sourcePortNote(s.port));
     showFlag(m_tls, s.useTLS);
     showText(m_mount, s.mount);
