@@ -151,7 +151,7 @@ int planSpan(const ClockPlanner& planner, Station& s, Date from, Date until)
     for (Date at = from; at < until;) {
         const QSet<int64_t> avoid(queued.begin(), queued.end());
         const std::optional<PlannedItem> item =
-            planner.next(cursor, at, avoid, previousArtist, true, nullptr, artists, albums);
+            planner.next({cursor, at, avoid, previousArtist, true, nullptr, artists, albums});
         if (!item)
             break;
         ++items;

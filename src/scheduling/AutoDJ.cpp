@@ -152,8 +152,8 @@ void AutoDJ::refill()
     for (int additions = 0; qint64(m_queue.size()) < depth || end < horizon; ++additions) {
         if (additions >= autodj::kRefillMaxAdditions)
             break;
-        const std::optional<PlannedItem> planned =
-            m_planner->next(m_planCursor, end, blockedIDs(), previousArtist, true, nullptr, artists, albums);
+        const std::optional<PlannedItem> planned = m_planner->next(
+            {m_planCursor, end, blockedIDs(), previousArtist, true, nullptr, artists, albums});
         if (!planned)
             break;
         m_planCursor = planned->cursorAfter;

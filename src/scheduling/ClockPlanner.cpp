@@ -135,13 +135,17 @@ std::vector<const Track*> ClockPlanner::separated(const std::vector<const Track*
     return result;
 }
 
-std::optional<PlannedItem> ClockPlanner::next(const std::optional<PlanCursor>& cursor, Date at,
-                                              const QSet<int64_t>& avoid, const QString& previousArtist,
-                                              bool useHistory, const HourClock* forcedClock,
-                                              const QHash<QString, Date>& artistLastUsed,
-                                              const QHash<QString, Date>& albumLastUsed,
-                                              const TrackSelector::PlayTimes* dryRunPlays) const
+std::optional<PlannedItem> ClockPlanner::next(const PlanRequest& plan) const
 {
+    const std::optional<PlanCursor>& cursor = plan.cursor;
+    const Date at = plan.at;
+    const QSet<int64_t>& avoid = plan.avoid;
+    const QString& previousArtist = plan.previousArtist;
+    const bool useHistory = plan.useHistory;
+    const HourClock* const forcedClock = plan.forcedClock;
+    const QHash<QString, Date>& artistLastUsed = plan.artistLastUsed;
+    const QHash<QString, Date>& albumLastUsed = plan.albumLastUsed;
+    const TrackSelector::PlayTimes* const dryRunPlays = plan.dryRunPlays;
     const Date hour = hourStart(at);
     PlanCursor pos;
     if (!cursor) {

@@ -59,19 +59,29 @@ public:
     /// clock's first slot.
     ClockPlanner(const LibraryStore& library, const ClockStore& clocks, double coldStartGrace = 30.0);
 
+    /// What one item is planned from.
+    struct PlanRequest {
+        /// None starts afresh.
+        std::optional<PlanCursor> cursor;
+        /// When the item will start.
+        Date at = 0;
+        /// Track ids to stay away from as far as the pool allows.
+        QSet<int64_t> avoid;
+        /// The artist planned just before.
+        QString previousArtist;
+        /// Apply the repeat rule against the library's play times.
+        bool useHistory = true;
+        /// Plan every hour with this clock and take the cursor as it is.
+        const HourClock* forcedClock = nullptr;
+        /// When each artist and album last played or was planned, keyed by separationKey().
+        QHash<QString, Date> artistLastUsed;
+        QHash<QString, Date> albumLastUsed;
+        /// Plays of a dry run that rotation counts beside the library's (the Auto DJ passes none).
+        const TrackSelector::PlayTimes* dryRunPlays = nullptr;
+    };
+
     /// The next item, or none when nothing can be planned.
-    /// `cursor`: none starts afresh. `at`: when the item will start. `avoid`: track ids to stay
-    /// away from as far as the pool allows. `previousArtist`: the artist planned just before.
-    /// `useHistory`: apply the repeat rule against the library's play times. `forcedClock`:
-    /// plan every hour with this clock and take the cursor as it is. The last-used maps are
-    /// keyed by separationKey(). `dryRunPlays`: plays of a dry run that rotation counts beside
-    /// the library's (the Auto DJ passes none).
-    std::optional<PlannedItem> next(const std::optional<PlanCursor>& cursor, Date at,
-                                    const QSet<int64_t>& avoid, const QString& previousArtist,
-                                    bool useHistory, const HourClock* forcedClock,
-                                    const QHash<QString, Date>& artistLastUsed,
-                                    const QHash<QString, Date>& albumLastUsed,
-                                    const TrackSelector::PlayTimes* dryRunPlays = nullptr) const;
+    std::optional<PlannedItem> next(const PlanRequest& plan) const;
 
     /// A jingle to bridge a gap of `gap` seconds, or none.
     std::optional<Track> filler(double gap, const QSet<int64_t>& avoid) const;

@@ -132,8 +132,8 @@ Simulation ClockPlanner::simulate(const HourClock& clock) const
         std::optional<PlannedItem> item;
         Date start = 0;
         if (t < hourEnd) {
-            item =
-                next(cursor, t, avoid, previousArtist, false, &clock, artistLastUsed, albumLastUsed, &plays);
+            item = next(
+                {cursor, t, avoid, previousArtist, false, &clock, artistLastUsed, albumLastUsed, &plays});
             if (item && item->cursorAfter.hourStart > top)
                 item.reset(); // the plan has moved into the next hour
             if (item) {

@@ -65,7 +65,7 @@ TEST(ClockPlanner, ALateCursorMovesOnOrStartsAfresh)
     }
     // A forced clock takes the cursor as it is, however late.
     const HourClock forced{0, "Forced", {itemSlot(), itemSlot(), itemSlot()}};
-    const auto item = f.planner.next(cursor, f.ten + 9000, {}, {}, false, &forced, {}, {});
+    const auto item = f.planner.next({cursor, f.ten + 9000, {}, {}, false, &forced, {}, {}});
     ASSERT_TRUE(item);
     EXPECT_EQ(item->cursorAfter, (PlanCursor{f.ten, 3, false}));
 }
@@ -127,7 +127,7 @@ TEST(ClockPlanner, TheWalkStepsOverHardStartsLeavesBlocksAndTakesFixedTracks)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const auto item = f.planner.next(c.cursor, h + c.elapsed, {}, {}, false, &clock, {}, {});
+        const auto item = f.planner.next({c.cursor, h + c.elapsed, {}, {}, false, &clock, {}, {}});
         ASSERT_TRUE(item);
         EXPECT_EQ(item->track.title, c.title);
         EXPECT_EQ(item->cursorAfter, c.after);
@@ -137,7 +137,7 @@ TEST(ClockPlanner, TheWalkStepsOverHardStartsLeavesBlocksAndTakesFixedTracks)
         EXPECT_FALSE(item->hardAt);
     }
     // The slot's entry and stay become the item's transition.
-    const auto ducked = f.planner.next(PlanCursor{h, 4, true}, h + 1700, {}, {}, false, &clock, {}, {});
+    const auto ducked = f.planner.next({PlanCursor{h, 4, true}, h + 1700, {}, {}, false, &clock, {}, {}});
     EXPECT_EQ(ducked->transition, Transition::duck(6.0, true));
 }
 
@@ -146,9 +146,9 @@ TEST(ClockPlanner, NothingToPlanGivesNoneAfterTwentyFourSteps)
     PlannerFixture f;
     const HourClock empty{
         0, "Loop", {itemSlot(TrackType::voice), itemSlot(TrackType::theme), itemSlot(TrackType::sermon)}};
-    EXPECT_EQ(f.planner.next(std::nullopt, f.ten, {}, {}, false, &empty, {}, {}), std::nullopt);
+    EXPECT_EQ(f.planner.next({std::nullopt, f.ten, {}, {}, false, &empty, {}, {}}), std::nullopt);
     const HourClock hardOnly{0, "Hard", {hardSlot(0), hardSlot(1800)}};
-    EXPECT_EQ(f.planner.next(std::nullopt, f.ten, {}, {}, false, &hardOnly, {}, {}), std::nullopt);
+    EXPECT_EQ(f.planner.next({std::nullopt, f.ten, {}, {}, false, &hardOnly, {}, {}}), std::nullopt);
     EXPECT_EQ(f.next(std::nullopt, f.ten), std::nullopt); // no clock and an empty library
 
     f.addTracks({{"Talk", 600, TrackType::sermon}});
@@ -176,7 +176,7 @@ TEST(ClockPlanner, PickRulesGiveWayInTurn)
                           const QHash<QString, Date>& artists, const QHash<QString, Date>& albums,
                           bool history = true) {
         return f.planner
-            .next(PlanCursor{now, 0, true}, now, avoid, previous, history, &clock, artists, albums)
+            .next({PlanCursor{now, 0, true}, now, avoid, previous, history, &clock, artists, albums})
             ->track.title;
     };
     EXPECT_EQ(pick({}, {}, {}, {}), "A1");
@@ -224,7 +224,7 @@ TEST(ClockPlanner, FillersBridgeTheEndOfTheHour)
     const HourClock clock{0, "Timed", {blockSlot(3000)}};
     const double h = f.ten;
     const auto plan = [&](double elapsed, const QSet<int64_t>& avoid = {}) {
-        return f.planner.next(PlanCursor{h, 1, false}, h + elapsed, avoid, {}, false, &clock, {}, {});
+        return f.planner.next({PlanCursor{h, 1, false}, h + elapsed, avoid, {}, false, &clock, {}, {}});
     };
 
     const auto filler = plan(3400);

@@ -45,7 +45,7 @@ std::optional<PlannedItem> PlannerFixture::next(std::optional<PlanCursor> cursor
                                                 const QHash<QString, Date>& artistLastUsed,
                                                 const QHash<QString, Date>& albumLastUsed)
 {
-    return planner.next(cursor, at, avoid, previousArtist, true, nullptr, artistLastUsed, albumLastUsed);
+    return planner.next({cursor, at, avoid, previousArtist, true, nullptr, artistLastUsed, albumLastUsed});
 }
 
 ClockSlot itemSlot(std::optional<TrackType> type)
