@@ -60,7 +60,7 @@ public:
         bool m_previous;
     };
 
-    /// Marks one Graph::render call on this thread for its length (see renderCall()).
+    /// Marks one Graph::render call on this thread for its length (see renderCallSerial()).
     class CallScope {
     public:
         explicit CallScope(int64_t frames);
