@@ -1,11 +1,15 @@
 #include "carts/CartBank.h"
 
+#include "audio/graph/DecodeAhead.h"
+#include "audio/graph/FileSource.h"
 #include "audio/graph/Graph.h"
 #include "audio/graph/PlayerNode.h"
+#include "audio/graph/PrimedSource.h"
 #include "core/Database.h"
 #include "core/JSONStore.h"
 #include "playout/NowPlayingCenter.h"
 #include "playout/PlayoutEngine.h"
+#include "playout/PreparedSource.h"
 
 #include <QFileInfo>
 #include <QJsonObject>
@@ -25,6 +29,8 @@ bool validSlot(int slot)
 CartBank::CartBank(PlayoutEngine& host, Database& db, QObject* parent)
     : QObject(parent), m_host(host), m_db(db)
 {
+    m_primer.setMaxThreadCount(1);
+    m_primer.setObjectName(QStringLiteral("cart pads"));
     m_endCheck.setInterval(kEndCheckMs);
     m_endCheck.setTimerType(Qt::PreciseTimer);
     connect(&m_endCheck, &QTimer::timeout, this, &CartBank::checkEnds);
@@ -35,7 +41,11 @@ CartBank::CartBank(PlayoutEngine& host, Database& db, QObject* parent)
     loadPads();
 }
 
-CartBank::~CartBank() = default;
+CartBank::~CartBank()
+{
+    for (int slot = 0; slot < kPadCount; ++slot)
+        dropPriming(slot);
+}
 
 void CartBank::loadOptions()
 {
@@ -103,6 +113,7 @@ bool CartBank::attachFile(int slot, const QString& path)
 {
     Pad& pad = m_pads[size_t(slot)];
     pad.hasFile = false;
+    dropPriming(slot);
     if (path.isEmpty())
         return false;
     if (!pad.node) {
@@ -110,8 +121,22 @@ bool CartBank::attachFile(int slot, const QString& path)
         pad.node = m_host.stationBuses().graph().add<audio::PlayerNode>();
         m_host.stationBuses().graph().connect(pad.node, m_host.stationBuses().cartBus());
     }
-    pad.hasFile = pad.node->load(path.toStdString());
-    return pad.hasFile;
+    // Opened here, so an unreadable file is known at once; read on the worker.
+    auto file = audio::FileSource::open(path.toStdString(), pad.node->sampleRate(), pad.node->channels());
+    if (!file)
+        return false;
+    const int64_t frames = audio::DecodeAhead::prerollFrames(pad.node->sampleRate());
+    pad.priming = PreparedSource::start(m_primer, std::move(file), [frames](PreparedSource::Source source) {
+        return audio::PrimedSource::prime(std::move(source), 0, frames);
+    });
+    pad.hasFile = true;
+    return true;
+}
+
+void CartBank::dropPriming(int slot)
+{
+    if (auto priming = std::exchange(m_pads[size_t(slot)].priming, nullptr))
+        priming->drop();
 }
 
 bool CartBank::assign(int slot, const QString& path)
@@ -147,6 +172,7 @@ void CartBank::clear(int slot)
 {
     stopCart(slot);
     m_pads[size_t(slot)].hasFile = false;
+    dropPriming(slot);
     m_carts[size_t(slot)] = Cart{slot, {}, {}, 0, false};
     m_db.exec("DELETE FROM carts WHERE slot=?", {int64_t(slot)});
     Q_EMIT cartChanged(slot);

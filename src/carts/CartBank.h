@@ -4,10 +4,12 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <array>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -20,14 +22,17 @@ class PlayerNode;
 class Database;
 class NowPlayingCenter;
 class PlayoutEngine;
+class PreparedSource;
 
 /// The 144 cart pads (12 pages of 12) and their playback. Each loaded pad has a player node
-/// on the engine's cart bus with its file open, so firing it only schedules and starts that
-/// node. While a pad plays, its options act on the music (ducked, side-chained or paused);
-/// the effect lasts while any pad fired with that mode still plays.
+/// on the engine's cart bus with its file open and its first half second read into memory on
+/// a worker thread, so firing it only schedules and starts that node and reads nothing. While
+/// a pad plays, its options act on the music (ducked, side-chained or paused); the effect
+/// lasts while any pad fired with that mode still plays.
 ///
 /// Pads are stored in the `carts` table, options in the "cartOptions" settings file; every
-/// change is written at once. Failures go to the engine's status line. Main thread only.
+/// change is written at once. Failures go to the engine's status line. Main thread only; the
+/// pads' files are read ahead on the bank's own worker thread.
 class CartBank : public QObject {
     Q_OBJECT
 public:
@@ -83,6 +88,8 @@ private:
     struct Pad {
         audio::PlayerNode* node = nullptr;
         bool hasFile = false;
+        /// The pad's file being read ahead; the node takes it at the next press.
+        std::shared_ptr<PreparedSource> priming;
         /// The mode applied when the pad was fired, given back exactly when it stops.
         std::optional<CartOptions::Over> heldMode;
         QTimer* fade = nullptr;
@@ -92,6 +99,7 @@ private:
     void saveOptions();
     void loadPads();
     bool attachFile(int slot, const QString& path);
+    void dropPriming(int slot);
     void persist(int slot);
     void setPlaying(int slot, bool playing);
     void finish(int slot);
@@ -100,6 +108,8 @@ private:
     void fade(int slot, double seconds);
     void cancelFade(int slot);
 
+    // Declared first, so that it is gone last: its thread finishes what it runs first.
+    QThreadPool m_primer;
     PlayoutEngine& m_host;
     Database& m_db;
     QPointer<NowPlayingCenter> m_nowPlaying;

@@ -6,6 +6,7 @@
 #include "core/Clock.h"
 #include "playout/NowPlayingCenter.h"
 #include "playout/PlayoutEngine.h"
+#include "playout/PreparedSource.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,6 +40,12 @@ void CartBank::trigger(int slot)
     // A fade left running by the pad's last playback would reach into this one.
     cancelFade(slot);
     pad.node->stop();
+    // The first press after a load takes the file read ahead; later ones find it on the node.
+    if (auto priming = std::exchange(pad.priming, nullptr); priming && !pad.node->load(priming->take())) {
+        pad.hasFile = false;
+        m_host.setStatus(QString("Cart %1: file missing").arg(slot + 1));
+        return;
+    }
     const CartOptions options = this->options(slot);
     if (!pad.node->schedule(0, std::numeric_limits<int64_t>::max())) {
         m_host.setStatus(QString("Cart %1: file missing").arg(slot + 1));

@@ -1,5 +1,6 @@
 #include "playout/Deck.h"
 
+#include "audio/graph/FileSource.h"
 #include "audio/graph/PlayerNode.h"
 
 #include <algorithm>
@@ -13,37 +14,62 @@ namespace {
 constexpr int64_t kMaxSegmentFrames = 4294967295LL;
 } // namespace
 
+Deck::Segment Deck::segmentOf(const Track& track, int64_t fileFrames, double rate)
+{
+    Segment segment;
+    // Without a length in its header the file is taken to be as long as the library measured.
+    const double frameCount = fileFrames > 0 ? double(fileFrames) : std::floor(track.duration * rate);
+    const double fileLen = rate > 0 ? frameCount / rate : 0;
+
+    segment.startOffset = std::min(std::max(0.0, fileLen - 0.5), std::max(0.0, track.cueIn));
+    double end = track.cueOut > 0 ? std::min(track.cueOut, track.duration) : track.duration;
+    end = std::min(end, fileLen);
+    segment.endTime = end > segment.startOffset ? end : fileLen;
+
+    const double startFrame = std::floor(segment.startOffset * rate);
+    const double endFrame = std::min(frameCount, std::floor(rate * segment.endTime));
+    const double frames = endFrame - startFrame;
+    segment.playable = rate > 0 && std::isfinite(startFrame) && std::isfinite(frames) && frames >= 1 &&
+                       frames <= double(kMaxSegmentFrames);
+    if (segment.playable) {
+        segment.startFrame = int64_t(startFrame);
+        segment.frames = int64_t(frames);
+    }
+    return segment;
+}
+
 bool Deck::load(const Track& track, QString* error)
 {
     std::string why;
     m_player->stop();
-    if (!m_player->load(track.path.toStdString(), &why)) {
+    auto file =
+        audio::FileSource::open(track.path.toStdString(), m_player->sampleRate(), m_player->channels(), &why);
+    if (!file) {
         if (error)
             *error = QString::fromStdString(why);
         return false;
     }
-    const double rate = m_rate;
-    // Without a length in its header the file is taken to be as long as the library measured.
-    const double fileFrames = m_player->estimatedFrames() > 0 ? double(m_player->estimatedFrames())
-                                                              : std::floor(track.duration * rate);
-    const double fileLen = rate > 0 ? fileFrames / rate : 0;
+    return load(track, std::move(file), error);
+}
 
-    m_startOffset = std::min(std::max(0.0, fileLen - 0.5), std::max(0.0, track.cueIn));
-    double end = track.cueOut > 0 ? std::min(track.cueOut, track.duration) : track.duration;
-    end = std::min(end, fileLen);
-    m_endTime = end > m_startOffset ? end : fileLen;
-
-    const double startFrame = std::floor(m_startOffset * rate);
-    const double endFrame = std::min(fileFrames, std::floor(rate * m_endTime));
-    const double frames = endFrame - startFrame;
-    if (!(rate > 0) || !std::isfinite(startFrame) || !std::isfinite(frames) || frames < 1 ||
-        frames > double(kMaxSegmentFrames)) {
+bool Deck::load(const Track& track, std::unique_ptr<audio::FrameSource> source, QString* error)
+{
+    std::string why;
+    m_player->stop();
+    if (!m_player->load(std::move(source), &why)) {
+        if (error)
+            *error = QString::fromStdString(why);
+        return false;
+    }
+    const Segment segment = segmentOf(track, m_player->estimatedFrames(), m_rate);
+    m_startOffset = segment.startOffset;
+    m_endTime = segment.endTime;
+    if (!segment.playable) {
         if (error)
             *error = QStringLiteral("Nothing left to play in the file.");
         return false;
     }
-
-    if (!m_player->schedule(int64_t(startFrame), int64_t(frames), &why)) {
+    if (!m_player->schedule(segment.startFrame, segment.frames, &why)) {
         if (error)
             *error = QString::fromStdString(why);
         return false;

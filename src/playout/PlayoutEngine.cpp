@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "playout/Deck.h"
+#include "playout/NextTrackPreparer.h"
 #include "playout/PcmFanOut.h"
 #include "playout/StreamVoice.h"
 #include "core/StationDefaults.h"
@@ -145,6 +146,7 @@ void PlayoutEngine::buildGraph()
         g.connect(player, m_deckBuses[i]);
         m_decks[i] = std::make_unique<Deck>(player, g.sampleRate());
     }
+    m_nextTrack = std::make_unique<NextTrackPreparer>(g.sampleRate(), g.channels());
 }
 
 void PlayoutEngine::connectMicPath()
@@ -205,6 +207,11 @@ void PlayoutEngine::setDeadAir(bool on)
 }
 
 // ---- the output
+
+bool PlayoutEngine::nextTrackReady() const
+{
+    return m_nextTrack->isReady();
+}
 
 bool PlayoutEngine::isRunning() const
 {
@@ -321,7 +328,10 @@ bool PlayoutEngine::startTrack(const Track& track, const Transition& transition)
     m_underDeck.reset();
 
     QString error;
-    if (!newDeck.load(track, &error)) {
+    auto readAhead = m_nextTrack->take(track);
+    const bool loaded =
+        readAhead ? newDeck.load(track, std::move(readAhead), &error) : newDeck.load(track, &error);
+    if (!loaded) {
         setStatus(QStringLiteral("Skipped “%1” — file missing or unreadable").arg(track.title));
         return false;
     }

@@ -39,6 +39,7 @@ class SoundServer;
 } // namespace audio
 
 class Deck;
+class NextTrackPreparer;
 class PcmFanOut;
 class StreamVoice;
 
@@ -131,7 +132,7 @@ public:
     double outputSampleRate() const { return m_outputRate.load(std::memory_order_relaxed); }
 
     // ---- Auto DJ hooks, set together at start-up and holding the Auto DJ weakly
-    /// Replaces all five hooks; whatever was held before is released.
+    /// Replaces all the hooks; whatever was held before is released.
     void setHooks(PlayoutHooks hooks) { m_hooks = std::move(hooks); }
     const PlayoutHooks& hooks() const { return m_hooks; }
 
@@ -142,7 +143,8 @@ public:
     bool isRunning() const;
     /// Loads the idle deck with the track's segment and starts it against the deck on air.
     /// False when the output could not start or the file is unreadable; the deck on air
-    /// then plays on as it was.
+    /// then plays on as it was. The track the hooks announced as next was read ahead on a
+    /// worker, so its start only hands that over; any other track is opened and read here.
     bool startTrack(const Track& track, const Transition& transition);
     /// Stops every playing deck, at once below 0.05 s, else with a fade of that length.
     void stop(double fadeOutSeconds);
@@ -200,6 +202,8 @@ public:
 
     /// One 1/30 s step. The timer calls it; tests call it by hand with a simulated clock.
     void tick();
+    /// The track the hooks announce as next has been read ahead and waits for its start.
+    bool nextTrackReady() const;
     /// The most frames of voice the stream may lag the music by: a quarter second plus one
     /// block, but never more than the ring holds less one block (at high rates a quarter
     /// second would reach past the ring into voice already overwritten).
@@ -302,6 +306,8 @@ private:
     QString m_outputNote;
 
     std::array<std::unique_ptr<Deck>, 2> m_decks;
+    /// The track the hooks say comes next, read ahead so that its start reads nothing.
+    std::unique_ptr<NextTrackPreparer> m_nextTrack;
     int m_activeIndex = 0;
     std::vector<PlayoutRules::Ramp> m_ramps;
     Date m_retryAfter = -1e300;

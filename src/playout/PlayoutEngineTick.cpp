@@ -5,6 +5,7 @@
 #include "core/Clock.h"
 #include "core/HeapPolicy.h"
 #include "playout/Deck.h"
+#include "playout/NextTrackPreparer.h"
 #include "core/StationDefaults.h"
 #include "audio/dsp/Equalizer.h"
 #include "audio/graph/MixerNode.h"
@@ -80,6 +81,8 @@ void PlayoutEngine::tick()
 
     if (m_hooks.onTick)
         m_hooks.onTick(t);
+    // After the Auto DJ's own tick, which may have changed what comes next.
+    m_nextTrack->expect(m_hooks.peekNextTrack ? m_hooks.peekNextTrack() : std::nullopt);
 
     if (!m_isPlaying || !m_decks[size_t(m_activeIndex)]->isPlaying)
         return;

@@ -40,6 +40,7 @@ AutoDJ::AutoDJ(LibraryStore& library, ClockStore& clocks, TimedEventStore& event
             return std::nullopt;
         return self->m_queue.front().transition;
     };
+    hooks.peekNextTrack = [self]() -> std::optional<Track> { return self ? self->head() : std::nullopt; };
     hooks.onTrackStarted = [self](const Track& track) {
         if (self)
             self->trackStarted(track);

@@ -69,9 +69,26 @@ private:
 };
 } // namespace
 
+namespace {
+int64_t ringFramesAt(double sampleRate)
+{
+    return std::max<int64_t>(int64_t(sampleRate * 2), 4 * kChunkFrames);
+}
+
+// About half a second, so "unreadable" shows at the start and play starts with sound.
+int64_t prerollOf(int64_t ringCapacity)
+{
+    return ringCapacity / 4;
+}
+} // namespace
+
+int64_t DecodeAhead::prerollFrames(double sampleRate)
+{
+    return prerollOf(SampleRing::capacityFor(ringFramesAt(sampleRate)));
+}
+
 DecodeAhead::DecodeAhead(std::unique_ptr<FrameSource> source, int channels, double sampleRate)
-    : m_source(std::move(source)), m_channels(channels),
-      m_ringFrames(std::max<int64_t>(int64_t(sampleRate * 2), 4 * kChunkFrames))
+    : m_source(std::move(source)), m_channels(channels), m_ringFrames(ringFramesAt(sampleRate))
 {
     RingShelf::Buffers buffers = RingShelf::shared().take(channels, m_ringFrames);
     m_ring = std::move(buffers.ring);
@@ -92,8 +109,7 @@ bool DecodeAhead::preroll(int64_t startFrame, int64_t frameCount, std::string* e
             *error = "The file couldn't be read from the asked position.";
         return false;
     }
-    // About half a second, so "unreadable" shows now and play starts with sound.
-    const int64_t want = std::min(m_remaining, int64_t(m_ring->capacity() / 4));
+    const int64_t want = std::min(m_remaining, prerollOf(m_ring->capacity()));
     while (m_ring->readable() < want && fill(want - m_ring->readable())) {
     }
     if (m_failed.load() || (m_ring->readable() == 0 && frameCount > 0)) {

@@ -25,6 +25,10 @@ public:
     DecodeAhead(const DecodeAhead&) = delete;
     DecodeAhead& operator=(const DecodeAhead&) = delete;
 
+    /// The frames preroll() reads at once at `sampleRate`: what a source read ahead must hold
+    /// for a start to read nothing on the main thread.
+    static int64_t prerollFrames(double sampleRate);
+
     /// Main thread: seeks to `startFrame` and reads the first part of the segment at once, so
     /// a file that cannot be read is known now and the first block after play has sound.
     /// False with a plain-English *error when nothing can be read.

@@ -1,25 +1,10 @@
 #include "audio/graph/PlayerNode.h"
 
-#include "audio/file/Decoder.h"
+#include "audio/graph/FileSource.h"
 
 #include <algorithm>
 
 namespace quorvane::audio {
-
-namespace {
-/// A file, as the player's reader reads it.
-class DecoderSource final : public FrameSource {
-public:
-    explicit DecoderSource(std::unique_ptr<Decoder> decoder) : m_decoder(std::move(decoder)) {}
-    int channels() const override { return m_decoder->channels(); }
-    bool seekToFrame(int64_t frame) override { return m_decoder->seekToFrame(frame); }
-    int64_t read(float* interleaved, int64_t frames) override { return m_decoder->read(interleaved, frames); }
-    int64_t estimatedFrames() const override { return m_decoder->estimatedFrames(); }
-
-private:
-    std::unique_ptr<Decoder> m_decoder;
-};
-} // namespace
 
 PlayerNode::PlayerNode() = default;
 
@@ -32,14 +17,14 @@ PlayerNode::~PlayerNode()
 bool PlayerNode::load(const std::string& path, std::string* error)
 {
     std::string reason;
-    auto decoder = Decoder::open(path, int(sampleRate()), channels(), &reason);
-    if (!decoder) {
+    auto file = FileSource::open(path, sampleRate(), channels(), &reason);
+    if (!file) {
         if (error)
             *error = reason;
         return false;
     }
-    const int rate = decoder->fileRate();
-    if (!load(std::make_unique<DecoderSource>(std::move(decoder)), error))
+    const int rate = file->fileRate();
+    if (!load(std::move(file), error))
         return false;
     m_fileRate = rate;
     return true;

@@ -4,19 +4,17 @@
 
 namespace quorvane::audio {
 
-namespace {
-int64_t roundUp(int64_t n)
+int64_t SampleRing::capacityFor(int64_t capacityFrames)
 {
     int64_t p = 1;
-    while (p < n)
+    while (p < capacityFrames)
         p <<= 1;
     return p;
 }
-} // namespace
 
 SampleRing::SampleRing(int channels, int64_t capacityFrames)
-    : m_channels(std::max(1, channels)), m_capacity(roundUp(std::max<int64_t>(1, capacityFrames))),
-      m_mask(m_capacity - 1), m_data(size_t(m_capacity) * size_t(m_channels), 0.0f)
+    : m_channels(std::max(1, channels)), m_capacity(capacityFor(capacityFrames)), m_mask(m_capacity - 1),
+      m_data(size_t(m_capacity) * size_t(m_channels), 0.0f)
 {}
 
 int64_t SampleRing::readable() const

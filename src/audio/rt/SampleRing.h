@@ -18,6 +18,8 @@ class SampleRing {
 public:
     /// Room for at least `capacityFrames` frames (rounded up to a power of two).
     SampleRing(int channels, int64_t capacityFrames);
+    /// The capacity a ring asked for `capacityFrames` frames has.
+    static int64_t capacityFor(int64_t capacityFrames);
     SampleRing(const SampleRing&) = delete;
     SampleRing& operator=(const SampleRing&) = delete;
 
