@@ -1,12 +1,14 @@
 // The playout engine's costs: one tick with everything running, one render block with and
 // without eight stream subscribers, the tap worker's fan-out per meter block, the time
-// from startTrack to the first audible frame, the station's CPU on air with two stream
+// from startTrack to the first audible frame, the main thread's share of startTrack with the
+// track read ahead and without, the station's CPU on air with two stream
 // encoders, and the real-time render with every core busy, with and without real-time
 // priority.
 
 #include "CpuBurner.h"
 #include "core/Clock.h"
 #include "playout/PcmFanOut.h"
+#include "playout/PlayoutHooks.h"
 #include "playout/PlayoutEngine.h"
 #include "core/StationDefaults.h"
 #include "support/TempStation.h"
@@ -264,6 +266,90 @@ BENCHMARK_CAPTURE(BM_StartToAudible, m4a_cue0, "m4a", 0)->Unit(benchmark::kMilli
 BENCHMARK_CAPTURE(BM_StartToAudible, m4a_cue90min, "m4a", 5400)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
+
+/// The main thread's share of a start: startTrack() alone, crossfading against the deck on
+/// air, with a two-hour file of each kind. `prepared`: the track was announced as the next
+/// one and read ahead before its start (the start the queue drives); otherwise it is opened
+/// and read inside the call (a manual start of another track). Between starts the graph
+/// renders, so each start also frees what the start before it left. The mean, the longest
+/// and the goal for the longest.
+void BM_StartTrackMainThread(benchmark::State& state, const char* extension, bool prepared)
+{
+    test::TempStation station;
+    SimulatedClock clock{1'000'000};
+    registerStationDefaults(UserDefaults::standard());
+    auto engine = offlineEngine();
+    Track t;
+    t.path = longFile(extension);
+    t.title = "long";
+    t.duration = 7200;
+    if (!QFileInfo::exists(t.path)) {
+        state.SkipWithError("ffmpeg could not make the file");
+        return;
+    }
+    std::optional<Track> next;
+    PlayoutHooks hooks;
+    hooks.peekNextTrack = [&next] { return next; };
+    engine->setHooks(std::move(hooks));
+    engine->startTrack(toneTrack(station.path("song.wav"), 600, 440), Transition::cut());
+    double longest = 0;
+    for (auto _ : state) {
+        if (prepared) {
+            next = t;
+            engine->tick();
+            while (!engine->nextTrackReady())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        const auto start = std::chrono::steady_clock::now();
+        const bool started = engine->startTrack(t, Transition::crossfade(2));
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (!started) {
+            state.SkipWithError("the track did not start");
+            return;
+        }
+        state.SetIterationTime(seconds);
+        longest = std::max(longest, seconds * 1000);
+        next.reset();
+        engine->tick();
+        for (int i = 0; i < 16; ++i)
+            engine->renderOffline(256);
+    }
+    state.counters["longest_ms"] = longest;
+    state.counters["goal_ms"] = 5;
+}
+BENCHMARK_CAPTURE(BM_StartTrackMainThread, wav_prepared, "wav", true)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
+BENCHMARK_CAPTURE(BM_StartTrackMainThread, wav_unprepared, "wav", false)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
+BENCHMARK_CAPTURE(BM_StartTrackMainThread, flac_prepared, "flac", true)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
+BENCHMARK_CAPTURE(BM_StartTrackMainThread, flac_unprepared, "flac", false)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
+BENCHMARK_CAPTURE(BM_StartTrackMainThread, mp3_prepared, "mp3", true)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
+BENCHMARK_CAPTURE(BM_StartTrackMainThread, mp3_unprepared, "mp3", false)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
+BENCHMARK_CAPTURE(BM_StartTrackMainThread, m4a_prepared, "m4a", true)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
+BENCHMARK_CAPTURE(BM_StartTrackMainThread, m4a_unprepared, "m4a", false)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
 
 /// Runs the event loop for `seconds`, so the engine's tick runs as on air.
 void runOnAir(double seconds)
