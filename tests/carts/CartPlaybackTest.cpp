@@ -38,6 +38,47 @@ TEST_F(Playback, TriggerPlaysToTheEndAndASecondTriggerStops)
     EXPECT_NEAR(play(2)[1][2000], 0.25f, 1e-3);
 }
 
+TEST_F(Playback, EveryPressPlaysThePadFromItsFirstFrame)
+{
+    // A saw that never crosses zero, so its first sound marks where the pad began; longer
+    // than what a press finds read ahead, so the file is read on from there.
+    const size_t n = size_t(1.5 * kRate);
+    Samples saw(n);
+    for (size_t i = 0; i < n; ++i)
+        saw[i] = 0.05f + 0.2f * float(i % 499) / 499.0f;
+    const QString path = station.path("saw.wav");
+    ASSERT_TRUE(writeWav(path, {Samples(n, 0.0f), saw}, kRate, true));
+    ASSERT_TRUE(bank->assign(0, path));
+
+    const auto pressAndHearItAll = [&] {
+        bank->trigger(0);
+        ASSERT_TRUE(bank->cart(0).isPlaying);
+        const Samples right = play(int(1.6 * PlayoutEngine::kTickHz))[1];
+        EXPECT_FALSE(bank->cart(0).isPlaying) << "played out";
+        const auto first = std::find_if(right.begin(), right.end(), [](float v) { return v != 0; });
+        ASSERT_NE(first, right.end());
+        const size_t at = size_t(first - right.begin());
+        EXPECT_LT(at, 512u) << "the pad sounds at once";
+        size_t wrong = 0;
+        for (size_t i = 0; i < n; ++i)
+            wrong += at + i >= right.size() || std::abs(right[at + i] - saw[i]) > 1e-5f;
+        EXPECT_EQ(wrong, 0u);
+    };
+    {
+        SCOPED_TRACE("the first press");
+        pressAndHearItAll();
+    }
+    {
+        SCOPED_TRACE("a press after one stopped half-way, with the file read on to its middle");
+        bank->trigger(0);
+        play(int(0.8 * PlayoutEngine::kTickHz));
+        bank->trigger(0);
+        ASSERT_FALSE(bank->cart(0).isPlaying);
+        play(2);
+        pressAndHearItAll();
+    }
+}
+
 TEST_F(Playback, AnEndOfAnEarlierPlaybackDoesNotEndTheNextOne)
 {
     bank->assign(0, cartFile("Blip", 0.05));
