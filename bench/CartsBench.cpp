@@ -1,4 +1,5 @@
-// The carts' costs: a pad's trigger to its first sound out of the station graph, a full wall
+// The carts' costs: a pad's trigger to its first sound out of the station graph, the main
+// thread's share of a pad press per file kind, a full wall
 // of 144 loaded pads (start-up, memory, idle render cost), and the dead-air tools on a
 // 10-minute recording (time and peak memory).
 
@@ -18,9 +19,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <string>
+#include <thread>
 
 using namespace quorvane;
 
@@ -99,6 +102,95 @@ void BM_TriggerToFirstSound(benchmark::State& state)
     }
 }
 BENCHMARK(BM_TriggerToFirstSound)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
+
+/// A 30 s pad of each kind, made once from a WAV with ffmpeg in the station folder.
+QString padFile(const test::TempStation& station, const QString& extension)
+{
+    const QString wav = toneFile(station.path("pad-source.wav"), 30);
+    if (extension == "wav")
+        return wav;
+    const QString path = station.path("pad." + extension);
+    if (!QFileInfo::exists(path) && !test::convertWithFfmpeg(wav, path))
+        return {};
+    return path;
+}
+
+/// When a press comes, as the pad's file stands then.
+enum class Press {
+    /// The last playback was stopped a moment ago: its reader has filled its ring and waits.
+    afterPlaying,
+    /// At once after the last playback was stopped, its reader still reading: the press
+    /// waits for the chunk it reads.
+    whileReading,
+    /// Straight after the file was put on the pad, before the worker could read it ahead:
+    /// the press reads it itself.
+    rightAfterLoad,
+};
+
+/// The main thread's share of a pad press, per file kind: trigger() alone, the graph
+/// rendering a little between presses. The mean, the longest and the goal for the longest.
+void BM_PadPressMainThread(benchmark::State& state, const char* extension, Press press)
+{
+    Station s;
+    CartBank bank(*s.engine, *s.db);
+    const QString file = padFile(s.station, extension);
+    if (file.isEmpty()) {
+        state.SkipWithError("ffmpeg could not make the file");
+        return;
+    }
+    if (press != Press::rightAfterLoad) {
+        bank.assign(0, file);
+        // The first press takes what was read ahead; the file then stays on the pad.
+        bank.trigger(0);
+        bank.stopCart(0);
+    }
+    double longest = 0;
+    for (auto _ : state) {
+        if (press == Press::rightAfterLoad)
+            bank.assign(0, file);
+        const auto start = Clock::now();
+        bank.trigger(0);
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        if (!bank.cart(0).isPlaying) {
+            state.SkipWithError("the pad did not play");
+            return;
+        }
+        state.SetIterationTime(seconds);
+        longest = std::max(longest, seconds * 1000);
+        for (int i = 0; i < 40; ++i)
+            s.engine->renderOffline(256);
+        bank.stopCart(0);
+        s.engine->renderOffline(256);
+        if (press == Press::afterPlaying)
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    }
+    state.counters["longest_ms"] = longest;
+    state.counters["goal_ms"] = 5;
+}
+BENCHMARK_CAPTURE(BM_PadPressMainThread, wav, "wav", Press::afterPlaying)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(30);
+BENCHMARK_CAPTURE(BM_PadPressMainThread, flac, "flac", Press::afterPlaying)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(30);
+BENCHMARK_CAPTURE(BM_PadPressMainThread, mp3, "mp3", Press::afterPlaying)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(30);
+BENCHMARK_CAPTURE(BM_PadPressMainThread, m4a, "m4a", Press::afterPlaying)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(30);
+BENCHMARK_CAPTURE(BM_PadPressMainThread, m4a_while_reading, "m4a", Press::whileReading)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(50);
+BENCHMARK_CAPTURE(BM_PadPressMainThread, m4a_right_after_load, "m4a", Press::rightAfterLoad)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
 
 /// 144 loaded 30 s pads against an empty bank.
 void BM_FullWall(benchmark::State& state)
