@@ -66,6 +66,12 @@ std::unique_ptr<audio::FrameSource> NextTrackPreparer::take(const Track& track)
     return source;
 }
 
+void NextTrackPreparer::dispose(std::unique_ptr<audio::DecodeAhead> segment)
+{
+    std::shared_ptr<audio::DecodeAhead> finished(std::move(segment));
+    m_worker.start([finished]() mutable { finished.reset(); });
+}
+
 void NextTrackPreparer::drop()
 {
     if (m_prepared)

@@ -10,11 +10,15 @@
 
 namespace quorvane {
 
+namespace audio {
+class DecodeAhead;
+}
+
 /// Reads the track the engine expects to start next ahead of its start, on a worker thread:
 /// its file opened and the first part of its segment read, so that the start only hands that
 /// to the idle deck and the tick that starts it reads nothing itself. The tick says which
 /// track comes next (the Auto DJ's queue head); another track, or none, drops the one held,
-/// and its file is closed on the worker.
+/// and its file is closed on the worker, as are the decks' finished segments.
 ///
 /// Thread contract: main thread; the reading runs on the preparer's own worker thread.
 class NextTrackPreparer {
@@ -31,6 +35,8 @@ public:
     /// is not the one expected (its start then opens the file itself). The preparer then holds
     /// nothing until the next expect().
     std::unique_ptr<audio::FrameSource> take(const Track& track);
+    /// Frees a deck's finished segment on the worker: its reader may still be reading.
+    void dispose(std::unique_ptr<audio::DecodeAhead> segment);
     /// The expected track's source is read and waiting.
     bool isReady() const { return m_prepared && m_prepared->isReady(); }
 

@@ -9,6 +9,7 @@
 #include "audio/device/NullOutput.h"
 #include "audio/device/OfflineOutput.h"
 #include "audio/dsp/Equalizer.h"
+#include "audio/graph/DecodeAhead.h"
 #include "audio/graph/EffectNode.h"
 #include "audio/graph/Graph.h"
 #include "audio/graph/MixerNode.h"
@@ -141,12 +142,15 @@ void PlayoutEngine::buildGraph()
     m_micSend = g.add<audio::MixerNode>();
     connectMicPath();
 
+    m_nextTrack = std::make_unique<NextTrackPreparer>(g.sampleRate(), g.channels());
     for (size_t i = 0; i < m_decks.size(); ++i) {
         auto* player = g.add<audio::PlayerNode>();
         g.connect(player, m_deckBuses[i]);
+        player->setDisposer([next = m_nextTrack.get()](std::unique_ptr<audio::DecodeAhead> done) {
+            next->dispose(std::move(done));
+        });
         m_decks[i] = std::make_unique<Deck>(player, g.sampleRate());
     }
-    m_nextTrack = std::make_unique<NextTrackPreparer>(g.sampleRate(), g.channels());
 }
 
 void PlayoutEngine::connectMicPath()

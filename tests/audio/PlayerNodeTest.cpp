@@ -4,6 +4,7 @@
 #include "support/TempStation.h"
 #include "support/TestSignals.h"
 #include "audio/device/OfflineOutput.h"
+#include "audio/graph/DecodeAhead.h"
 #include "audio/graph/Graph.h"
 #include "audio/graph/PlayerNode.h"
 
@@ -11,6 +12,9 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
 
 using namespace quorvane;
 using namespace quorvane::audio;
@@ -162,6 +166,35 @@ TEST_F(PlayerFixture, SlowReaderGivesSilenceAndCountsUnderrunsWithoutWaiting)
         },
         5000));
     EXPECT_GT(player->segmentFramesPlayed(), played) << "the segment carries on where it broke off";
+}
+
+TEST_F(PlayerFixture, ASegmentReplacedWhileItsReaderIsStuckGoesToTheDisposer)
+{
+    std::vector<std::unique_ptr<DecodeAhead>> disposed;
+    player->setDisposer(
+        [&](std::unique_ptr<DecodeAhead> segment) { disposed.push_back(std::move(segment)); });
+    load(200000);
+    test::MemorySource* stuck = source;
+    stuck->gateFrame = 40000;
+    stuck->gateOpen.store(false);
+    ASSERT_TRUE(player->schedule(0, 200000));
+    player->play();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stuck->atGate.load(); }, 5000));
+
+    // Another track on the same player: the old segment comes back from the render thread and
+    // must not be freed here, where joining its reader would wait for the stuck read.
+    auto next = std::make_unique<test::MemorySource>(test::numberedFrames(5000), 2);
+    ASSERT_TRUE(player->load(std::move(next)));
+    ASSERT_TRUE(player->schedule(100, 1000));
+    left(256);
+    auto played = std::async(std::launch::async, [this] { player->play(); });
+    if (played.wait_for(std::chrono::seconds(10)) != std::future_status::ready)
+        ADD_FAILURE() << "the main thread waited for the stuck reader";
+    stuck->openGate();
+    played.get();
+    EXPECT_EQ(disposed.size(), 1u);
+    EXPECT_EQ(left(256)[0], float(100 + 256 + 1)) << "the new segment plays on";
+    disposed.clear();
 }
 
 TEST(PlayerFileTest, SegmentOfAFileIsSampleExactAndClicksLandRightAfterResampling)

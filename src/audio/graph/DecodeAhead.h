@@ -15,7 +15,8 @@ namespace quorvane::audio {
 /// its source ahead of the playhead into a ring, about two seconds deep. The render thread
 /// only takes frames from the ring.
 ///
-/// Thread contract: constructed, pre-rolled, started and destroyed on the main thread;
+/// Thread contract: constructed, pre-rolled and started on the main thread, destroyed there
+/// or on a worker once the render thread handed it back (never on the render thread);
 /// take() and finished() on the render thread (audio thread, wait-free); the reader thread
 /// is private.
 class DecodeAhead {

@@ -120,7 +120,16 @@ void PlayerNode::collect()
                 m_source = std::move(source);
             m_latest = nullptr;
         }
-        std::erase_if(m_segments, [done](const auto& s) { return s.get() == done; });
+        const auto it = std::find_if(m_segments.begin(), m_segments.end(),
+                                     [done](const auto& s) { return s.get() == done; });
+        if (it == m_segments.end())
+            continue;
+        std::unique_ptr<DecodeAhead> finished = std::move(*it);
+        m_segments.erase(it);
+        // A segment replaced while it played may still be reading: joining its reader here
+        // would wait for the chunk it decodes.
+        if (m_disposer)
+            m_disposer(std::move(finished));
     }
 }
 

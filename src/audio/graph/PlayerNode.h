@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +37,11 @@ public:
     bool load(const std::string& path, std::string* error = nullptr);
     /// Opens `source` for the next schedule(); it must deliver the graph's channel count.
     bool load(std::unique_ptr<FrameSource> source, std::string* error = nullptr);
+    /// Takes the segments the player is done with, to free them (join their reader, close
+    /// their file) away from the main thread; without one they are freed where they are found.
+    using Disposer = std::function<void(std::unique_ptr<DecodeAhead>)>;
+    void setDisposer(Disposer disposer) { m_disposer = std::move(disposer); }
+
     /// The loaded file's own sample rate (the graph's for other sources).
     int fileRate() const { return m_fileRate; }
     /// Frames of the loaded material as far as known (the header's figure for a file).
@@ -88,6 +94,7 @@ private:
     int64_t m_estimatedFrames = 0;
     int m_fileRate = 0;
     std::vector<std::unique_ptr<DecodeAhead>> m_segments; // every segment not yet freed
+    Disposer m_disposer;
     DecodeAhead* m_latest = nullptr;
     bool m_playing = false;
     uint64_t m_scheduled = 0; // segments scheduled so far
