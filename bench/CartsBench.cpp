@@ -1,7 +1,7 @@
 // The carts' costs: a pad's trigger to its first sound out of the station graph, the main
-// thread's share of a pad press per file kind, a full wall
-// of 144 loaded pads (start-up, memory, idle render cost), and the dead-air tools on a
-// 10-minute recording (time and peak memory).
+// thread's share of a pad press per file kind, a full wall of 144 loaded pads (start-up,
+// memory, idle render cost), and the dead-air tools on a 10-minute recording (time and peak
+// memory).
 
 #include "carts/AudioTrim.h"
 #include "carts/CartBank.h"

@@ -1,9 +1,8 @@
 // The playout engine's costs: one tick with everything running, one render block with and
 // without eight stream subscribers, the tap worker's fan-out per meter block, the time
 // from startTrack to the first audible frame, the main thread's share of startTrack with the
-// track read ahead and without, the station's CPU on air with two stream
-// encoders, and the real-time render with every core busy, with and without real-time
-// priority.
+// track read ahead and without, the station's CPU on air with two stream encoders, and the
+// real-time render with every core busy, with and without real-time priority.
 
 #include "CpuBurner.h"
 #include "core/Clock.h"
@@ -268,12 +267,12 @@ BENCHMARK_CAPTURE(BM_StartToAudible, m4a_cue90min, "m4a", 5400)
     ->Iterations(10);
 
 /// The main thread's share of a start: startTrack() alone, crossfading against the deck on
-/// air, with a two-hour file of each kind. `prepared`: the track was announced as the next
-/// one and read ahead before its start (the start the queue drives); otherwise it is opened
-/// and read inside the call (a manual start of another track). Between starts the graph
-/// renders, so each start also frees what the start before it left. The mean, the longest
-/// and the goal for the longest.
-void BM_StartTrackMainThread(benchmark::State& state, const char* extension, bool prepared)
+/// air, with a two-hour file of each kind (and an M4A cued 90 minutes in). `prepared`: the
+/// track was announced as the next one and read ahead before its start (the start the queue
+/// drives); otherwise it is opened and read inside the call (a manual start of another
+/// track). Between starts the graph renders, so each start also frees what the start before
+/// it left. The mean, the longest and the goal for the longest.
+void BM_StartTrackMainThread(benchmark::State& state, const char* extension, bool prepared, double cueIn = 0)
 {
     test::TempStation station;
     SimulatedClock clock{1'000'000};
@@ -283,6 +282,7 @@ void BM_StartTrackMainThread(benchmark::State& state, const char* extension, boo
     t.path = longFile(extension);
     t.title = "long";
     t.duration = 7200;
+    t.cueIn = cueIn;
     if (!QFileInfo::exists(t.path)) {
         state.SkipWithError("ffmpeg could not make the file");
         return;
@@ -347,6 +347,14 @@ BENCHMARK_CAPTURE(BM_StartTrackMainThread, m4a_prepared, "m4a", true)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20);
 BENCHMARK_CAPTURE(BM_StartTrackMainThread, m4a_unprepared, "m4a", false)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
+BENCHMARK_CAPTURE(BM_StartTrackMainThread, m4a_cue90min_prepared, "m4a", true, 5400)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
+BENCHMARK_CAPTURE(BM_StartTrackMainThread, m4a_cue90min_unprepared, "m4a", false, 5400)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20);

@@ -29,8 +29,6 @@ bool validSlot(int slot)
 CartBank::CartBank(PlayoutEngine& host, Database& db, QObject* parent)
     : QObject(parent), m_host(host), m_db(db)
 {
-    m_primer.setMaxThreadCount(1);
-    m_primer.setObjectName(QStringLiteral("cart pads"));
     m_endCheck.setInterval(kEndCheckMs);
     m_endCheck.setTimerType(Qt::PreciseTimer);
     connect(&m_endCheck, &QTimer::timeout, this, &CartBank::checkEnds);

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "carts/Cart.h"
+#include "playout/SerialWorker.h"
 
 #include <QObject>
 #include <QPointer>
-#include <QThreadPool>
 #include <QTimer>
 
 #include <array>
@@ -109,7 +109,7 @@ private:
     void cancelFade(int slot);
 
     // Declared first, so that it is gone last: its thread finishes what it runs first.
-    QThreadPool m_primer;
+    SerialWorker m_primer{"cart pads"};
     PlayoutEngine& m_host;
     Database& m_db;
     QPointer<NowPlayingCenter> m_nowPlaying;

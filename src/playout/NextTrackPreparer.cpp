@@ -19,10 +19,7 @@ bool sameRead(const Track& a, const Track& b)
 
 NextTrackPreparer::NextTrackPreparer(double sampleRate, int channels)
     : m_rate(sampleRate), m_channels(channels)
-{
-    m_worker.setMaxThreadCount(1);
-    m_worker.setObjectName(QStringLiteral("next track"));
-}
+{}
 
 NextTrackPreparer::~NextTrackPreparer()
 {
@@ -69,7 +66,7 @@ std::unique_ptr<audio::FrameSource> NextTrackPreparer::take(const Track& track)
 void NextTrackPreparer::dispose(std::unique_ptr<audio::DecodeAhead> segment)
 {
     std::shared_ptr<audio::DecodeAhead> finished(std::move(segment));
-    m_worker.start([finished]() mutable { finished.reset(); });
+    m_worker.post([finished]() mutable { finished.reset(); });
 }
 
 void NextTrackPreparer::drop()

@@ -2,8 +2,7 @@
 
 #include "core/Models.h"
 #include "playout/PreparedSource.h"
-
-#include <QThreadPool>
+#include "playout/SerialWorker.h"
 
 #include <memory>
 #include <optional>
@@ -44,7 +43,7 @@ private:
     void drop();
 
     // Declared first, so that it is gone last: its thread finishes what it runs first.
-    QThreadPool m_worker;
+    SerialWorker m_worker{"next track"};
     const double m_rate;
     const int m_channels;
     std::optional<Track> m_track;

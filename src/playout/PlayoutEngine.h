@@ -54,7 +54,8 @@ class StreamVoice;
 /// Thread contract: everything is main-thread only, except the PCM subscriber lists, the
 /// side-chain key and the output rate, each named as callable from any thread. Tap work runs
 /// on the graph's tap worker and touches only fields behind its own short locks; each PCM
-/// subscriber runs on a thread of its own.
+/// subscriber runs on a thread of its own. The next track is read ahead, and the decks'
+/// finished segments freed, on the NextTrackPreparer's worker.
 class PlayoutEngine : public QObject {
     Q_OBJECT
 public:

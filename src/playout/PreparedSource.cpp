@@ -1,16 +1,18 @@
 #include "playout/PreparedSource.h"
 
+#include "playout/SerialWorker.h"
+
 namespace quorvane {
 
-std::shared_ptr<PreparedSource> PreparedSource::start(QThreadPool& pool, Source input, Work work)
+std::shared_ptr<PreparedSource> PreparedSource::start(SerialWorker& worker, Source input, Work work)
 {
-    std::shared_ptr<PreparedSource> prepared(new PreparedSource(pool, std::move(input), std::move(work)));
-    pool.start([prepared] { prepared->run(); });
+    std::shared_ptr<PreparedSource> prepared(new PreparedSource(worker, std::move(input), std::move(work)));
+    worker.post([prepared] { prepared->run(); });
     return prepared;
 }
 
-PreparedSource::PreparedSource(QThreadPool& pool, Source input, Work work)
-    : m_pool(pool), m_input(std::move(input)), m_work(std::move(work))
+PreparedSource::PreparedSource(SerialWorker& worker, Source input, Work work)
+    : m_worker(worker), m_input(std::move(input)), m_work(std::move(work))
 {}
 
 void PreparedSource::run()
@@ -94,7 +96,7 @@ void PreparedSource::freeOnWorker(Source source)
     if (!source)
         return;
     std::shared_ptr<audio::FrameSource> unwanted(std::move(source));
-    m_pool.start([unwanted]() mutable { unwanted.reset(); });
+    m_worker.post([unwanted]() mutable { unwanted.reset(); });
 }
 
 } // namespace quorvane

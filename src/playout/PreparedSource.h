@@ -2,8 +2,6 @@
 
 #include "audio/graph/FrameSource.h"
 
-#include <QThreadPool>
-
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -11,13 +9,15 @@
 
 namespace quorvane {
 
+class SerialWorker;
+
 /// A player's source made ready on a worker thread ahead of the start that will play it: a
 /// file opened, and its first frames read (audio::PrimedSource). Whoever comes first does the
 /// work: the worker, or the start itself when it comes before the worker got to it, which then
 /// costs what a start without preparation costs. A source given up is freed on the worker,
 /// so closing its file never holds up the main thread.
 ///
-/// Thread contract: made, taken and dropped on the main thread; the work runs on the pool's
+/// Thread contract: made, taken and dropped on the main thread; the work runs on the worker's
 /// thread, or on the main thread inside a take() that came first.
 class PreparedSource {
 public:
@@ -25,8 +25,8 @@ public:
     /// Turns `input` (may be null) into the source to play; null when there is none.
     using Work = std::function<Source(Source input)>;
 
-    /// Queues `work` on `pool`, which must outlive what it runs.
-    static std::shared_ptr<PreparedSource> start(QThreadPool& pool, Source input, Work work);
+    /// Queues `work` on `worker`, which must outlive what it runs.
+    static std::shared_ptr<PreparedSource> start(SerialWorker& worker, Source input, Work work);
 
     /// The work is done: take() returns at once.
     bool isReady() const;
@@ -39,12 +39,12 @@ public:
 private:
     enum class State { queued, running, done, over };
 
-    PreparedSource(QThreadPool& pool, Source input, Work work);
-    /// The pool's thread.
+    PreparedSource(SerialWorker& worker, Source input, Work work);
+    /// The worker's thread.
     void run();
     void freeOnWorker(Source source);
 
-    QThreadPool& m_pool;
+    SerialWorker& m_worker;
     mutable std::mutex m_lock;
     std::condition_variable m_finished;
     State m_state = State::queued;

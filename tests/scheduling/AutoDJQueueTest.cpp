@@ -268,9 +268,12 @@ TEST_F(AutoDJTest, HooksDoNothingOnceTheAutoDJIsGone)
     const std::vector<Track> songs = addTracks(2, 100, TrackType::music, "Song");
     dj->setQueue({autodj::operatorItem(songs[0])});
     ASSERT_TRUE(engine.hooks.peekTransition().has_value());
+    EXPECT_EQ(engine.hooks.peekNextTrack(), songs[0]) << "the head, read ahead by the engine";
+    EXPECT_EQ(dj->queue().size(), 1u) << "peeking takes nothing";
     dj.reset();
     EXPECT_FALSE(engine.hooks.nextItemProvider().has_value());
     EXPECT_FALSE(engine.hooks.peekTransition().has_value());
+    EXPECT_FALSE(engine.hooks.peekNextTrack().has_value());
     engine.hooks.onTick(now());
     engine.hooks.onTrackStarted(songs[1]);
     engine.hooks.onSongResumed(songs[1]);
