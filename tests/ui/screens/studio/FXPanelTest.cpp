@@ -194,7 +194,7 @@ TEST_F(FXPanelTest, FadersFollowTheRoomAndScreenshot)
     const QSize content = panel->contentSize();
     EXPECT_EQ(panel->currentFaderWidth(), FXPanel::faderWidth(content.width()));
     EXPECT_EQ(panel->currentFaderHeight(), FXPanel::faderHeight(content.height()));
-    EXPECT_LE(panel->bankRow()->geometry().bottom(), content.height());
+    EXPECT_LE(panel->findChild<QWidget*>(QStringLiteral("bankRow"))->geometry().bottom(), content.height());
     Settings s;
     s.reverbOn = true;
     s.delayOn = true;
