@@ -27,16 +27,7 @@ public:
 
     /// The status line: "DEAD AIR" while dead air is reported, else the engine's status,
     /// hidden when both say nothing.
-    QLabel* statusLine() const { return m_statusLine; }
-    ModeSwitch* modeSwitch() const { return m_mode; }
-    TransportKey* micKey() const { return m_mic; }
-    TransportKey* stopKey() const { return m_stop; }
-    TransportKey* playKey() const { return m_play; }
     TransportDeck* deck(int index) const { return m_decks[index]; }
-    MasterMeterView* meter() const { return m_meter; }
-    ClockLine* clockLine() const { return m_clock; }
-    CartLine* cartLine() const { return m_cart; }
-    QShortcut* micShortcut() const { return m_micShortcut; }
 
     /// The STOP key: a 1 s fade, MANUAL, and nothing announced as playing; the queue stays.
     void stop();

@@ -350,7 +350,7 @@ TEST_F(CartTimersSheetTest, TheCartWallOpensTheSheetsThatCloseThemselves)
     OnAirView onAir(station.stores());
     onAir.resize(1400, 800);
     onAir.show();
-    auto* wall = qobject_cast<CartWallView*>(onAir.cartWall());
+    auto* wall = onAir.findChild<CartWallView*>("cartWall");
     ASSERT_TRUE(wall);
     Q_EMIT wall->timersRequested(-1);
     Q_EMIT wall->timersRequested(7);
