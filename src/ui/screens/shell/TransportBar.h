@@ -25,8 +25,6 @@ class TransportBar : public RackPanel {
 public:
     explicit TransportBar(const StationStores& stores, QWidget* parent = nullptr);
 
-    /// The status line: "DEAD AIR" while dead air is reported, else the engine's status,
-    /// hidden when both say nothing.
     TransportDeck* deck(int index) const { return m_decks[index]; }
 
     /// The STOP key: a 1 s fade, MANUAL, and nothing announced as playing; the queue stays.
@@ -53,6 +51,8 @@ private:
     MasterMeterView* m_meter = nullptr;
     ClockLine* m_clock = nullptr;
     CartLine* m_cart = nullptr;
+    /// The status line: "DEAD AIR" while dead air is reported, else the engine's status,
+    /// hidden when both say nothing.
     QLabel* m_statusLine = nullptr;
     QShortcut* m_micShortcut = nullptr;
 };

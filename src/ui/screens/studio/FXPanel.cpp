@@ -117,6 +117,7 @@ FXPanel::FXPanel(VoiceFXStore& store, QWidget* parent) : QWidget(parent), m_stor
     group->addWidget(addToggle(QStringLiteral("Delay"), &Settings::delayOn, skin.violet));
     group->addWidget(addToggle(QStringLiteral("Reverb"), &Settings::reverbOn, skin.violet));
     m_room = new QComboBox;
+    m_room->setObjectName(QStringLiteral("roomChoice"));
     for (const char* text : kRoomTexts)
         m_room->addItem(QString::fromUtf8(text));
     m_room->setMaximumWidth(140);

@@ -34,10 +34,7 @@ public:
 
     /// The switch with that caption ("Voice FX on", "Chorus", …); null when there is none.
     QCheckBox* toggle(const QString& text) const;
-    QComboBox* roomChoice() const { return m_room; }
     QPushButton* presetButton(VoiceFXSettings::Preset preset) const { return m_presets.at(preset); }
-    /// The switches that are off while the voice effects are.
-    QWidget* effectsGroup() const { return m_group; }
     const std::vector<VFader*>& faders() const { return m_faders; }
     VFader* fader(const QString& label) const;
     qreal currentFaderWidth() const;
@@ -59,6 +56,7 @@ private:
     QScrollArea* m_scroll = nullptr;
     QWidget* m_content = nullptr;
     QWidget* m_top = nullptr;
+    /// The switches that are off while the voice effects are.
     QWidget* m_group = nullptr;
     QComboBox* m_room = nullptr;
     std::vector<std::pair<QCheckBox*, bool VoiceFXSettings::*>> m_toggles;

@@ -193,8 +193,8 @@ protected:
     /// Opens a production row's menu as the operator does and picks the item with that text.
     static void pick(ProductionElementRow* row, const QString& text)
     {
-        Q_EMIT row->elementMenu()->aboutToShow();
-        for (QAction* a : row->elementMenu()->actions())
+        Q_EMIT row->findChild<QMenu*>("elementMenu")->aboutToShow();
+        for (QAction* a : row->findChild<QMenu*>("elementMenu")->actions())
             if (a->text() == text) {
                 a->trigger();
                 return;
@@ -646,11 +646,13 @@ TEST_F(CartRecorderTest, AnIntroChosenHereIsProducedAtTheNextRunAndIsTheStationI
     ASSERT_TRUE(test::writeWav(intro, {test::signals::sine(600, 1.5, 44100)}, 44100));
     pickers.answer({intro});
     pick(production.introRow(), QStringLiteral("Choose File\u2026"));
-    EXPECT_EQ(production.introRow()->menuButton()->text(), "Sting");
+    EXPECT_EQ(production.introRow()->findChild<QToolButton*>("menuButton")->text(), "Sting");
     EXPECT_FALSE(stores().stationIDProduction.production().enabled) << "the switch is the sheet's own";
 
     ProductionSection recorder(stores().stationIDProduction, stores().library, pickers, nullptr);
-    EXPECT_EQ(recorder.introRow()->menuButton()->text(), "Sting");
+    EXPECT_EQ(
+        recorder.findChild<ProductionElementRow*>("introRow")->findChild<QToolButton*>("menuButton")->text(),
+        "Sting");
     UserDefaults::resetStandard();
     StationIDProductionStore restarted;
     ASSERT_TRUE(restarted.production().intro);
