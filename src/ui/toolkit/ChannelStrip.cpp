@@ -27,7 +27,6 @@ ChannelStrip::ChannelStrip(const QString& name, const QColor& color, qreal width
     const QColor buttonColor = muteTitle == QLatin1String("M") ? Rack::current().amber : color;
     m_mute = new DAWButton(muteTitle, muteOn, buttonColor, 30);
     m_plate = new QWidget;
-    m_plate->setFixedSize(int(std::round(width - 8)), kPlateHeight);
     m_plate->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 6, 0, 6);
@@ -35,8 +34,14 @@ ChannelStrip::ChannelStrip(const QString& name, const QColor& color, qreal width
     stack->addWidget(m_mute, 0, Qt::AlignHCenter);
     stack->addWidget(fader, 0, Qt::AlignHCenter);
     stack->addWidget(m_plate, 0, Qt::AlignHCenter);
-    setFixedWidth(int(std::round(width)));
+    setStripWidth(width);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void ChannelStrip::setStripWidth(qreal width)
+{
+    m_plate->setFixedSize(int(std::round(width - 8)), kPlateHeight);
+    setFixedWidth(int(std::round(width)));
 }
 
 bool ChannelStrip::nameFits() const

@@ -16,6 +16,9 @@ public:
     ChannelStrip(const QString& name, const QColor& color, qreal width, const QString& muteTitle, bool muteOn,
                  QWidget* fader, QWidget* parent = nullptr);
 
+    /// A new width for the strip and its name plate, for a panel whose room changed.
+    void setStripWidth(qreal width);
+
     DAWButton* muteButton() const { return m_mute; }
     QString name() const { return m_name; }
     /// True when the plate shows the whole name: on one line, or on two where one line would

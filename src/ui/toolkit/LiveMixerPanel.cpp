@@ -6,6 +6,7 @@
 #include "ui/toolkit/CentredContent.h"
 #include "ui/toolkit/ChannelStrip.h"
 #include "ui/toolkit/DAWButton.h"
+#include "ui/toolkit/FaderRow.h"
 #include "ui/toolkit/LED.h"
 #include "ui/toolkit/Rack.h"
 #include "ui/toolkit/RackFonts.h"
@@ -37,13 +38,14 @@ class MicButton : public QAbstractButton {
 public:
     MicButton(LiveMic& live, qreal width) : m_live(live)
     {
-        setFixedSize(int(std::round(width)), 32);
+        setWidth(width);
         setToolTip(QStringLiteral("Mic on/off (Ctrl+Shift+M)"));
         setCursor(Qt::PointingHandCursor);
         m_led = new LED(false, Rack::current().red, 9, true, this);
         refresh();
     }
 
+    void setWidth(qreal width) { setFixedSize(int(std::round(width)), 32); }
     bool onAir() const { return m_live.onAir(); }
     bool badge() const { return m_live.onAir() && m_live.lowLatency(); }
 
@@ -130,7 +132,8 @@ private:
 /// One line of text that shrinks to 70 % of its size before it is cut.
 class StatusLine : public QWidget {
 public:
-    explicit StatusLine(qreal width) { setFixedSize(int(std::round(width)), 16); }
+    explicit StatusLine(qreal width) { setWidth(width); }
+    void setWidth(qreal width) { setFixedSize(int(std::round(width)), 16); }
     void set(const QString& text, bool onAir)
     {
         m_text = text;
@@ -192,7 +195,7 @@ LiveMixerPanel::LiveMixerPanel(LiveMic& live, PlayoutEngine& engine, HeadphoneOu
     connect(&m_live, &LiveMic::changed, this, &LiveMixerPanel::refresh);
     connect(&m_phones, &HeadphoneOut::changed, this, &LiveMixerPanel::refresh);
     connect(&m_engine.mixer(), &MixerState::mutedChanged, this, &LiveMixerPanel::refresh);
-    rebuild(stripWidth(0), faderHeight(0));
+    build();
 }
 
 QString LiveMixerPanel::monitorNote() const
@@ -231,13 +234,9 @@ bool LiveMixerPanel::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_scroll->viewport()) {
         const QSize room = static_cast<QResizeEvent*>(event)->size();
         const qreal sw = stripWidth(room.width());
-        // The rule's 150 points of room around the faders are less than the strips, keys and
-        // lines above and below take here: the faders give way, down to the rule's floor,
-        // so the whole stack shows; below that the stack scrolls.
-        const qreal fh =
-            std::max(std::min<qreal>(faderHeight(room.height()), room.height() - m_overhead), faderHeight(0));
-        if (sw != m_stripWidth || fh != m_faderHeight)
-            rebuild(sw, fh);
+        if (sw != m_stripWidth)
+            setStripWidth(sw);
+        m_stripRow->fit(room);
         m_content->setMinimumSize(m_stack->sizeHint());
     } else if (watched == m_content) {
         centreAtLeastHint(m_stack);
@@ -251,20 +250,29 @@ void LiveMixerPanel::toggleTalkover()
     m_live.setTalkover(!m_live.talkover());
 }
 
-void LiveMixerPanel::rebuild(qreal stripWidth, qreal faderHeight)
+qreal LiveMixerPanel::currentFaderHeight() const
 {
+    return m_stripRow->faderSize().height;
+}
+
+void LiveMixerPanel::setStripWidth(qreal width)
+{
+    m_stripWidth = width;
+    const qreal rowWidth = 4 * width + 18;
+    static_cast<MicButton*>(m_micButton)->setWidth(rowWidth);
+    for (ChannelStrip* strip : m_strips)
+        strip->setStripWidth(width);
+    static_cast<StatusLine*>(m_status)->setWidth(rowWidth);
+    m_stripRow->relayout();
+}
+
+void LiveMixerPanel::build()
+{
+    const qreal stripWidth = LiveMixerPanel::stripWidth(0);
     m_stripWidth = stripWidth;
-    m_faderHeight = faderHeight;
-    const qreal faderWidth = std::min<qreal>(stripWidth - 18, 64);
     const qreal rowWidth = 4 * stripWidth + 18;
     const SkinPalette& p = Rack::current();
 
-    // Later, not now: a resize can come in while the application walks its widgets (a
-    // new skin's style sheet), which must not find them gone.
-    if (m_stack) {
-        m_stack->hide();
-        m_stack->deleteLater();
-    }
     m_stack = new QWidget(m_content);
     auto* stack = new QVBoxLayout(m_stack);
     stack->setContentsMargins(0, 0, 0, 0);
@@ -309,7 +317,19 @@ void LiveMixerPanel::rebuild(qreal stripWidth, qreal faderHeight)
     connect(m_switches[2], &QAbstractButton::clicked, this, [this] { m_live.setUseFX(!m_live.useFX()); });
     stack->addLayout(switches);
 
-    auto* strips = new QHBoxLayout;
+    m_stripRow = new FaderRow([this](QSize room) {
+        // The rule's 150 points of room around the faders are less than the strips, keys and
+        // lines above and below take here: the faders give way, down to the rule's floor,
+        // so the whole stack shows; below that the stack scrolls.
+        return FaderRow::Size{
+            stripFaderWidth(room.width()),
+            std::max(std::min<qreal>(faderHeight(room.height()), room.height() - m_overhead),
+                     faderHeight(0))};
+    });
+    // The floor, until the panel is given its room.
+    m_stripRow->fit(QSize(0, 0));
+    const auto [faderWidth, faderHeight] = m_stripRow->faderSize();
+    QHBoxLayout* strips = m_stripRow->row();
     strips->setSpacing(6);
     strips->addStretch(1);
     MixerState& mixer = m_engine.mixer();
@@ -346,7 +366,7 @@ void LiveMixerPanel::rebuild(qreal stripWidth, qreal faderHeight)
     connect(m_strips[3]->muteButton(), &QAbstractButton::clicked, this, &LiveMixerPanel::toggleTalkover);
     strips->addWidget(m_strips[3], 0, Qt::AlignTop);
     strips->addStretch(1);
-    stack->addLayout(strips);
+    stack->addWidget(m_stripRow);
 
     auto* status = new StatusLine(rowWidth);
     status->setObjectName(QStringLiteral("liveMicStatus"));
@@ -357,7 +377,6 @@ void LiveMixerPanel::rebuild(qreal stripWidth, qreal faderHeight)
     refresh();
     m_overhead = m_stack->sizeHint().height() - faderHeight;
     centreAtLeastHint(m_stack);
-    m_stack->show();
 }
 
 void LiveMixerPanel::refresh()

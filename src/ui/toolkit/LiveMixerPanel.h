@@ -9,6 +9,7 @@ namespace quorvane {
 
 class ChannelStrip;
 class DAWButton;
+class FaderRow;
 class HeadphoneOut;
 class LED;
 class LiveMic;
@@ -42,13 +43,14 @@ public:
     VFader* dropFader() const { return m_drop; }
     bool showsLowLatencyBadge() const;
     qreal currentStripWidth() const { return m_stripWidth; }
-    qreal currentFaderHeight() const { return m_faderHeight; }
+    qreal currentFaderHeight() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void rebuild(qreal stripWidth, qreal faderHeight);
+    void build();
+    void setStripWidth(qreal width);
     void refresh();
     void toggleTalkover();
 
@@ -61,10 +63,10 @@ private:
     QWidget* m_micButton = nullptr;
     DAWButton* m_switches[3] = {};
     ChannelStrip* m_strips[4] = {};
+    FaderRow* m_stripRow = nullptr;
     VFader* m_drop = nullptr;
     QWidget* m_status = nullptr;
     qreal m_stripWidth = 0;
-    qreal m_faderHeight = 0;
     /// The stack's height beyond its faders'.
     qreal m_overhead = 0;
 };

@@ -4,6 +4,7 @@
 #include "ui/toolkit/BusFader.h"
 #include "ui/toolkit/CentredContent.h"
 #include "ui/toolkit/FaderGroup.h"
+#include "ui/toolkit/FaderRow.h"
 #include "ui/toolkit/PlayoutFaders.h"
 #include "ui/toolkit/Rack.h"
 #include "ui/toolkit/RackPanel.h"
@@ -55,7 +56,7 @@ StationMixerView::StationMixerView(PlayoutEngine& engine, LiveMic& live, QWidget
     m_content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     panel->setContent(m_content);
     m_content->installEventFilter(this);
-    rebuild(faderWidth(0), faderHeight(0));
+    build();
     connect(&m_liveMic, &LiveMic::changed, this, &StationMixerView::followTalkover);
 }
 
@@ -71,23 +72,33 @@ bool StationMixerView::eventFilter(QObject* watched, QEvent* event)
 {
     // The faders take their size from the room the panel gives its content.
     if (watched == m_content && event->type() == QEvent::Resize) {
-        const QSize room = static_cast<QResizeEvent*>(event)->size();
-        const qreal fw = faderWidth(room.width());
-        const qreal fh = faderHeight(room.height());
-        if (fw != m_width || fh != m_height)
-            rebuild(fw, fh);
+        m_row->fit(static_cast<QResizeEvent*>(event)->size());
         centreAtLeastHint(m_row);
     }
     return QWidget::eventFilter(watched, event);
 }
 
-void StationMixerView::rebuild(qreal width, qreal height)
+qreal StationMixerView::currentFaderWidth() const
 {
-    m_width = width;
-    m_height = height;
-    delete m_row;
-    m_row = new QWidget(m_content);
-    auto* row = new QHBoxLayout(m_row);
+    return m_row->faderSize().width;
+}
+
+qreal StationMixerView::currentFaderHeight() const
+{
+    return m_row->faderSize().height;
+}
+
+void StationMixerView::build()
+{
+    m_row = new FaderRow(
+        [](QSize room) {
+            return FaderRow::Size{faderWidth(room.width()), faderHeight(room.height())};
+        },
+        m_content);
+    // The floor, until the panel is given its room.
+    m_row->fit(QSize(0, 0));
+    const auto [width, height] = m_row->faderSize();
+    QHBoxLayout* row = m_row->row();
     row->setContentsMargins(0, 6, 0, 6);
     row->setSpacing(8);
 
@@ -140,7 +151,6 @@ void StationMixerView::rebuild(qreal width, qreal height)
     row->addWidget(playout, 0, Qt::AlignTop);
     row->addStretch(1);
     centreAtLeastHint(m_row);
-    m_row->show();
 }
 
 } // namespace quorvane

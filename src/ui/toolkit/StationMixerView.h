@@ -4,6 +4,7 @@
 
 namespace quorvane {
 
+class FaderRow;
 class LiveMic;
 class PlayoutEngine;
 class VFader;
@@ -23,8 +24,8 @@ public:
     static qreal faderHeight(qreal contentHeight);
 
     /// The sizes the faders are built at now.
-    qreal currentFaderWidth() const { return m_width; }
-    qreal currentFaderHeight() const { return m_height; }
+    qreal currentFaderWidth() const;
+    qreal currentFaderHeight() const;
     /// The LIVE MIC group's faders: MIC GAIN, VOICE CUT, RELEASE.
     VFader* liveFader(int index) const { return m_live[index]; }
 
@@ -32,16 +33,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void rebuild(qreal width, qreal height);
+    void build();
     void followTalkover();
 
     PlayoutEngine& m_engine;
     LiveMic& m_liveMic;
     VFader* m_live[3] = {};
     QWidget* m_content = nullptr;
-    QWidget* m_row = nullptr;
-    qreal m_width = 0;
-    qreal m_height = 0;
+    FaderRow* m_row = nullptr;
 };
 
 } // namespace quorvane

@@ -95,6 +95,16 @@ void VFader::setMeter(std::function<float()> level)
     update();
 }
 
+void VFader::setFaderSize(qreal faderWidth, qreal height)
+{
+    if (faderWidth == m_config.faderWidth && height == m_config.height)
+        return;
+    m_config.faderWidth = faderWidth;
+    m_config.height = height;
+    updateGeometry();
+    update();
+}
+
 QString VFader::readout() const
 {
     return FaderTaper::readout(m_config.taper, value(), m_config.range, m_config.unit, m_config.decimals,

@@ -42,6 +42,8 @@ public:
     void setMeter(std::function<float()> level);
 
     const Config& config() const { return m_config; }
+    /// A new width for the fader area and height for its travel, for a panel whose room changed.
+    void setFaderSize(qreal faderWidth, qreal height);
     float value() const { return m_get(); }
     QString readout() const;
     /// Moves the value 0.02 up or down in position under the fader's law (also the arrow keys).

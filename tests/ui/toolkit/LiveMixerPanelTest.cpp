@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace quorvane {
 namespace {
 
@@ -187,6 +189,36 @@ TEST_F(LiveMixerPanelTest, InTheSmallestWindowTheWholeStackStaysInView)
             EXPECT_TRUE(pane->viewport()->rect().contains(shown))
                 << part->objectName().toStdString() << " at " << shown.y() << "+" << shown.height() << " in "
                 << pane->viewport()->height();
+        }
+    }
+}
+
+TEST_F(LiveMixerPanelTest, TheStripsAndKeysFollowTheRoomBothWays)
+{
+    // One panel, narrowed and widened again: the strips, their faders and the key across
+    // them take each new room's sizes, as a panel built at that size would have them.
+    QWidget window;
+    window.resize(340, 560);
+    LiveMixerPanel panel(*live, *engine, *phones, &window);
+    panel.resize(340, 560);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    for (const QSize size : {QSize(278, 250), QSize(460, 700), QSize(340, 560)}) {
+        SCOPED_TRACE(size.width());
+        window.resize(size);
+        panel.resize(size);
+        settle();
+        const QSize room = panel.findChild<QScrollArea*>()->viewport()->size();
+        const qreal sw = LiveMixerPanel::stripWidth(room.width());
+        EXPECT_EQ(panel.currentStripWidth(), sw);
+        EXPECT_EQ(panel.micButton()->width(), int(std::round(4 * sw + 18)));
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(panel.strip(i)->width(), int(std::round(sw)));
+            const VFader* fader = panel.strip(i)->findChild<VFader*>();
+            ASSERT_TRUE(fader);
+            EXPECT_EQ(fader->config().faderWidth, LiveMixerPanel::stripFaderWidth(room.width()));
+            EXPECT_EQ(fader->config().height, panel.currentFaderHeight());
+            EXPECT_EQ(fader->size(), fader->sizeHint());
         }
     }
 }

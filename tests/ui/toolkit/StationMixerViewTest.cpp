@@ -16,6 +16,7 @@
 #include "../../voice/TestMic.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -97,10 +98,22 @@ TEST(StationMixerViewTest, FadersFollowTheRoomAndDriveTheStores)
                            view.liveFader(0)->capRect().center().toPoint());
         EXPECT_EQ(live.gainDB(), 0.0f);
 
+        // A new room resizes the faders in place: the one in hand keeps the focus, and every
+        // fader of the row, the playout ones inside their own widget too, takes the new size.
+        master->setFocus();
+        const QPointer<BusFader> held(master);
         view.resize(520, 200);
         QApplication::processEvents();
         EXPECT_EQ(view.currentFaderWidth(), 36);
         EXPECT_EQ(view.currentFaderHeight(), 80);
+        ASSERT_TRUE(held);
+        EXPECT_EQ(window.focusWidget(), held.data());
+        for (VFader* f : view.findChildren<VFader*>()) {
+            SCOPED_TRACE(f->config().label.toStdString());
+            EXPECT_EQ(f->config().faderWidth, 36);
+            EXPECT_EQ(f->config().height, 80);
+            EXPECT_EQ(f->size(), f->sizeHint());
+        }
     }
     test::resetSkin();
 }

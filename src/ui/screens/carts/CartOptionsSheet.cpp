@@ -91,6 +91,7 @@ CartOptionsSheet::CartOptionsSheet(CartBank& bank, int slot, std::function<void(
     column->setSpacing(14);
 
     m_title = StudioLabels::text(QString(), RackFonts::label(14, QFont::Black), skin.textPrimary);
+    m_title->setObjectName(QStringLiteral("titleLabel"));
     column->addWidget(m_title);
 
     column->addWidget(
@@ -129,15 +130,18 @@ CartOptionsSheet::CartOptionsSheet(CartBank& bank, int slot, std::function<void(
     column->addWidget(buildLevelRow());
 
     m_explanation = StudioLabels::text(QString(), RackFonts::system(12, QFont::Normal), skin.textDim);
+    m_explanation->setObjectName(QStringLiteral("explanationLabel"));
     m_explanation->setWordWrap(true);
     column->addWidget(m_explanation);
 
     auto* bottom = new QWidget;
     auto* bottomItems = StudioLabels::row(bottom, 8);
     m_cancel = StudioLabels::key(QStringLiteral("Cancel"), skin.amber, false);
+    m_cancel->setObjectName(QStringLiteral("cancelButton"));
     m_cancel->setAutoDefault(false);
     connect(m_cancel, &QPushButton::clicked, this, &CartOptionsSheet::runClose);
     m_save = StudioLabels::key(QStringLiteral("Save"), skin.green, true);
+    m_save->setObjectName(QStringLiteral("saveButton"));
     m_save->setDefault(true);
     connect(m_save, &QPushButton::clicked, this, &CartOptionsSheet::save);
     bottomItems->addWidget(m_cancel);
@@ -158,10 +162,12 @@ QWidget* CartOptionsSheet::buildLevelRow()
 {
     const SkinPalette& skin = Rack::current();
     m_levelRow = new QWidget;
+    m_levelRow->setObjectName(QStringLiteral("levelRow"));
     auto* items = StudioLabels::row(m_levelRow, 8);
     items->addWidget(StudioLabels::text(QStringLiteral("Music level"), RackFonts::system(12, QFont::Normal),
                                         skin.textDim));
     m_level = new QSlider(Qt::Horizontal);
+    m_level->setObjectName(QStringLiteral("levelSlider"));
     m_level->setRange(int(std::lround(kLowestLevel * kLevelSteps)),
                       int(std::lround(kHighestLevel * kLevelSteps)));
     RackTheme::rackTinted(m_level, skin.amber);
@@ -171,6 +177,7 @@ QWidget* CartOptionsSheet::buildLevelRow()
     });
     items->addWidget(m_level, 1);
     m_levelText = StudioLabels::text(QString(), RackFonts::label(11, QFont::DemiBold), skin.textPrimary);
+    m_levelText->setObjectName(QStringLiteral("levelLabel"));
     m_levelText->setFixedWidth(44);
     m_levelText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     items->addWidget(m_levelText);

@@ -42,16 +42,9 @@ public:
     void load();
     void save();
 
-    QLabel* titleLabel() const { return m_title; }
     const std::vector<DAWButton*>& fadeKeys() const { return m_fadeKeys; }
     /// In the order play over, duck, side-chain, pause.
     const std::vector<CartMusicChoice*>& musicChoices() const { return m_choices; }
-    QWidget* levelRow() const { return m_levelRow; }
-    QSlider* levelSlider() const { return m_level; }
-    QLabel* levelLabel() const { return m_levelText; }
-    QLabel* explanationLabel() const { return m_explanation; }
-    QPushButton* cancelButton() const { return m_cancel; }
-    QPushButton* saveButton() const { return m_save; }
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -26,6 +26,7 @@ CartProductionSection::CartProductionSection(CartRecorderState& state, StationID
     column->addWidget(StudioLabels::hairline());
     m_switch = new QCheckBox(
         QStringLiteral("Produce with intro \u00B7 bed \u00B7 outro (same as the Station ID recorder)"));
+    m_switch->setObjectName(QStringLiteral("productionSwitch"));
     RackToggleStyle::apply(m_switch, skin.violet);
     connect(m_switch, &QCheckBox::toggled, this, [this, reprocess = std::move(reprocess)](bool on) {
         m_state.produce = on;
@@ -35,6 +36,7 @@ CartProductionSection::CartProductionSection(CartRecorderState& state, StationID
     column->addWidget(m_switch, 0, Qt::AlignLeft);
 
     m_elements = new QWidget;
+    m_elements->setObjectName(QStringLiteral("elements"));
     auto* rows = new QVBoxLayout(m_elements);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(6);
@@ -60,6 +62,9 @@ CartProductionSection::CartProductionSection(CartRecorderState& state, StationID
             });
         rows->addWidget(m_rows[i]);
     }
+    m_rows[0]->setObjectName(QStringLiteral("introRow"));
+    m_rows[1]->setObjectName(QStringLiteral("bedRow"));
+    m_rows[2]->setObjectName(QStringLiteral("outroRow"));
     column->addWidget(m_elements);
 
     connect(&state, &CartRecorderState::changed, this, &CartProductionSection::refresh);

@@ -30,19 +30,13 @@ public:
                           Pickers& pickers, audio::SoundServer* sound, std::function<void()> reprocess,
                           QWidget* parent = nullptr);
 
-    QCheckBox* productionSwitch() const { return m_switch; }
-    /// The three rows, shown only while the switch is on.
-    QWidget* elements() const { return m_elements; }
-    ProductionElementRow* introRow() const { return m_rows[0]; }
-    ProductionElementRow* bedRow() const { return m_rows[1]; }
-    ProductionElementRow* outroRow() const { return m_rows[2]; }
-
 private:
     void refresh();
 
     CartRecorderState& m_state;
     StationIDProductionStore& m_store;
     QCheckBox* m_switch;
+    /// The three rows, shown only while the switch is on.
     QWidget* m_elements;
     ProductionElementRow* m_rows[3];
 };

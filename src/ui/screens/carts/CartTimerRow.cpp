@@ -101,6 +101,7 @@ CartTimerRow::CartTimerRow(CartTimerStore& store, CartBank& bank, const CartTime
     column->addWidget(buildRuleLine());
     column->addWidget(buildHoursLine());
     m_status = StudioLabels::text(QString(), RackFonts::label(10, QFont::DemiBold), Rack::current().amber);
+    m_status->setObjectName(QStringLiteral("statusLabel"));
     column->addWidget(m_status);
     follow(timer);
     // The field is filled as the row comes on screen; a list this screen stored reads back
@@ -114,20 +115,25 @@ QWidget* CartTimerRow::buildHeaderLine()
     auto* line = new QWidget;
     auto* items = StudioLabels::row(line, 8);
     m_enable = new DAWButton(QStringLiteral("ON"), true, skin.amber, 44);
+    m_enable->setObjectName(QStringLiteral("enableKey"));
     connect(m_enable, &QAbstractButton::clicked, this,
             [this] { edit([](CartTimer& t) { t.enabled = !t.enabled; }); });
     items->addWidget(m_enable);
     m_pad = StudioLabels::text(QString(), RackFonts::label(11, QFont::Black), skin.cyan);
+    m_pad->setObjectName(QStringLiteral("padLabel"));
     items->addWidget(m_pad);
     m_name = StudioLabels::text(QString(), RackFonts::system(12, QFont::Normal), skin.textPrimary);
+    m_name->setObjectName(QStringLiteral("nameLabel"));
     m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     items->addWidget(m_name, 1);
     m_test = StudioLabels::key(QStringLiteral("Test"), skin.green, false);
+    m_test->setObjectName(QStringLiteral("testButton"));
     m_test->setAutoDefault(false);
     m_test->setToolTip(QStringLiteral("Fire the pad now"));
     connect(m_test, &QPushButton::clicked, this, [this] { m_bank.trigger(m_timer.slot); });
     items->addWidget(m_test);
     m_delete = StudioLabels::key(QString(), skin.red, false);
+    m_delete->setObjectName(QStringLiteral("deleteButton"));
     m_delete->setAutoDefault(false);
     m_delete->setIcon(ScreenParts::glyph(RackGlyph::Kind::trash, skin.red, 14));
     m_delete->setIconSize(QSize(14, 14));
@@ -147,6 +153,7 @@ QWidget* CartTimerRow::buildRuleLine()
     auto* line = new QWidget;
     auto* items = StudioLabels::row(line, 8);
     m_mode = new QComboBox;
+    m_mode->setObjectName(QStringLiteral("modePicker"));
     m_mode->addItem(QStringLiteral("At minutes past each hour"));
     m_mode->addItem(QStringLiteral("Every N minutes"));
     m_mode->setFixedWidth(220);
@@ -158,6 +165,7 @@ QWidget* CartTimerRow::buildRuleLine()
     items->addWidget(m_mode);
 
     m_minutes = new QLineEdit;
+    m_minutes->setObjectName(QStringLiteral("minutesField"));
     m_minutes->setFixedWidth(160);
     m_minutes->setPlaceholderText(QStringLiteral("e.g. 0, 15, 30, 45"));
     connect(m_minutes, &QLineEdit::textChanged, this, &CartTimerRow::applyMinutesText);
@@ -168,6 +176,7 @@ QWidget* CartTimerRow::buildRuleLine()
     items->addWidget(m_minutesPast);
 
     m_interval = new QSpinBox;
+    m_interval->setObjectName(QStringLiteral("intervalBox"));
     m_interval->setRange(1, kMaxInterval);
     m_interval->setSingleStep(1);
     m_interval->setPrefix(QStringLiteral("every "));
@@ -189,16 +198,19 @@ QWidget* CartTimerRow::buildHoursLine()
     items->addWidget(
         StudioLabels::text(QStringLiteral("Hours"), RackFonts::system(12, QFont::Normal), skin.textDim));
     m_from = hourPicker("%02d:00");
+    m_from->setObjectName(QStringLiteral("fromHourPicker"));
     connect(m_from, &QComboBox::currentIndexChanged, this,
             [this](int hour) { edit([hour](CartTimer& t) { t.fromHour = hour; }); });
     items->addWidget(m_from);
     items->addWidget(
         StudioLabels::text(QStringLiteral("to"), RackFonts::system(12, QFont::Normal), skin.textDim));
     m_to = hourPicker("%02d:59");
+    m_to->setObjectName(QStringLiteral("toHourPicker"));
     connect(m_to, &QComboBox::currentIndexChanged, this,
             [this](int hour) { edit([hour](CartTimer& t) { t.toHour = hour; }); });
     items->addWidget(m_to);
     m_autoOnly = new QCheckBox(QStringLiteral("Only in AUTO"));
+    m_autoOnly->setObjectName(QStringLiteral("autoOnlySwitch"));
     RackToggleStyle::apply(m_autoOnly, skin.green);
     connect(m_autoOnly, &QCheckBox::toggled, this,
             [this](bool on) { edit([on](CartTimer& t) { t.onlyInAuto = on; }); });

@@ -44,19 +44,6 @@ public:
     /// Shows the timer as the store now holds it, with its status worked out again.
     void follow(const CartTimer& timer);
 
-    DAWButton* enableKey() const { return m_enable; }
-    QLabel* padLabel() const { return m_pad; }
-    QLabel* nameLabel() const { return m_name; }
-    QPushButton* testButton() const { return m_test; }
-    QPushButton* deleteButton() const { return m_delete; }
-    QComboBox* modePicker() const { return m_mode; }
-    QLineEdit* minutesField() const { return m_minutes; }
-    QSpinBox* intervalBox() const { return m_interval; }
-    QComboBox* fromHourPicker() const { return m_from; }
-    QComboBox* toHourPicker() const { return m_to; }
-    QCheckBox* autoOnlySwitch() const { return m_autoOnly; }
-    QLabel* statusLabel() const { return m_status; }
-
 protected:
     void paintEvent(QPaintEvent* event) override;
 

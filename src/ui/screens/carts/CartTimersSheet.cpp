@@ -60,15 +60,18 @@ CartTimersSheet::CartTimersSheet(const StationStores& stores, std::optional<int>
     auto* header = new QWidget;
     auto* headerItems = StudioLabels::row(header, 8);
     m_title = StudioLabels::text(title(focusSlot), RackFonts::label(14, QFont::Black), skin.textPrimary);
+    m_title->setObjectName(QStringLiteral("titleLabel"));
     headerItems->addWidget(m_title);
     headerItems->addStretch(1);
     m_master = new DAWButton(QStringLiteral("TIMERS ON"), true, skin.amber, 96);
+    m_master->setObjectName(QStringLiteral("masterKey"));
     connect(m_master, &QAbstractButton::clicked, this,
             [this] { m_stores.cartTimers.setEnabled(!m_stores.cartTimers.enabled()); });
     headerItems->addWidget(m_master);
     column->addWidget(header);
 
     m_explanation = StudioLabels::text(QString(), RackFonts::system(12, QFont::Normal), skin.textDim);
+    m_explanation->setObjectName(QStringLiteral("explanationLabel"));
     m_explanation->setWordWrap(true);
     column->addWidget(m_explanation);
 
@@ -86,6 +89,7 @@ CartTimersSheet::CartTimersSheet(const StationStores& stores, std::optional<int>
     m_list->setSpacing(10);
     m_empty = StudioLabels::text(QStringLiteral("No timers yet."), RackFonts::system(12, QFont::Normal),
                                  skin.textDim);
+    m_empty->setObjectName(QStringLiteral("emptyLabel"));
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setContentsMargins(20, 20, 20, 20);
     m_list->addWidget(m_empty);
@@ -97,6 +101,7 @@ CartTimersSheet::CartTimersSheet(const StationStores& stores, std::optional<int>
     auto* bottomItems = StudioLabels::row(bottom, 8);
     if (m_focus) {
         m_add = StudioLabels::key(QStringLiteral("Add Timer"), skin.amber, false);
+        m_add->setObjectName(QStringLiteral("addButton"));
         m_add->setIcon(ScreenParts::glyph(RackGlyph::Kind::plus, skin.amber, 12));
         m_add->setIconSize(QSize(12, 12));
         m_add->setAutoDefault(false);
@@ -105,6 +110,7 @@ CartTimersSheet::CartTimersSheet(const StationStores& stores, std::optional<int>
     }
     bottomItems->addStretch(1);
     m_done = StudioLabels::key(QStringLiteral("Done"), skin.green, true);
+    m_done->setObjectName(QStringLiteral("doneButton"));
     m_done->setDefault(true);
     connect(m_done, &QPushButton::clicked, this, &CartTimersSheet::runClose);
     bottomItems->addWidget(m_done);

@@ -43,14 +43,6 @@ public:
     /// Brings the rows and texts up to date with the stores.
     void refresh();
 
-    QLabel* titleLabel() const { return m_title; }
-    DAWButton* masterKey() const { return m_master; }
-    QLabel* explanationLabel() const { return m_explanation; }
-    QLabel* emptyLabel() const { return m_empty; }
-    QScrollArea* scrollArea() const { return m_scroll; }
-    QPushButton* addButton() const { return m_add; }
-    QPushButton* doneButton() const { return m_done; }
-
 private:
     /// Posted, so a row is never removed inside its own click.
     void removeLater(const QUuid& id);

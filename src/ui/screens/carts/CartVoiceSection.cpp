@@ -93,6 +93,7 @@ QWidget* CartVoiceSection::buildHeader()
     auto* preset = StudioLabels::key(QStringLiteral("Preset"), skin.amber, false);
     preset->setAutoDefault(false);
     m_presets = new QMenu(preset);
+    m_presets->setObjectName(QStringLiteral("presetMenu"));
     for (VoiceFXSettings::Preset p : VoiceFXSettings::kPresets)
         m_presets->addAction(presetTitle(p), this, [this, p] {
             // The preset's EQ is meant to be heard, so the radio voice comes on with it.
@@ -110,11 +111,13 @@ QWidget* CartVoiceSection::buildPauseRow()
 {
     const SkinPalette& skin = Rack::current();
     m_pauseRow = new QWidget;
+    m_pauseRow->setObjectName(QStringLiteral("pauseRow"));
     auto* items = StudioLabels::row(m_pauseRow, 8);
     QLabel* caption = StudioLabels::text(QStringLiteral("Longest pause kept"),
                                          RackFonts::system(12, QFont::Normal), skin.textDim);
     items->addWidget(caption);
     m_pause = new QSlider(Qt::Horizontal);
+    m_pause->setObjectName(QStringLiteral("pauseSlider"));
     caption->setBuddy(m_pause);
     m_pause->setRange(300, 2000);
     m_pause->setMaximumWidth(260);
@@ -125,6 +128,7 @@ QWidget* CartVoiceSection::buildPauseRow()
     connect(m_pause, &QSlider::sliderReleased, this, [this] { m_reprocess(); });
     items->addWidget(m_pause, 1);
     m_pauseText = StudioLabels::text(QString(), RackFonts::label(11, QFont::DemiBold), skin.textPrimary);
+    m_pauseText->setObjectName(QStringLiteral("pauseReadout"));
     m_pauseText->setFixedWidth(48);
     items->addWidget(m_pauseText);
     items->addStretch(1);
@@ -160,6 +164,9 @@ QWidget* CartVoiceSection::buildFaders()
         groupRows[g] = StudioLabels::row(m_groups[g], 6);
         items->addWidget(m_groups[g], 0, Qt::AlignTop);
     }
+    m_groups[0]->setObjectName(QStringLiteral("noiseGroup"));
+    m_groups[1]->setObjectName(QStringLiteral("radioGroup"));
+    m_groups[2]->setObjectName(QStringLiteral("boostGroup"));
     for (const Fader& row : faderRows) {
         VFader::Config c;
         c.label = QString::fromLatin1(row.label);
@@ -205,11 +212,13 @@ QWidget* CartVoiceSection::buildEffects()
         m_effects.emplace_back(toggle, field);
     }
     m_apply = StudioLabels::key(QStringLiteral("Apply Sound"), skin.amber, true);
+    m_apply->setObjectName(QStringLiteral("applyButton"));
     m_apply->setAutoDefault(false);
     m_apply->setToolTip(QStringLiteral("Hear the take with the faders as they are now"));
     connect(m_apply, &QPushButton::clicked, this, [this] { m_reprocess(); });
     column->addWidget(m_apply);
     m_busy = new QProgressBar;
+    m_busy->setObjectName(QStringLiteral("busy"));
     m_busy->setRange(0, 0);
     m_busy->setTextVisible(false);
     m_busy->setFixedSize(60, 6);

@@ -36,18 +36,9 @@ public:
 
     /// The key with that title ("NOISE CLEAN", …, "NO DEAD AIR").
     DAWButton* key(const QString& title) const;
-    QMenu* presetMenu() const { return m_presets; }
-    QWidget* pauseRow() const { return m_pauseRow; }
-    QSlider* pauseSlider() const { return m_pause; }
-    QLabel* pauseReadout() const { return m_pauseText; }
     VFader* fader(const QString& label) const;
-    QWidget* noiseGroup() const { return m_groups[0]; }
-    QWidget* radioGroup() const { return m_groups[1]; }
-    QWidget* boostGroup() const { return m_groups[2]; }
     /// "Reverb", "Echo" or "Chorus".
     QCheckBox* effect(const QString& text) const;
-    QPushButton* applyButton() const { return m_apply; }
-    QProgressBar* busy() const { return m_busy; }
 
 private:
     QWidget* buildHeader();

@@ -117,10 +117,14 @@ CartWallView::CartWallView(CartBank& bank, CartLoader& loader, NowPlayingCenter&
         QStringLiteral("RIGHT-CLICK A PAD: AUDITION \u00B7 ENTRY & DUCKING \u00B7 RECORD \u00B7 AUTO-FIRE"),
         RackFonts::label(8, QFont::DemiBold), hintColor, 0.7);
     m_timersKey = new DAWButton(QStringLiteral("TIMERS"), false, skin.amber);
+    m_timersKey->setObjectName(QStringLiteral("timersButton"));
     m_timersKey->setToolTip(QStringLiteral("Pads that fire on their own at set times"));
     m_nowPlayingKey = new DAWButton(QStringLiteral("NOW PLAYING"), false, skin.cyan);
+    m_nowPlayingKey->setObjectName(QStringLiteral("nowPlayingButton"));
     m_loaded = dimLabel(QString(), RackFonts::label(10, QFont::DemiBold));
+    m_loaded->setObjectName(QStringLiteral("loadedLabel"));
     m_stopAll = new QPushButton(QStringLiteral("STOP ALL"));
+    m_stopAll->setObjectName(QStringLiteral("stopAllButton"));
     RackButtonStyle::apply(m_stopAll, skin.red);
     bar->addWidget(hint, 1);
     bar->addWidget(m_timersKey);

@@ -47,12 +47,6 @@ public:
 
     const std::vector<CartPageKey*>& pageKeys() const { return m_keys; }
     const std::vector<CartButton*>& pads() const { return m_pads; }
-    DAWButton* timersButton() const { return m_timersKey; }
-    DAWButton* nowPlayingButton() const { return m_nowPlayingKey; }
-    QLabel* loadedLabel() const { return m_loaded; }
-    QPushButton* stopAllButton() const { return m_stopAll; }
-    /// The audition player's answer to a pad's audition entry; hidden while there is none.
-    QLabel* auditionNote() const { return m_auditionNote; }
 
 Q_SIGNALS:
     /// The pad asks for its entry and ducking sheet, its recorder sheet or its timers.
@@ -85,6 +79,7 @@ private:
     DAWButton* m_nowPlayingKey;
     QLabel* m_loaded;
     QPushButton* m_stopAll;
+    /// The audition player's answer to a pad's audition entry; hidden while there is none.
     QLabel* m_auditionNote;
 };
 

@@ -33,11 +33,13 @@ LibraryBrowserView::LibraryBrowserView(LibraryStore& library, AutoDJ& dj, QWidge
 
     auto* filters = new QHBoxLayout;
     m_categories = new QComboBox;
+    m_categories->setObjectName(QStringLiteral("categoryMenu"));
     m_categories->setAccessibleName(QStringLiteral("Category"));
     m_categories->setMaximumWidth(240);
     m_categories->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     RackTheme::rackTinted(m_categories, skin.violet);
     m_search = new QLineEdit;
+    m_search->setObjectName(QStringLiteral("searchField"));
     m_search->setPlaceholderText(QStringLiteral("Search"));
     m_search->setAccessibleName(m_search->placeholderText());
     m_search->setMaximumWidth(180);
@@ -59,6 +61,7 @@ LibraryBrowserView::LibraryBrowserView(LibraryStore& library, AutoDJ& dj, QWidge
                                       {QStringLiteral("LENGTH"), 58}}));
 
     m_list = new OnAirList;
+    m_list->setObjectName(QStringLiteral("list"));
     m_list->setAccessibleName(QStringLiteral("Library Feed"));
     m_list->setModel(m_model);
     m_list->setItemDelegate(new LibraryTrackDelegate(m_list));

@@ -22,9 +22,6 @@ class LibraryBrowserView : public QWidget {
 public:
     LibraryBrowserView(LibraryStore& library, AutoDJ& dj, QWidget* parent = nullptr);
 
-    QComboBox* categoryMenu() const { return m_categories; }
-    QLineEdit* searchField() const { return m_search; }
-    QListView* list() const { return m_list; }
     LibraryTrackModel* model() const { return m_model; }
 
 private:

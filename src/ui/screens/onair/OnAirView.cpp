@@ -24,6 +24,7 @@ OnAirView::OnAirView(const StationStores& stores, QWidget* parent) : QWidget(par
     auto* wall = new CartWallView(stores.carts, stores.cartLoader, stores.nowPlaying, stores.cartTimers,
                                   stores.cuePlayer, m_pickers, this);
     m_cartWall = wall;
+    m_cartWall->setObjectName(QStringLiteral("cartWall"));
     m_libraryBrowser = new LibraryBrowserView(stores.library, stores.dj, this);
     m_stationMixer = new StationMixerView(stores.engine, stores.liveMic, this);
     // The pads' sheets close only through their own actions.

@@ -29,12 +29,6 @@ public:
     /// the width, kept between 270 and 380; the queue and the cart wall share the rest.
     static Frames frames(QSizeF size);
 
-    QWidget* queue() const { return m_queue; }
-    QWidget* liveMixer() const { return m_liveMixer; }
-    QWidget* cartWall() const { return m_cartWall; }
-    QWidget* libraryBrowser() const { return m_libraryBrowser; }
-    QWidget* stationMixer() const { return m_stationMixer; }
-
 protected:
     void resizeEvent(QResizeEvent* event) override;
 

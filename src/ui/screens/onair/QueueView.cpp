@@ -92,13 +92,17 @@ QueueView::QueueView(AutoDJ& dj, QWidget* parent)
 
     auto* top = new QHBoxLayout;
     m_header = textLabel(QString(), RackFonts::label(10, QFont::DemiBold), skin.textDim, 1);
+    m_header->setObjectName(QStringLiteral("header"));
     m_fill = new QPushButton(QStringLiteral("FILL"));
+    m_fill->setObjectName(QStringLiteral("fillButton"));
     RackButtonStyle::apply(m_fill, skin.amber);
     m_fill->setToolTip(QStringLiteral("Add tracks from the current hour's clock"));
     m_rebuild = new QPushButton(QStringLiteral("REBUILD"));
+    m_rebuild->setObjectName(QStringLiteral("rebuildButton"));
     RackButtonStyle::apply(m_rebuild, skin.amber);
     m_rebuild->setToolTip(QStringLiteral("Throw away auto-generated items and regenerate from the clock"));
     m_clear = new QPushButton(QStringLiteral("CLEAR"));
+    m_clear->setObjectName(QStringLiteral("clearButton"));
     RackButtonStyle::apply(m_clear, skin.red);
     top->addWidget(m_header);
     top->addStretch(1);
@@ -117,6 +121,7 @@ QueueView::QueueView(AutoDJ& dj, QWidget* parent)
                                     {QStringLiteral("TYPE"), 70},
                                     {QStringLiteral("LENGTH"), 52}}));
     m_list = new OnAirList;
+    m_list->setObjectName(QStringLiteral("list"));
     m_list->setModel(m_model);
     m_list->setItemDelegate(new QueueRow(m_list));
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -130,6 +135,7 @@ QueueView::QueueView(AutoDJ& dj, QWidget* parent)
     column->addWidget(m_rows, 1);
 
     m_empty = new QWidget;
+    m_empty->setObjectName(QStringLiteral("emptyState"));
     m_empty->setAcceptDrops(true);
     m_empty->installEventFilter(this);
     auto* empty = new QVBoxLayout(m_empty);

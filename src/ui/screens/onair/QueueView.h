@@ -31,12 +31,6 @@ public:
     /// "N TRACKS · m:ss".
     static QString headerText(const std::vector<QueueItem>& queue);
 
-    QLabel* header() const { return m_header; }
-    QPushButton* fillButton() const { return m_fill; }
-    QPushButton* rebuildButton() const { return m_rebuild; }
-    QPushButton* clearButton() const { return m_clear; }
-    QListView* list() const { return m_list; }
-    QWidget* emptyState() const { return m_empty; }
     /// The menu of the row's item (the caller owns it).
     QMenu* rowMenu(int row, QWidget* parent);
     /// The list's own reordering: the item with `id` to `destination`, counted in the queue

@@ -49,6 +49,7 @@ EventsView::EventsView(TimedEventStore& store, LibraryStore& library, AutoDJ& dj
     about->setWordWrap(true);
     header->addWidget(about, 1);
     m_newEvent = ScreenParts::key(QStringLiteral("+ New Event"), skin.violet, true, content);
+    m_newEvent->setObjectName(QStringLiteral("newEventButton"));
     connect(m_newEvent, &QPushButton::clicked, &m_store, &TimedEventStore::addNewEvent);
     header->addWidget(m_newEvent, 0, Qt::AlignVCenter);
     column->addLayout(header);

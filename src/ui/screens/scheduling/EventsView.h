@@ -29,7 +29,6 @@ class EventsView : public QWidget {
 public:
     EventsView(TimedEventStore& store, LibraryStore& library, AutoDJ& dj, QWidget* parent = nullptr);
 
-    QPushButton* newEventButton() const { return m_newEvent; }
     bool showsEmptyState() const;
     /// The rows in the store's order.
     const std::vector<EventRow*>& rows() const { return m_rows; }

@@ -56,13 +56,17 @@ ScheduleView::ScheduleView(ClockStore& store, LibraryStore& library, Pickers* pi
     auto* toolbar = new QHBoxLayout;
     toolbar->setSpacing(6);
     m_export = ScreenParts::key(QStringLiteral("Export…"), skin.cyan, false, content);
+    m_export->setObjectName(QStringLiteral("exportButton"));
     m_export->setToolTip(
         QStringLiteral("Save the current schedule as a text file — a backup, or to edit by hand."));
     m_import = ScreenParts::key(QStringLiteral("Import…"), skin.cyan, false, content);
+    m_import->setObjectName(QStringLiteral("importButton"));
     m_import->setToolTip(QStringLiteral(
         "Load a schedule from a text file, matching clock names to the hour clocks you already have."));
     m_exampleWeek = ScreenParts::key(QStringLiteral("Example Week…"), skin.violet, false, content);
+    m_exampleWeek->setObjectName(QStringLiteral("exampleWeekButton"));
     m_wholeWeek = ScreenParts::key(QStringLiteral("Whole Week… ▾"), skin.textPrimary, false, content);
+    m_wholeWeek->setObjectName(QStringLiteral("wholeWeekButton"));
     auto* wholeWeekMenu = new QMenu(m_wholeWeek);
     connect(wholeWeekMenu, &QMenu::aboutToShow, this, [this, wholeWeekMenu] {
         fillChoices(wholeWeekMenu, [this](std::optional<int64_t> id) { m_store.setWholeWeek(id); });
@@ -82,6 +86,7 @@ ScheduleView::ScheduleView(ClockStore& store, LibraryStore& library, Pickers* pi
     m_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_grid = new ScheduleGrid(m_store, m_area);
+    m_grid->setObjectName(QStringLiteral("grid"));
     m_area->setWidget(m_grid);
     m_pages->addWidget(new ListWell(m_area, m_pages));
     m_pages->addWidget(buildEmptyNotice());

@@ -55,12 +55,6 @@ public:
     QMenu* dayMenu(int day);
     QMenu* hourMenu(int hour);
 
-    ScheduleGrid* grid() const { return m_grid; }
-    QScrollArea* gridArea() const { return m_area; }
-    QPushButton* exportButton() const { return m_export; }
-    QPushButton* importButton() const { return m_import; }
-    QPushButton* exampleWeekButton() const { return m_exampleWeek; }
-    QPushButton* wholeWeekButton() const { return m_wholeWeek; }
     /// True while the empty notice stands in for the grid.
     bool showsEmptyNotice() const;
 

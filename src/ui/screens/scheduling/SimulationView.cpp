@@ -36,12 +36,15 @@ SimulationView::SimulationView(HourClock clock, const LibraryStore& library, con
     auto* header = new QHBoxLayout;
     m_title = ScreenParts::label(QStringLiteral("SIMULATED HOUR — ") + m_clock.name.toUpper(),
                                  RackFonts::label(13, QFont::Bold), skin.cyan, this);
+    m_title->setObjectName(QStringLiteral("simulationTitle"));
     header->addWidget(m_title, 1);
     m_runAgain = new QPushButton(QStringLiteral("Run Again"), this);
+    m_runAgain->setObjectName(QStringLiteral("runAgainButton"));
     RackButtonStyle::apply(m_runAgain, skin.cyan);
     m_runAgain->setAutoDefault(false);
     header->addWidget(m_runAgain);
     m_done = new QPushButton(QStringLiteral("Done"), this);
+    m_done->setObjectName(QStringLiteral("doneButton"));
     RackButtonStyle::apply(m_done, skin.cyan, true);
     m_done->setDefault(true);
     header->addWidget(m_done);
@@ -80,6 +83,7 @@ void SimulationView::run()
     m_warnings = nullptr;
     if (!m_result.warnings.isEmpty()) {
         m_warnings = new QWidget(this);
+        m_warnings->setObjectName(QStringLiteral("warningsBlock"));
         auto* block = new QVBoxLayout(m_warnings);
         block->setContentsMargins(0, 0, 0, 0);
         block->setSpacing(3);

@@ -28,11 +28,6 @@ public:
     /// Plans the hour again (new picks) and shows it.
     void run();
 
-    QLabel* title() const { return m_title; }
-    QPushButton* runAgainButton() const { return m_runAgain; }
-    QPushButton* doneButton() const { return m_done; }
-    /// The warnings block; null while there are none.
-    QWidget* warningsBlock() const { return m_warnings; }
     /// One row per line, in order.
     const QList<QWidget*>& rows() const { return m_rows; }
 
@@ -50,6 +45,7 @@ private:
     QPushButton* m_runAgain;
     QPushButton* m_done;
     QVBoxLayout* m_column;
+    /// The warnings block; null while there are none.
     QWidget* m_warnings = nullptr;
     QVBoxLayout* m_lines;
     QList<QWidget*> m_rows;

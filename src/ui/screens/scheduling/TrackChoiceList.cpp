@@ -23,6 +23,8 @@ TrackChoiceList::TrackChoiceList(std::vector<Track> tracks,
     m_texts.reserve(qsizetype(m_sorted.size()));
     for (const Track& track : m_sorted)
         m_texts.append(SchedulingRules::trackText(track));
+    m_any->setObjectName(QStringLiteral("anyTrackButton"));
+    m_rows->setObjectName(QStringLiteral("rows"));
     setFixedSize(360, 420);
     setFrameShape(QFrame::StyledPanel);
     setAutoFillBackground(true);

@@ -27,8 +27,6 @@ public:
                     QWidget* parent = nullptr);
 
     QLineEdit* searchField() const { return m_search; }
-    QPushButton* anyTrackButton() const { return m_any; }
-    QListView* rows() const { return m_rows; }
     /// The tracks shown now, in order.
     const std::vector<const Track*>& shown() const { return m_shown; }
     /// Chooses the shown row at `row` (what a click on it does).

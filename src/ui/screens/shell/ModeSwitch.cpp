@@ -31,8 +31,6 @@ public:
         m_lamp->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
 
-    LED* lamp() const { return m_lamp; }
-
     void setSelected(bool selected, bool pulsing)
     {
         m_lamp->setOn(selected);
@@ -89,11 +87,6 @@ private:
     bool m_selected = false;
 };
 
-int cellIndex(PlayoutEngine::Mode mode)
-{
-    return mode == PlayoutEngine::Mode::automatic ? 1 : 0;
-}
-
 } // namespace
 
 ModeSwitch::ModeSwitch(Mode mode, QWidget* parent) : KeyTray(parent), m_mode(mode)
@@ -101,6 +94,8 @@ ModeSwitch::ModeSwitch(Mode mode, QWidget* parent) : KeyTray(parent), m_mode(mod
     const SkinPalette& skin = Rack::current();
     m_cells[0] = new ModeCell(QStringLiteral("MANUAL"), skin.textDim, this);
     m_cells[1] = new ModeCell(QStringLiteral("AUTO"), skin.green, this);
+    m_cells[0]->setObjectName(QStringLiteral("manualCell"));
+    m_cells[1]->setObjectName(QStringLiteral("autoCell"));
     for (int i = 0; i < 2; ++i) {
         addKey(m_cells[i]);
         const Mode cellMode = i == 1 ? Mode::automatic : Mode::manual;
@@ -116,16 +111,6 @@ void ModeSwitch::setMode(Mode mode)
         return;
     m_mode = mode;
     follow();
-}
-
-QAbstractButton* ModeSwitch::cell(Mode mode) const
-{
-    return m_cells[cellIndex(mode)];
-}
-
-LED* ModeSwitch::lamp(Mode mode) const
-{
-    return static_cast<ModeCell*>(m_cells[cellIndex(mode)])->lamp();
 }
 
 void ModeSwitch::follow()

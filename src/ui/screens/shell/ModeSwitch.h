@@ -7,8 +7,6 @@
 
 namespace quorvane {
 
-class LED;
-
 /// The MANUAL/AUTO switch: two cells in a tray, the one matching the mode shown lit, the
 /// AUTO lamp breathing while AUTO is on. A click on either cell asks for its mode by
 /// modeChosen(), also when that cell is already selected; the owner decides what happens.
@@ -21,9 +19,6 @@ public:
 
     Mode mode() const { return m_mode; }
     void setMode(Mode mode);
-    /// The cell for a mode (MANUAL left, AUTO right).
-    QAbstractButton* cell(Mode mode) const;
-    LED* lamp(Mode mode) const;
 
 Q_SIGNALS:
     void modeChosen(quorvane::PlayoutEngine::Mode mode);

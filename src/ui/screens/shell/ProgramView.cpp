@@ -16,8 +16,11 @@ ProgramView::ProgramView(const StationStores& stores, QWidget* parent) : QWidget
     connect(this, &ProgramView::listWidthChanged, editor,
             [editor](qreal width) { editor->setListWidth(int(width)); });
     m_clockEditor = editor;
+    m_clockEditor->setObjectName(QStringLiteral("clockEditor"));
     m_schedule = new ScheduleView(stores.clocks, stores.library, nullptr, this);
+    m_schedule->setObjectName(QStringLiteral("schedule"));
     m_events = new EventsView(stores.events, stores.library, stores.dj, this);
+    m_events->setObjectName(QStringLiteral("events"));
 }
 
 ProgramView::Frames ProgramView::frames(QSizeF size)

@@ -26,9 +26,6 @@ public:
     /// The panes' frames in a space of `size` points.
     static Frames frames(QSizeF size);
 
-    QWidget* clockEditor() const { return m_clockEditor; }
-    QWidget* schedule() const { return m_schedule; }
-    QWidget* events() const { return m_events; }
     qreal listWidth() const { return m_listWidth; }
 
 Q_SIGNALS:

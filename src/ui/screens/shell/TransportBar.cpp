@@ -86,6 +86,7 @@ QWidget* TransportBar::buildControls()
     stack->setSpacing(7);
 
     m_mode = new ModeSwitch(m_stores.engine.mode(), column);
+    m_mode->setObjectName(QStringLiteral("modeSwitch"));
     // The switch never writes the engine's mode itself: the Auto DJ does, also when the
     // cell already selected is clicked again (AUTO then refills and starts an idle engine).
     connect(m_mode, &ModeSwitch::modeChosen, this, [this](PlayoutEngine::Mode mode) {
@@ -119,7 +120,9 @@ QWidget* TransportBar::buildMeterColumn()
     stack->setSpacing(6);
     m_meter = new MasterMeterView(m_stores.engine.master(), column);
     m_clock = new ClockLine(m_stores.clocks, column);
+    m_clock->setObjectName(QStringLiteral("clockLine"));
     m_cart = new CartLine(m_stores.nowPlaying, column);
+    m_cart->setObjectName(QStringLiteral("cartLine"));
     stack->addWidget(m_meter);
     stack->addWidget(m_clock);
     stack->addWidget(m_cart);

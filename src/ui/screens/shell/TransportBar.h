@@ -25,18 +25,7 @@ class TransportBar : public RackPanel {
 public:
     explicit TransportBar(const StationStores& stores, QWidget* parent = nullptr);
 
-    /// The status line: "DEAD AIR" while dead air is reported, else the engine's status,
-    /// hidden when both say nothing.
-    QLabel* statusLine() const { return m_statusLine; }
-    ModeSwitch* modeSwitch() const { return m_mode; }
-    TransportKey* micKey() const { return m_mic; }
-    TransportKey* stopKey() const { return m_stop; }
-    TransportKey* playKey() const { return m_play; }
     TransportDeck* deck(int index) const { return m_decks[index]; }
-    MasterMeterView* meter() const { return m_meter; }
-    ClockLine* clockLine() const { return m_clock; }
-    CartLine* cartLine() const { return m_cart; }
-    QShortcut* micShortcut() const { return m_micShortcut; }
 
     /// The STOP key: a 1 s fade, MANUAL, and nothing announced as playing; the queue stays.
     void stop();
@@ -62,6 +51,8 @@ private:
     MasterMeterView* m_meter = nullptr;
     ClockLine* m_clock = nullptr;
     CartLine* m_cart = nullptr;
+    /// The status line: "DEAD AIR" while dead air is reported, else the engine's status,
+    /// hidden when both say nothing.
     QLabel* m_statusLine = nullptr;
     QShortcut* m_micShortcut = nullptr;
 };

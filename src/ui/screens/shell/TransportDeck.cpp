@@ -79,6 +79,7 @@ TransportDeck::TransportDeck(const QString& name, int index, DeckState& deck, Mi
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(6);
     m_headline = new DeckHeadline(name, rows);
+    m_headline->setObjectName(QStringLiteral("headline"));
     m_meter = new VUMeter(24, rows);
     m_meter->setFixedHeight(8);
     m_progress = new ThinProgress(rows);

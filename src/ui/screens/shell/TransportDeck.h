@@ -37,7 +37,6 @@ public:
 
     const DeckDisplay& shown() const { return m_shown; }
     bool targeted() const { return m_targeted; }
-    DeckHeadline* headline() const { return m_headline; }
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;

@@ -38,6 +38,7 @@ TransportKey::TransportKey(const QString& title, RackGlyph::Kind icon, const QCo
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_lamp = new LED(false, color, kLamp, false, this);
+    m_lamp->setObjectName(QStringLiteral("lamp"));
     m_lamp->setAttribute(Qt::WA_TransparentForMouseEvents);
     layoutContent();
 }

@@ -24,7 +24,6 @@ public:
     void setLit(bool lit);
     bool isLit() const { return m_lit; }
     void setPulsing(bool pulsing);
-    LED* lamp() const { return m_lamp; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

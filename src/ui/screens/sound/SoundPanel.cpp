@@ -3,6 +3,7 @@
 #include "playout/StationFXStore.h"
 #include "ui/screens/sound/PresetGrid.h"
 #include "ui/toolkit/DAWButton.h"
+#include "ui/toolkit/FaderRow.h"
 #include "ui/toolkit/Rack.h"
 #include "ui/toolkit/RackButtonStyle.h"
 #include "ui/toolkit/RackEnvironment.h"
@@ -89,7 +90,7 @@ SoundPanel::SoundPanel(StationFXStore& store, Config config, QWidget* parent)
 
     m_content->installEventFilter(this);
     connect(&m_store, &StationFXStore::settingsChanged, this, &SoundPanel::refresh);
-    rebuildFaders(faderWidth(0, int(m_config.faders.size())), faderHeight(0));
+    buildFaders();
     refresh();
 }
 
@@ -109,11 +110,7 @@ QSize SoundPanel::contentSize() const
 bool SoundPanel::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_content && event->type() == QEvent::Resize) {
-        const QSize room = static_cast<QResizeEvent*>(event)->size();
-        const qreal fw = faderWidth(room.width(), int(m_config.faders.size()));
-        const qreal fh = faderHeight(room.height());
-        if (fw != m_fw || fh != m_fh)
-            rebuildFaders(fw, fh);
+        m_row->fit(static_cast<QResizeEvent*>(event)->size());
         place();
     }
     return QWidget::eventFilter(watched, event);
@@ -135,16 +132,28 @@ void SoundPanel::place()
     m_row->setGeometry((w - row.width()) / 2, y, row.width(), row.height());
 }
 
-void SoundPanel::rebuildFaders(qreal width, qreal height)
+qreal SoundPanel::currentFaderWidth() const
 {
-    m_fw = width;
-    m_fh = height;
-    delete m_row;
-    m_faders.clear();
-    m_row = new QWidget(m_content);
+    return m_row->faderSize().width;
+}
+
+qreal SoundPanel::currentFaderHeight() const
+{
+    return m_row->faderSize().height;
+}
+
+void SoundPanel::buildFaders()
+{
+    m_row = new FaderRow(
+        [count = int(m_config.faders.size())](QSize room) {
+            return FaderRow::Size{faderWidth(room.width(), count), faderHeight(room.height())};
+        },
+        m_content);
     m_row->setObjectName(QStringLiteral("faderRow"));
-    auto* row = new QHBoxLayout(m_row);
-    row->setContentsMargins(0, 0, 0, 0);
+    // The floor, until the panel is given its room.
+    m_row->fit(QSize(0, 0));
+    const auto [width, height] = m_row->faderSize();
+    QHBoxLayout* row = m_row->row();
     row->setSpacing(kFaderGap);
     const SkinPalette& skin = Rack::current();
     for (const Fader& f : m_config.faders) {
@@ -168,7 +177,6 @@ void SoundPanel::rebuildFaders(qreal width, qreal height)
     }
     m_row->setEnabled(m_store.settings().*m_config.on);
     place();
-    m_row->show();
 }
 
 void SoundPanel::refresh()

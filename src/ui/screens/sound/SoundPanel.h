@@ -15,6 +15,7 @@ class QPushButton;
 namespace quorvane {
 
 class DAWButton;
+class FaderRow;
 class PresetGrid;
 class StationFXStore;
 class VFader;
@@ -64,8 +65,8 @@ public:
 
     const std::vector<VFader*>& faders() const { return m_faders; }
     VFader* fader(const QString& label) const;
-    qreal currentFaderWidth() const { return m_fw; }
-    qreal currentFaderHeight() const { return m_fh; }
+    qreal currentFaderWidth() const;
+    qreal currentFaderHeight() const;
     /// The panel content's size, which the fader sizes come from.
     QSize contentSize() const;
 
@@ -73,7 +74,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void rebuildFaders(qreal width, qreal height);
+    void buildFaders();
     void place();
     void refresh();
 
@@ -85,10 +86,8 @@ private:
     QLabel* m_presetLabel = nullptr;
     QPushButton* m_reset = nullptr;
     PresetGrid* m_grid = nullptr;
-    QWidget* m_row = nullptr;
+    FaderRow* m_row = nullptr;
     std::vector<VFader*> m_faders;
-    qreal m_fw = 0;
-    qreal m_fh = 0;
 };
 
 } // namespace quorvane

@@ -2,6 +2,7 @@
 
 #include "ui/screens/studio/FXBank.h"
 #include "ui/screens/studio/StudioLabels.h"
+#include "ui/toolkit/FaderRow.h"
 #include "ui/toolkit/Rack.h"
 #include "ui/toolkit/RackButtonStyle.h"
 #include "ui/toolkit/RackEnvironment.h"
@@ -31,7 +32,7 @@ constexpr int kRowGap = 12;
 
 using Settings = VoiceFXSettings;
 
-struct FaderRow {
+struct BankFader {
     int bank;
     const char* label;
     float Settings::*field;
@@ -44,7 +45,7 @@ struct FaderRow {
 };
 
 // The reset values are the settings' defaults (the Warm Radio voice for the tone faders).
-const FaderRow kFaders[] = {
+const BankFader kFaders[] = {
     {0, "NOISE REMOVAL", &Settings::noiseReduction, {0, 1}, "", 1, true, nullptr},
     {0, "LOW CUT", &Settings::lowCutHz, {40, 200}, "Hz", 0, false, nullptr},
     {1, "BASS", &Settings::bassDB, {-6, 12}, "dB", 1, false, nullptr},
@@ -116,6 +117,7 @@ FXPanel::FXPanel(VoiceFXStore& store, QWidget* parent) : QWidget(parent), m_stor
     group->addWidget(addToggle(QStringLiteral("Delay"), &Settings::delayOn, skin.violet));
     group->addWidget(addToggle(QStringLiteral("Reverb"), &Settings::reverbOn, skin.violet));
     m_room = new QComboBox;
+    m_room->setObjectName(QStringLiteral("roomChoice"));
     for (const char* text : kRoomTexts)
         m_room->addItem(QString::fromUtf8(text));
     m_room->setMaximumWidth(140);
@@ -143,7 +145,7 @@ FXPanel::FXPanel(VoiceFXStore& store, QWidget* parent) : QWidget(parent), m_stor
     m_scroll->viewport()->installEventFilter(this);
     m_content->installEventFilter(this);
     connect(&m_store, &VoiceFXStore::settingsChanged, this, &FXPanel::refresh);
-    rebuildBanks(faderWidth(0), faderHeight(0));
+    buildBanks();
     refresh();
 }
 
@@ -191,11 +193,7 @@ bool FXPanel::eventFilter(QObject* watched, QEvent* event)
     if (event->type() != QEvent::Resize)
         return QWidget::eventFilter(watched, event);
     if (watched == m_scroll->viewport()) {
-        const QSize room = static_cast<QResizeEvent*>(event)->size();
-        const qreal fw = faderWidth(room.width());
-        const qreal fh = faderHeight(room.height());
-        if (fw != m_fw || fh != m_fh)
-            rebuildBanks(fw, fh);
+        m_row->fit(static_cast<QResizeEvent*>(event)->size());
         m_content->setMinimumHeight(m_top->sizeHint().height() + kRowGap + m_row->sizeHint().height());
     } else if (watched == m_content) {
         place();
@@ -215,29 +213,36 @@ void FXPanel::place()
     m_row->setGeometry((w - rowWidth) / 2, topHeight + kRowGap, rowWidth, need.height());
 }
 
-void FXPanel::rebuildBanks(qreal width, qreal height)
+qreal FXPanel::currentFaderWidth() const
 {
-    m_fw = width;
-    m_fh = height;
-    // Later, not now: a resize can come in while the application walks its widgets (a
-    // new skin's style sheet), which must not find them gone.
-    if (m_row) {
-        m_row->hide();
-        m_row->deleteLater();
-    }
-    m_faders.clear();
-    m_faderSwitch.clear();
+    return m_row->faderSize().width;
+}
+
+qreal FXPanel::currentFaderHeight() const
+{
+    return m_row->faderSize().height;
+}
+
+void FXPanel::buildBanks()
+{
+    m_row = new FaderRow(
+        [](QSize room) {
+            return FaderRow::Size{faderWidth(room.width()), faderHeight(room.height())};
+        },
+        m_content);
+    m_row->setObjectName(QStringLiteral("bankRow"));
+    // The floor, until the panel is given its room.
+    m_row->fit(QSize(0, 0));
+    const auto [width, height] = m_row->faderSize();
     const SkinPalette& skin = Rack::current();
-    m_row = new QWidget(m_content);
-    auto* row = new QHBoxLayout(m_row);
-    row->setContentsMargins(0, 0, 0, 0);
+    QHBoxLayout* row = m_row->row();
     row->setSpacing(10);
     FXBank* banks[] = {new FXBank(QStringLiteral("CLEAN-UP"), skin.cyan),
                        new FXBank(QStringLiteral("RADIO VOICE"), skin.amber),
                        new FXBank(QStringLiteral("SPACE"), skin.violet)};
     const QColor accents[] = {skin.cyan, skin.amber, skin.violet};
     const Settings defaults;
-    for (const FaderRow& f : kFaders) {
+    for (const BankFader& f : kFaders) {
         VFader::Config c;
         c.label = QString::fromUtf8(f.label);
         c.range = f.range;
@@ -268,7 +273,6 @@ void FXPanel::rebuildBanks(qreal width, qreal height)
     }
     refresh();
     place();
-    m_row->show();
 }
 
 void FXPanel::refresh()
@@ -285,8 +289,6 @@ void FXPanel::refresh()
     }
     m_room->setVisible(s.reverbOn);
     m_group->setEnabled(s.enabled);
-    if (!m_row)
-        return;
     m_row->setEnabled(s.enabled);
     for (size_t i = 0; i < m_faders.size(); ++i) {
         m_faders[i]->setEnabled(!m_faderSwitch[i] || s.*m_faderSwitch[i]);

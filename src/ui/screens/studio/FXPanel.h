@@ -14,6 +14,7 @@ class QScrollArea;
 
 namespace quorvane {
 
+class FaderRow;
 class VFader;
 class VoiceFXStore;
 
@@ -33,16 +34,11 @@ public:
 
     /// The switch with that caption ("Voice FX on", "Chorus", …); null when there is none.
     QCheckBox* toggle(const QString& text) const;
-    QComboBox* roomChoice() const { return m_room; }
     QPushButton* presetButton(VoiceFXSettings::Preset preset) const { return m_presets.at(preset); }
-    /// The switches that are off while the voice effects are.
-    QWidget* effectsGroup() const { return m_group; }
-    /// The three banks.
-    QWidget* bankRow() const { return m_row; }
     const std::vector<VFader*>& faders() const { return m_faders; }
     VFader* fader(const QString& label) const;
-    qreal currentFaderWidth() const { return m_fw; }
-    qreal currentFaderHeight() const { return m_fh; }
+    qreal currentFaderWidth() const;
+    qreal currentFaderHeight() const;
     /// The room the banks measure: the panel inside its frame.
     QSize contentSize() const;
 
@@ -52,7 +48,7 @@ protected:
 private:
     QCheckBox* addToggle(const QString& text, bool VoiceFXSettings::*field, const QColor& accent);
     void set(const VoiceFXSettings& settings);
-    void rebuildBanks(qreal width, qreal height);
+    void buildBanks();
     void place();
     void refresh();
 
@@ -60,16 +56,15 @@ private:
     QScrollArea* m_scroll = nullptr;
     QWidget* m_content = nullptr;
     QWidget* m_top = nullptr;
+    /// The switches that are off while the voice effects are.
     QWidget* m_group = nullptr;
     QComboBox* m_room = nullptr;
     std::vector<std::pair<QCheckBox*, bool VoiceFXSettings::*>> m_toggles;
     std::map<VoiceFXSettings::Preset, QPushButton*> m_presets;
-    QWidget* m_row = nullptr;
+    FaderRow* m_row = nullptr;
     std::vector<VFader*> m_faders;
     /// Each fader's own switch, for the faders of the SPACE bank.
     std::vector<bool VoiceFXSettings::*> m_faderSwitch;
-    qreal m_fw = 0;
-    qreal m_fh = 0;
 };
 
 } // namespace quorvane

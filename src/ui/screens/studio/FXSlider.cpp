@@ -62,6 +62,7 @@ FXSlider::FXSlider(const QString& label, std::function<float()> get, std::functi
     row->setSpacing(8);
     row->addWidget(text(label, RackFonts::label(11, QFont::Bold), skin.textDim, kLabelWidth, Qt::AlignLeft));
     m_slider = new QSlider(Qt::Horizontal);
+    m_slider->setObjectName(QStringLiteral("slider"));
     m_slider->setRange(0, kSteps);
     m_slider->setTickPosition(QSlider::NoTicks);
     m_slider->setAccessibleName(label);

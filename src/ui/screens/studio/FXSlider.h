@@ -28,7 +28,6 @@ public:
     /// from zero, as the value is used.
     static QString readout(float v, const QString& unit, int decimals, bool percent);
 
-    QSlider* slider() const { return m_slider; }
     QString readoutText() const;
     /// Reads the value again (after its owner changed it).
     void refresh();

@@ -29,8 +29,6 @@ public:
     /// "Pad n — replace “name”" for a pad with a file, "Pad n (empty)" otherwise.
     static QString padText(const Cart& cart);
 
-    /// The menu the button opens; its items exist once it is about to show.
-    QMenu* padMenu() const { return m_menu; }
     /// Builds the items from the bank as they are now (the menu does it as it opens).
     void rebuild();
 
@@ -46,6 +44,7 @@ private:
     QFont labelFont() const;
 
     CartBank& m_bank;
+    /// The menu the button opens; its items exist once it is about to show.
     QMenu* m_menu;
 };
 

@@ -29,6 +29,7 @@ MonitorButton::MonitorButton(VoiceMonitor& monitor, QWidget* parent) : QWidget(p
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
     m_key = new QPushButton;
+    m_key->setObjectName(QStringLiteral("monitorKey"));
     m_key->setToolTip(QStringLiteral(
         "Hear yourself with the voice sound in your headphones. Off = silence. Never goes on air."));
     RackButtonStyle::apply(m_key, Rack::current().cyan, false)->setGlyph(RackGlyph::Kind::headphones);
@@ -41,6 +42,7 @@ MonitorButton::MonitorButton(VoiceMonitor& monitor, QWidget* parent) : QWidget(p
     row->addWidget(m_key);
 
     m_output = new QToolButton;
+    m_output->setObjectName(QStringLiteral("outputButton"));
     m_output->setAutoRaise(true);
     m_output->setPopupMode(QToolButton::InstantPopup);
     m_output->setFont(RackFonts::label(11, QFont::DemiBold));
@@ -49,6 +51,7 @@ MonitorButton::MonitorButton(VoiceMonitor& monitor, QWidget* parent) : QWidget(p
         QStringLiteral("Where the monitor plays. Pick headphones on a different output than the "
                        "station so it never ends up on air."));
     m_menu = new QMenu(m_output);
+    m_menu->setObjectName(QStringLiteral("outputMenu"));
     m_output->setMenu(m_menu);
     connect(m_menu, &QMenu::aboutToShow, this, &MonitorButton::rebuildMenu);
     row->addWidget(m_output);

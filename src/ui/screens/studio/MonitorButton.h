@@ -30,9 +30,6 @@ public:
     static QString outputName(const std::vector<audio::AudioDevices::Info>& outputs,
                               std::optional<uint32_t> id);
 
-    QPushButton* key() const { return m_key; }
-    QToolButton* outputButton() const { return m_output; }
-    QMenu* outputMenu() const { return m_menu; }
     /// Fills the menu from the monitor's list (the menu does it as it opens).
     void rebuildMenu();
 

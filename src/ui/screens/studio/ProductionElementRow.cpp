@@ -116,17 +116,20 @@ ProductionElementRow::ProductionElementRow(const QString& label, Kind kind, Libr
     row->addWidget(caption);
 
     m_button = new QToolButton;
+    m_button->setObjectName(QStringLiteral("menuButton"));
     m_button->setAutoRaise(true);
     m_button->setPopupMode(QToolButton::InstantPopup);
     m_button->setFont(RackFonts::label(10, QFont::DemiBold));
     m_button->setCursor(Qt::PointingHandCursor);
     m_menu = new QMenu(m_button);
+    m_menu->setObjectName(QStringLiteral("elementMenu"));
     m_button->setMenu(m_menu);
     connect(m_menu, &QMenu::aboutToShow, this, &ProductionElementRow::rebuildMenu);
     row->addWidget(m_button);
     row->addStretch(1);
 
     m_play = new QPushButton;
+    m_play->setObjectName(QStringLiteral("playButton"));
     m_play->setAccessibleName(QStringLiteral("Play"));
     RackButtonStyle::apply(m_play, skin.green, false)->setGlyph(RackGlyph::Kind::play);
     connect(m_play, &QPushButton::clicked, this, [this] {
@@ -134,6 +137,7 @@ ProductionElementRow::ProductionElementRow(const QString& label, Kind kind, Libr
             m_preview.play(e->path);
     });
     m_stop = new QPushButton;
+    m_stop->setObjectName(QStringLiteral("stopButton"));
     m_stop->setAccessibleName(QStringLiteral("Stop"));
     RackButtonStyle::apply(m_stop, skin.amber, false)->setGlyph(RackGlyph::Kind::stop);
     connect(m_stop, &QPushButton::clicked, this, [this] { m_preview.stop(); });

@@ -50,10 +50,6 @@ public:
     /// The element made from a chosen file: its name without extension, the whole file.
     static ProductionElement element(const QString& file);
 
-    QToolButton* menuButton() const { return m_button; }
-    QMenu* elementMenu() const { return m_menu; }
-    QPushButton* playButton() const { return m_play; }
-    QPushButton* stopButton() const { return m_stop; }
     PreviewPlayer& preview() { return m_preview; }
 
     /// Shows the bound value again.

@@ -34,6 +34,7 @@ ProductionSection::ProductionSection(StationIDProductionStore& store, LibrarySto
     column->setSpacing(8);
     column->addWidget(StudioLabels::hairline());
     m_switch = new QCheckBox(QStringLiteral("Produce with intro \u00B7 bed \u00B7 outro"));
+    m_switch->setObjectName(QStringLiteral("productionSwitch"));
     RackToggleStyle::apply(m_switch, skin.violet);
     connect(m_switch, &QCheckBox::toggled, this, [this](bool on) {
         Production p = m_store.production();
@@ -43,6 +44,7 @@ ProductionSection::ProductionSection(StationIDProductionStore& store, LibrarySto
     column->addWidget(m_switch, 0, Qt::AlignLeft);
 
     m_elements = new QWidget;
+    m_elements->setObjectName(QStringLiteral("elements"));
     auto* group = new QVBoxLayout(m_elements);
     group->setContentsMargins(0, 0, 0, 0);
     group->setSpacing(8);
@@ -67,8 +69,12 @@ ProductionSection::ProductionSection(StationIDProductionStore& store, LibrarySto
             });
         group->addWidget(m_rows[i]);
     }
+    m_rows[0]->setObjectName(QStringLiteral("introRow"));
+    m_rows[1]->setObjectName(QStringLiteral("bedRow"));
+    m_rows[2]->setObjectName(QStringLiteral("outroRow"));
 
     m_bedFaders = new QWidget;
+    m_bedFaders->setObjectName(QStringLiteral("bedFaders"));
     auto* faders = new QHBoxLayout(m_bedFaders);
     faders->setContentsMargins(0, 4, 0, 0);
     faders->setSpacing(6);

@@ -30,14 +30,6 @@ public:
     ProductionSection(StationIDProductionStore& store, LibraryStore& library, Pickers& pickers,
                       audio::SoundServer* sound, QWidget* parent = nullptr);
 
-    QCheckBox* productionSwitch() const { return m_switch; }
-    /// The rows and faders, disabled while the production is off.
-    QWidget* elements() const { return m_elements; }
-    ProductionElementRow* introRow() const { return m_rows[0]; }
-    ProductionElementRow* bedRow() const { return m_rows[1]; }
-    ProductionElementRow* outroRow() const { return m_rows[2]; }
-    /// The four bed faders; shown only while a bed is chosen.
-    QWidget* bedFaders() const { return m_bedFaders; }
     VFader* fader(const QString& label) const;
 
 private:
@@ -46,8 +38,10 @@ private:
 
     StationIDProductionStore& m_store;
     QCheckBox* m_switch;
+    /// The rows and faders, disabled while the production is off.
     QWidget* m_elements;
     ProductionElementRow* m_rows[3];
+    /// The four bed faders; shown only while a bed is chosen.
     QWidget* m_bedFaders;
     std::vector<VFader*> m_faders;
 };

@@ -109,6 +109,7 @@ QWidget* RecorderPanel::buildTransport()
     auto* transport = new QWidget;
     auto* keys = StudioLabels::row(transport, 10);
     m_record = StudioLabels::key(QString(), skin.red, true);
+    m_record->setObjectName(QStringLiteral("recordButton"));
     m_record->setMinimumWidth(150);
     connect(m_record, &QPushButton::clicked, this, [this] {
         m_actions.record(m_preview, QStringLiteral("Mic taken off air to record a station ID."));
@@ -124,6 +125,7 @@ QWidget* RecorderPanel::buildSaveRow()
 {
     const SkinPalette& skin = Rack::current();
     m_saveRow = new QWidget;
+    m_saveRow->setObjectName(QStringLiteral("saveRow"));
     auto* column = new QVBoxLayout(m_saveRow);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
@@ -133,6 +135,7 @@ QWidget* RecorderPanel::buildSaveRow()
     QHBoxLayout* takeRow = buildTakeRow(take);
     nameField()->setMaximumWidth(200);
     m_type = new QComboBox;
+    m_type->setObjectName(QStringLiteral("typeChoice"));
     for (TrackType type : kAllTrackTypes)
         m_type->addItem(label(type), int(type));
     m_type->setCurrentIndex(int(TrackType::jingle));
@@ -146,6 +149,7 @@ QWidget* RecorderPanel::buildSaveRow()
         buildFXSwitch(QStringLiteral("Apply voice FX (warm radio voice, noise removal, compression)")));
 
     m_save = StudioLabels::key(QStringLiteral("Save to Library"), skin.amber, true);
+    m_save->setObjectName(QStringLiteral("saveButton"));
     connect(m_save, &QPushButton::clicked, this, &RecorderPanel::saveToLibrary);
     column->addWidget(buildFileRow(m_save));
     return m_saveRow;

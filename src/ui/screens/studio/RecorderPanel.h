@@ -26,15 +26,6 @@ public:
     /// "peak %.0f dB" above 0.05, else the no-signal hint.
     static QString peakText(float peakHold);
 
-    QPushButton* recordButton() const { return m_record; }
-    MonitorButton* monitorButton() const { return m_monitor; }
-    ProductionSection* production() const { return m_production; }
-    QWidget* saveRow() const { return m_saveRow; }
-    QComboBox* typeChoice() const { return m_type; }
-    QPushButton* saveButton() const { return m_save; }
-    QLabel* peakLabel() const { return m_peak; }
-    QLabel* elapsedLabel() const { return m_elapsed; }
-
     /// Stops the preview playing, then plays the take's final file.
     void playPreview() override;
     void saveToLibrary();

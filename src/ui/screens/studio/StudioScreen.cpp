@@ -23,8 +23,11 @@ StudioScreen::StudioScreen(const StationStores& stores, QWidget* parent, Pickers
         pickers = m_ownPickers.get();
     }
     m_recorder = new RecorderPanel(stores, *pickers, this);
+    m_recorder->setObjectName(QStringLiteral("recorder"));
     m_voiceTrack = new VoiceTrackPanel(stores, this);
+    m_voiceTrack->setObjectName(QStringLiteral("voiceTrack"));
     m_effects = new FXPanel(stores.voiceFX, this);
+    m_effects->setObjectName(QStringLiteral("effects"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     // A push key keeps the size it measured first, and some measured themselves while their
     // row was still being put together, outside this screen's scale: they measure again.

@@ -25,10 +25,6 @@ public:
     explicit StudioScreen(const StationStores& stores, QWidget* parent = nullptr, Pickers* pickers = nullptr);
     ~StudioScreen() override;
 
-    RecorderPanel* recorder() const { return m_recorder; }
-    VoiceTrackPanel* voiceTrack() const { return m_voiceTrack; }
-    FXPanel* effects() const { return m_effects; }
-
 protected:
     void resizeEvent(QResizeEvent* event) override;
 

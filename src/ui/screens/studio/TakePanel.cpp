@@ -58,6 +58,7 @@ QHBoxLayout* TakePanel::buildTakeRow(QWidget* row)
     RackButtonStyle::setLabel(m_previewKey, RackGlyph::Kind::play, m_previewKey->text());
     connect(m_previewKey, &QPushButton::clicked, this, &TakePanel::playPreview);
     m_stopKey = StudioLabels::key(QString(), skin.amber, false);
+    m_stopKey->setObjectName(QStringLiteral("takeStopButton"));
     RackButtonStyle::setLabel(m_stopKey, RackGlyph::Kind::stop, QString());
     m_stopKey->setAccessibleName(QStringLiteral("Stop preview"));
     connect(m_stopKey, &QPushButton::clicked, this, [this] { m_preview.stop(); });
@@ -88,6 +89,7 @@ QWidget* TakePanel::buildFileRow(QPushButton* file)
     m_load = new LoadToCartMenu(m_stores.carts);
     connect(m_load, &LoadToCartMenu::padChosen, this, &TakePanel::loadOntoCart);
     m_discard = StudioLabels::key(QString(), skin.red, false);
+    m_discard->setObjectName(QStringLiteral("discardButton"));
     RackButtonStyle::setLabel(m_discard, RackGlyph::Kind::trash, QStringLiteral("Discard"));
     connect(m_discard, &QPushButton::clicked, this, [this] {
         m_actions.discard(m_preview);

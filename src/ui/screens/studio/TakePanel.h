@@ -31,11 +31,9 @@ class TakePanel : public QWidget {
     Q_OBJECT
 public:
     QPushButton* previewButton() const { return m_previewKey; }
-    QPushButton* stopButton() const { return m_stopKey; }
     QLineEdit* nameField() const { return m_name; }
     QCheckBox* fxSwitch() const { return m_useFX; }
     LoadToCartMenu* loadMenu() const { return m_load; }
-    QPushButton* discardButton() const { return m_discard; }
     QLabel* statusLine() const { return m_status; }
     PreviewPlayer& preview() { return m_preview; }
 

@@ -57,6 +57,7 @@ VoiceTrackPanel::VoiceTrackPanel(const StationStores& stores, QWidget* parent)
     place->addWidget(
         StudioLabels::text(QStringLiteral("Place"), RackFonts::system(12, QFont::Normal), skin.textPrimary));
     m_place = new QComboBox;
+    m_place->setObjectName(QStringLiteral("placeChoice"));
     RackTheme::rackTinted(m_place, skin.violet);
     connect(m_place, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (i >= 0)
@@ -69,7 +70,9 @@ VoiceTrackPanel::VoiceTrackPanel(const StationStores& stores, QWidget* parent)
     auto* route = StudioLabels::row(routeRow, 6);
     const QFont callout = RackFonts::system(12, QFont::Normal);
     m_before = StudioLabels::text(QString(), callout, skin.textDim);
+    m_before->setObjectName(QStringLiteral("beforeLabel"));
     m_after = StudioLabels::text(QString(), callout, skin.textDim);
+    m_after->setObjectName(QStringLiteral("afterLabel"));
     route->addWidget(m_before);
     route->addWidget(StudioLabels::text(QStringLiteral("\u2192"), callout, skin.textDim));
     route->addWidget(new RackBadge(QStringLiteral("VOICE"), skin.violet));
@@ -91,6 +94,7 @@ VoiceTrackPanel::VoiceTrackPanel(const StationStores& stores, QWidget* parent)
     auto* recordRow = new QWidget;
     auto* record = StudioLabels::row(recordRow, 10);
     m_record = StudioLabels::key(QString(), skin.red, true);
+    m_record->setObjectName(QStringLiteral("recordButton"));
     m_record->setMinimumWidth(190);
     connect(m_record, &QPushButton::clicked, this, [this] {
         m_actions.record(m_preview, QStringLiteral("Mic taken off air to record a voice track."));
@@ -144,6 +148,7 @@ QWidget* VoiceTrackPanel::buildTakeSection()
     column->addWidget(m_talkOver);
 
     m_insert = StudioLabels::key(QString(), skin.violet, true);
+    m_insert->setObjectName(QStringLiteral("insertButton"));
     RackButtonStyle::setLabel(m_insert, RackGlyph::Kind::documentPlus, QStringLiteral("Insert into Queue"));
     connect(m_insert, &QPushButton::clicked, this, &VoiceTrackPanel::insert);
     column->addWidget(buildFileRow(m_insert));

@@ -34,15 +34,6 @@ public:
     QString beforeText() const;
     QString afterText() const;
 
-    QComboBox* placeChoice() const { return m_place; }
-    QLabel* beforeLabel() const { return m_before; }
-    QLabel* afterLabel() const { return m_after; }
-    QPushButton* recordButton() const { return m_record; }
-    MonitorButton* monitorButton() const { return m_monitor; }
-    QWidget* takeSection() const { return m_take; }
-    FXSlider* talkOver() const { return m_talkOver; }
-    QPushButton* insertButton() const { return m_insert; }
-
     void insert();
 
 private:

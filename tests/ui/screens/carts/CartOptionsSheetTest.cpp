@@ -78,10 +78,10 @@ TEST_F(CartOptionsSheetTest, OpensOnTheStoredOptionsOrTheDefault)
 {
     {
         const auto s = sheet(4);
-        EXPECT_EQ(s->titleLabel()->text(), "PAD 5 \u00B7 EMPTY");
+        EXPECT_EQ(s->findChild<QLabel*>("titleLabel")->text(), "PAD 5 \u00B7 EMPTY");
         EXPECT_EQ(lit(*s), std::vector<bool>({true, false, false, false, false, true, false, false, false}));
-        EXPECT_FALSE(s->levelRow()->isVisible());
-        EXPECT_FALSE(s->explanationLabel()->isVisible());
+        EXPECT_FALSE(s->findChild<QWidget*>("levelRow")->isVisible());
+        EXPECT_FALSE(s->findChild<QLabel*>("explanationLabel")->isVisible());
     }
     // A fade-in no key offers, from an edited file: no key lit, and saved as it was.
     CartOptions odd;
@@ -90,9 +90,9 @@ TEST_F(CartOptionsSheetTest, OpensOnTheStoredOptionsOrTheDefault)
     bank().setOptions(odd, 4);
     const auto s = sheet(4);
     EXPECT_EQ(lit(*s), std::vector<bool>({false, false, false, false, false, false, false, false, true}));
-    EXPECT_EQ(s->explanationLabel()->text(),
+    EXPECT_EQ(s->findChild<QLabel*>("explanationLabel")->text(),
               "The song holds where it is and carries on from the same spot when the cart ends.");
-    QTest::mouseClick(s->saveButton(), Qt::LeftButton);
+    QTest::mouseClick(s->findChild<QPushButton*>("saveButton"), Qt::LeftButton);
     EXPECT_EQ(closes, 1);
     EXPECT_EQ(bank().padOptions().at(4), odd);
     EXPECT_DOUBLE_EQ(storedEntry(4)->value("fadeIn").toDouble(), 1.5);
@@ -110,36 +110,36 @@ TEST_F(CartOptionsSheetTest, SaveStoresTheCopyAndTheDefaultRemovesTheEntry)
     bank().setOptions(start, 4);
 
     auto s = sheet(4);
-    EXPECT_EQ(s->titleLabel()->text(), "PAD 5 \u00B7 JINGLE 4");
-    EXPECT_TRUE(s->explanationLabel()->isVisible());
+    EXPECT_EQ(s->findChild<QLabel*>("titleLabel")->text(), "PAD 5 \u00B7 JINGLE 4");
+    EXPECT_TRUE(s->findChild<QLabel*>("explanationLabel")->isVisible());
     // Back to the default: the entry goes.
     QTest::mouseClick(s->fadeKeys().front(), Qt::LeftButton);
     QTest::mouseClick(s->musicChoices().front(), Qt::LeftButton);
     EXPECT_EQ(bank().padOptions().at(4), start);
-    QTest::mouseClick(s->saveButton(), Qt::LeftButton);
+    QTest::mouseClick(s->findChild<QPushButton*>("saveButton"), Qt::LeftButton);
     EXPECT_EQ(bank().padOptions().count(4), 0u);
     EXPECT_FALSE(storedEntry(4));
 
     // Duck at the default level is an entry of its own.
     s = sheet(4);
     QTest::mouseClick(s->musicChoices().at(1), Qt::LeftButton);
-    EXPECT_TRUE(s->levelRow()->isVisible());
-    EXPECT_EQ(s->levelLabel()->text(), "30%");
-    EXPECT_FALSE(s->explanationLabel()->isVisible());
+    EXPECT_TRUE(s->findChild<QWidget*>("levelRow")->isVisible());
+    EXPECT_EQ(s->findChild<QLabel*>("levelLabel")->text(), "30%");
+    EXPECT_FALSE(s->findChild<QLabel*>("explanationLabel")->isVisible());
     s->save();
     ASSERT_TRUE(storedEntry(4));
     EXPECT_EQ(storedEntry(4)->value("over").toString(), "duck");
 
     // A level changed under duck stays with play-over.
     s = sheet(4);
-    QSlider* level = s->levelSlider();
+    QSlider* level = s->findChild<QSlider*>("levelSlider");
     level->setValue(level->minimum() - 1);
-    EXPECT_EQ(s->levelLabel()->text(), "5%");
+    EXPECT_EQ(s->findChild<QLabel*>("levelLabel")->text(), "5%");
     level->setValue(level->maximum() + 1);
-    EXPECT_EQ(s->levelLabel()->text(), "80%");
+    EXPECT_EQ(s->findChild<QLabel*>("levelLabel")->text(), "80%");
     QTest::mouseClick(s->fadeKeys().at(1), Qt::LeftButton);
     QTest::mouseClick(s->musicChoices().front(), Qt::LeftButton);
-    EXPECT_FALSE(s->levelRow()->isVisible());
+    EXPECT_FALSE(s->findChild<QWidget*>("levelRow")->isVisible());
     s->save();
     const CartOptions saved = bank().padOptions().at(4);
     EXPECT_EQ(saved.over, Over::playOver);
@@ -157,10 +157,10 @@ TEST_F(CartOptionsSheetTest, CancelStoresNothing)
     const auto s = sheet(9);
     QTest::mouseClick(s->fadeKeys().back(), Qt::LeftButton);
     QTest::mouseClick(s->musicChoices().at(3), Qt::LeftButton);
-    s->levelSlider()->setValue(s->levelSlider()->minimum());
+    s->findChild<QSlider*>("levelSlider")->setValue(s->findChild<QSlider*>("levelSlider")->minimum());
     QTest::keyClick(s.get(), Qt::Key_Escape);
     EXPECT_EQ(closes, 0);
-    QTest::mouseClick(s->cancelButton(), Qt::LeftButton);
+    QTest::mouseClick(s->findChild<QPushButton*>("cancelButton"), Qt::LeftButton);
     EXPECT_EQ(closes, 1);
     EXPECT_EQ(bank().padOptions().at(9), start);
     EXPECT_EQ(JSONStore::load(QStringLiteral("cartOptions")), before);

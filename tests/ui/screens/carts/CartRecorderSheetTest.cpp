@@ -183,7 +183,7 @@ protected:
     }
     static void choosePreset(const CartVoiceSection& voice, const QString& title)
     {
-        for (QAction* a : voice.presetMenu()->actions())
+        for (QAction* a : voice.findChild<QMenu*>("presetMenu")->actions())
             if (a->text() == title) {
                 a->trigger();
                 return;
@@ -193,8 +193,8 @@ protected:
     /// Opens a production row's menu as the operator does and picks the item with that text.
     static void pick(ProductionElementRow* row, const QString& text)
     {
-        Q_EMIT row->elementMenu()->aboutToShow();
-        for (QAction* a : row->elementMenu()->actions())
+        Q_EMIT row->findChild<QMenu*>("elementMenu")->aboutToShow();
+        for (QAction* a : row->findChild<QMenu*>("elementMenu")->actions())
             if (a->text() == text) {
                 a->trigger();
                 return;
@@ -448,18 +448,19 @@ TEST_F(CartRecorderTest, TheKeysAPresetThePauseReleaseAndTheSwitchProcessAgainTh
     // Without a take every input only changes its value.
     QTest::mouseClick(voice.key(QStringLiteral("BOOST")), Qt::LeftButton);
     choosePreset(voice, QStringLiteral("Deep Bass"));
-    QTest::mouseClick(production.productionSwitch(), Qt::LeftButton);
+    QTest::mouseClick(production.findChild<QCheckBox*>("productionSwitch"), Qt::LeftButton);
     EXPECT_FALSE(st.boost);
     EXPECT_TRUE(st.produce);
     EXPECT_EQ(st.generation, 0u);
-    EXPECT_FALSE(voice.applyButton()->isEnabled()) << "nothing to apply the sound to";
-    QTest::mouseClick(production.productionSwitch(), Qt::LeftButton);
+    EXPECT_FALSE(voice.findChild<QPushButton*>("applyButton")->isEnabled())
+        << "nothing to apply the sound to";
+    QTest::mouseClick(production.findChild<QCheckBox*>("productionSwitch"), Qt::LeftButton);
 
     shortTake();
     s->process();
     EXPECT_TRUE(stores().takeFinisher.processing());
-    EXPECT_FALSE(voice.applyButton()->isEnabled()) << "processing";
-    EXPECT_TRUE(voice.busy()->isVisible());
+    EXPECT_FALSE(voice.findChild<QPushButton*>("applyButton")->isEnabled()) << "processing";
+    EXPECT_TRUE(voice.findChild<QProgressBar*>("busy")->isVisible());
     struct Step {
         const char* what;
         std::function<void()> act;
@@ -479,39 +480,42 @@ TEST_F(CartRecorderTest, TheKeysAPresetThePauseReleaseAndTheSwitchProcessAgainTh
         {"an effect switch", [&] { toggle(voice.effect(QStringLiteral("Echo"))); }, false},
         {"the pause slider's drag",
          [&] {
-             voice.pauseSlider()->setSliderDown(true);
-             voice.pauseSlider()->setValue(1500);
+             voice.findChild<QSlider*>("pauseSlider")->setSliderDown(true);
+             voice.findChild<QSlider*>("pauseSlider")->setValue(1500);
          },
          false},
-        {"the pause slider's release", [&] { voice.pauseSlider()->setSliderDown(false); }, true},
-        {"the production switch on", click(production.productionSwitch()), true},
+        {"the pause slider's release",
+         [&] { voice.findChild<QSlider*>("pauseSlider")->setSliderDown(false); }, true},
+        {"the production switch on", click(production.findChild<QCheckBox*>("productionSwitch")), true},
         {"an intro",
          [&] {
              pickers.answer({intro});
-             pick(production.introRow(), QStringLiteral("Choose File\u2026"));
+             pick(production.findChild<ProductionElementRow*>("introRow"),
+                  QStringLiteral("Choose File\u2026"));
          },
          false},
-        {"the production switch off", click(production.productionSwitch()), true},
-        {"Apply Sound", click(voice.applyButton()), true},
+        {"the production switch off", click(production.findChild<QCheckBox*>("productionSwitch")), true},
+        {"Apply Sound", click(voice.findChild<QPushButton*>("applyButton")), true},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
         ASSERT_TRUE(settled(*s));
-        EXPECT_TRUE(voice.applyButton()->isEnabled());
+        EXPECT_TRUE(voice.findChild<QPushButton*>("applyButton")->isEnabled());
         const quint64 before = st.generation;
         step.act();
         EXPECT_EQ(st.generation, before + (step.reprocesses ? 1 : 0));
         // A run whose voice settings did not change comes from the finisher's cache.
-        EXPECT_EQ(voice.applyButton()->isEnabled(), !stores().takeFinisher.processing());
-        EXPECT_EQ(voice.busy()->isVisible(), stores().takeFinisher.processing());
+        EXPECT_EQ(voice.findChild<QPushButton*>("applyButton")->isEnabled(),
+                  !stores().takeFinisher.processing());
+        EXPECT_EQ(voice.findChild<QProgressBar*>("busy")->isVisible(), stores().takeFinisher.processing());
         if (step.reprocesses) {
             EXPECT_FALSE(st.processed) << "the trim section waits for the new run";
         }
     }
     ASSERT_TRUE(settled(*s));
-    EXPECT_FALSE(voice.busy()->isVisible());
+    EXPECT_FALSE(voice.findChild<QProgressBar*>("busy")->isVisible());
     EXPECT_EQ(st.maxPause, 1.5);
-    EXPECT_EQ(voice.pauseReadout()->text(), "1.5 s");
+    EXPECT_EQ(voice.findChild<QLabel*>("pauseReadout")->text(), "1.5 s");
     EXPECT_EQ(st.settings.presenceDB, 3) << "the double-click reset";
     EXPECT_TRUE(st.settings.delayOn);
     EXPECT_FALSE(st.noiseClean || st.settings.normalize || st.produce);
@@ -559,9 +563,9 @@ TEST_F(CartRecorderTest, NaturalSetsItsValuesAndTheRadioVoiceButNotTheOtherKeys)
     EXPECT_TRUE(voice.key(QStringLiteral("RADIO VOICE"))->isOn());
     EXPECT_FALSE(st.noiseClean);
     EXPECT_FALSE(st.boost);
-    EXPECT_TRUE(voice.radioGroup()->isEnabled());
-    EXPECT_FALSE(voice.noiseGroup()->isEnabled());
-    EXPECT_FALSE(voice.boostGroup()->isEnabled());
+    EXPECT_TRUE(voice.findChild<QWidget*>("radioGroup")->isEnabled());
+    EXPECT_FALSE(voice.findChild<QWidget*>("noiseGroup")->isEnabled());
+    EXPECT_FALSE(voice.findChild<QWidget*>("boostGroup")->isEnabled());
     // The faders of switched-off parts show the preset's values; processing leaves them out.
     EXPECT_FLOAT_EQ(voice.fader(QStringLiteral("NOISE"))->value(), 0.5f);
     EXPECT_FLOAT_EQ(voice.fader(QStringLiteral("COMP"))->value(), 0.35f);
@@ -581,9 +585,9 @@ TEST_F(CartRecorderTest, EachKeyDisablesItsFadersAndADoubleClickResetsOne)
         QWidget* group;
         const char* fader;
     };
-    for (const Case c :
-         {Case{"NOISE CLEAN", voice.noiseGroup(), "NOISE"}, Case{"RADIO VOICE", voice.radioGroup(), "AIR"},
-          Case{"BOOST", voice.boostGroup(), "BOOST"}}) {
+    for (const Case c : {Case{"NOISE CLEAN", voice.findChild<QWidget*>("noiseGroup"), "NOISE"},
+                         Case{"RADIO VOICE", voice.findChild<QWidget*>("radioGroup"), "AIR"},
+                         Case{"BOOST", voice.findChild<QWidget*>("boostGroup"), "BOOST"}}) {
         SCOPED_TRACE(c.key);
         DAWButton* key = voice.key(QString::fromLatin1(c.key));
         VFader* fader = voice.fader(QString::fromLatin1(c.fader));
@@ -616,15 +620,15 @@ TEST_F(CartRecorderTest, EachKeyDisablesItsFadersAndADoubleClickResetsOne)
     }
 
     // NO DEAD AIR hides the pause row and brings it back with the last limit.
-    voice.pauseSlider()->setValue(2000);
-    EXPECT_EQ(voice.pauseReadout()->text(), "2.0 s");
+    voice.findChild<QSlider*>("pauseSlider")->setValue(2000);
+    EXPECT_EQ(voice.findChild<QLabel*>("pauseReadout")->text(), "2.0 s");
     QTest::mouseClick(voice.key(QStringLiteral("NO DEAD AIR")), Qt::LeftButton);
-    EXPECT_TRUE(voice.pauseRow()->isHidden());
+    EXPECT_TRUE(voice.findChild<QWidget*>("pauseRow")->isHidden());
     QTest::mouseClick(voice.key(QStringLiteral("NO DEAD AIR")), Qt::LeftButton);
-    EXPECT_FALSE(voice.pauseRow()->isHidden());
-    EXPECT_EQ(voice.pauseSlider()->value(), 2000);
-    voice.pauseSlider()->setValue(0);
-    EXPECT_EQ(voice.pauseReadout()->text(), "0.3 s");
+    EXPECT_FALSE(voice.findChild<QWidget*>("pauseRow")->isHidden());
+    EXPECT_EQ(voice.findChild<QSlider*>("pauseSlider")->value(), 2000);
+    voice.findChild<QSlider*>("pauseSlider")->setValue(0);
+    EXPECT_EQ(voice.findChild<QLabel*>("pauseReadout")->text(), "0.3 s");
     EXPECT_EQ(voice.key(QStringLiteral("NO DEAD AIR"))->toolTip(),
               "Shortens long pauses between your words \u2014 the words themselves are never cut");
 }
@@ -635,9 +639,9 @@ TEST_F(CartRecorderTest, AnIntroChosenHereIsProducedAtTheNextRunAndIsTheStationI
     CartProductionSection& production = *s->productionSection();
     State& st = s->state();
     take();
-    EXPECT_TRUE(production.elements()->isHidden());
-    QTest::mouseClick(production.productionSwitch(), Qt::LeftButton);
-    EXPECT_FALSE(production.elements()->isHidden());
+    EXPECT_TRUE(production.findChild<QWidget*>("elements")->isHidden());
+    QTest::mouseClick(production.findChild<QCheckBox*>("productionSwitch"), Qt::LeftButton);
+    EXPECT_FALSE(production.findChild<QWidget*>("elements")->isHidden());
     ASSERT_TRUE(settled(*s));
     const double plain = st.length;
     EXPECT_FALSE(st.processed->endsWith(QStringLiteral(" ID.m4a"))) << "nothing to produce with yet";
@@ -645,18 +649,23 @@ TEST_F(CartRecorderTest, AnIntroChosenHereIsProducedAtTheNextRunAndIsTheStationI
     const QString intro = MicRecorder::folder() + QStringLiteral("/Sting.wav");
     ASSERT_TRUE(test::writeWav(intro, {test::signals::sine(600, 1.5, 44100)}, 44100));
     pickers.answer({intro});
-    pick(production.introRow(), QStringLiteral("Choose File\u2026"));
-    EXPECT_EQ(production.introRow()->menuButton()->text(), "Sting");
+    pick(production.findChild<ProductionElementRow*>("introRow"), QStringLiteral("Choose File\u2026"));
+    EXPECT_EQ(production.findChild<ProductionElementRow*>("introRow")
+                  ->findChild<QToolButton*>("menuButton")
+                  ->text(),
+              "Sting");
     EXPECT_FALSE(stores().stationIDProduction.production().enabled) << "the switch is the sheet's own";
 
     ProductionSection recorder(stores().stationIDProduction, stores().library, pickers, nullptr);
-    EXPECT_EQ(recorder.introRow()->menuButton()->text(), "Sting");
+    EXPECT_EQ(
+        recorder.findChild<ProductionElementRow*>("introRow")->findChild<QToolButton*>("menuButton")->text(),
+        "Sting");
     UserDefaults::resetStandard();
     StationIDProductionStore restarted;
     ASSERT_TRUE(restarted.production().intro);
     EXPECT_EQ(restarted.production().intro->path, intro);
 
-    QTest::mouseClick(s->voiceSection()->applyButton(), Qt::LeftButton);
+    QTest::mouseClick(s->voiceSection()->findChild<QPushButton*>("applyButton"), Qt::LeftButton);
     ASSERT_TRUE(settled(*s));
     EXPECT_TRUE(st.processed->endsWith(QStringLiteral(" ID.m4a"))) << st.processed->toStdString();
     EXPECT_GT(st.length, plain + 0.8) << "the intro leads the take";
@@ -672,7 +681,7 @@ TEST_F(CartRecorderTest, Screenshot)
     stores().stationIDProduction.setProduction(production);
     const auto s = sheet(13);
     take();
-    QTest::mouseClick(s->productionSection()->productionSwitch(), Qt::LeftButton);
+    QTest::mouseClick(s->productionSection()->findChild<QCheckBox*>("productionSwitch"), Qt::LeftButton);
     ASSERT_TRUE(settled(*s));
     s->nameField()->setText(QStringLiteral("Traffic sting"));
     s->adjustSize();

@@ -115,7 +115,7 @@ TEST_F(CartTimersSheetTest, TypingKeepsTheFieldWhileTheFileFollowsEachCharacter)
     s->addTimer();
     ASSERT_EQ(s->rows().size(), 1u);
     CartTimerRow* row = s->rows().front();
-    QLineEdit* field = row->minutesField();
+    QLineEdit* field = row->findChild<QLineEdit*>("minutesField");
     EXPECT_EQ(field->text(), "0");
     QApplication::setActiveWindow(s.get());
     field->setFocus();
@@ -152,18 +152,18 @@ TEST_F(CartTimersSheetTest, TypingKeepsTheFieldWhileTheFileFollowsEachCharacter)
         return t;
     }()});
     const auto again = sheet(4);
-    EXPECT_EQ(again->rows().front()->minutesField()->text(), "0, 15, 30, 45");
+    EXPECT_EQ(again->rows().front()->findChild<QLineEdit*>("minutesField")->text(), "0, 15, 30, 45");
 }
 
 TEST_F(CartTimersSheetTest, AddTimerStoresItsDefaultsAtOnceAndDeleteRemovesOnlyThatTimer)
 {
     timers().setTimers({timer(3), timer(13, {5}), timer(20)});
     const auto s = sheet(13);
-    EXPECT_EQ(s->titleLabel()->text(), "AUTO-FIRE \u00B7 PAD 14 (PAGE 2)");
+    EXPECT_EQ(s->findChild<QLabel*>("titleLabel")->text(), "AUTO-FIRE \u00B7 PAD 14 (PAGE 2)");
     ASSERT_EQ(s->rows().size(), 1u);
-    EXPECT_FALSE(s->emptyLabel()->isVisible());
+    EXPECT_FALSE(s->findChild<QLabel*>("emptyLabel")->isVisible());
 
-    QTest::mouseClick(s->addButton(), Qt::LeftButton);
+    QTest::mouseClick(s->findChild<QPushButton*>("addButton"), Qt::LeftButton);
     ASSERT_EQ(stored().size(), 4);
     const QJsonObject added = stored().at(3).toObject();
     EXPECT_EQ(added.value("slot").toInt(), 13);
@@ -176,11 +176,11 @@ TEST_F(CartTimersSheetTest, AddTimerStoresItsDefaultsAtOnceAndDeleteRemovesOnlyT
     EXPECT_EQ(added.value("toHour").toInt(), 23);
     ASSERT_EQ(s->rows().size(), 2u);
     CartTimerRow* kept = s->rows().at(1);
-    EXPECT_EQ(kept->minutesField()->text(), "0");
+    EXPECT_EQ(kept->findChild<QLineEdit*>("minutesField")->text(), "0");
 
     // The first of the pad's two timers goes, after its click has been handled.
     const QUuid gone = s->rows().front()->id();
-    QTest::mouseClick(s->rows().front()->deleteButton(), Qt::LeftButton);
+    QTest::mouseClick(s->rows().front()->findChild<QPushButton*>("deleteButton"), Qt::LeftButton);
     EXPECT_EQ(timers().timers().size(), 4u);
     ASSERT_TRUE(QTest::qWaitFor([&] { return timers().timers().size() == 3u; }));
     for (const QJsonValue& t : stored())
@@ -188,7 +188,7 @@ TEST_F(CartTimersSheetTest, AddTimerStoresItsDefaultsAtOnceAndDeleteRemovesOnlyT
     ASSERT_EQ(s->rows().size(), 1u);
     EXPECT_EQ(s->rows().front(), kept);
 
-    QTest::mouseClick(s->doneButton(), Qt::LeftButton);
+    QTest::mouseClick(s->findChild<QPushButton*>("doneButton"), Qt::LeftButton);
     EXPECT_EQ(closes, 1);
     // Escape is no way out.
     QTest::keyClick(s.get(), Qt::Key_Escape);
@@ -200,19 +200,19 @@ TEST_F(CartTimersSheetTest, WithoutAFocusEveryTimerIsListedInOrderAndNoneCanBeAd
 {
     {
         const auto empty = sheet(std::nullopt);
-        EXPECT_EQ(empty->titleLabel()->text(), "CART TIMERS");
-        EXPECT_EQ(empty->addButton(), nullptr);
-        EXPECT_TRUE(empty->emptyLabel()->isVisible());
-        EXPECT_EQ(empty->emptyLabel()->text(), "No timers yet.");
+        EXPECT_EQ(empty->findChild<QLabel*>("titleLabel")->text(), "CART TIMERS");
+        EXPECT_EQ(empty->findChild<QPushButton*>("addButton"), nullptr);
+        EXPECT_TRUE(empty->findChild<QLabel*>("emptyLabel")->isVisible());
+        EXPECT_EQ(empty->findChild<QLabel*>("emptyLabel")->text(), "No timers yet.");
     }
     timers().setTimers({timer(20), timer(3), timer(20)});
     const auto s = sheet(std::nullopt);
     ASSERT_EQ(s->rows().size(), 3u);
     for (size_t i = 0; i < 3; ++i)
         EXPECT_EQ(s->rows()[i]->id(), timers().timers()[i].id);
-    EXPECT_EQ(s->rows()[1]->padLabel()->text(), "PAD 4");
-    EXPECT_EQ(s->rows()[1]->nameLabel()->text(), "(empty pad)");
-    EXPECT_FALSE(s->emptyLabel()->isVisible());
+    EXPECT_EQ(s->rows()[1]->findChild<QLabel*>("padLabel")->text(), "PAD 4");
+    EXPECT_EQ(s->rows()[1]->findChild<QLabel*>("nameLabel")->text(), "(empty pad)");
+    EXPECT_FALSE(s->findChild<QLabel*>("emptyLabel")->isVisible());
 }
 
 TEST_F(CartTimersSheetTest, TheExplanationNamesTheLastFiring)
@@ -221,11 +221,11 @@ TEST_F(CartTimersSheetTest, TheExplanationNamesTheLastFiring)
     timers().setTimers({timer(0, {1})});
     const auto s = sheet(0);
     EXPECT_EQ(
-        s->explanationLabel()->text(),
+        s->findChild<QLabel*>("explanationLabel")->text(),
         "Pads fire on their own at the times below. A pad that\u2019s already playing isn\u2019t restarted.");
     station.clock().set(test::ScreenStation::at(10, 1, 5));
     timers().check();
-    EXPECT_EQ(s->explanationLabel()->text(),
+    EXPECT_EQ(s->findChild<QLabel*>("explanationLabel")->text(),
               "Pads fire on their own at the times below. Last: Fired pad 1 at 10:01");
 }
 
@@ -268,21 +268,22 @@ TEST_F(CartTimersSheetTest, EachRowShowsItsStatusInGreenOnlyWhenItWillFire)
         c.set(t);
         timers().setTimers({t});
         ASSERT_EQ(s->rows().size(), 1u);
-        const QLabel* status = s->rows().front()->statusLabel();
+        const QLabel* status = s->rows().front()->findChild<QLabel*>("statusLabel");
         EXPECT_EQ(status->text(), c.status);
         EXPECT_EQ(ink(status), c.status.startsWith("Next: ") ? skin.green : skin.amber);
-        EXPECT_EQ(s->masterKey()->text(), c.master ? "TIMERS ON" : "TIMERS OFF");
+        EXPECT_EQ(s->findChild<DAWButton*>("masterKey")->text(), c.master ? "TIMERS ON" : "TIMERS OFF");
     }
     // The mode alone changes the AUTO-only status.
     CartTimer t = timer(0);
     t.onlyInAuto = true;
     timers().setTimers({t});
     station.stores().engine.setMode(automatic);
-    EXPECT_EQ(s->rows().front()->statusLabel()->text(), "Next: 10:15");
+    EXPECT_EQ(s->rows().front()->findChild<QLabel*>("statusLabel")->text(), "Next: 10:15");
     // The master key flips the store's switch.
-    QTest::mouseClick(s->masterKey(), Qt::LeftButton);
+    QTest::mouseClick(s->findChild<DAWButton*>("masterKey"), Qt::LeftButton);
     EXPECT_FALSE(timers().enabled());
-    EXPECT_EQ(s->rows().front()->statusLabel()->text(), "All timers are off (TIMERS OFF)");
+    EXPECT_EQ(s->rows().front()->findChild<QLabel*>("statusLabel")->text(),
+              "All timers are off (TIMERS OFF)");
 }
 
 TEST_F(CartTimersSheetTest, TheRowsControlsWriteTheirFields)
@@ -292,27 +293,27 @@ TEST_F(CartTimersSheetTest, TheRowsControlsWriteTheirFields)
     CartTimerRow* row = s->rows().front();
     const auto only = [&] { return timers().timers().front(); };
 
-    QTest::mouseClick(row->enableKey(), Qt::LeftButton);
+    QTest::mouseClick(row->findChild<DAWButton*>("enableKey"), Qt::LeftButton);
     EXPECT_FALSE(only().enabled);
-    EXPECT_EQ(row->enableKey()->text(), "OFF");
-    EXPECT_FALSE(row->enableKey()->isOn());
+    EXPECT_EQ(row->findChild<DAWButton*>("enableKey")->text(), "OFF");
+    EXPECT_FALSE(row->findChild<DAWButton*>("enableKey")->isOn());
 
-    row->modePicker()->setCurrentIndex(1);
+    row->findChild<QComboBox*>("modePicker")->setCurrentIndex(1);
     EXPECT_EQ(only().mode, CartTimer::Mode::every);
     EXPECT_EQ(only().minutes, Minutes{15});
-    EXPECT_TRUE(row->intervalBox()->isVisibleTo(row));
-    EXPECT_FALSE(row->minutesField()->isVisibleTo(row));
-    EXPECT_EQ(row->intervalBox()->text(), "every 30 min");
-    row->intervalBox()->setValue(0);
+    EXPECT_TRUE(row->findChild<QSpinBox*>("intervalBox")->isVisibleTo(row));
+    EXPECT_FALSE(row->findChild<QLineEdit*>("minutesField")->isVisibleTo(row));
+    EXPECT_EQ(row->findChild<QSpinBox*>("intervalBox")->text(), "every 30 min");
+    row->findChild<QSpinBox*>("intervalBox")->setValue(0);
     EXPECT_EQ(only().interval, 1);
-    row->intervalBox()->setValue(1000);
+    row->findChild<QSpinBox*>("intervalBox")->setValue(1000);
     EXPECT_EQ(only().interval, 720);
 
-    row->fromHourPicker()->setCurrentIndex(22);
-    row->toHourPicker()->setCurrentIndex(2);
-    EXPECT_EQ(row->fromHourPicker()->currentText(), "22:00");
-    EXPECT_EQ(row->toHourPicker()->currentText(), "02:59");
-    row->autoOnlySwitch()->click();
+    row->findChild<QComboBox*>("fromHourPicker")->setCurrentIndex(22);
+    row->findChild<QComboBox*>("toHourPicker")->setCurrentIndex(2);
+    EXPECT_EQ(row->findChild<QComboBox*>("fromHourPicker")->currentText(), "22:00");
+    EXPECT_EQ(row->findChild<QComboBox*>("toHourPicker")->currentText(), "02:59");
+    row->findChild<QCheckBox*>("autoOnlySwitch")->click();
     const CartTimer t = only();
     EXPECT_EQ(std::make_tuple(t.fromHour, t.toHour, t.onlyInAuto), std::make_tuple(22, 2, true));
     EXPECT_EQ(stored().at(0).toObject().value("toHour").toInt(), 2);
@@ -328,9 +329,9 @@ TEST_F(CartTimersSheetTest, TestFiresThePadWhateverTheTimerSays)
     timers().setTimers({off, timer(200)});
     timers().setEnabled(false);
     const auto s = sheet(std::nullopt);
-    QTest::mouseClick(s->rows().front()->testButton(), Qt::LeftButton);
+    QTest::mouseClick(s->rows().front()->findChild<QPushButton*>("testButton"), Qt::LeftButton);
     EXPECT_TRUE(bank().cart(5).isPlaying);
-    QTest::mouseClick(s->rows().front()->testButton(), Qt::LeftButton);
+    QTest::mouseClick(s->rows().front()->findChild<QPushButton*>("testButton"), Qt::LeftButton);
     EXPECT_FALSE(bank().cart(5).isPlaying);
 
     // A slot outside the wall, from an edited file: the nearest pad's name, its own number,
@@ -338,10 +339,11 @@ TEST_F(CartTimersSheetTest, TestFiresThePadWhateverTheTimerSays)
     load(143, QStringLiteral("Closer"));
     timers().setEnabled(true);
     CartTimerRow* outside = s->rows().at(1);
-    EXPECT_EQ(outside->padLabel()->text(), "PAD 201");
-    EXPECT_EQ(outside->nameLabel()->text(), "Closer");
-    EXPECT_EQ(outside->statusLabel()->text(), "The pad is empty \u2014 load or record audio first");
-    QTest::mouseClick(outside->testButton(), Qt::LeftButton);
+    EXPECT_EQ(outside->findChild<QLabel*>("padLabel")->text(), "PAD 201");
+    EXPECT_EQ(outside->findChild<QLabel*>("nameLabel")->text(), "Closer");
+    EXPECT_EQ(outside->findChild<QLabel*>("statusLabel")->text(),
+              "The pad is empty \u2014 load or record audio first");
+    QTest::mouseClick(outside->findChild<QPushButton*>("testButton"), Qt::LeftButton);
     EXPECT_FALSE(bank().cart(143).isPlaying);
 }
 
@@ -350,7 +352,7 @@ TEST_F(CartTimersSheetTest, TheCartWallOpensTheSheetsThatCloseThemselves)
     OnAirView onAir(station.stores());
     onAir.resize(1400, 800);
     onAir.show();
-    auto* wall = qobject_cast<CartWallView*>(onAir.cartWall());
+    auto* wall = onAir.findChild<CartWallView*>("cartWall");
     ASSERT_TRUE(wall);
     Q_EMIT wall->timersRequested(-1);
     Q_EMIT wall->timersRequested(7);
@@ -366,11 +368,11 @@ TEST_F(CartTimersSheetTest, TheCartWallOpensTheSheetsThatCloseThemselves)
     EXPECT_EQ(options[0]->slot(), 3);
 
     QPointer<CartTimersSheet> closing = sheets[1];
-    QTest::mouseClick(closing->doneButton(), Qt::LeftButton);
+    QTest::mouseClick(closing->findChild<QPushButton*>("doneButton"), Qt::LeftButton);
     EXPECT_FALSE(closing->isVisible());
     ASSERT_TRUE(QTest::qWaitFor([&] { return closing.isNull(); }));
     QPointer<CartOptionsSheet> cancelled = options[0];
-    QTest::mouseClick(cancelled->cancelButton(), Qt::LeftButton);
+    QTest::mouseClick(cancelled->findChild<QPushButton*>("cancelButton"), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return cancelled.isNull(); }));
     EXPECT_EQ(onAir.findChildren<CartTimersSheet*>().size(), 1);
 }

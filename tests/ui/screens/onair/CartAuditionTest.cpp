@@ -121,7 +121,7 @@ TEST_F(CartAudition, TheWallSaysWhyAnAuditionIsRefusedWholeAndWhatPlaysWhileItPl
     wall.resize(760, 520);
     wall.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&wall));
-    QLabel* note = wall.auditionNote();
+    QLabel* note = wall.findChild<QLabel*>("auditionNote");
     EXPECT_TRUE(note->isHidden());
     const auto audition = [&] {
         std::unique_ptr<QMenu> menu(wall.pads()[0]->makeMenu(nullptr));

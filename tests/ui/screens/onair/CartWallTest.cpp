@@ -75,22 +75,22 @@ TEST_F(CartWall, LampsAndCountFollowTheStores)
     settings::cartPage.write(0);
     CartWallView wall(*bank, loader, *nowPlaying, *timers, *cue, pickers);
     wall.resize(439, 300);
-    EXPECT_EQ(wall.loadedLabel()->text(), "0/144");
+    EXPECT_EQ(wall.findChild<QLabel*>("loadedLabel")->text(), "0/144");
 
     // A pad playing on page 5 while page 1 is shown lights key 5 only.
     const QString file = jingle();
     ASSERT_TRUE(bank->assign(4 * 12 + 3, file));
     ASSERT_TRUE(bank->assign(0, file));
-    EXPECT_EQ(wall.loadedLabel()->text(), "2/144");
+    EXPECT_EQ(wall.findChild<QLabel*>("loadedLabel")->text(), "2/144");
     bank->trigger(4 * 12 + 3);
     for (const CartPageKey* key : wall.pageKeys())
         EXPECT_EQ(key->isPlaying(), key->page() == 4) << key->page();
-    QTest::mouseClick(wall.stopAllButton(), Qt::LeftButton);
+    QTest::mouseClick(wall.findChild<QPushButton*>("stopAllButton"), Qt::LeftButton);
     EXPECT_FALSE(bank->cart(4 * 12 + 3).isPlaying);
     EXPECT_FALSE(wall.pageKeys()[4]->isPlaying());
     // A pad whose file went missing still counts as loaded.
     QFile::remove(file);
-    EXPECT_EQ(wall.loadedLabel()->text(), "2/144");
+    EXPECT_EQ(wall.findChild<QLabel*>("loadedLabel")->text(), "2/144");
 
     // TIMERS is lit with the master switch on and at least one timer of any pad.
     const struct {
@@ -105,15 +105,17 @@ TEST_F(CartWall, LampsAndCountFollowTheStores)
     for (const auto& l : lamps) {
         timers->setEnabled(l.enabled);
         timers->setTimers(l.list);
-        EXPECT_EQ(wall.timersButton()->isOn(), l.lit);
+        EXPECT_EQ(wall.findChild<DAWButton*>("timersButton")->isOn(), l.lit);
     }
 
     // NOW PLAYING shows and flips whether carts count as now playing.
-    EXPECT_TRUE(wall.nowPlayingButton()->isOn());
-    QTest::mouseClick(wall.nowPlayingButton(), Qt::LeftButton);
+    EXPECT_TRUE(wall.findChild<DAWButton*>("nowPlayingButton")->isOn());
+    QTest::mouseClick(wall.findChild<DAWButton*>("nowPlayingButton"), Qt::LeftButton);
     EXPECT_FALSE(nowPlaying->includeCarts());
-    EXPECT_FALSE(wall.nowPlayingButton()->isOn());
-    EXPECT_TRUE(wall.nowPlayingButton()->toolTip().startsWith("Carts play without changing Now Playing."));
+    EXPECT_FALSE(wall.findChild<DAWButton*>("nowPlayingButton")->isOn());
+    EXPECT_TRUE(wall.findChild<DAWButton*>("nowPlayingButton")
+                    ->toolTip()
+                    .startsWith("Carts play without changing Now Playing."));
 }
 
 TEST_F(CartWall, PageAndPadKeys)

@@ -30,7 +30,7 @@ protected:
     }
     void choose(LibraryBrowserView& view, std::optional<int64_t> category)
     {
-        QComboBox* menu = view.categoryMenu();
+        QComboBox* menu = view.findChild<QComboBox*>("categoryMenu");
         const int index = category ? menu->findData(QVariant::fromValue<qint64>(*category)) : 0;
         ASSERT_GE(index, 0);
         menu->setCurrentIndex(index);
@@ -52,9 +52,11 @@ TEST_F(LibraryBrowser, FiltersByCategoryAndSearch)
     view.resize(578, 300);
     EXPECT_EQ(shown(view), QStringList({"Beatbox", "Calm", "Solo", "THE BEATS"}))
         << "every track, library order";
-    EXPECT_EQ(view.categoryMenu()->itemText(0), "All tracks");
+    EXPECT_EQ(view.findChild<QComboBox*>("categoryMenu")->itemText(0), "All tracks");
     EXPECT_EQ(
-        view.categoryMenu()->itemText(view.categoryMenu()->findData(QVariant::fromValue<qint64>(child))),
+        view.findChild<QComboBox*>("categoryMenu")
+            ->itemText(
+                view.findChild<QComboBox*>("categoryMenu")->findData(QVariant::fromValue<qint64>(child))),
         "Pop \u203A Eighties");
 
     const struct {
@@ -72,24 +74,24 @@ TEST_F(LibraryBrowser, FiltersByCategoryAndSearch)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.search);
         choose(view, c.category);
-        view.searchField()->clear();
-        QTest::keyClicks(view.searchField(), c.search);
+        view.findChild<QLineEdit*>("searchField")->clear();
+        QTest::keyClicks(view.findChild<QLineEdit*>("searchField"), c.search);
         EXPECT_EQ(shown(view), c.expected);
     }
 
     // Typing on narrows the list; taking a letter back widens it again.
     choose(view, std::nullopt);
-    view.searchField()->clear();
-    QTest::keyClicks(view.searchField(), "beats");
+    view.findChild<QLineEdit*>("searchField")->clear();
+    QTest::keyClicks(view.findChild<QLineEdit*>("searchField"), "beats");
     EXPECT_EQ(shown(view), QStringList({"THE BEATS"}));
-    QTest::keyClick(view.searchField(), Qt::Key_Backspace);
+    QTest::keyClick(view.findChild<QLineEdit*>("searchField"), Qt::Key_Backspace);
     EXPECT_EQ(shown(view), QStringList({"Beatbox", "Calm", "THE BEATS"}));
-    view.searchField()->home(false);
-    QTest::keyClick(view.searchField(), 'x');
+    view.findChild<QLineEdit*>("searchField")->home(false);
+    QTest::keyClick(view.findChild<QLineEdit*>("searchField"), 'x');
     EXPECT_EQ(shown(view), QStringList()) << "\"xbeat\" holds \"beat\": still a narrowing";
 
     // A category deleted while chosen leaves the list empty until another is chosen.
-    view.searchField()->clear();
+    view.findChild<QLineEdit*>("searchField")->clear();
     choose(view, gone);
     EXPECT_EQ(shown(view), QStringList({"Calm"}));
     ASSERT_TRUE(db->exec("DELETE FROM categories WHERE id=?", {gone}));
@@ -128,7 +130,7 @@ TEST_F(LibraryBrowser, FollowsTracksThatJoinLeaveAndChangeRowByRow)
     addTrack("alpha", "One", 180, TrackType::music, eighties);
     LibraryBrowserView view(*library, *dj);
     view.resize(578, 300);
-    view.list()->setCurrentIndex(view.model()->index(1, 0));
+    view.findChild<QListView*>("list")->setCurrentIndex(view.model()->index(1, 0));
     ASSERT_EQ(view.model()->track(1).title, "Gamma");
     QSignalSpy resets(view.model(), &QAbstractItemModel::modelReset);
 
@@ -145,19 +147,19 @@ TEST_F(LibraryBrowser, FollowsTracksThatJoinLeaveAndChangeRowByRow)
         return list;
     };
     EXPECT_EQ(resets.count(), 0);
-    EXPECT_EQ(view.list()->currentIndex().data().toString(), "Gamma");
+    EXPECT_EQ(view.findChild<QListView*>("list")->currentIndex().data().toString(), "Gamma");
     library->reloadTracks();
     EXPECT_EQ(shown(view), titles(library->tracks())) << "the places a read of the library gives";
     QCoreApplication::processEvents();
     resets.clear();
 
     // The search and the category apply to tracks that join, are refiled or leave.
-    QTest::keyClicks(view.searchField(), "AL");
+    QTest::keyClicks(view.findChild<QLineEdit*>("searchField"), "AL");
     const Track late = addTrack("Finale", "Crew", 100);
     addTrack("Altogether", "Crew", 100);
     EXPECT_EQ(shown(view), QStringList({"alpha", "ALPHA", "alpha two", "Altogether", "Finale"}));
     const Track hidden = addTrack("Hidden", "Crew", 100);
-    view.searchField()->clear();
+    view.findChild<QLineEdit*>("searchField")->clear();
     // Built again while the tracks just added wait at the library's end for the import's
     // closing step, the list still has them in their places.
     ASSERT_FALSE(library->tracksInOrder());
@@ -183,12 +185,12 @@ TEST_F(LibraryBrowser, FollowsTracksThatJoinLeaveAndChangeRowByRow)
     // Case is ignored beyond ASCII too: in the raw texts while a reload's are being folded, and
     // in the folded ones after.
     choose(view, std::nullopt);
-    view.searchField()->setText(QStringLiteral("\u00E9L"));
+    view.findChild<QLineEdit*>("searchField")->setText(QStringLiteral("\u00E9L"));
     EXPECT_EQ(shown(view), QStringList({"\u00C9lan"}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return view.model()->textsFolded(); }, 10000));
-    view.searchField()->setText(QStringLiteral("\u00E9LA"));
+    view.findChild<QLineEdit*>("searchField")->setText(QStringLiteral("\u00E9LA"));
     EXPECT_EQ(shown(view), QStringList({"\u00C9lan"}));
-    view.searchField()->setText(QStringLiteral("CREW"));
+    view.findChild<QLineEdit*>("searchField")->setText(QStringLiteral("CREW"));
     const auto crew = std::count_if(library->tracks().begin(), library->tracks().end(),
                                     [](const Track& t) { return t.artist == "Crew"; });
     EXPECT_EQ(shown(view).size(), crew);
@@ -207,7 +209,7 @@ TEST_F(LibraryBrowser, DoubleClicksQueueAndRowsDragTheirTrack)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     test::saveScreenshot(view, QStringLiteral("onair-library-browser"));
 
-    QListView* list = view.list();
+    QListView* list = view.findChild<QListView*>("list");
     const QRect row = list->visualRect(view.model()->index(1));
     // A single click does nothing; each double-click queues the track again.
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());

@@ -51,8 +51,12 @@ void dropFromOutside(QueueView& view, const QString& text, int row = -1)
 {
     QMimeData mime;
     mime.setText(text);
-    QWidget* target = view.list()->isVisible() ? view.list()->viewport() : view.emptyState();
-    const QPoint at = row >= 0 ? view.list()->visualRect(view.list()->model()->index(row, 0)).center()
+    QWidget* target = view.findChild<QListView*>("list")->isVisible()
+                          ? view.findChild<QListView*>("list")->viewport()
+                          : view.findChild<QWidget*>("emptyState");
+    const QPoint at = row >= 0 ? view.findChild<QListView*>("list")
+                                     ->visualRect(view.findChild<QListView*>("list")->model()->index(row, 0))
+                                     .center()
                                : QPoint(target->width() / 2, target->height() - 2);
     QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, {});
     QApplication::sendEvent(target, &enter);
@@ -114,9 +118,9 @@ TEST_F(QueueScreen, EmptyStateTakesDropsAndRowsShowTheQueue)
     view.resize(508, 300);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-    EXPECT_TRUE(view.emptyState()->isVisible());
-    EXPECT_FALSE(view.list()->isVisible());
-    EXPECT_EQ(view.header()->text(), QString("0 TRACKS \u00B7 0:00"));
+    EXPECT_TRUE(view.findChild<QWidget*>("emptyState")->isVisible());
+    EXPECT_FALSE(view.findChild<QListView*>("list")->isVisible());
+    EXPECT_EQ(view.findChild<QLabel*>("header")->text(), QString("0 TRACKS \u00B7 0:00"));
     test::saveScreenshot(view, QStringLiteral("onair-queue-empty"));
 
     // Three strings in one drop, the same track twice; the rest is ignored.
@@ -126,9 +130,9 @@ TEST_F(QueueScreen, EmptyStateTakesDropsAndRowsShowTheQueue)
                               .arg(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()));
     EXPECT_EQ(titles(dj->queue()), QStringList({"Beta", "Alpha", "Beta"}));
     EXPECT_NE(dj->queue()[0].id, dj->queue()[2].id);
-    EXPECT_FALSE(view.emptyState()->isVisible());
-    EXPECT_TRUE(view.list()->isVisible());
-    EXPECT_EQ(view.header()->text(), QString("3 TRACKS \u00B7 9:40"));
+    EXPECT_FALSE(view.findChild<QWidget*>("emptyState")->isVisible());
+    EXPECT_TRUE(view.findChild<QListView*>("list")->isVisible());
+    EXPECT_EQ(view.findChild<QLabel*>("header")->text(), QString("3 TRACKS \u00B7 9:40"));
 
     // A queue row's payload from outside the list moves nothing.
     dropFromOutside(view, QueueModel::payload(dj->queue()[2]), 0);
@@ -179,9 +183,10 @@ TEST_F(QueueScreen, RowMovesRemoveAndPlayNow)
     trigger(menu.get(), "Remove");
     EXPECT_EQ(titles(dj->queue()), QStringList({"B", "A", "D"}));
 
-    view.list()->setCurrentIndex(view.list()->model()->index(0, 0));
-    view.list()->setFocus();
-    QTest::keyClick(view.list(), Qt::Key_Delete);
+    view.findChild<QListView*>("list")->setCurrentIndex(
+        view.findChild<QListView*>("list")->model()->index(0, 0));
+    view.findChild<QListView*>("list")->setFocus();
+    QTest::keyClick(view.findChild<QListView*>("list"), Qt::Key_Delete);
     EXPECT_EQ(titles(dj->queue()), QStringList({"A", "D"}));
 
     menu.reset(view.rowMenu(1, nullptr));
@@ -202,13 +207,13 @@ TEST_F(QueueScreen, FillRebuildAndClear)
     QueueView view(*dj);
     view.resize(439, 400);
 
-    QTest::mouseClick(view.fillButton(), Qt::LeftButton);
+    QTest::mouseClick(view.findChild<QPushButton*>("fillButton"), Qt::LeftButton);
     ASSERT_FALSE(dj->queue().empty());
     EXPECT_TRUE(dj->queue().front().isAuto);
     dj->handleDrop({"track:" + QString::number(mine.id)});
     const size_t before = dj->queue().size();
 
-    QTest::mouseClick(view.rebuildButton(), Qt::LeftButton);
+    QTest::mouseClick(view.findChild<QPushButton*>("rebuildButton"), Qt::LeftButton);
     EXPECT_EQ(
         std::count_if(dj->queue().begin(), dj->queue().end(), [](const QueueItem& i) { return !i.isAuto; }),
         1);
@@ -217,7 +222,7 @@ TEST_F(QueueScreen, FillRebuildAndClear)
     EXPECT_FALSE(nowPlaying->current().nextTitle.isEmpty());
 
     // CLEAR re-times, so the now-playing "next" no longer names a track that left the queue.
-    QTest::mouseClick(view.clearButton(), Qt::LeftButton);
+    QTest::mouseClick(view.findChild<QPushButton*>("clearButton"), Qt::LeftButton);
     EXPECT_TRUE(dj->queue().empty());
     EXPECT_FALSE(dj->planCursor().has_value());
     EXPECT_TRUE(nowPlaying->current().nextTitle.isEmpty());

@@ -362,7 +362,7 @@ TEST_F(ClockEditorTest, FiveSlotsScreenshotAndTheSimulationOpensOnTheWorkingCopy
     view->simulateButton()->click();
     auto* sheet = view->findChild<SimulationView*>();
     ASSERT_NE(sheet, nullptr);
-    EXPECT_EQ(sheet->title()->text(), "SIMULATED HOUR — MUSIC HOUR DRAFT");
+    EXPECT_EQ(sheet->findChild<QLabel*>("simulationTitle")->text(), "SIMULATED HOUR — MUSIC HOUR DRAFT");
 }
 
 } // namespace

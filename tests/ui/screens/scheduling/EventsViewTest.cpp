@@ -91,9 +91,9 @@ TEST_F(EventsViewTest, NewEventAddsFridayRowsAndDeletingTheLastBringsTheEmptySta
     auto view = makeView();
     EXPECT_TRUE(view->showsEmptyState());
     test::saveScreenshot(*view, "events-empty");
-    view->newEventButton()->click();
+    view->findChild<QPushButton*>("newEventButton")->click();
     EXPECT_FALSE(view->showsEmptyState());
-    view->newEventButton()->click();
+    view->findChild<QPushButton*>("newEventButton")->click();
     ASSERT_EQ(events->events().size(), 2u);
     ASSERT_EQ(view->rows().size(), 2u);
     for (const TimedEvent& e : events->events()) {
@@ -142,7 +142,7 @@ TEST_F(EventsViewTest, AnEditedTimeKeepsItsPlaceAndARowSurvivesAReorder)
     EXPECT_EQ(view->rows()[1], lateRow);
     EXPECT_EQ(view->rows()[0]->eventID(), early);
 
-    view->newEventButton()->click(); // reloads in time order
+    view->findChild<QPushButton*>("newEventButton")->click(); // reloads in time order
     ASSERT_EQ(view->rows().size(), 4u);
     EXPECT_EQ(view->rows()[0], lateRow) << "the same row, moved";
     EXPECT_EQ(rowOf(*view, special), specialRow);

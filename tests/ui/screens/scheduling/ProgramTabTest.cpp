@@ -33,10 +33,10 @@ TEST(ProgramTabTest, TheThreePanesAreTheSchedulingScreens)
     view.resize(1440, 900);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-    auto* editor = qobject_cast<ClockEditorView*>(view.clockEditor());
+    auto* editor = view.findChild<ClockEditorView*>("clockEditor");
     ASSERT_NE(editor, nullptr);
-    EXPECT_NE(qobject_cast<ScheduleView*>(view.schedule()), nullptr);
-    EXPECT_NE(qobject_cast<EventsView*>(view.events()), nullptr);
+    EXPECT_NE(view.findChild<ScheduleView*>("schedule"), nullptr);
+    EXPECT_NE(view.findChild<EventsView*>("events"), nullptr);
     // The list is as wide as the tab gives: 16 % of 1440 points.
     EXPECT_EQ(editor->clockList()->window(), &view);
     EXPECT_EQ(editor->selection(), templates.musicHourID);

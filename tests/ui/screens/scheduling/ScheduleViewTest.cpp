@@ -97,7 +97,8 @@ TEST_F(ScheduleViewTest, ACellsListWritesOneCellWithOneNoticeAndEscapeNothing)
     const int64_t id = *clocks->createClock("Drive", {ClockSlot{}});
     auto view = makeView();
     notices = 0;
-    QTest::mouseClick(view->grid(), Qt::LeftButton, {}, view->grid()->cellRect(2, 7).center());
+    QTest::mouseClick(view->findChild<ScheduleGrid*>("grid"), Qt::LeftButton, {},
+                      view->findChild<ScheduleGrid*>("grid")->cellRect(2, 7).center());
     ASSERT_EQ(view->picking(), 2 * 24 + 7);
     ClockChoiceList* list = view->picker();
     ASSERT_NE(list, nullptr);
@@ -132,14 +133,14 @@ TEST_F(ScheduleViewTest, DayHourAndWholeWeekSetTheirCells)
     std::vector<int> sunday(24);
     std::iota(sunday.begin(), sunday.end(), 144);
     EXPECT_EQ(keysOf(id), sunday);
-    EXPECT_EQ(view->grid()->cellText(167), "ROCK & ROLL");
+    EXPECT_EQ(view->findChild<ScheduleGrid*>("grid")->cellText(167), "ROCK & ROLL");
 
     clocks->setWholeWeek(std::nullopt);
     pick(view->hourMenu(5), "Rock && Roll");
     EXPECT_EQ(keysOf(id), (std::vector<int>{5, 29, 53, 77, 101, 125, 149}));
 
     notices = 0;
-    pick(view->wholeWeekButton()->menu(), "Rock && Roll");
+    pick(view->findChild<QPushButton*>("wholeWeekButton")->menu(), "Rock && Roll");
     EXPECT_EQ(keysOf(id).size(), 168u);
     EXPECT_EQ(notices, 1);
 }
@@ -153,7 +154,7 @@ TEST_F(ScheduleViewTest, WithoutClocksTheNoticeShowsAndNoneClearsTheWeek)
     clocks->deleteAllClocks();
     EXPECT_TRUE(view->showsEmptyNotice());
     notices = 0;
-    QMenu* menu = view->wholeWeekButton()->menu();
+    QMenu* menu = view->findChild<QPushButton*>("wholeWeekButton")->menu();
     menu->popup(QPoint(0, 0));
     ASSERT_EQ(menu->actions().size(), 2) << "only None and the separator";
     menu->actions().front()->trigger();
@@ -165,7 +166,7 @@ TEST_F(ScheduleViewTest, WithoutClocksTheNoticeShowsAndNoneClearsTheWeek)
 TEST_F(ScheduleViewTest, ExampleWeekPutsTheMusicHourEverywhere)
 {
     auto view = makeView();
-    view->exampleWeekButton()->click();
+    view->findChild<QPushButton*>("exampleWeekButton")->click();
     auto* box = view->findChild<QMessageBox*>();
     ASSERT_NE(box, nullptr);
     for (QAbstractButton* b : box->buttons())
@@ -184,17 +185,18 @@ TEST_F(ScheduleViewTest, CurrentHourCellWidthAndColours)
 {
     auto view = makeView();
     clock.set(at(20, 23, 30)); // Sunday
-    EXPECT_EQ(view->grid()->currentKey(), 167);
+    EXPECT_EQ(view->findChild<ScheduleGrid*>("grid")->currentKey(), 167);
     clock.set(at(21, 0, 10)); // Monday
-    EXPECT_EQ(view->grid()->currentKey(), 0);
+    EXPECT_EQ(view->findChild<ScheduleGrid*>("grid")->currentKey(), 0);
     EXPECT_EQ(ScheduleGrid::cellWidthFor(400), 48);
     EXPECT_EQ(ScheduleGrid::cellWidthFor(1200), 118);
     EXPECT_EQ(SchedulingRules::clockColor(1), SchedulingRules::clockColor(13));
     EXPECT_NE(SchedulingRules::clockColor(1), SchedulingRules::clockColor(2));
 
     auto narrow = makeView(400);
-    EXPECT_EQ(narrow->grid()->cellWidth(), 48);
-    EXPECT_GT(narrow->gridArea()->horizontalScrollBar()->maximum(), 0) << "the grid scrolls sideways";
+    EXPECT_EQ(narrow->findChild<ScheduleGrid*>("grid")->cellWidth(), 48);
+    EXPECT_GT(narrow->findChild<QScrollArea*>("scheduleArea")->horizontalScrollBar()->maximum(), 0)
+        << "the grid scrolls sideways";
 }
 
 TEST_F(ScheduleViewTest, ClockChoiceListHeight)
@@ -250,7 +252,7 @@ TEST_F(ScheduleViewTest, ExportAndImportRoundTripThroughAFile)
     auto view = makeView();
     const QString file = station.path("week.txt");
     pickers.answer({file});
-    view->exportButton()->click();
+    view->findChild<QPushButton*>("exportButton")->click();
     ASSERT_EQ(pickers.calls().size(), 1);
     EXPECT_EQ(pickers.calls()[0].arguments, QStringList{"Weekly Schedule.txt"});
     EXPECT_TRUE(summary(*view).isEmpty());
@@ -258,7 +260,7 @@ TEST_F(ScheduleViewTest, ExportAndImportRoundTripThroughAFile)
     clocks->setWholeWeek(std::nullopt);
     notices = 0;
     pickers.answer({file});
-    view->importButton()->click();
+    view->findChild<QPushButton*>("importButton")->click();
     EXPECT_EQ(importSummary(*view), "Applied 168 hours.");
     EXPECT_EQ(clocks->schedule(), before);
     EXPECT_EQ(notices, 1);
@@ -267,12 +269,12 @@ TEST_F(ScheduleViewTest, ExportAndImportRoundTripThroughAFile)
     notices = 0;
     writeFile(station.path("none.txt"), "Monday: 00:00=Nobody\n");
     pickers.answer({station.path("none.txt")});
-    view->importButton()->click();
+    view->findChild<QPushButton*>("importButton")->click();
     EXPECT_TRUE(importSummary(*view).startsWith("Applied 0 hours.\n\n1 line(s) didn't match"));
     EXPECT_EQ(notices, 0);
 
     pickers.cancel();
-    view->importButton()->click();
+    view->findChild<QPushButton*>("importButton")->click();
     EXPECT_TRUE(summary(*view).isEmpty());
 }
 
@@ -284,7 +286,7 @@ TEST_F(ScheduleViewTest, ARefusedCellWriteIsCountedOut)
     auto view = makeView();
     writeFile(station.path("two.txt"), "Monday: 04:00=Alpha | 05:00=Alpha\n");
     pickers.answer({station.path("two.txt")});
-    view->importButton()->click();
+    view->findChild<QPushButton*>("importButton")->click();
     EXPECT_EQ(importSummary(*view), "Applied 1 hour.\n\n1 hour(s) couldn't be saved.");
     EXPECT_EQ(keysOf(a), std::vector<int>{4});
 }
@@ -305,7 +307,7 @@ TEST_F(ScheduleViewTest, UnreadableFilesLeaveTheScheduleAsItWas)
     for (const char* name : {"bad.txt", "big.txt", "missing.txt", "pipe.txt", "folder.txt"}) {
         SCOPED_TRACE(name);
         pickers.answer({station.path(name)});
-        view->importButton()->click();
+        view->findChild<QPushButton*>("importButton")->click();
         EXPECT_EQ(importSummary(*view), "Couldn't read that file.");
         EXPECT_EQ(clocks->schedule(), before);
     }
@@ -314,7 +316,7 @@ TEST_F(ScheduleViewTest, UnreadableFilesLeaveTheScheduleAsItWas)
     // holds for every user): the save error, and the schedule stays.
     writeFile(station.path("not-a-folder"), "x");
     pickers.answer({station.path("not-a-folder/week.txt")});
-    view->exportButton()->click();
+    view->findChild<QPushButton*>("exportButton")->click();
     EXPECT_TRUE(summary(*view).startsWith("Couldn't save: "));
     EXPECT_EQ(clocks->schedule(), before);
 }
@@ -335,7 +337,7 @@ TEST_F(ScheduleViewTest, GridWithThreeClocksPaintsEachHourInItsClocksColour)
 
     // A cell is its clock's colour at 85 % over the ground: of the three clocks' colours, its
     // own is the nearest. Sampled at the cell's left edge, clear of the name in its middle.
-    const QImage picture = view->grid()->grab().toImage();
+    const QImage picture = view->findChild<ScheduleGrid*>("grid")->grab().toImage();
     const auto distance = [](const QColor& x, const QColor& y) {
         return std::abs(x.red() - y.red()) + std::abs(x.green() - y.green()) + std::abs(x.blue() - y.blue());
     };
@@ -343,7 +345,7 @@ TEST_F(ScheduleViewTest, GridWithThreeClocksPaintsEachHourInItsClocksColour)
     const std::tuple<int, int, int64_t> cells[] = {{0, 10, a}, {4, 19, b}, {6, 18, a}, {2, 3, c}, {6, 0, c}};
     for (const auto& [day, hour, clock] : cells) {
         SCOPED_TRACE(day * 24 + hour);
-        const QRect box = view->grid()->cellRect(day, hour);
+        const QRect box = view->findChild<ScheduleGrid*>("grid")->cellRect(day, hour);
         const QColor seen = picture.pixelColor(box.left() + 4, box.center().y());
         const int64_t nearest = *std::min_element(std::begin(ids), std::end(ids), [&](int64_t x, int64_t y) {
             return distance(seen, SchedulingRules::clockColor(x)) <

@@ -54,9 +54,9 @@ TEST_F(SimulationViewTest, WarningsShowOnlyWhenThePlannerHasThem)
     empty.slots = {music};
     SimulationView nothing(empty, *library, *clocks);
     EXPECT_TRUE(nothing.rows().isEmpty());
-    ASSERT_NE(nothing.warningsBlock(), nullptr);
+    ASSERT_NE(nothing.findChild<QWidget*>("warningsBlock"), nullptr);
     EXPECT_FALSE(nothing.result().warnings.isEmpty());
-    EXPECT_EQ(nothing.title()->text(), "SIMULATED HOUR — MUSIC HOUR");
+    EXPECT_EQ(nothing.findChild<QLabel*>("simulationTitle")->text(), "SIMULATED HOUR — MUSIC HOUR");
 
     // Fifteen items of four minutes, cut end to end, fill the hour exactly: the ID fires as
     // the hard trigger at the top of the hour, the songs follow it.
@@ -80,14 +80,15 @@ TEST_F(SimulationViewTest, WarningsShowOnlyWhenThePlannerHasThem)
     auto* sheet = new SimulationView(full, *library, *clocks, &window);
     sheet->open();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(sheet));
-    EXPECT_EQ(sheet->warningsBlock(), nullptr) << sheet->result().warnings.join("; ").toStdString();
+    EXPECT_EQ(sheet->findChild<QWidget*>("warningsBlock"), nullptr)
+        << sheet->result().warnings.join("; ").toStdString();
     EXPECT_EQ(sheet->rows().size(), 15);
     EXPECT_EQ(sheet->rows()[1]->findChild<QLabel*>("start")->text(), "4:00");
     EXPECT_EQ(sheet->rows().front()->findChild<QLabel*>("title")->text(), "Top ID");
     EXPECT_EQ(sheet->rows().front()->findChild<QLabel*>("hard")->toolTip(), "Hard trigger");
     EXPECT_EQ(sheet->rows()[1]->findChild<QLabel*>("hard")->toolTip(), "");
     test::saveScreenshot(*sheet, "simulation-sheet");
-    sheet->runAgainButton()->click();
+    sheet->findChild<QPushButton*>("runAgainButton")->click();
     EXPECT_GT(sheet->rows().size(), 10);
     QTest::keyClick(sheet, Qt::Key_Return);
     EXPECT_FALSE(sheet->isVisible());

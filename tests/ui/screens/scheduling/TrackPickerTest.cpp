@@ -110,8 +110,8 @@ TEST_F(TrackPickerTest, ARowClickStoresAndClosesAndEscapeKeepsTheOldChoice)
     ASSERT_NE(list, nullptr);
     EXPECT_TRUE(QTest::qWaitForWindowExposed(list));
     EXPECT_EQ(list->searchField()->placeholderText(), "Search 2 tracks");
-    EXPECT_EQ(list->rows()->model()->rowCount(), 2);
-    EXPECT_EQ(list->rows()->model()->index(0, 0).data().toString(), "Anthem — Choir");
+    EXPECT_EQ(list->findChild<QListView*>("rows")->model()->rowCount(), 2);
+    EXPECT_EQ(list->findChild<QListView*>("rows")->model()->index(0, 0).data().toString(), "Anthem — Choir");
     test::saveScreenshot(*list, "track-picker");
     QTest::keyClick(list->searchField(), Qt::Key_Escape);
     EXPECT_TRUE(QTest::qWaitFor([&] { return button->popup() == nullptr; }, 1000));
@@ -123,15 +123,16 @@ TEST_F(TrackPickerTest, ARowClickStoresAndClosesAndEscapeKeepsTheOldChoice)
     ASSERT_NE(list, nullptr);
     QTest::keyClicks(list->searchField(), "BALL");
     ASSERT_EQ(list->shown().size(), 1u);
-    const QRect rowRect = list->rows()->visualRect(list->rows()->model()->index(0, 0));
-    QTest::mouseClick(list->rows()->viewport(), Qt::LeftButton, {}, rowRect.center());
+    const QRect rowRect = list->findChild<QListView*>("rows")->visualRect(
+        list->findChild<QListView*>("rows")->model()->index(0, 0));
+    QTest::mouseClick(list->findChild<QListView*>("rows")->viewport(), Qt::LeftButton, {}, rowRect.center());
     EXPECT_EQ(choice, b);
     EXPECT_TRUE(QTest::qWaitFor([&] { return button->popup() == nullptr; }, 1000));
 
     QTest::mouseClick(button, Qt::LeftButton);
     ASSERT_NE(button->popup(), nullptr);
     EXPECT_EQ(button->popup()->searchField()->text(), "") << "every opening starts afresh";
-    button->popup()->anyTrackButton()->click();
+    button->popup()->findChild<QPushButton*>("anyTrackButton")->click();
     EXPECT_EQ(choice, std::nullopt);
 }
 

@@ -125,7 +125,7 @@ TEST_F(ContentViewTest, ADeadAirCleanReachesItsPadAfterTheOnAirScreenWent)
         clickTab(AppTab::onAir);
         auto* onAir = qobject_cast<OnAirView*>(view->screen());
         ASSERT_TRUE(onAir);
-        QPointer<CartWallView> wall = qobject_cast<CartWallView*>(onAir->cartWall());
+        QPointer<CartWallView> wall = onAir->findChild<CartWallView*>("cartWall");
         ASSERT_TRUE(wall);
         wall->pads()[size_t(slot)]->loadClean(take.path, false);
 
@@ -195,7 +195,8 @@ TEST_F(ContentViewTest, AutoFillsTheQueueAndPlaysWhileAPadFiresOverTheMusic)
     const Track sting = station.addTrack("Sting", "", 2);
     ASSERT_TRUE(station.stores().carts.assign(3, sting.path));
 
-    auto* autoCell = view->transportBar()->modeSwitch()->cell(PlayoutEngine::Mode::automatic);
+    auto* autoCell =
+        view->transportBar()->findChild<ModeSwitch*>("modeSwitch")->findChild<QAbstractButton*>("autoCell");
     QTest::mouseClick(autoCell, Qt::LeftButton, {}, autoCell->rect().center());
     station.run(2);
     PlayoutEngine& engine = station.stores().engine;

@@ -67,63 +67,70 @@ protected:
 
 TEST_F(TransportBarTest, IdleKeysAndPlayWithNothingToPlay)
 {
-    EXPECT_FALSE(bar->stopKey()->isEnabled());
-    EXPECT_EQ(bar->playKey()->title(), "PLAY");
-    EXPECT_EQ(bar->micKey()->title(), "MIC OFF");
-    EXPECT_EQ(bar->micKey()->toolTip(), "Put the microphone on air (Ctrl+Shift+M)");
-    EXPECT_TRUE(bar->statusLine()->isHidden());
-    EXPECT_EQ(bar->modeSwitch()->mode(), PlayoutEngine::Mode::manual);
-    EXPECT_FALSE(bar->modeSwitch()->lamp(PlayoutEngine::Mode::manual)->pulsing());
+    EXPECT_FALSE(bar->findChild<TransportKey*>("stopKey")->isEnabled());
+    EXPECT_EQ(bar->findChild<TransportKey*>("playKey")->title(), "PLAY");
+    EXPECT_EQ(bar->findChild<TransportKey*>("micKey")->title(), "MIC OFF");
+    EXPECT_EQ(bar->findChild<TransportKey*>("micKey")->toolTip(), "Put the microphone on air (Ctrl+Shift+M)");
+    EXPECT_TRUE(bar->findChild<QLabel*>("statusLine")->isHidden());
+    EXPECT_EQ(bar->findChild<ModeSwitch*>("modeSwitch")->mode(), PlayoutEngine::Mode::manual);
+    EXPECT_FALSE(bar->findChild<ModeSwitch*>("modeSwitch")
+                     ->findChild<QAbstractButton*>("manualCell")
+                     ->findChild<LED*>()
+                     ->pulsing());
     test::saveScreenshot(*bar, QStringLiteral("transport-idle"));
 
-    click(bar->stopKey());
+    click(bar->findChild<TransportKey*>("stopKey"));
     EXPECT_EQ(stores().engine.mode(), PlayoutEngine::Mode::manual);
-    click(bar->playKey());
+    click(bar->findChild<TransportKey*>("playKey"));
     EXPECT_FALSE(stores().engine.isPlaying());
-    EXPECT_FALSE(bar->statusLine()->isHidden());
-    EXPECT_EQ(bar->statusLine()->text(), kQueueEmpty);
-    EXPECT_EQ(bar->statusLine()->palette().color(QPalette::WindowText), Rack::current().textDim);
+    EXPECT_FALSE(bar->findChild<QLabel*>("statusLine")->isHidden());
+    EXPECT_EQ(bar->findChild<QLabel*>("statusLine")->text(), kQueueEmpty);
+    EXPECT_EQ(bar->findChild<QLabel*>("statusLine")->palette().color(QPalette::WindowText),
+              Rack::current().textDim);
     test::saveScreenshot(*bar, QStringLiteral("transport-status"));
     stores().engine.setStatus(QString());
-    EXPECT_TRUE(bar->statusLine()->isHidden());
+    EXPECT_TRUE(bar->findChild<QLabel*>("statusLine")->isHidden());
 }
 
 TEST_F(TransportBarTest, AutoPlaysNextMovesOnAndStopFadesToManualKeepingTheQueue)
 {
     queueSongs();
-    click(bar->modeSwitch()->cell(PlayoutEngine::Mode::automatic));
+    click(bar->findChild<ModeSwitch*>("modeSwitch")->findChild<QAbstractButton*>("autoCell"));
     ASSERT_TRUE(stores().engine.isPlaying());
-    EXPECT_EQ(bar->modeSwitch()->mode(), PlayoutEngine::Mode::automatic);
-    EXPECT_TRUE(bar->modeSwitch()->lamp(PlayoutEngine::Mode::automatic)->isBreathing());
-    EXPECT_TRUE(bar->stopKey()->isEnabled());
-    EXPECT_EQ(bar->playKey()->title(), "NEXT");
-    EXPECT_EQ(bar->playKey()->toolTip(), "Skip to the next item");
+    EXPECT_EQ(bar->findChild<ModeSwitch*>("modeSwitch")->mode(), PlayoutEngine::Mode::automatic);
+    EXPECT_TRUE(bar->findChild<ModeSwitch*>("modeSwitch")
+                    ->findChild<QAbstractButton*>("autoCell")
+                    ->findChild<LED*>()
+                    ->isBreathing());
+    EXPECT_TRUE(bar->findChild<TransportKey*>("stopKey")->isEnabled());
+    EXPECT_EQ(bar->findChild<TransportKey*>("playKey")->title(), "NEXT");
+    EXPECT_EQ(bar->findChild<TransportKey*>("playKey")->toolTip(), "Skip to the next item");
     station.run(1);
     QStringList badges{bar->deck(0)->shown().status, bar->deck(1)->shown().status};
     badges.sort();
     EXPECT_EQ(badges, QStringList({"CUED", "ON AIR"}));
     EXPECT_EQ(stores().nowPlaying.current().title, "Song 0");
 
-    click(bar->playKey());
+    click(bar->findChild<TransportKey*>("playKey"));
     station.run(0.5);
     EXPECT_EQ(stores().engine.nowPlaying()->title, "Song 1");
-    EXPECT_EQ(bar->playKey()->title(), "NEXT");
+    EXPECT_EQ(bar->findChild<TransportKey*>("playKey")->title(), "NEXT");
     test::saveScreenshot(*bar, QStringLiteral("transport-playing"));
 
     // MANUAL while a song plays lets it play on.
-    click(bar->modeSwitch()->cell(PlayoutEngine::Mode::manual));
+    click(bar->findChild<ModeSwitch*>("modeSwitch")->findChild<QAbstractButton*>("manualCell"));
     EXPECT_EQ(stores().engine.mode(), PlayoutEngine::Mode::manual);
     EXPECT_TRUE(stores().engine.isPlaying());
 
-    click(bar->modeSwitch()->cell(PlayoutEngine::Mode::automatic));
+    click(bar->findChild<ModeSwitch*>("modeSwitch")->findChild<QAbstractButton*>("autoCell"));
     const std::vector<QueueItem> queued = stores().dj.queue();
-    click(bar->stopKey());
+    click(bar->findChild<TransportKey*>("stopKey"));
     EXPECT_EQ(stores().engine.mode(), PlayoutEngine::Mode::manual);
     EXPECT_TRUE(stores().nowPlaying.current().title.isEmpty());
     EXPECT_FALSE(stores().engine.isPlaying());
     EXPECT_EQ(stores().dj.queue(), queued);
-    EXPECT_FALSE(bar->stopKey()->isEnabled());
-    EXPECT_EQ(bar->playKey()->title(), "PLAY");
+    EXPECT_FALSE(bar->findChild<TransportKey*>("stopKey")->isEnabled());
+    EXPECT_EQ(bar->findChild<TransportKey*>("playKey")->title(), "PLAY");
 }
 
 TEST_F(TransportBarTest, AutoClickedAgainRefillsTheQueue)
@@ -131,26 +138,27 @@ TEST_F(TransportBarTest, AutoClickedAgainRefillsTheQueue)
     for (int i = 0; i < 6; ++i)
         station.addTrack(QStringLiteral("Tune %1").arg(i), QStringLiteral("Act %1").arg(i), 200);
     station.scheduleClock(QStringLiteral("Morning"), {ClockSlot{}, ClockSlot{}});
-    click(bar->modeSwitch()->cell(PlayoutEngine::Mode::automatic));
+    click(bar->findChild<ModeSwitch*>("modeSwitch")->findChild<QAbstractButton*>("autoCell"));
     ASSERT_FALSE(stores().dj.queue().empty());
     stores().dj.clearQueue();
     ASSERT_TRUE(stores().dj.queue().empty());
-    click(bar->modeSwitch()->cell(PlayoutEngine::Mode::automatic));
+    click(bar->findChild<ModeSwitch*>("modeSwitch")->findChild<QAbstractButton*>("autoCell"));
     EXPECT_FALSE(stores().dj.queue().empty());
 }
 
 TEST_F(TransportBarTest, DeadAirOutranksTheStatusText)
 {
     stores().dj.setQueue({autodj::operatorItem(station.addTrack("Quiet", "Nobody", 60, true))});
-    click(bar->playKey());
+    click(bar->findChild<TransportKey*>("playKey"));
     ASSERT_TRUE(stores().engine.isPlaying());
     stores().engine.setStatus(QStringLiteral("Something to say"));
-    EXPECT_EQ(bar->statusLine()->text(), "Something to say");
+    EXPECT_EQ(bar->findChild<QLabel*>("statusLine")->text(), "Something to say");
     station.run(8); // longer than the dead-air time of 6 s
     ASSERT_TRUE(stores().engine.deadAir());
-    EXPECT_EQ(bar->statusLine()->text(), "DEAD AIR");
-    EXPECT_EQ(bar->statusLine()->palette().color(QPalette::WindowText), Rack::current().red);
-    EXPECT_FALSE(bar->statusLine()->isHidden());
+    EXPECT_EQ(bar->findChild<QLabel*>("statusLine")->text(), "DEAD AIR");
+    EXPECT_EQ(bar->findChild<QLabel*>("statusLine")->palette().color(QPalette::WindowText),
+              Rack::current().red);
+    EXPECT_FALSE(bar->findChild<QLabel*>("statusLine")->isHidden());
 }
 
 TEST_F(TransportBarTest, AStorageProblemStandsOnTheStatusLineWheneverThereIsNoNews)
@@ -163,19 +171,20 @@ TEST_F(TransportBarTest, AStorageProblemStandsOnTheStatusLineWheneverThereIsNoNe
     ASSERT_TRUE(
         problem.endsWith("can't be written: the disk is full; nothing will be saved until there is room."))
         << problem.toStdString();
-    EXPECT_FALSE(bar->statusLine()->isHidden());
-    EXPECT_EQ(bar->statusLine()->text(), problem);
-    EXPECT_EQ(bar->statusLine()->palette().color(QPalette::WindowText), Rack::current().amber);
+    EXPECT_FALSE(bar->findChild<QLabel*>("statusLine")->isHidden());
+    EXPECT_EQ(bar->findChild<QLabel*>("statusLine")->text(), problem);
+    EXPECT_EQ(bar->findChild<QLabel*>("statusLine")->palette().color(QPalette::WindowText),
+              Rack::current().amber);
     test::saveScreenshot(*bar, "transport-bar-storage-problem");
 
     stores().engine.setStatus(QStringLiteral("Something to say"));
-    EXPECT_EQ(bar->statusLine()->text(), "Something to say") << "news goes first";
+    EXPECT_EQ(bar->findChild<QLabel*>("statusLine")->text(), "Something to say") << "news goes first";
     stores().engine.setStatus(QString());
-    EXPECT_EQ(bar->statusLine()->text(), problem) << "and the problem stands again";
+    EXPECT_EQ(bar->findChild<QLabel*>("statusLine")->text(), problem) << "and the problem stands again";
 
     ASSERT_TRUE(db.exec(QString("PRAGMA max_page_count = %1").arg(pages + 1000)));
     ASSERT_TRUE(db.exec("INSERT INTO meta VALUES('filler', ?)", {QString(20000, 'x')}));
-    EXPECT_TRUE(bar->statusLine()->isHidden()) << "room again";
+    EXPECT_TRUE(bar->findChild<QLabel*>("statusLine")->isHidden()) << "room again";
 }
 
 TEST_F(TransportBarTest, TheClockLineFollowsTheHourOnTheStationClock)
@@ -194,42 +203,43 @@ TEST_F(TransportBarTest, TheClockLineFollowsTheHourOnTheStationClock)
         stores().clocks.write(c.at15, 0, 15);
         stores().clocks.notifyPlanChanged();
         station.clock().set(test::ScreenStation::at(14, 59, 59));
-        bar->clockLine()->refresh();
-        EXPECT_EQ(bar->clockLine()->clockName(), c.before);
-        const QString before = bar->clockLine()->timeText();
+        bar->findChild<ClockLine*>("clockLine")->refresh();
+        EXPECT_EQ(bar->findChild<ClockLine*>("clockLine")->clockName(), c.before);
+        const QString before = bar->findChild<ClockLine*>("clockLine")->timeText();
         EXPECT_TRUE(before.contains("59:59")) << before.toStdString();
         station.clock().advance(1);
-        bar->clockLine()->refresh();
-        EXPECT_EQ(bar->clockLine()->clockName(), c.after);
-        EXPECT_TRUE(bar->clockLine()->timeText().contains("00:00"));
+        bar->findChild<ClockLine*>("clockLine")->refresh();
+        EXPECT_EQ(bar->findChild<ClockLine*>("clockLine")->clockName(), c.after);
+        EXPECT_TRUE(bar->findChild<ClockLine*>("clockLine")->timeText().contains("00:00"));
     }
 }
 
 TEST_F(TransportBarTest, TheMicKeyPutsTheMicOnAndOffAir)
 {
-    click(bar->micKey());
+    click(bar->findChild<TransportKey*>("micKey"));
     settle();
     ASSERT_TRUE(stores().liveMic.onAir()) << stores().liveMic.status().toStdString();
-    EXPECT_EQ(bar->micKey()->title(), "MIC ON");
-    EXPECT_TRUE(bar->micKey()->isLit());
-    EXPECT_TRUE(bar->micKey()->lamp()->isBreathing());
-    EXPECT_EQ(bar->micKey()->toolTip(), "Take the microphone off air (Ctrl+Shift+M)");
-    click(bar->micKey());
+    EXPECT_EQ(bar->findChild<TransportKey*>("micKey")->title(), "MIC ON");
+    EXPECT_TRUE(bar->findChild<TransportKey*>("micKey")->isLit());
+    EXPECT_TRUE(bar->findChild<TransportKey*>("micKey")->findChild<LED*>("lamp")->isBreathing());
+    EXPECT_EQ(bar->findChild<TransportKey*>("micKey")->toolTip(),
+              "Take the microphone off air (Ctrl+Shift+M)");
+    click(bar->findChild<TransportKey*>("micKey"));
     settle();
     EXPECT_FALSE(stores().liveMic.onAir());
-    EXPECT_EQ(bar->micKey()->title(), "MIC OFF");
+    EXPECT_EQ(bar->findChild<TransportKey*>("micKey")->title(), "MIC OFF");
 
     // A microphone that will not open leaves the key off.
     station.mic().opens = false;
-    click(bar->micKey());
+    click(bar->findChild<TransportKey*>("micKey"));
     settle();
     EXPECT_FALSE(stores().liveMic.onAir());
-    EXPECT_EQ(bar->micKey()->title(), "MIC OFF");
+    EXPECT_EQ(bar->findChild<TransportKey*>("micKey")->title(), "MIC OFF");
 }
 
 TEST_F(TransportBarTest, TheCartLineShowsOnlyWhileACartIsAnnounced)
 {
-    EXPECT_TRUE(bar->cartLine()->isHidden());
+    EXPECT_TRUE(bar->findChild<CartLine*>("cartLine")->isHidden());
     const Track jingle = station.addTrack("Top of the hour", "", 3);
     ASSERT_TRUE(stores().carts.assign(0, jingle.path));
     stores().carts.setName(0, QStringLiteral("Top of the hour"));
@@ -237,15 +247,15 @@ TEST_F(TransportBarTest, TheCartLineShowsOnlyWhileACartIsAnnounced)
     stores().carts.trigger(0);
     station.run(0.2);
     ASSERT_TRUE(stores().nowPlaying.current().isCart);
-    EXPECT_FALSE(bar->cartLine()->isHidden());
-    EXPECT_EQ(bar->cartLine()->title(), stores().nowPlaying.current().title);
+    EXPECT_FALSE(bar->findChild<CartLine*>("cartLine")->isHidden());
+    EXPECT_EQ(bar->findChild<CartLine*>("cartLine")->title(), stores().nowPlaying.current().title);
     test::saveScreenshot(*bar, QStringLiteral("transport-cart"));
 
     stores().dj.setQueue({autodj::operatorItem(station.addTrack("Song", "Band", 30))});
-    click(bar->playKey());
+    click(bar->findChild<TransportKey*>("playKey"));
     station.run(4);
     ASSERT_FALSE(stores().nowPlaying.current().isCart);
-    EXPECT_TRUE(bar->cartLine()->isHidden());
+    EXPECT_TRUE(bar->findChild<CartLine*>("cartLine")->isHidden());
 }
 
 } // namespace

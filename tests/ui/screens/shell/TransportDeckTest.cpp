@@ -119,7 +119,8 @@ TEST_F(TransportDeckTest, StatusFollowsTheDeckAndItsChannel)
     EXPECT_EQ(deck->shown().status, "FADER DOWN");
     EXPECT_EQ(deck->shown().statusColor, Rack::current().red);
     // One click on the badge brings the fader back to 0 dB.
-    QTest::mouseClick(deck->headline(), Qt::LeftButton, {}, deck->headline()->badgeRect().center().toPoint());
+    QTest::mouseClick(deck->findChild<DeckHeadline*>("headline"), Qt::LeftButton, {},
+                      deck->findChild<DeckHeadline*>("headline")->badgeRect().center().toPoint());
     EXPECT_EQ(mixer().gainDB(channel), 0);
     EXPECT_EQ(deck->shown().status, "ON AIR");
     mixer().toggleMute(channel);

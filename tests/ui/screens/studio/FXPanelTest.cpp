@@ -93,7 +93,7 @@ TEST_F(FXPanelTest, EverySwitchAndFaderEnablesAsItsSwitchesSay)
         Settings s;
         c.change(s);
         set(s);
-        EXPECT_EQ(responds(panel->roomChoice()), c.roomShown);
+        EXPECT_EQ(responds(panel->findChild<QComboBox*>("roomChoice")), c.roomShown);
         EXPECT_EQ(responds(panel->toggle("Chorus")), c.groupResponds);
         for (VFader* f : panel->faders())
             EXPECT_EQ(responds(f), !c.silentFaders.contains(f->config().label))
@@ -110,7 +110,7 @@ TEST_F(FXPanelTest, EverySwitchAndFaderEnablesAsItsSwitchesSay)
         EXPECT_TRUE(responds(panel->presetButton(preset)));
     for (const char* name : {"Chorus", "Delay", "Reverb", "Normalize \u22121 dB"})
         EXPECT_FALSE(responds(panel->toggle(QString::fromUtf8(name)))) << name;
-    EXPECT_FALSE(responds(panel->roomChoice()));
+    EXPECT_FALSE(responds(panel->findChild<QComboBox*>("roomChoice")));
     for (VFader* f : panel->faders())
         EXPECT_FALSE(responds(f)) << f->config().label.toStdString();
     test::dragTo(*panel->fader("BASS"), 10);
@@ -131,12 +131,12 @@ TEST_F(FXPanelTest, ReverbOffHidesTheRoomAndKeepsItsValues)
     s.reverbOn = true;
     s.reverbMix = 0.4f;
     set(s);
-    panel->roomChoice()->setCurrentIndex(5);
+    panel->findChild<QComboBox*>("roomChoice")->setCurrentIndex(5);
     EXPECT_EQ(store->settings().reverbRoom, Settings::ReverbRoom::cathedral);
-    EXPECT_EQ(panel->roomChoice()->itemText(1), "Room");
+    EXPECT_EQ(panel->findChild<QComboBox*>("roomChoice")->itemText(1), "Room");
     QTest::mouseClick(panel->toggle("Reverb"), Qt::LeftButton);
     EXPECT_FALSE(store->settings().reverbOn);
-    EXPECT_TRUE(panel->roomChoice()->isHidden());
+    EXPECT_TRUE(panel->findChild<QComboBox*>("roomChoice")->isHidden());
     EXPECT_FALSE(responds(panel->fader("REVERB")));
     EXPECT_EQ(store->settings().reverbMix, 0.4f);
     EXPECT_EQ(store->settings().reverbRoom, Settings::ReverbRoom::cathedral);
@@ -194,7 +194,7 @@ TEST_F(FXPanelTest, FadersFollowTheRoomAndScreenshot)
     const QSize content = panel->contentSize();
     EXPECT_EQ(panel->currentFaderWidth(), FXPanel::faderWidth(content.width()));
     EXPECT_EQ(panel->currentFaderHeight(), FXPanel::faderHeight(content.height()));
-    EXPECT_LE(panel->bankRow()->geometry().bottom(), content.height());
+    EXPECT_LE(panel->findChild<QWidget*>(QStringLiteral("bankRow"))->geometry().bottom(), content.height());
     Settings s;
     s.reverbOn = true;
     s.delayOn = true;

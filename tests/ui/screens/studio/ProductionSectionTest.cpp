@@ -127,8 +127,8 @@ protected:
     /// Opens the row's menu as the operator does and picks the item with that text.
     static void pick(ProductionElementRow* row, const QString& text)
     {
-        Q_EMIT row->elementMenu()->aboutToShow();
-        for (QAction* a : row->elementMenu()->actions())
+        Q_EMIT row->findChild<QMenu*>("elementMenu")->aboutToShow();
+        for (QAction* a : row->findChild<QMenu*>("elementMenu")->actions())
             if (a->text() == text) {
                 a->trigger();
                 return;
@@ -148,13 +148,15 @@ protected:
 
 TEST_F(ProductionSectionTest, ABedShowsItsFadersWhichSaveAtOnce)
 {
-    EXPECT_TRUE(section->bedFaders()->isHidden());
+    EXPECT_TRUE(section->findChild<QWidget*>("bedFaders")->isHidden());
     pickers.answer({QStringLiteral("/beds/Warm Bed.wav")});
-    pick(section->bedRow(), "Choose File\u2026");
+    pick(section->findChild<ProductionElementRow*>("bedRow"), "Choose File\u2026");
     ASSERT_TRUE(store().production().bed);
     EXPECT_EQ(store().production().bed->name, "Warm Bed");
-    EXPECT_FALSE(section->bedFaders()->isHidden());
-    EXPECT_EQ(section->bedRow()->menuButton()->text(), "Warm Bed");
+    EXPECT_FALSE(section->findChild<QWidget*>("bedFaders")->isHidden());
+    EXPECT_EQ(
+        section->findChild<ProductionElementRow*>("bedRow")->findChild<QToolButton*>("menuButton")->text(),
+        "Warm Bed");
     expectOverlapsKept();
 
     test::dragTo(*section->fader("LEAD-IN"), 2.5f);
@@ -170,24 +172,24 @@ TEST_F(ProductionSectionTest, ABedShowsItsFadersWhichSaveAtOnce)
     EXPECT_NEAR(again.production().bedLeadIn, 2.5, 1e-5);
     EXPECT_EQ(again.production().bed, store().production().bed);
 
-    pick(section->bedRow(), "None");
+    pick(section->findChild<ProductionElementRow*>("bedRow"), "None");
     EXPECT_FALSE(store().production().bed);
-    EXPECT_TRUE(section->bedFaders()->isHidden());
+    EXPECT_TRUE(section->findChild<QWidget*>("bedFaders")->isHidden());
     EXPECT_NEAR(store().production().bedLeadIn, 2.5, 1e-5);
 }
 
 TEST_F(ProductionSectionTest, SwitchingOffDisablesTheRowsAndKeepsTheirValues)
 {
     pickers.answer({QStringLiteral("/beds/Bed.wav")});
-    pick(section->bedRow(), "Choose File\u2026");
+    pick(section->findChild<ProductionElementRow*>("bedRow"), "Choose File\u2026");
     const StationIDProduction before = store().production();
-    QTest::mouseClick(section->productionSwitch(), Qt::LeftButton);
+    QTest::mouseClick(section->findChild<QCheckBox*>("productionSwitch"), Qt::LeftButton);
     EXPECT_FALSE(store().production().enabled);
-    EXPECT_FALSE(section->elements()->isEnabledTo(section.get()));
+    EXPECT_FALSE(section->findChild<QWidget*>("elements")->isEnabledTo(section.get()));
     EXPECT_FALSE(section->fader("TAIL")->isEnabledTo(section.get()));
     test::dragTo(*section->fader("TAIL"), 4);
     EXPECT_EQ(store().production().bedTail, before.bedTail);
-    QTest::mouseClick(section->productionSwitch(), Qt::LeftButton);
+    QTest::mouseClick(section->findChild<QCheckBox*>("productionSwitch"), Qt::LeftButton);
     EXPECT_EQ(store().production(), before);
     EXPECT_TRUE(section->fader("TAIL")->isEnabledTo(section.get()));
     expectOverlapsKept();
@@ -195,10 +197,11 @@ TEST_F(ProductionSectionTest, SwitchingOffDisablesTheRowsAndKeepsTheirValues)
 
 TEST_F(ProductionSectionTest, TheRowMenuOffersNoneTracksAndAFile)
 {
-    ProductionElementRow* intro = section->introRow();
-    Q_EMIT intro->elementMenu()->aboutToShow();
-    EXPECT_EQ(texts(intro->elementMenu()), QStringList({"None", "--", "Choose File\u2026"}));
-    EXPECT_TRUE(intro->playButton()->isHidden());
+    ProductionElementRow* intro = section->findChild<ProductionElementRow*>("introRow");
+    Q_EMIT intro->findChild<QMenu*>("elementMenu")->aboutToShow();
+    EXPECT_EQ(texts(intro->findChild<QMenu*>("elementMenu")),
+              QStringList({"None", "--", "Choose File\u2026"}));
+    EXPECT_TRUE(intro->findChild<QPushButton*>("playButton")->isHidden());
 
     LibraryStore& library = station.state().library();
     AudioAnalyzer::Result info;
@@ -208,14 +211,14 @@ TEST_F(ProductionSectionTest, TheRowMenuOffersNoneTracksAndAFile)
     ASSERT_TRUE(library.insertTrack("/jingles/rr.wav", info, std::nullopt, TrackType::jingle));
     info.title = "Song";
     ASSERT_TRUE(library.insertTrack("/music/song.wav", info, std::nullopt, TrackType::music));
-    Q_EMIT intro->elementMenu()->aboutToShow();
-    EXPECT_EQ(texts(intro->elementMenu()),
+    Q_EMIT intro->findChild<QMenu*>("elementMenu")->aboutToShow();
+    EXPECT_EQ(texts(intro->findChild<QMenu*>("elementMenu")),
               QStringList({"None", "--", "Rock && Roll Sting", "--", "Choose File\u2026"}));
     pick(intro, "Rock && Roll Sting");
     ASSERT_TRUE(store().production().intro);
     EXPECT_EQ(store().production().intro->path, "/jingles/rr.wav");
-    EXPECT_FALSE(intro->playButton()->isHidden());
-    EXPECT_FALSE(intro->stopButton()->isHidden());
+    EXPECT_FALSE(intro->findChild<QPushButton*>("playButton")->isHidden());
+    EXPECT_FALSE(intro->findChild<QPushButton*>("stopButton")->isHidden());
 
     // A cancelled file panel changes nothing.
     pickers.cancel();
@@ -231,13 +234,13 @@ TEST_F(ProductionSectionTest, NoneLeavesAPlayingPreviewPlayingAndHidingStopsIt)
     const auto s = test::signals::sine(440, 2, 48000);
     ASSERT_TRUE(test::writeWav(bed, {s, s}, 48000));
     pickers.answer({bed});
-    ProductionElementRow* row = section->bedRow();
+    ProductionElementRow* row = section->findChild<ProductionElementRow*>("bedRow");
     pick(row, "Choose File\u2026");
-    QTest::mouseClick(row->playButton(), Qt::LeftButton);
+    QTest::mouseClick(row->findChild<QPushButton*>("playButton"), Qt::LeftButton);
     EXPECT_TRUE(row->preview().holdsPlayer());
     EXPECT_EQ(row->preview().path(), bed);
     pick(row, "None");
-    EXPECT_TRUE(row->playButton()->isHidden());
+    EXPECT_TRUE(row->findChild<QPushButton*>("playButton")->isHidden());
     EXPECT_TRUE(row->preview().holdsPlayer());
     section->hide();
     EXPECT_FALSE(row->preview().holdsPlayer());
@@ -256,9 +259,9 @@ TEST_F(ProductionSectionTest, Screenshots)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
     test::expectScreenshot(panel, QStringLiteral("production-section"));
     pickers.answer({QStringLiteral("/beds/Warm Bed.wav")});
-    pick(shown->bedRow(), "Choose File\u2026");
+    pick(shown->findChild<ProductionElementRow*>("bedRow"), "Choose File\u2026");
     pickers.answer({QStringLiteral("/jingles/Station Sting.wav")});
-    pick(shown->introRow(), "Choose File\u2026");
+    pick(shown->findChild<ProductionElementRow*>("introRow"), "Choose File\u2026");
     panel.resize(660, 520);
     QApplication::processEvents();
     test::expectScreenshot(panel, QStringLiteral("production-section-bed"));

@@ -77,14 +77,14 @@ TEST(LoadToCartMenuTest, BuiltFromTheBankWhenItOpens)
     CartBank& bank = station.state().carts();
     LoadToCartMenu menu(bank);
     QSignalSpy chosen(&menu, &LoadToCartMenu::padChosen);
-    Q_EMIT menu.padMenu()->aboutToShow();
-    QStringList items = texts(menu.padMenu());
+    Q_EMIT menu.menu()->aboutToShow();
+    QStringList items = texts(menu.menu());
     ASSERT_EQ(items.size(), 14);
     EXPECT_EQ(items[0], "Next Empty Pad (Page 1, Pad 1)");
     EXPECT_EQ(items[1], "--");
     EXPECT_EQ(items[2], "Page 1");
     EXPECT_EQ(items[13], "Page 12");
-    QMenu* page12 = menu.padMenu()->actions()[13]->menu();
+    QMenu* page12 = menu.menu()->actions()[13]->menu();
     ASSERT_TRUE(page12);
     EXPECT_EQ(page12->actions().size(), 12);
     page12->actions()[11]->trigger();
@@ -96,12 +96,11 @@ TEST(LoadToCartMenuTest, BuiltFromTheBankWhenItOpens)
     const auto s = test::signals::sine(440, 0.5, 48000);
     ASSERT_TRUE(test::writeWav(file, {s, s}, 48000));
     ASSERT_TRUE(bank.assign(0, file));
-    Q_EMIT menu.padMenu()->aboutToShow();
-    items = texts(menu.padMenu());
+    Q_EMIT menu.menu()->aboutToShow();
+    items = texts(menu.menu());
     EXPECT_EQ(items[0], "Next Empty Pad (Page 1, Pad 2)");
-    EXPECT_EQ(texts(menu.padMenu()->actions()[2]->menu())[0],
-              "Pad 1 \u2014 replace \u201CRock && Roll\u201D");
-    menu.padMenu()->actions()[0]->trigger();
+    EXPECT_EQ(texts(menu.menu()->actions()[2]->menu())[0], "Pad 1 \u2014 replace \u201CRock && Roll\u201D");
+    menu.menu()->actions()[0]->trigger();
     EXPECT_EQ(chosen.takeFirst()[0].toInt(), 1);
 
     // Disabled, a click does not open it.
@@ -109,7 +108,7 @@ TEST(LoadToCartMenuTest, BuiltFromTheBankWhenItOpens)
     menu.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
     QTest::mouseClick(&menu, Qt::LeftButton);
-    EXPECT_FALSE(menu.padMenu()->isVisible());
+    EXPECT_FALSE(menu.menu()->isVisible());
     EXPECT_EQ(chosen.count(), 0);
 }
 
@@ -126,11 +125,11 @@ TEST(LoadToCartMenuTest, Screenshot)
     host.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
     test::expectScreenshot(host, QStringLiteral("load-to-cart-button"));
-    Q_EMIT menu.padMenu()->aboutToShow();
-    menu.padMenu()->popup(host.mapToGlobal(QPoint(10, 40)));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu.padMenu()));
-    test::expectScreenshot(*menu.padMenu(), QStringLiteral("load-to-cart-menu"));
-    menu.padMenu()->hide();
+    Q_EMIT menu.menu()->aboutToShow();
+    menu.menu()->popup(host.mapToGlobal(QPoint(10, 40)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu.menu()));
+    test::expectScreenshot(*menu.menu(), QStringLiteral("load-to-cart-menu"));
+    menu.menu()->hide();
 }
 
 TEST(FXSliderReadout, HalvesAwayFromZeroAtItsDecimals)
@@ -171,25 +170,25 @@ TEST(FXSliderTest, WritesTheFloatInsideItsRangeAndIgnoresDoubleClicks)
     slider.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&slider));
     EXPECT_EQ(slider.readoutText(), "3 s");
-    EXPECT_EQ(slider.slider()->value(), 3000);
+    EXPECT_EQ(slider.findChild<QSlider*>("slider")->value(), 3000);
 
     QStyleOptionSlider option;
-    option.initFrom(slider.slider());
+    option.initFrom(slider.findChild<QSlider*>("slider"));
     option.minimum = 0;
     option.maximum = FXSlider::kSteps;
-    option.sliderPosition = option.sliderValue = slider.slider()->value();
+    option.sliderPosition = option.sliderValue = slider.findChild<QSlider*>("slider")->value();
     option.orientation = Qt::Horizontal;
-    const QRect handle = slider.slider()->style()->subControlRect(QStyle::CC_Slider, &option,
-                                                                  QStyle::SC_SliderHandle, slider.slider());
-    QTest::mouseDClick(slider.slider(), Qt::LeftButton, {}, handle.center());
+    const QRect handle = slider.findChild<QSlider*>("slider")->style()->subControlRect(
+        QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider.findChild<QSlider*>("slider"));
+    QTest::mouseDClick(slider.findChild<QSlider*>("slider"), Qt::LeftButton, {}, handle.center());
     QTest::mouseDClick(&slider, Qt::LeftButton, {}, QPoint(20, 15));
     EXPECT_TRUE(written.empty());
     EXPECT_EQ(overlap, 3);
 
-    QTest::mousePress(slider.slider(), Qt::LeftButton, {}, handle.center());
+    QTest::mousePress(slider.findChild<QSlider*>("slider"), Qt::LeftButton, {}, handle.center());
     for (int x = handle.center().x(); x < slider.width() + 50; x += 7)
-        QTest::mouseMove(slider.slider(), QPoint(x, handle.center().y()));
-    QTest::mouseRelease(slider.slider(), Qt::LeftButton, {},
+        QTest::mouseMove(slider.findChild<QSlider*>("slider"), QPoint(x, handle.center().y()));
+    QTest::mouseRelease(slider.findChild<QSlider*>("slider"), Qt::LeftButton, {},
                         QPoint(slider.width() + 50, handle.center().y()));
     ASSERT_FALSE(written.empty());
     for (float v : written) {
@@ -258,48 +257,49 @@ TEST_F(MonitorButtonTest, TheKeyIsLitInTheSkinsCyanWhileTheMonitorRuns)
         Rack::setSkin(skin);
         SCOPED_TRACE(int(skin));
         MonitorButton fresh(*monitor);
-        EXPECT_GT(distance(faceOf(fresh.key()), Rack::current().cyan), 60)
+        EXPECT_GT(distance(faceOf(fresh.findChild<QPushButton*>("monitorKey")), Rack::current().cyan), 60)
             << "plain while the monitor is off";
-        QTest::mouseClick(fresh.key(), Qt::LeftButton);
+        QTest::mouseClick(fresh.findChild<QPushButton*>("monitorKey"), Qt::LeftButton);
         settle();
         ASSERT_TRUE(monitor->isOn());
-        EXPECT_LT(distance(faceOf(fresh.key()), Rack::current().cyan), 24)
+        EXPECT_LT(distance(faceOf(fresh.findChild<QPushButton*>("monitorKey")), Rack::current().cyan), 24)
             << "lit in the accent while it runs";
-        QTest::mouseClick(fresh.key(), Qt::LeftButton);
-        EXPECT_GT(distance(faceOf(fresh.key()), Rack::current().cyan), 60) << "plain again once it stops";
+        QTest::mouseClick(fresh.findChild<QPushButton*>("monitorKey"), Qt::LeftButton);
+        EXPECT_GT(distance(faceOf(fresh.findChild<QPushButton*>("monitorKey")), Rack::current().cyan), 60)
+            << "plain again once it stops";
     }
     test::resetSkin();
 }
 
 TEST_F(MonitorButtonTest, TheKeySwitchesTheMonitorAndTheMenuRestartsIt)
 {
-    EXPECT_EQ(button->key()->text(), "Monitor");
-    EXPECT_EQ(button->outputButton()->text(), "\u2192 Default output");
-    QTest::mouseClick(button->key(), Qt::LeftButton);
+    EXPECT_EQ(button->findChild<QPushButton*>("monitorKey")->text(), "Monitor");
+    EXPECT_EQ(button->findChild<QToolButton*>("outputButton")->text(), "\u2192 Default output");
+    QTest::mouseClick(button->findChild<QPushButton*>("monitorKey"), Qt::LeftButton);
     settle();
     ASSERT_TRUE(monitor->isOn());
-    EXPECT_EQ(button->key()->text(), "Monitor ON");
+    EXPECT_EQ(button->findChild<QPushButton*>("monitorKey")->text(), "Monitor ON");
     ASSERT_EQ(outputs.sinks.size(), 1u);
 
     // No devices listed: the default item, two separators and the refresh.
-    Q_EMIT button->outputMenu()->aboutToShow();
-    EXPECT_EQ(texts(button->outputMenu()),
+    Q_EMIT button->findChild<QMenu*>("outputMenu")->aboutToShow();
+    EXPECT_EQ(texts(button->findChild<QMenu*>("outputMenu")),
               QStringList({"System default output", "--", "--", "Refresh list"}));
     // The choice already made, chosen again, restarts the running monitor.
-    button->outputMenu()->actions()[0]->trigger();
+    button->findChild<QMenu*>("outputMenu")->actions()[0]->trigger();
     settle();
     EXPECT_TRUE(monitor->isOn());
     EXPECT_EQ(outputs.sinks.size(), 2u);
     EXPECT_FALSE(monitor->outputID());
 
-    button->outputMenu()->actions()[3]->trigger();
+    button->findChild<QMenu*>("outputMenu")->actions()[3]->trigger();
     EXPECT_FALSE(monitor->outputID());
     EXPECT_EQ(outputs.sinks.size(), 2u) << "a refresh touches nothing but the list";
 
-    QTest::mouseClick(button->key(), Qt::LeftButton);
+    QTest::mouseClick(button->findChild<QPushButton*>("monitorKey"), Qt::LeftButton);
     EXPECT_FALSE(monitor->isOn());
     EXPECT_EQ(monitor->status(), "");
-    EXPECT_EQ(button->key()->text(), "Monitor");
+    EXPECT_EQ(button->findChild<QPushButton*>("monitorKey")->text(), "Monitor");
 }
 
 } // namespace

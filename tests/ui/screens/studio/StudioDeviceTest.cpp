@@ -84,7 +84,7 @@ TEST_F(StudioDeviceTest, AStationIDIsRecordedOffAirKeptThroughAHideAndFiled)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
     liveAndMonitoring();
 
-    QTest::mouseClick(panel.recordButton(), Qt::LeftButton);
+    QTest::mouseClick(panel.findChild<QPushButton*>("recordButton"), Qt::LeftButton);
     EXPECT_FALSE(stores().liveMic.onAir());
     EXPECT_EQ(stores().liveMic.status(), "Mic taken off air to record a station ID.");
     EXPECT_FALSE(stores().takeFinisher.cache());
@@ -93,7 +93,7 @@ TEST_F(StudioDeviceTest, AStationIDIsRecordedOffAirKeptThroughAHideAndFiled)
         << stores().recorder.status().toStdString();
     EXPECT_TRUE(stores().voiceMonitor.isOn()) << "the presenter keeps hearing the take";
     EXPECT_EQ(panel.statusLine()->text(), stores().recorder.status()) << "not the monitor's";
-    EXPECT_EQ(panel.recordButton()->text(), "Stop");
+    EXPECT_EQ(panel.findChild<QPushButton*>("recordButton")->text(), "Stop");
 
     // Leaving the tab mid-take: the meter goes, the take and the monitor go on.
     panel.hide();
@@ -102,15 +102,15 @@ TEST_F(StudioDeviceTest, AStationIDIsRecordedOffAirKeptThroughAHideAndFiled)
     EXPECT_TRUE(stores().voiceMonitor.isOn());
     const double spoken = speak(QStringLiteral("You are listening to Quorvane radio."));
     panel.show();
-    QTest::mouseClick(panel.recordButton(), Qt::LeftButton);
+    QTest::mouseClick(panel.findChild<QPushButton*>("recordButton"), Qt::LeftButton);
     const auto take = stores().recorder.finished();
     ASSERT_TRUE(take) << stores().recorder.status().toStdString();
-    EXPECT_FALSE(panel.saveRow()->isHidden());
+    EXPECT_FALSE(panel.findChild<QWidget*>("saveRow")->isHidden());
 
     // With the voice effects on the take is processed, then filed with cue points around the speech.
     ASSERT_TRUE(panel.fxSwitch()->isChecked());
     panel.nameField()->setText(QStringLiteral("Top of the hour"));
-    QTest::mouseClick(panel.saveButton(), Qt::LeftButton);
+    QTest::mouseClick(panel.findChild<QPushButton*>("saveButton"), Qt::LeftButton);
     ASSERT_TRUE(waitForFinisher());
     settle();
     const auto filed = filedIn("Station IDs");
@@ -144,7 +144,7 @@ TEST_F(StudioDeviceTest, AVoiceTrackIsRecordedOffAirAndQueuedAtItsPlace)
     panel.setPosition(1);
     liveAndMonitoring();
 
-    QTest::mouseClick(panel.recordButton(), Qt::LeftButton);
+    QTest::mouseClick(panel.findChild<QPushButton*>("recordButton"), Qt::LeftButton);
     EXPECT_FALSE(stores().liveMic.onAir());
     EXPECT_EQ(stores().liveMic.status(), "Mic taken off air to record a voice track.");
     ASSERT_EQ(stores().recorder.mode(), MicRecorder::Mode::recording)
@@ -154,11 +154,11 @@ TEST_F(StudioDeviceTest, AVoiceTrackIsRecordedOffAirAndQueuedAtItsPlace)
     EXPECT_TRUE(stores().voiceMonitor.isOn()) << "this panel never switches the monitor";
     const double spoken = speak(QStringLiteral("That was song one, and here comes song two."));
     panel.show();
-    QTest::mouseClick(panel.recordButton(), Qt::LeftButton);
+    QTest::mouseClick(panel.findChild<QPushButton*>("recordButton"), Qt::LeftButton);
     ASSERT_TRUE(stores().recorder.finished()) << stores().recorder.status().toStdString();
 
     panel.nameField()->setText(QStringLiteral("Link"));
-    QTest::mouseClick(panel.insertButton(), Qt::LeftButton);
+    QTest::mouseClick(panel.findChild<QPushButton*>("insertButton"), Qt::LeftButton);
     ASSERT_TRUE(waitForFinisher());
     settle();
     const auto& queue = stores().dj.queue();

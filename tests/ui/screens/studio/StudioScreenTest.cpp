@@ -110,11 +110,11 @@ TEST_F(StudioTest, ABlankNameFilesTheRawTakeAtOnceUnderStationIDs)
     panel.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
     const QString raw = take();
-    ASSERT_FALSE(panel.saveRow()->isHidden());
+    ASSERT_FALSE(panel.findChild<QWidget*>("saveRow")->isHidden());
     panel.fxSwitch()->setChecked(false);
-    panel.typeChoice()->setCurrentIndex(int(TrackType::theme));
+    panel.findChild<QComboBox*>("typeChoice")->setCurrentIndex(int(TrackType::theme));
     panel.nameField()->setText(QStringLiteral("  \t "));
-    QTest::mouseClick(panel.saveButton(), Qt::LeftButton);
+    QTest::mouseClick(panel.findChild<QPushButton*>("saveButton"), Qt::LeftButton);
     EXPECT_FALSE(stores().takeFinisher.processing()) << "nothing to process: filed at once";
     auto filed = filedIn("Station IDs");
     ASSERT_EQ(filed.size(), 1u);
@@ -125,13 +125,13 @@ TEST_F(StudioTest, ABlankNameFilesTheRawTakeAtOnceUnderStationIDs)
     EXPECT_NEAR(filed[0].cueIn, 0.2, 0.05);
     EXPECT_EQ(panel.nameField()->text(), "");
     EXPECT_FALSE(stores().recorder.finished());
-    EXPECT_TRUE(panel.saveRow()->isHidden());
-    EXPECT_EQ(panel.typeChoice()->currentIndex(), int(TrackType::theme));
+    EXPECT_TRUE(panel.findChild<QWidget*>("saveRow")->isHidden());
+    EXPECT_EQ(panel.findChild<QComboBox*>("typeChoice")->currentIndex(), int(TrackType::theme));
     EXPECT_FALSE(panel.fxSwitch()->isChecked());
 
     take(QStringLiteral("Second"));
     panel.nameField()->setText(QStringLiteral(" Morning ID "));
-    QTest::mouseClick(panel.saveButton(), Qt::LeftButton);
+    QTest::mouseClick(panel.findChild<QPushButton*>("saveButton"), Qt::LeftButton);
     filed = filedIn("Station IDs");
     ASSERT_EQ(filed.size(), 2u);
     EXPECT_EQ(filed[0].categoryID, filed[1].categoryID) << "the category is made once";
@@ -146,15 +146,15 @@ TEST_F(StudioTest, WhileProcessingOnlyStopAndDiscardWorkAndADiscardFilesNothing)
     RecorderPanel panel(stores(), pickers);
     panel.show();
     take();
-    QTest::mouseClick(panel.saveButton(), Qt::LeftButton);
+    QTest::mouseClick(panel.findChild<QPushButton*>("saveButton"), Qt::LeftButton);
     ASSERT_TRUE(stores().takeFinisher.processing());
     EXPECT_EQ(panel.statusLine()->text(), "Processing voice\u2026");
     EXPECT_FALSE(panel.previewButton()->isEnabled());
-    EXPECT_FALSE(panel.saveButton()->isEnabled());
+    EXPECT_FALSE(panel.findChild<QPushButton*>("saveButton")->isEnabled());
     EXPECT_FALSE(panel.loadMenu()->isEnabled());
-    EXPECT_TRUE(panel.stopButton()->isEnabled());
-    EXPECT_TRUE(panel.discardButton()->isEnabled());
-    QTest::mouseClick(panel.discardButton(), Qt::LeftButton);
+    EXPECT_TRUE(panel.findChild<QPushButton*>("takeStopButton")->isEnabled());
+    EXPECT_TRUE(panel.findChild<QPushButton*>("discardButton")->isEnabled());
+    QTest::mouseClick(panel.findChild<QPushButton*>("discardButton"), Qt::LeftButton);
     ASSERT_TRUE(waitForFinisher());
     QApplication::processEvents();
     EXPECT_TRUE(filedIn("Station IDs").empty());
@@ -172,7 +172,7 @@ TEST_F(StudioTest, PreviewThenSaveProcessesOnce)
     ASSERT_TRUE(stores().takeFinisher.cache());
     const QString processed = stores().takeFinisher.cache()->out;
     EXPECT_TRUE(QTest::qWaitFor([&] { return panel.preview().path() == processed; }, 5000));
-    QTest::mouseClick(panel.saveButton(), Qt::LeftButton);
+    QTest::mouseClick(panel.findChild<QPushButton*>("saveButton"), Qt::LeftButton);
     EXPECT_FALSE(stores().takeFinisher.processing()) << "the cached result is reused";
     const auto filed = filedIn("Station IDs");
     ASSERT_EQ(filed.size(), 1u);
@@ -186,7 +186,7 @@ TEST_F(StudioTest, ANewerTakeSurvivesAnOlderAnswer)
     panel.show();
     take(QStringLiteral("Old"));
     panel.nameField()->setText("Old one");
-    QTest::mouseClick(panel.saveButton(), Qt::LeftButton);
+    QTest::mouseClick(panel.findChild<QPushButton*>("saveButton"), Qt::LeftButton);
     const QString newer = take(QStringLiteral("New"));
     ASSERT_TRUE(waitForFinisher());
     QApplication::processEvents();
@@ -201,7 +201,7 @@ TEST_F(StudioTest, APanelGoneWhileProcessingStillFilesTheTake)
     panel->show();
     take();
     panel->nameField()->setText(QStringLiteral("Gone"));
-    QTest::mouseClick(panel->saveButton(), Qt::LeftButton);
+    QTest::mouseClick(panel->findChild<QPushButton*>("saveButton"), Qt::LeftButton);
     ASSERT_TRUE(stores().takeFinisher.processing());
     delete panel;
     ASSERT_TRUE(waitForFinisher());
@@ -255,13 +255,13 @@ TEST_F(StudioTest, ARefusedLibraryRowKeepsTheTakeAndSaysSo)
     voice.fxSwitch()->setChecked(false);
     const QString raw = take();
     recorder.nameField()->setText("Kept");
-    QTest::mouseClick(recorder.saveButton(), Qt::LeftButton);
+    QTest::mouseClick(recorder.findChild<QPushButton*>("saveButton"), Qt::LeftButton);
     EXPECT_EQ(stores().recorder.finished(), raw);
     EXPECT_EQ(recorder.nameField()->text(), "Kept");
     EXPECT_EQ(recorder.statusLine()->text(), "Couldn't add the station ID to the library.");
 
     voice.nameField()->setText("Link");
-    QTest::mouseClick(voice.insertButton(), Qt::LeftButton);
+    QTest::mouseClick(voice.findChild<QPushButton*>("insertButton"), Qt::LeftButton);
     EXPECT_TRUE(stores().dj.queue().empty());
     EXPECT_EQ(stores().recorder.finished(), raw);
     EXPECT_EQ(voice.nameField()->text(), "Link");
@@ -278,7 +278,7 @@ TEST_F(StudioTest, RecordForgetsTheProcessedTakeAndStopsThePreviewButNotTheMonit
     stores().takeFinisher.setMessage(QStringLiteral("Processing failed: old"));
     stores().voiceMonitor.stop(QStringLiteral("Monitor note"));
     panel.setPosition(0);
-    QTest::mouseClick(panel.recordButton(), Qt::LeftButton);
+    QTest::mouseClick(panel.findChild<QPushButton*>("recordButton"), Qt::LeftButton);
     EXPECT_FALSE(panel.preview().holdsPlayer());
     EXPECT_FALSE(stores().takeFinisher.cache());
     EXPECT_EQ(stores().takeFinisher.message(), "");
@@ -318,8 +318,8 @@ protected:
     QStringList places(const VoiceTrackPanel& panel)
     {
         QStringList out;
-        for (int i = 0; i < panel.placeChoice()->count(); ++i)
-            out << panel.placeChoice()->itemText(i);
+        for (int i = 0; i < panel.findChild<QComboBox*>("placeChoice")->count(); ++i)
+            out << panel.findChild<QComboBox*>("placeChoice")->itemText(i);
         return out;
     }
 };
@@ -329,10 +329,10 @@ TEST_F(VoiceTrackTest, PlacesFollowTheQueue)
     VoiceTrackPanel panel(stores());
     panel.fxSwitch()->setChecked(false);
     EXPECT_EQ(places(panel), QStringList({"Right after the song on air"}));
-    EXPECT_EQ(panel.beforeLabel()->text(), "(nothing on air)");
-    EXPECT_EQ(panel.afterLabel()->text(), "(end of queue)");
+    EXPECT_EQ(panel.findChild<QLabel*>("beforeLabel")->text(), "(nothing on air)");
+    EXPECT_EQ(panel.findChild<QLabel*>("afterLabel")->text(), "(end of queue)");
     take();
-    QTest::mouseClick(panel.insertButton(), Qt::LeftButton);
+    QTest::mouseClick(panel.findChild<QPushButton*>("insertButton"), Qt::LeftButton);
     ASSERT_EQ(stores().dj.queue().size(), 1u);
     const QueueItem& only = stores().dj.queue()[0];
     EXPECT_EQ(only.track.title, "Voice Track " + shortTime());
@@ -347,12 +347,12 @@ TEST_F(VoiceTrackTest, PlacesFollowTheQueue)
     queue(12);
     EXPECT_EQ(places(panel).size(), 11);
     EXPECT_EQ(places(panel)[10], "After 10. Song 10");
-    panel.placeChoice()->setCurrentIndex(10);
-    EXPECT_EQ(panel.beforeLabel()->text(), "Song 10");
-    EXPECT_EQ(panel.afterLabel()->text(), "Song 11");
+    panel.findChild<QComboBox*>("placeChoice")->setCurrentIndex(10);
+    EXPECT_EQ(panel.findChild<QLabel*>("beforeLabel")->text(), "Song 10");
+    EXPECT_EQ(panel.findChild<QLabel*>("afterLabel")->text(), "Song 11");
     take(QStringLiteral("Tenth"));
     panel.nameField()->setText("Link ten");
-    QTest::mouseClick(panel.insertButton(), Qt::LeftButton);
+    QTest::mouseClick(panel.findChild<QPushButton*>("insertButton"), Qt::LeftButton);
     ASSERT_EQ(stores().dj.queue().size(), 13u);
     EXPECT_EQ(stores().dj.queue()[10].track.title, "Link ten");
     EXPECT_EQ(stores().dj.queue()[11].track.title, "Song 11");
@@ -361,8 +361,8 @@ TEST_F(VoiceTrackTest, PlacesFollowTheQueue)
     panel.setPosition(3);
     queue(2);
     EXPECT_EQ(panel.position(), 2);
-    EXPECT_EQ(panel.beforeLabel()->text(), "Song 2");
-    EXPECT_EQ(panel.afterLabel()->text(), "(end of queue)");
+    EXPECT_EQ(panel.findChild<QLabel*>("beforeLabel")->text(), "Song 2");
+    EXPECT_EQ(panel.findChild<QLabel*>("afterLabel")->text(), "(end of queue)");
 }
 
 TEST_F(VoiceTrackTest, AQueueThatShrankWhileProcessingGetsTheVoiceTrackAtItsEnd)
@@ -371,7 +371,7 @@ TEST_F(VoiceTrackTest, AQueueThatShrankWhileProcessingGetsTheVoiceTrackAtItsEnd)
     queue(5);
     panel.setPosition(4);
     take();
-    QTest::mouseClick(panel.insertButton(), Qt::LeftButton);
+    QTest::mouseClick(panel.findChild<QPushButton*>("insertButton"), Qt::LeftButton);
     ASSERT_TRUE(stores().takeFinisher.processing());
     queue(1);
     ASSERT_TRUE(waitForFinisher());
@@ -397,19 +397,24 @@ TEST_F(StudioTest, TheScreenSplitsItsRoomAndEnlargesItsKeys)
     screen.resize(1360, 840);
     screen.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen));
-    EXPECT_EQ(screen.recorder()->geometry(), QRect(0, 0, 680, 336));
-    EXPECT_EQ(screen.voiceTrack()->geometry(), QRect(680, 0, 680, 336));
-    EXPECT_EQ(screen.effects()->geometry(), QRect(0, 336, 1360, 504));
+    EXPECT_EQ(screen.findChild<RecorderPanel*>("recorder")->geometry(), QRect(0, 0, 680, 336));
+    EXPECT_EQ(screen.findChild<VoiceTrackPanel*>("voiceTrack")->geometry(), QRect(680, 0, 680, 336));
+    EXPECT_EQ(screen.findChild<FXPanel*>("effects")->geometry(), QRect(0, 336, 1360, 504));
     screen.resize(1001, 777);
     QApplication::processEvents();
-    EXPECT_EQ(screen.recorder()->width() + screen.voiceTrack()->width(), 1001);
-    EXPECT_EQ(screen.voiceTrack()->geometry().right(), 1000);
-    EXPECT_EQ(screen.recorder()->height() + screen.effects()->height(), 777);
+    EXPECT_EQ(screen.findChild<RecorderPanel*>("recorder")->width() +
+                  screen.findChild<VoiceTrackPanel*>("voiceTrack")->width(),
+              1001);
+    EXPECT_EQ(screen.findChild<VoiceTrackPanel*>("voiceTrack")->geometry().right(), 1000);
+    EXPECT_EQ(screen.findChild<RecorderPanel*>("recorder")->height() +
+                  screen.findChild<FXPanel*>("effects")->height(),
+              777);
 
     // The same key outside the screen is 1.2 times smaller.
     RecorderPanel elsewhere(stores(), pickers);
-    const QSize inside = screen.recorder()->discardButton()->sizeHint();
-    const QSize outside = elsewhere.discardButton()->sizeHint();
+    const QSize inside =
+        screen.findChild<RecorderPanel*>("recorder")->findChild<QPushButton*>("discardButton")->sizeHint();
+    const QSize outside = elsewhere.findChild<QPushButton*>("discardButton")->sizeHint();
     EXPECT_NEAR(double(inside.height() - 6) / (outside.height() - 6), 1.2, 0.08);
     EXPECT_NEAR(double(inside.width() - 6) / (outside.width() - 6), 1.2, 0.08);
 }
