@@ -47,14 +47,6 @@ protected:
         return *clocks->createClock(name, list);
     }
 
-    /// The editor's control with this object name.
-    template <typename T> static T* part(QWidget& view, const char* name)
-    {
-        T* found = view.findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
-    }
-
     /// Presses the message box's button with this text.
     static void answer(QWidget& view, const QString& button)
     {
@@ -85,15 +77,15 @@ protected:
 TEST_F(ClockEditorTest, EmptyStationShowsTheNoticeWithItsKeysDisabled)
 {
     auto view = makeEditor();
-    EXPECT_EQ(part<QListWidget>(*view, "clockList")->count(), 0);
+    EXPECT_EQ(test::part<QListWidget>(*view, "clockList")->count(), 0);
     EXPECT_FALSE(view->selection());
     EXPECT_FALSE(view->showsEditor());
-    EXPECT_EQ(part<QLabel>(*view, "emptyText")->text(),
+    EXPECT_EQ(test::part<QLabel>(*view, "emptyText")->text(),
               "Create an hour clock, or add the broadcast templates");
-    EXPECT_FALSE(part<QPushButton>(*view, "duplicateClock")->isEnabled());
-    EXPECT_FALSE(part<QPushButton>(*view, "deleteClock")->isEnabled());
-    EXPECT_FALSE(part<QPushButton>(*view, "deleteAllClocks")->isEnabled());
-    EXPECT_TRUE(part<QPushButton>(*view, "newClock")->isEnabled());
+    EXPECT_FALSE(test::part<QPushButton>(*view, "duplicateClock")->isEnabled());
+    EXPECT_FALSE(test::part<QPushButton>(*view, "deleteClock")->isEnabled());
+    EXPECT_FALSE(test::part<QPushButton>(*view, "deleteAllClocks")->isEnabled());
+    EXPECT_TRUE(test::part<QPushButton>(*view, "newClock")->isEnabled());
     test::saveScreenshot(*view, "clock-editor-empty");
 }
 
@@ -143,11 +135,11 @@ TEST_F(ClockEditorTest, ShowingSelectsTheFirstClockAndNewMakesAnItemAndABlock)
     const int64_t first = makeClock("alpha", 2);
     auto view = makeEditor();
     ASSERT_EQ(view->selection(), first);
-    EXPECT_EQ(part<QLineEdit>(*view, "clockName")->text(), "alpha");
+    EXPECT_EQ(test::part<QLineEdit>(*view, "clockName")->text(), "alpha");
     EXPECT_EQ(view->slotRows().size(), 2u);
-    EXPECT_EQ(part<QLabel>(*view, "slotCount")->text(), "2 SLOTS");
+    EXPECT_EQ(test::part<QLabel>(*view, "slotCount")->text(), "2 SLOTS");
 
-    part<QPushButton>(*view, "newClock")->click();
+    test::part<QPushButton>(*view, "newClock")->click();
     auto* prompt = view->findChild<PromptSheet*>();
     ASSERT_NE(prompt, nullptr);
     prompt->field()->setText("   ");
@@ -164,7 +156,7 @@ TEST_F(ClockEditorTest, ShowingSelectsTheFirstClockAndNewMakesAnItemAndABlock)
     EXPECT_EQ(view->draft()->slots[0].kind, SlotKind::item);
     EXPECT_EQ(view->draft()->slots[1].kind, SlotKind::rotation);
     EXPECT_EQ(view->draft()->slots[1].untilSeconds, 3600);
-    EXPECT_TRUE(part<QLabel>(*view, "clockHelp")->text().startsWith("Timed clock:"));
+    EXPECT_TRUE(test::part<QLabel>(*view, "clockHelp")->text().startsWith("Timed clock:"));
 }
 
 TEST_F(ClockEditorTest, DuplicateSelectsTheCopyWithEqualSlotsAndNewSlotIDs)
@@ -172,14 +164,14 @@ TEST_F(ClockEditorTest, DuplicateSelectsTheCopyWithEqualSlotsAndNewSlotIDs)
     const int64_t id = makeClock("Morning", 3);
     auto view = makeEditor();
     const std::vector<ClockSlot> original = view->draft()->slots;
-    part<QPushButton>(*view, "duplicateClock")->click();
+    test::part<QPushButton>(*view, "duplicateClock")->click();
     ASSERT_NE(view->selection(), id);
     ASSERT_TRUE(view->draft());
     EXPECT_EQ(view->draft()->name, "Morning Copy");
     EXPECT_EQ(view->draft()->slots, original);
     for (size_t i = 0; i < original.size(); ++i)
         EXPECT_NE(view->draft()->slots[i].id, original[i].id);
-    EXPECT_EQ(part<QListWidget>(*view, "clockList")->currentItem()->data(Qt::UserRole).toLongLong(),
+    EXPECT_EQ(test::part<QListWidget>(*view, "clockList")->currentItem()->data(Qt::UserRole).toLongLong(),
               *view->selection());
 }
 
@@ -189,21 +181,21 @@ TEST_F(ClockEditorTest, DeletingWithAPendingEditLeavesNoGhostClock)
     const int64_t b = makeClock("B");
     auto view = makeEditor();
     ASSERT_EQ(view->selection(), a);
-    part<QLineEdit>(*view, "clockName")->setFocus();
-    QTest::keyClicks(part<QLineEdit>(*view, "clockName"), " edited");
+    test::part<QLineEdit>(*view, "clockName")->setFocus();
+    QTest::keyClicks(test::part<QLineEdit>(*view, "clockName"), " edited");
 
-    part<QPushButton>(*view, "deleteClock")->click();
+    test::part<QPushButton>(*view, "deleteClock")->click();
     answer(*view, "Delete Clock");
     EXPECT_EQ(view->selection(), b);
     EXPECT_EQ(view->draft()->name, "B");
     QTest::qWait(ClockEditorView::kSaveDelayMs + 150);
     EXPECT_EQ(clocks->clock(a), nullptr);
     EXPECT_EQ(storedClockRows(), 1);
-    EXPECT_EQ(part<QListWidget>(*view, "clockList")->count(), 1);
+    EXPECT_EQ(test::part<QListWidget>(*view, "clockList")->count(), 1);
 
     // An edit of the last one, then Delete All: nothing comes back either.
-    QTest::keyClicks(part<QLineEdit>(*view, "clockName"), " too");
-    part<QPushButton>(*view, "deleteAllClocks")->click();
+    QTest::keyClicks(test::part<QLineEdit>(*view, "clockName"), " too");
+    test::part<QPushButton>(*view, "deleteAllClocks")->click();
     EXPECT_TRUE(messageText(*view).contains("Delete every hour clock?"));
     answer(*view, "Delete All Clocks");
     EXPECT_FALSE(view->selection());
@@ -212,14 +204,14 @@ TEST_F(ClockEditorTest, DeletingWithAPendingEditLeavesNoGhostClock)
     QTest::qWait(ClockEditorView::kSaveDelayMs + 150);
     EXPECT_TRUE(clocks->clocks().empty());
     EXPECT_EQ(storedClockRows(), 0);
-    EXPECT_EQ(part<QListWidget>(*view, "clockList")->count(), 0);
+    EXPECT_EQ(test::part<QListWidget>(*view, "clockList")->count(), 0);
 }
 
 TEST_F(ClockEditorTest, DeletingTheLastClockLeavesNoSelection)
 {
     makeClock("Only");
     auto view = makeEditor();
-    part<QPushButton>(*view, "deleteClock")->click();
+    test::part<QPushButton>(*view, "deleteClock")->click();
     answer(*view, "Delete Clock");
     EXPECT_FALSE(view->selection());
     EXPECT_FALSE(view->showsEditor());
@@ -228,11 +220,11 @@ TEST_F(ClockEditorTest, DeletingTheLastClockLeavesNoSelection)
 TEST_F(ClockEditorTest, TemplatesTwiceSayBothExistAndSelectTheMusicHour)
 {
     auto view = makeEditor();
-    part<QPushButton>(*view, "addTemplates")->click();
+    test::part<QPushButton>(*view, "addTemplates")->click();
     EXPECT_TRUE(messageText(*view).startsWith("Added “Music Hour” and “Show Hour”"));
     answer(*view, "OK");
     QTest::qWait(0);
-    part<QPushButton>(*view, "addTemplates")->click();
+    test::part<QPushButton>(*view, "addTemplates")->click();
     QMessageBox* second = nullptr;
     for (auto* box : view->findChildren<QMessageBox*>())
         if (box->isVisible())
@@ -249,10 +241,10 @@ TEST_F(ClockEditorTest, ABurstOfEditsWritesOnceAfterTheLastAndAnUndoneEditNothin
     makeClock("Night");
     auto view = makeEditor();
     QSignalSpy writes(clocks.get(), &ClockStore::clocksChanged);
-    part<QLineEdit>(*view, "clockName")->setFocus();
-    QTest::keyClicks(part<QLineEdit>(*view, "clockName"), "ly");
+    test::part<QLineEdit>(*view, "clockName")->setFocus();
+    QTest::keyClicks(test::part<QLineEdit>(*view, "clockName"), "ly");
     QTest::qWait(ClockEditorView::kSaveDelayMs / 2);
-    QTest::keyClicks(part<QLineEdit>(*view, "clockName"), "!");
+    QTest::keyClicks(test::part<QLineEdit>(*view, "clockName"), "!");
     QTest::qWait(ClockEditorView::kSaveDelayMs / 2 + 50);
     EXPECT_EQ(writes.count(), 0) << "the burst restarted the delay";
     EXPECT_TRUE(QTest::qWaitFor([&] { return writes.count() == 1; }, 2000));
@@ -261,8 +253,8 @@ TEST_F(ClockEditorTest, ABurstOfEditsWritesOnceAfterTheLastAndAnUndoneEditNothin
     EXPECT_EQ(clocks->clocks().front().name, "Nightly!");
 
     writes.clear();
-    QTest::keyClick(part<QLineEdit>(*view, "clockName"), Qt::Key_Backspace);
-    QTest::keyClicks(part<QLineEdit>(*view, "clockName"), "!");
+    QTest::keyClick(test::part<QLineEdit>(*view, "clockName"), Qt::Key_Backspace);
+    QTest::keyClicks(test::part<QLineEdit>(*view, "clockName"), "!");
     QTest::qWait(ClockEditorView::kSaveDelayMs + 200);
     EXPECT_EQ(writes.count(), 0);
 }
@@ -272,13 +264,13 @@ TEST_F(ClockEditorTest, AnEditBeforeAnotherSelectionOrHidingIsSavedToTheFirstClo
     const int64_t a = makeClock("A");
     const int64_t b = makeClock("B");
     auto view = makeEditor();
-    QTest::keyClicks(part<QLineEdit>(*view, "clockName"), "1");
-    part<QListWidget>(*view, "clockList")->setCurrentRow(1);
+    QTest::keyClicks(test::part<QLineEdit>(*view, "clockName"), "1");
+    test::part<QListWidget>(*view, "clockList")->setCurrentRow(1);
     EXPECT_EQ(clocks->clock(a)->name, "A1");
     EXPECT_EQ(view->selection(), b);
-    EXPECT_EQ(part<QLineEdit>(*view, "clockName")->text(), "B");
+    EXPECT_EQ(test::part<QLineEdit>(*view, "clockName")->text(), "B");
 
-    QTest::keyClicks(part<QLineEdit>(*view, "clockName"), "2");
+    QTest::keyClicks(test::part<QLineEdit>(*view, "clockName"), "2");
     view->hide();
     EXPECT_EQ(clocks->clock(b)->name, "B2");
     EXPECT_EQ(clocks->clock(a)->name, "A1");
@@ -295,7 +287,7 @@ TEST_F(ClockEditorTest, MovingTheThirdSlotToTheTopRenumbersAndSavesThatOrder)
     EXPECT_EQ(after[0], before[2]) << "rows are kept by slot id";
     EXPECT_EQ(after[1], before[0]);
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(after[size_t(i)]->numberLabel()->text(), QString::number(i + 1));
+        EXPECT_EQ(test::part<QLabel>(*after[size_t(i)], "slotNumber")->text(), QString::number(i + 1));
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return clocks->clocks().front().slots.front().untilSeconds == 1800; }, 2000));
     std::vector<int> ends;
@@ -330,11 +322,11 @@ TEST_F(ClockEditorTest, BannerFollowsTheScheduleAndTheHourOnAir)
         // Monday 10:00 (key 10) is the hour on air; the others are Tuesday onwards.
         for (int i = 0; i < c.hours; ++i)
             clocks->write(id, (c.onAir && i == 0) ? 0 : 1 + i, 10);
-        EXPECT_EQ(part<QLabel>(*view, "bannerText")->text(), c.text);
-        EXPECT_EQ(part<QLabel>(*view, "bannerText")->palette().color(QPalette::WindowText),
+        EXPECT_EQ(test::part<QLabel>(*view, "bannerText")->text(), c.text);
+        EXPECT_EQ(test::part<QLabel>(*view, "bannerText")->palette().color(QPalette::WindowText),
                   Rack::current().*c.color);
-        EXPECT_EQ(part<LED>(*view, "bannerLamp")->isOn(), c.onAir);
-        EXPECT_EQ(part<LED>(*view, "bannerLamp")->isBreathing(), c.onAir);
+        EXPECT_EQ(test::part<LED>(*view, "bannerLamp")->isOn(), c.onAir);
+        EXPECT_EQ(test::part<LED>(*view, "bannerLamp")->isBreathing(), c.onAir);
     }
 }
 
@@ -369,8 +361,8 @@ TEST_F(ClockEditorTest, FiveSlotsScreenshotAndTheSimulationOpensOnTheWorkingCopy
     QTest::qWait(50);
     test::saveScreenshot(*view, "clock-editor");
 
-    QTest::keyClicks(part<QLineEdit>(*view, "clockName"), " Draft");
-    part<QPushButton>(*view, "simulateHour")->click();
+    QTest::keyClicks(test::part<QLineEdit>(*view, "clockName"), " Draft");
+    test::part<QPushButton>(*view, "simulateHour")->click();
     auto* sheet = view->findChild<SimulationView*>();
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->title()->text(), "SIMULATED HOUR — MUSIC HOUR DRAFT");
