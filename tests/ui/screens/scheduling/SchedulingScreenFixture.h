@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FindPart.h"
 #include "core/Clock.h"
 #include "core/Database.h"
 #include "library/LibraryStore.h"
@@ -15,14 +16,6 @@
 #include <memory>
 
 namespace quorvane::test {
-
-/// The control `owner` names `name`; a failure of the test when it has none.
-template <typename T> T* part(const QObject& owner, const char* name)
-{
-    T* found = owner.findChild<T*>(QString::fromLatin1(name));
-    EXPECT_NE(found, nullptr) << "no control named " << name;
-    return found;
-}
 
 /// A fresh station for the scheduling screens: a real database with the library, clock and
 /// timed-event stores, English (UK) dates, Berlin time, and a simulated clock that starts on
