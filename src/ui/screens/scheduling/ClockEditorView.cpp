@@ -5,6 +5,7 @@
 #include "scheduling/ClockStore.h"
 #include "starter/TemplateInstaller.h"
 #include "ui/screens/scheduling/ClockListPanel.h"
+#include "ui/screens/scheduling/ClockSlotList.h"
 #include "ui/screens/scheduling/SchedulingRules.h"
 #include "ui/screens/scheduling/SimulationView.h"
 #include "ui/screens/scheduling/ScreenParts.h"
@@ -21,19 +22,15 @@
 #include "ui/toolkit/RackGlyph.h"
 #include "ui/toolkit/RackPanel.h"
 
-#include <QDropEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 namespace quorvane {
 
@@ -102,8 +99,7 @@ ClockEditorView::ClockEditorView(ClockStore& store, LibraryStore& library, int l
     m_rowsRefresh = new OncePerTurn([this] { refreshRows(); }, this);
     connect(&m_library, &LibraryStore::tracksChanged, m_rowsRefresh, &OncePerTurn::request);
     connect(&m_library, &LibraryStore::categoriesChanged, this, [this] {
-        for (SlotRow* row : m_rows)
-            row->categoriesChanged();
+        m_slotList->categoriesChanged();
         refreshRows();
     });
     rebuildList();
@@ -165,13 +161,15 @@ QWidget* ClockEditorView::buildEditorPanel()
     auto* area = new QScrollArea(content);
     area->setWidgetResizable(true);
     // A slot row needs about 1000 points; a narrower editor scrolls it sideways.
-    m_slotList = new QWidget(area);
-    m_slotList->setAcceptDrops(true);
-    m_slotList->installEventFilter(this);
-    m_slotLayout = new QVBoxLayout(m_slotList);
-    m_slotLayout->setContentsMargins(6, 4, 6, 4);
-    m_slotLayout->setSpacing(2);
-    m_slotLayout->addStretch(1);
+    m_slotList = new ClockSlotList(
+        m_library, m_store,
+        [this](QUuid id) {
+            return SlotRow::Binding{[this, id] { return m_draft.slot(id); },
+                                    [this, id](const ClockSlot& s) { applyEdit(m_draft.withSlot(id, s)); },
+                                    [this, id] { applyEdit(m_draft.withoutSlot(id)); }};
+        },
+        area);
+    connect(m_slotList, &ClockSlotList::moveAsked, this, &ClockEditorView::moveSlot);
     area->setWidget(m_slotList);
     auto* well = new ListWell(area, content);
     // Low enough for the smallest window's editor, where the list scrolls.
@@ -224,7 +222,7 @@ void ClockEditorView::rebuildList()
 
 std::vector<SlotRow*> ClockEditorView::slotRows() const
 {
-    return m_rows;
+    return m_slotList->rows();
 }
 
 bool ClockEditorView::showsEditor() const
@@ -320,97 +318,20 @@ void ClockEditorView::refreshBanner()
 
 void ClockEditorView::syncRows()
 {
-    QHash<QUuid, SlotRow*> keep;
-    std::vector<SlotRow*> ordered;
-    if (m_draft.clock()) {
-        for (const ClockSlot& slot : m_draft.clock()->slots) {
-            if (keep.contains(slot.id))
-                continue;
-            SlotRow* row = m_rowByID.take(slot.id);
-            if (!row) {
-                const QUuid id = slot.id;
-                row = new SlotRow(m_library, m_store, id,
-                                  {[this, id] { return m_draft.slot(id); },
-                                   [this, id](const ClockSlot& s) { applyEdit(m_draft.withSlot(id, s)); },
-                                   [this, id] { applyEdit(m_draft.withoutSlot(id)); }},
-                                  m_slotList);
-            }
-            keep.insert(slot.id, row);
-            ordered.push_back(row);
-        }
-    }
-    // Rows whose slot left go later: the delete key that removed one is still on the stack.
-    for (SlotRow* gone : std::as_const(m_rowByID)) {
-        gone->hide();
-        m_slotLayout->removeWidget(gone);
-        gone->deleteLater();
-    }
-    m_rowByID = std::move(keep);
-    if (ordered != m_rows) {
-        for (SlotRow* row : ordered)
-            m_slotLayout->removeWidget(row);
-        for (size_t i = 0; i < ordered.size(); ++i)
-            m_slotLayout->insertWidget(int(i), ordered[i]);
-    }
-    m_rows = std::move(ordered);
+    m_slotList->follow(m_draft.clock());
     refreshRows();
 }
 
 void ClockEditorView::refreshRows()
 {
     m_rowsRefresh->cancel();
-    if (!m_draft.clock())
-        return;
-    for (size_t i = 0; i < m_rows.size(); ++i) {
-        m_rows[i]->setClockID(m_draft.clock()->id);
-        m_rows[i]->setNumber(int(i) + 1);
-        m_rows[i]->refresh();
-        m_rows[i]->show();
-    }
+    if (m_draft.clock())
+        m_slotList->refresh(m_draft.clock()->id);
 }
 
 void ClockEditorView::moveSlot(int from, int toOffset)
 {
     applyEdit(m_draft.withSlotMoved(from, toOffset));
-}
-
-bool ClockEditorView::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched != m_slotList)
-        return QWidget::eventFilter(watched, event);
-    switch (event->type()) {
-    case QEvent::DragEnter:
-    case QEvent::DragMove: {
-        auto* drag = static_cast<QDropEvent*>(event);
-        if (drag->mimeData()->hasFormat(SlotRow::mimeType())) {
-            drag->setDropAction(Qt::MoveAction);
-            drag->accept();
-        }
-        return true;
-    }
-    case QEvent::Drop: {
-        auto* drop = static_cast<QDropEvent*>(event);
-        const QUuid id(QString::fromLatin1(drop->mimeData()->data(SlotRow::mimeType())));
-        const auto from =
-            std::find_if(m_rows.begin(), m_rows.end(), [&](SlotRow* r) { return r->slotID() == id; });
-        if (from == m_rows.end())
-            return true;
-        // The offset is the first row whose middle lies below the drop point.
-        const int y = drop->position().toPoint().y();
-        int offset = int(m_rows.size());
-        for (size_t i = 0; i < m_rows.size(); ++i) {
-            if (y < m_rows[i]->geometry().center().y()) {
-                offset = int(i);
-                break;
-            }
-        }
-        drop->acceptProposedAction();
-        moveSlot(int(from - m_rows.begin()), offset);
-        return true;
-    }
-    default:
-        return QWidget::eventFilter(watched, event);
-    }
 }
 
 void ClockEditorView::showEvent(QShowEvent* event)

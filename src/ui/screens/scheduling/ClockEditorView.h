@@ -3,9 +3,7 @@
 #include "core/Models.h"
 #include "ui/screens/scheduling/ClockDraft.h"
 
-#include <QHash>
 #include <QTimer>
-#include <QUuid>
 #include <QWidget>
 
 #include <optional>
@@ -14,11 +12,11 @@
 class QLabel;
 class QLineEdit;
 class QStackedWidget;
-class QVBoxLayout;
 
 namespace quorvane {
 
 class ClockListPanel;
+class ClockSlotList;
 class ClockStore;
 class LED;
 class LibraryStore;
@@ -67,7 +65,6 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* buildEditorPanel();
@@ -106,11 +103,8 @@ private:
     LED* m_bannerLamp = nullptr;
     QLabel* m_bannerText = nullptr;
     QLabel* m_help = nullptr;
-    QWidget* m_slotList = nullptr;
-    QVBoxLayout* m_slotLayout = nullptr;
+    ClockSlotList* m_slotList = nullptr;
     QLabel* m_slotCount = nullptr;
-    QHash<QUuid, SlotRow*> m_rowByID;
-    std::vector<SlotRow*> m_rows;
 };
 
 } // namespace quorvane

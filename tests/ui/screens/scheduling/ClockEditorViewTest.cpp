@@ -4,6 +4,7 @@
 #include "WheelTurn.h"
 #include "core/Calendar.h"
 #include "ui/screens/scheduling/ClockEditorView.h"
+#include "ui/screens/scheduling/ClockSlotList.h"
 #include "ui/screens/scheduling/SchedulingRules.h"
 #include "ui/screens/scheduling/SimulationView.h"
 #include "ui/screens/scheduling/SlotRow.h"
@@ -11,11 +12,13 @@
 #include "ui/toolkit/PromptSheet.h"
 #include "ui/toolkit/Rack.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -276,12 +279,27 @@ TEST_F(ClockEditorTest, AnEditBeforeAnotherSelectionOrHidingIsSavedToTheFirstClo
     EXPECT_EQ(clocks->clock(a)->name, "A1");
 }
 
-TEST_F(ClockEditorTest, MovingTheThirdSlotToTheTopRenumbersAndSavesThatOrder)
+TEST_F(ClockEditorTest, DroppingTheThirdSlotOnTheTopRenumbersAndSavesThatOrder)
 {
     makeClock("Order", 3);
     auto view = makeEditor();
     const std::vector<SlotRow*> before = view->slotRows();
-    view->moveSlot(2, 0);
+    auto* list = test::part<ClockSlotList>(*view);
+    ASSERT_NE(list, nullptr);
+    // Just above the middle of the first row: the dragged row goes before it.
+    const QPoint top(list->width() / 2, before[0]->geometry().center().y() - 1);
+    QMimeData foreign;
+    foreign.setText(QStringLiteral("Order"));
+    QDragEnterEvent refused(top, Qt::MoveAction, &foreign, Qt::LeftButton, {});
+    QApplication::sendEvent(list, &refused);
+    EXPECT_FALSE(refused.isAccepted()) << "only a slot row is taken";
+    QMimeData dragged;
+    dragged.setData(SlotRow::mimeType(), before[2]->slotID().toByteArray());
+    QDragEnterEvent enter(top, Qt::MoveAction, &dragged, Qt::LeftButton, {});
+    QApplication::sendEvent(list, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(top, Qt::MoveAction, &dragged, Qt::LeftButton, {});
+    QApplication::sendEvent(list, &drop);
     const std::vector<SlotRow*> after = view->slotRows();
     ASSERT_EQ(after.size(), 3u);
     EXPECT_EQ(after[0], before[2]) << "rows are kept by slot id";
