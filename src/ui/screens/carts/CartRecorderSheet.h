@@ -34,7 +34,6 @@ public:
                       QWidget* parent = nullptr);
     ~CartRecorderSheet() override;
 
-    int slot() const { return m_slot; }
     CartRecorderState& state() const { return *m_state; }
 
     /// Runs the finished take through processing; nothing without a take.

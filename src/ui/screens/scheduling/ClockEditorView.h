@@ -48,9 +48,6 @@ public:
     const std::optional<HourClock>& draft() const { return m_draft.clock(); }
     /// Selects a clock (or none) as a click in the list does, loading it into the editor.
     void select(std::optional<int64_t> clockID);
-    /// Takes the selected clock from the store unless the working copy already equals it,
-    /// after flushing the working copy.
-    void loadDraft();
     /// Writes the working copy now when it differs from the store's clock.
     void flush();
     /// Moves the slot at `from` to before the slot at `toOffset` (counted before the move),
@@ -67,6 +64,9 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    /// Takes the selected clock from the store unless the working copy already equals it,
+    /// after flushing the working copy.
+    void loadDraft();
     QWidget* buildEditorPanel();
     QWidget* buildEmptyPanel();
     void rebuildList();
