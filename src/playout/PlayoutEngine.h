@@ -67,6 +67,14 @@ public:
     static constexpr int kProgramTapFrames = 512;
     static constexpr int kMicRingFrames = 65536;
 
+    /// A device the station output can play on, as the output picker lists it.
+    struct OutputDeviceChoice {
+        /// The description the system shows ("Built-in Audio Analog Stereo").
+        QString name;
+        /// Its persistent sound-server name, what setOutputDevice() takes.
+        QString uid;
+    };
+
     /// One block of PCM handed to a subscriber, planar float; valid only during the call.
     using PcmBuffer = audio::Tap::Block;
     /// Runs on the subscriber's own thread, fed from the tap through a ring of its own; a
@@ -196,6 +204,11 @@ public:
     /// Restarts the output on `device` (empty: the device it has), resuming the song on air
     /// with a cut; `remember` saves the choice as "stationOutputUID".
     void setOutputDevice(const QString& device, bool remember);
+    /// The sound server's outputs in its order, asked afresh (a device plugged in since shows);
+    /// empty while no sound server runs.
+    std::vector<OutputDeviceChoice> outputDevices() const;
+    /// The UID of the sound server's default output; empty for none.
+    QString defaultOutputDevice() const;
     /// Routes the station to `device` without saving it; nothing happens when it already plays there.
     void routeAir(const QString& device);
     /// The output stopped under us (device gone, format changed): restart and resume.

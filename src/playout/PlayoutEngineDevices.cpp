@@ -5,6 +5,7 @@
 
 #include "playout/Deck.h"
 #include "core/StationDefaults.h"
+#include "audio/device/AudioDevices.h"
 #include "audio/graph/PlayerNode.h"
 
 #include <QScopeGuard>
@@ -100,6 +101,21 @@ void PlayoutEngine::setOutputDevice(const QString& device, bool remember)
     // the chosen device was refused.
     if (!refused.isEmpty() && (m_status.isEmpty() || m_status == m_outputNote))
         setStatus(refused);
+}
+
+std::vector<PlayoutEngine::OutputDeviceChoice> PlayoutEngine::outputDevices() const
+{
+    std::vector<OutputDeviceChoice> choices;
+    for (const audio::AudioDevices::Info& device : audio::AudioDevices::outputDevices())
+        choices.push_back({QString::fromStdString(device.name), QString::fromStdString(device.uid)});
+    return choices;
+}
+
+QString PlayoutEngine::defaultOutputDevice() const
+{
+    const std::optional<uint32_t> id = audio::AudioDevices::defaultOutputDevice();
+    const std::optional<std::string> uid = id ? audio::AudioDevices::uid(*id) : std::nullopt;
+    return uid ? QString::fromStdString(*uid) : QString();
 }
 
 void PlayoutEngine::routeAir(const QString& device)

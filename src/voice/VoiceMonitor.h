@@ -52,8 +52,10 @@ public:
     bool isOn() const { return m_isOn; }
     float level() const { return m_level; }
     const QString& status() const { return m_status; }
+    /// A device the monitor can play on: its id, its description and persistent name.
+    using OutputDevice = audio::AudioDevices::Info;
     /// The output devices for the device menu, as at construction or the last refresh.
-    const std::vector<audio::AudioDevices::Info>& outputs() const { return m_outputs; }
+    const std::vector<OutputDevice>& outputs() const { return m_outputs; }
     void refreshOutputs();
     /// The chosen output device; none: the system default.
     std::optional<uint32_t> outputID() const { return m_outputID; }
@@ -86,7 +88,7 @@ private:
     VoiceFXStore& m_fx;
     std::shared_ptr<FastMicInput> m_input;
     audio::PrivateOutputFactory m_makeOutput;
-    std::vector<audio::AudioDevices::Info> m_outputs;
+    std::vector<OutputDevice> m_outputs;
     std::optional<uint32_t> m_outputID;
 
     std::unique_ptr<audio::Graph> m_graph;

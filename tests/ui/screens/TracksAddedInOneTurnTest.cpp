@@ -76,10 +76,11 @@ public:
         view->resize(1280, 720);
         showAndWait(*view);
         SlotRow* row = view->slotRows().front();
-        auto* count = new ToolTipCount(row->trackPicker());
+        auto* count = new ToolTipCount(test::part<TrackPickButton>(*row, "trackPicker"));
         return {std::move(view), [count] { return count->count; },
                 [this, row] {
-                    return row->trackCount()->text() == QStringLiteral("%1 tracks").arg(libraryTracks());
+                    return test::part<QLabel>(*row, "trackCount")->text() ==
+                           QStringLiteral("%1 tracks").arg(libraryTracks());
                 }};
     }
 
@@ -93,7 +94,9 @@ public:
         auto view = std::make_unique<EventsView>(*events, *library, dj);
         view->resize(1280, 560);
         showAndWait(*view);
-        TrackPickButton* picker = view->rows().front()->trackPicker();
+        EventRow* row = view->rows().front();
+        row->build();
+        auto* picker = test::part<TrackPickButton>(*row, "trackPicker");
         auto* count = new ToolTipCount(picker);
         return {
             std::move(view), [count] { return count->count; },

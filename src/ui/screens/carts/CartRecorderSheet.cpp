@@ -6,6 +6,7 @@
 #include "library/AudioAnalyzer.h"
 #include "ui/screens/carts/CartProductionSection.h"
 #include "ui/screens/carts/CartRecorderState.h"
+#include "ui/screens/carts/CartTrimSection.h"
 #include "ui/screens/carts/CartVoiceSection.h"
 #include "ui/screens/studio/StudioLabels.h"
 #include "ui/screens/studio/TakeActions.h"
@@ -23,14 +24,10 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QSignalBlocker>
-#include <QSlider>
 #include <QVBoxLayout>
 
-#include <cmath>
 #include <exception>
 
 namespace quorvane {
@@ -75,11 +72,6 @@ double silenceThreshold()
     return CartRecorderState::thresholdDB(settings::silenceThresholdDB.read());
 }
 
-QString seconds(double value)
-{
-    return QString::asprintf("%.2f s", value);
-}
-
 } // namespace
 
 CartRecorderSheet::CartRecorderSheet(const StationStores& stores, Pickers& pickers, int slot,
@@ -95,18 +87,27 @@ CartRecorderSheet::CartRecorderSheet(const StationStores& stores, Pickers& picke
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
     column->setSpacing(14);
-    m_title = StudioLabels::text(CartRecorderState::title(slot), RackFonts::label(14, QFont::Black),
-                                 skin.textPrimary);
-    column->addWidget(m_title);
+    QLabel* title = StudioLabels::text(CartRecorderState::title(slot), RackFonts::label(14, QFont::Black),
+                                       skin.textPrimary);
+    title->setObjectName(QStringLiteral("recorderTitle"));
+    column->addWidget(title);
     column->addWidget(buildRecordRow());
     const auto reprocess = [this] { this->reprocess(); };
-    m_voice = new CartVoiceSection(*m_state, stores.recorder, stores.takeFinisher, reprocess);
-    column->addWidget(m_voice);
-    m_production = new CartProductionSection(*m_state, stores.stationIDProduction, stores.library, pickers,
-                                             &stores.soundServer, reprocess);
-    column->addWidget(m_production);
-    column->addWidget(buildTrimSection());
+    column->addWidget(new CartVoiceSection(*m_state, stores.recorder, stores.takeFinisher, reprocess));
+    column->addWidget(new CartProductionSection(*m_state, stores.stationIDProduction, stores.library, pickers,
+                                                &stores.soundServer, reprocess));
+    m_trim = new CartTrimSection(*m_state, stores.cuePlayer);
+    connect(m_trim, &CartTrimSection::auditionAsked, this, [this] {
+        if (m_state->processed)
+            previewTrimmed(*m_state->processed);
+    });
+    connect(m_trim, &CartTrimSection::autoTrimAsked, this, [this] {
+        if (m_state->processed)
+            autoTrim(*m_state->processed);
+    });
+    column->addWidget(m_trim);
     m_status = StudioLabels::text(QString(), RackFonts::system(12, QFont::Normal), skin.textDim);
+    m_status->setObjectName(QStringLiteral("status"));
     m_status->setWordWrap(true);
     column->addWidget(m_status);
     column->addWidget(buildBottomRow());
@@ -132,6 +133,7 @@ QWidget* CartRecorderSheet::buildRecordRow()
     auto* recordRow = new QWidget;
     auto* items = row(recordRow, 12);
     m_record = key(QString(), skin.red, true);
+    m_record->setObjectName(QStringLiteral("record"));
     m_record->setMinimumWidth(130);
     connect(m_record, &QPushButton::clicked, this, &CartRecorderSheet::record);
     items->addWidget(m_record);
@@ -140,92 +142,9 @@ QWidget* CartRecorderSheet::buildRecordRow()
     m_meter->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     items->addWidget(m_meter, 1);
     m_elapsed = StudioLabels::text(QString(), RackFonts::label(13, QFont::Bold), skin.red);
+    m_elapsed->setObjectName(QStringLiteral("elapsed"));
     items->addWidget(m_elapsed);
     return recordRow;
-}
-
-QSlider* CartRecorderSheet::trimSlider(double CartRecorderState::*field, bool start)
-{
-    auto* slider = new QSlider(Qt::Horizontal);
-    connect(slider, &QSlider::valueChanged, this, [this, field](int ms) {
-        m_state->*field = ms / 1000.0;
-        Q_EMIT m_state->changed();
-    });
-    // The points are kept apart at each press and each release, not during the drag.
-    const auto clamp = [this, start] {
-        CartRecorderState& s = *m_state;
-        if (start)
-            s.trimStart = CartRecorderState::clampedStart(s.trimStart, s.trimEnd);
-        else
-            s.trimEnd = CartRecorderState::clampedEnd(s.trimStart, s.trimEnd, s.length);
-        Q_EMIT s.changed();
-    };
-    connect(slider, &QSlider::sliderPressed, this, clamp);
-    connect(slider, &QSlider::sliderReleased, this, clamp);
-    return slider;
-}
-
-QWidget* CartRecorderSheet::buildTrimSection()
-{
-    const SkinPalette& skin = Rack::current();
-    m_trim = new QWidget;
-    auto* column = new QVBoxLayout(m_trim);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
-    column->addWidget(StudioLabels::hairline());
-    m_trimHeader = StudioLabels::text(QString(), RackFonts::label(10, QFont::Black), skin.cyan);
-    column->addWidget(m_trimHeader);
-
-    const auto pointRow = [&](const QString& caption, QSlider* slider, QLabel*& readout) {
-        auto* line = new QWidget;
-        auto* items = row(line, 8);
-        auto* label = StudioLabels::text(caption, RackFonts::system(12, QFont::Normal), skin.textDim);
-        label->setFixedWidth(40);
-        label->setBuddy(slider);
-        items->addWidget(label);
-        items->addWidget(slider, 1);
-        readout = StudioLabels::text(QString(), RackFonts::label(11, QFont::DemiBold), skin.textPrimary);
-        readout->setFixedWidth(64);
-        items->addWidget(readout);
-        column->addWidget(line);
-    };
-    m_start = trimSlider(&CartRecorderState::trimStart, true);
-    pointRow(QStringLiteral("Start"), m_start, m_startText);
-    m_end = trimSlider(&CartRecorderState::trimEnd, false);
-    pointRow(QStringLiteral("End"), m_end, m_endText);
-
-    auto* actions = new QWidget;
-    auto* items = row(actions, 8);
-    m_audition = key(QStringLiteral("Audition"), skin.green, false);
-    RackButtonStyle::setLabel(m_audition, RackGlyph::Kind::headphones, m_audition->text());
-    connect(m_audition, &QPushButton::clicked, this, [this] {
-        if (m_state->processed)
-            previewTrimmed(*m_state->processed);
-    });
-    m_stop = key(QString(), skin.amber, false);
-    RackButtonStyle::setLabel(m_stop, RackGlyph::Kind::stop, QString());
-    m_stop->setAccessibleName(QStringLiteral("Stop audition"));
-    connect(m_stop, &QPushButton::clicked, this, [this] { m_stores.cuePlayer.stop(); });
-    m_autoTrim = key(QStringLiteral("Auto-trim silence"), skin.cyan, false);
-    connect(m_autoTrim, &QPushButton::clicked, this, [this] {
-        if (m_state->processed)
-            autoTrim(*m_state->processed);
-    });
-    m_name = new QLineEdit;
-    m_name->setPlaceholderText(QStringLiteral("Pad name"));
-    connect(m_name, &QLineEdit::textChanged, this, [this](const QString& text) { m_state->name = text; });
-    items->addWidget(m_audition);
-    items->addWidget(m_stop);
-    items->addWidget(m_autoTrim);
-    items->addWidget(m_name, 1);
-    column->addWidget(actions);
-
-    m_cueStatus = StudioLabels::text(QString(), RackFonts::label(10, QFont::DemiBold), skin.green);
-    m_cueStatus->setObjectName(QStringLiteral("cueStatus"));
-    // A refusal names each output passed over and why: it runs to several lines.
-    m_cueStatus->setWordWrap(true);
-    column->addWidget(m_cueStatus);
-    return m_trim;
 }
 
 QWidget* CartRecorderSheet::buildBottomRow()
@@ -233,12 +152,14 @@ QWidget* CartRecorderSheet::buildBottomRow()
     const SkinPalette& skin = Rack::current();
     auto* bottom = new QWidget;
     auto* items = row(bottom, 8);
-    m_cancel = key(QStringLiteral("Cancel"), skin.amber, false);
-    connect(m_cancel, &QPushButton::clicked, this, &CartRecorderSheet::cancel);
+    QPushButton* cancelKey = key(QStringLiteral("Cancel"), skin.amber, false);
+    cancelKey->setObjectName(QStringLiteral("cancel"));
+    connect(cancelKey, &QPushButton::clicked, this, &CartRecorderSheet::cancel);
     m_save = key(QString(), skin.cyan, true);
+    m_save->setObjectName(QStringLiteral("save"));
     RackButtonStyle::setLabel(m_save, RackGlyph::Kind::padGrid, CartRecorderState::saveTitle(m_slot));
     connect(m_save, &QPushButton::clicked, this, &CartRecorderSheet::save);
-    items->addWidget(m_cancel);
+    items->addWidget(cancelKey);
     items->addStretch(1);
     items->addWidget(m_save);
     return bottom;
@@ -460,45 +381,21 @@ void CartRecorderSheet::refresh()
     m_elapsed->setVisible(recording);
     m_elapsed->setText(CartRecorderState::elapsed(recorder.seconds()));
 
-    m_trim->setVisible(bool(s.processed));
-    m_trimHeader->setText(CartRecorderState::trimHeader(s.trimStart, s.trimEnd, s.length));
-    const int top = int(std::lround(CartRecorderState::sliderRange(s.length) * 1000));
-    for (auto [slider, value] : {std::pair{m_start, s.trimStart}, std::pair{m_end, s.trimEnd}}) {
-        const QSignalBlocker quiet(slider);
-        slider->setRange(0, top);
-        if (!slider->isSliderDown())
-            slider->setValue(int(std::lround(value * 1000)));
+    // A window follows the least height of its content, not the height its wrapped lines
+    // need at its fixed width: the sheet grows to that, so no line of the audition's answer
+    // is cut.
+    if (m_trim->refresh() && isWindow() && layout()) {
+        layout()->activate();
+        const int needed = layout()->totalHeightForWidth(width());
+        if (needed > height())
+            resize(width(), needed);
     }
-    m_startText->setText(seconds(s.trimStart));
-    m_endText->setText(seconds(s.trimEnd));
-    if (m_name->text() != s.name)
-        m_name->setText(s.name);
-    const QString& cue = m_stores.cuePlayer.status();
-    m_cueStatus->setVisible(!cue.isEmpty());
-    if (m_cueStatus->text() != cue) {
-        m_cueStatus->setText(cue);
-        // A window follows the least height of its content, not the height its wrapped lines
-        // need at its fixed width: the sheet grows to that, so no line of the answer is cut.
-        if (isWindow() && layout()) {
-            layout()->activate();
-            const int needed = layout()->totalHeightForWidth(width());
-            if (needed > height())
-                resize(width(), needed);
-        }
-    }
-    // Green says it plays privately; anything else it says is why nothing plays.
-    QPalette cueColours = m_cueStatus->palette();
-    cueColours.setColor(QPalette::WindowText,
-                        m_stores.cuePlayer.playingPath() ? Rack::current().green : Rack::current().amber);
-    m_cueStatus->setPalette(cueColours);
 
     const TakeFinisher& finisher = m_stores.takeFinisher;
     m_status->setText(!s.note.isEmpty()               ? s.note
                       : !finisher.message().isEmpty() ? finisher.message()
                                                       : recorder.status());
     m_save->setEnabled(s.processed && !finisher.processing() && !s.working);
-    m_audition->setEnabled(!s.working);
-    m_autoTrim->setEnabled(!s.working);
 }
 
 } // namespace quorvane

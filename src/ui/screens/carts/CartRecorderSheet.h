@@ -9,14 +9,11 @@
 #include <functional>
 
 class QLabel;
-class QLineEdit;
 class QPushButton;
-class QSlider;
 
 namespace quorvane {
 
-class CartProductionSection;
-class CartVoiceSection;
+class CartTrimSection;
 class Pickers;
 class VUMeter;
 
@@ -37,7 +34,6 @@ public:
                       QWidget* parent = nullptr);
     ~CartRecorderSheet() override;
 
-    int slot() const { return m_slot; }
     CartRecorderState& state() const { return *m_state; }
 
     /// Runs the finished take through processing; nothing without a take.
@@ -52,35 +48,13 @@ public:
     void record();
     void cancel();
 
-    QLabel* titleLabel() const { return m_title; }
-    QPushButton* recordButton() const { return m_record; }
-    QLabel* elapsedLabel() const { return m_elapsed; }
-    CartVoiceSection* voiceSection() const { return m_voice; }
-    CartProductionSection* productionSection() const { return m_production; }
-    QWidget* trimSection() const { return m_trim; }
-    QLabel* trimHeader() const { return m_trimHeader; }
-    QSlider* startSlider() const { return m_start; }
-    QSlider* endSlider() const { return m_end; }
-    QLabel* startReadout() const { return m_startText; }
-    QLabel* endReadout() const { return m_endText; }
-    QPushButton* auditionButton() const { return m_audition; }
-    QPushButton* stopButton() const { return m_stop; }
-    QPushButton* autoTrimButton() const { return m_autoTrim; }
-    QLineEdit* nameField() const { return m_name; }
-    QLabel* auditionStatus() const { return m_cueStatus; }
-    QLabel* statusLine() const { return m_status; }
-    QPushButton* cancelButton() const { return m_cancel; }
-    QPushButton* saveButton() const { return m_save; }
-
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
     QWidget* buildRecordRow();
-    QWidget* buildTrimSection();
     QWidget* buildBottomRow();
-    QSlider* trimSlider(double CartRecorderState::*field, bool start);
     /// Whose answer a worker job gives: the current run's only, or the operator's whatever ran
     /// since.
     enum class Answer { currentRun, always };
@@ -102,25 +76,11 @@ private:
     /// Tightening, production and the trims, one job after another.
     QThreadPool m_worker;
 
-    QLabel* m_title = nullptr;
     QPushButton* m_record = nullptr;
     VUMeter* m_meter = nullptr;
     QLabel* m_elapsed = nullptr;
-    CartVoiceSection* m_voice = nullptr;
-    CartProductionSection* m_production = nullptr;
-    QWidget* m_trim = nullptr;
-    QLabel* m_trimHeader = nullptr;
-    QSlider* m_start = nullptr;
-    QSlider* m_end = nullptr;
-    QLabel* m_startText = nullptr;
-    QLabel* m_endText = nullptr;
-    QPushButton* m_audition = nullptr;
-    QPushButton* m_stop = nullptr;
-    QPushButton* m_autoTrim = nullptr;
-    QLineEdit* m_name = nullptr;
-    QLabel* m_cueStatus = nullptr;
+    CartTrimSection* m_trim = nullptr;
     QLabel* m_status = nullptr;
-    QPushButton* m_cancel = nullptr;
     QPushButton* m_save = nullptr;
 };
 

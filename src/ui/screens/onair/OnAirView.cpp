@@ -6,8 +6,8 @@
 #include "ui/screens/onair/CartWallView.h"
 #include "ui/screens/onair/LibraryBrowserView.h"
 #include "ui/screens/onair/QueueView.h"
-#include "ui/screens/shell/PaneGeometry.h"
 #include "ui/toolkit/LiveMixerPanel.h"
+#include "ui/toolkit/PaneGeometry.h"
 #include "ui/toolkit/StationMixerView.h"
 
 #include <algorithm>

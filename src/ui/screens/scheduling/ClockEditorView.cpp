@@ -4,13 +4,15 @@
 #include "library/LibraryStore.h"
 #include "scheduling/ClockStore.h"
 #include "starter/TemplateInstaller.h"
-#include "ui/toolkit/ListWell.h"
+#include "ui/screens/scheduling/ClockListPanel.h"
+#include "ui/screens/scheduling/ClockSlotList.h"
 #include "ui/screens/scheduling/SchedulingRules.h"
 #include "ui/screens/scheduling/SimulationView.h"
 #include "ui/screens/scheduling/ScreenParts.h"
 #include "ui/screens/scheduling/SlotRow.h"
 #include "ui/toolkit/ConfirmSheet.h"
 #include "ui/toolkit/LED.h"
+#include "ui/toolkit/ListWell.h"
 #include "ui/toolkit/OncePerTurn.h"
 #include "ui/toolkit/PromptSheet.h"
 #include "ui/toolkit/Rack.h"
@@ -20,33 +22,19 @@
 #include "ui/toolkit/RackGlyph.h"
 #include "ui/toolkit/RackPanel.h"
 
-#include <QDropEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMessageBox>
-#include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 namespace quorvane {
 
 namespace {
-
-/// A slot as "Add Slot" and the new-clock action make it.
-ClockSlot defaultSlot(SlotKind kind = SlotKind::item)
-{
-    ClockSlot slot;
-    slot.kind = kind;
-    return slot;
-}
 
 /// Wraps a panel in the 4-point margin the screens keep around their panels.
 QWidget* padded(QWidget* panel, QWidget* parent)
@@ -70,18 +58,18 @@ protected:
 } // namespace
 
 ClockEditorView::ClockEditorView(ClockStore& store, LibraryStore& library, int listWidth, QWidget* parent)
-    : QWidget(parent), m_store(store), m_library(library)
+    : QWidget(parent), m_store(store), m_library(library), m_draft(store)
 {
     setStyleSheet(SchedulingRules::tintStyleSheet(Rack::current()));
     RackEnvironment::setPanelFill(this, true);
     m_saveTimer.setSingleShot(true);
     m_saveTimer.setInterval(kSaveDelayMs);
-    connect(&m_saveTimer, &QTimer::timeout, this, &ClockEditorView::savePending);
+    connect(&m_saveTimer, &QTimer::timeout, this, [this] { m_draft.savePending(); });
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    m_listPanel = buildListPanel();
+    m_listPanel = new ClockListPanel(this);
     row->addWidget(m_listPanel);
     auto* divider = new Divider(this);
     divider->setFixedWidth(1);
@@ -91,6 +79,13 @@ ClockEditorView::ClockEditorView(ClockStore& store, LibraryStore& library, int l
     m_pages->addWidget(buildEmptyPanel());
     row->addWidget(m_pages, 1);
     setListWidth(listWidth);
+
+    connect(m_listPanel, &ClockListPanel::clockChosen, this, [this](int64_t id) { select(id); });
+    connect(m_listPanel, &ClockListPanel::newClockAsked, this, &ClockEditorView::askNewClock);
+    connect(m_listPanel, &ClockListPanel::duplicateAsked, this, &ClockEditorView::duplicateSelected);
+    connect(m_listPanel, &ClockListPanel::deleteAsked, this, &ClockEditorView::confirmDelete);
+    connect(m_listPanel, &ClockListPanel::deleteAllAsked, this, &ClockEditorView::confirmDeleteAll);
+    connect(m_listPanel, &ClockListPanel::templatesAsked, this, &ClockEditorView::addTemplates);
 
     connect(&m_store, &ClockStore::clocksChanged, this, [this] {
         rebuildList();
@@ -104,8 +99,7 @@ ClockEditorView::ClockEditorView(ClockStore& store, LibraryStore& library, int l
     m_rowsRefresh = new OncePerTurn([this] { refreshRows(); }, this);
     connect(&m_library, &LibraryStore::tracksChanged, m_rowsRefresh, &OncePerTurn::request);
     connect(&m_library, &LibraryStore::categoriesChanged, this, [this] {
-        for (SlotRow* row : m_rows)
-            row->categoriesChanged();
+        m_slotList->categoriesChanged();
         refreshRows();
     });
     rebuildList();
@@ -122,61 +116,6 @@ void ClockEditorView::setListWidth(int width)
     m_listPanel->setFixedWidth(width);
 }
 
-QWidget* ClockEditorView::buildListPanel()
-{
-    const SkinPalette& skin = Rack::current();
-    auto* panel = new RackPanel(QStringLiteral("Hour Clocks"), skin.amber, true, 10);
-    auto* content = new QWidget(panel);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
-
-    m_list = new QListWidget(content);
-    m_list->setAccessibleName(QStringLiteral("Hour Clocks"));
-    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    connect(m_list, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (row >= 0)
-            select(m_list->item(row)->data(Qt::UserRole).toLongLong());
-    });
-    column->addWidget(new ListWell(m_list, content), 1);
-
-    // The keys are sized down to fit the narrowest list the host gives (200 points).
-    auto* keyBox = new QWidget(content);
-    RackEnvironment::setScale(keyBox, 0.8);
-    auto* keys = new QVBoxLayout(keyBox);
-    keys->setContentsMargins(0, 0, 0, 0);
-    keys->setSpacing(6);
-    auto* three = new QHBoxLayout;
-    // Closer than the column's keys: New's symbol takes the room the narrowest list has.
-    three->setSpacing(4);
-    m_new = ScreenParts::key(QString(), skin.amber, false, keyBox);
-    RackButtonStyle::setLabel(m_new, RackGlyph::Kind::plus, QStringLiteral("New"));
-    m_duplicate = ScreenParts::key(QStringLiteral("Duplicate"), skin.amber, false, keyBox);
-    m_delete = ScreenParts::key(QString(), skin.red, false, keyBox);
-    RackButtonStyle::setLabel(m_delete, RackGlyph::Kind::trash, QString());
-    m_delete->setToolTip(QStringLiteral("Delete this clock"));
-    m_delete->setAccessibleName(QStringLiteral("Delete"));
-    three->addWidget(m_new);
-    three->addWidget(m_duplicate);
-    three->addWidget(m_delete);
-    keys->addLayout(three);
-    m_deleteAll = ScreenParts::key(QString(), skin.red, false, keyBox);
-    RackButtonStyle::setLabel(m_deleteAll, RackGlyph::Kind::trash, QStringLiteral("Delete All Clocks"));
-    keys->addWidget(m_deleteAll);
-    m_templates = ScreenParts::key(QStringLiteral("Add Broadcast Templates"), skin.violet, true, keyBox);
-    keys->addWidget(m_templates);
-    column->addWidget(keyBox);
-    panel->setContent(content);
-
-    connect(m_new, &QPushButton::clicked, this, &ClockEditorView::askNewClock);
-    connect(m_duplicate, &QPushButton::clicked, this, &ClockEditorView::duplicateSelected);
-    connect(m_delete, &QPushButton::clicked, this, &ClockEditorView::confirmDelete);
-    connect(m_deleteAll, &QPushButton::clicked, this, &ClockEditorView::confirmDeleteAll);
-    connect(m_templates, &QPushButton::clicked, this, &ClockEditorView::addTemplates);
-    return padded(panel, this);
-}
-
 QWidget* ClockEditorView::buildEditorPanel()
 {
     const SkinPalette& skin = Rack::current();
@@ -189,47 +128,48 @@ QWidget* ClockEditorView::buildEditorPanel()
     auto* header = new QHBoxLayout;
     header->setSpacing(10);
     m_name = new QLineEdit(content);
+    m_name->setObjectName(QStringLiteral("clockName"));
     m_name->setPlaceholderText(QStringLiteral("Clock name"));
     m_name->setAccessibleName(m_name->placeholderText());
     m_name->setFont(RackFonts::system(15, QFont::Bold));
-    connect(m_name, &QLineEdit::textEdited, this, [this](const QString& name) {
-        if (!m_draft)
-            return;
-        HourClock next = *m_draft;
-        next.name = name;
-        setDraft(std::move(next));
-    });
+    connect(m_name, &QLineEdit::textEdited, this,
+            [this](const QString& name) { applyEdit(m_draft.renamed(name)); });
     header->addWidget(m_name, 1);
-    m_simulate = ScreenParts::key(QStringLiteral("Simulate Hour"), skin.cyan, true, content);
-    RackButtonStyle::setLabel(m_simulate, RackGlyph::Kind::play, m_simulate->text());
-    m_simulate->setObjectName(QStringLiteral("simulateHour"));
-    connect(m_simulate, &QPushButton::clicked, this, &ClockEditorView::openSimulation);
-    header->addWidget(m_simulate);
+    QPushButton* simulate = ScreenParts::key(QStringLiteral("Simulate Hour"), skin.cyan, true, content);
+    RackButtonStyle::setLabel(simulate, RackGlyph::Kind::play, simulate->text());
+    simulate->setObjectName(QStringLiteral("simulateHour"));
+    connect(simulate, &QPushButton::clicked, this, &ClockEditorView::openSimulation);
+    header->addWidget(simulate);
     column->addLayout(header);
 
     auto* banner = new QHBoxLayout;
     banner->setSpacing(8);
     m_bannerLamp = new LED(false, skin.textDim, 8, false, content);
+    m_bannerLamp->setObjectName(QStringLiteral("bannerLamp"));
     banner->addWidget(m_bannerLamp, 0, Qt::AlignVCenter);
     m_bannerText = ScreenParts::label(QString(), RackFonts::system(10, QFont::Normal), skin.textDim, content);
+    m_bannerText->setObjectName(QStringLiteral("bannerText"));
     m_bannerText->setWordWrap(true);
     banner->addWidget(m_bannerText, 1);
     column->addLayout(banner);
 
     m_help = ScreenParts::label(QString(), RackFonts::system(10, QFont::Normal), skin.textDim, content);
+    m_help->setObjectName(QStringLiteral("clockHelp"));
     m_help->setWordWrap(true);
     column->addWidget(m_help);
 
     auto* area = new QScrollArea(content);
     area->setWidgetResizable(true);
     // A slot row needs about 1000 points; a narrower editor scrolls it sideways.
-    m_slotList = new QWidget(area);
-    m_slotList->setAcceptDrops(true);
-    m_slotList->installEventFilter(this);
-    m_slotLayout = new QVBoxLayout(m_slotList);
-    m_slotLayout->setContentsMargins(6, 4, 6, 4);
-    m_slotLayout->setSpacing(2);
-    m_slotLayout->addStretch(1);
+    m_slotList = new ClockSlotList(
+        m_library, m_store,
+        [this](QUuid id) {
+            return SlotRow::Binding{[this, id] { return m_draft.slot(id); },
+                                    [this, id](const ClockSlot& s) { applyEdit(m_draft.withSlot(id, s)); },
+                                    [this, id] { applyEdit(m_draft.withoutSlot(id)); }};
+        },
+        area);
+    connect(m_slotList, &ClockSlotList::moveAsked, this, &ClockEditorView::moveSlot);
     area->setWidget(m_slotList);
     auto* well = new ListWell(area, content);
     // Low enough for the smallest window's editor, where the list scrolls.
@@ -237,18 +177,14 @@ QWidget* ClockEditorView::buildEditorPanel()
     column->addWidget(well, 1);
 
     auto* footer = new QHBoxLayout;
-    m_addSlot = ScreenParts::key(QString(), skin.amber, false, content);
-    RackButtonStyle::setLabel(m_addSlot, RackGlyph::Kind::plusCircle, QStringLiteral("Add Slot"));
-    connect(m_addSlot, &QPushButton::clicked, this, [this] {
-        if (!m_draft)
-            return;
-        HourClock next = *m_draft;
-        next.slots.push_back(defaultSlot());
-        setDraft(std::move(next));
-    });
-    footer->addWidget(m_addSlot);
+    QPushButton* addSlot = ScreenParts::key(QString(), skin.amber, false, content);
+    addSlot->setObjectName(QStringLiteral("addSlot"));
+    RackButtonStyle::setLabel(addSlot, RackGlyph::Kind::plusCircle, QStringLiteral("Add Slot"));
+    connect(addSlot, &QPushButton::clicked, this, [this] { applyEdit(m_draft.withSlotAdded()); });
+    footer->addWidget(addSlot);
     footer->addStretch(1);
     m_slotCount = ScreenParts::label(QString(), RackFonts::label(10, QFont::DemiBold), skin.textDim, content);
+    m_slotCount->setObjectName(QStringLiteral("slotCount"));
     footer->addWidget(m_slotCount);
     column->addLayout(footer);
     panel->setContent(content);
@@ -269,46 +205,24 @@ QWidget* ClockEditorView::buildEmptyPanel()
     glyph->setPixmap(ScreenParts::glyph(RackGlyph::Kind::clock, faint, 34));
     glyph->setAlignment(Qt::AlignCenter);
     column->addWidget(glyph);
-    m_emptyText = ScreenParts::label(QStringLiteral("Create an hour clock, or add the broadcast templates"),
-                                     RackFonts::system(12, QFont::Normal), skin.textDim, box);
-    m_emptyText->setAlignment(Qt::AlignCenter);
-    m_emptyText->setWordWrap(true);
-    column->addWidget(m_emptyText);
+    QLabel* text = ScreenParts::label(QStringLiteral("Create an hour clock, or add the broadcast templates"),
+                                      RackFonts::system(12, QFont::Normal), skin.textDim, box);
+    text->setObjectName(QStringLiteral("emptyText"));
+    text->setAlignment(Qt::AlignCenter);
+    text->setWordWrap(true);
+    column->addWidget(text);
     column->addStretch(1);
     return box;
 }
 
 void ClockEditorView::rebuildList()
 {
-    const SkinPalette& skin = Rack::current();
-    const QSignalBlocker block(m_list);
-    m_list->clear();
-    for (const HourClock& clock : m_store.clocks()) {
-        auto* item = new QListWidgetItem(m_list);
-        item->setData(Qt::UserRole, QVariant::fromValue<qlonglong>(clock.id));
-        item->setData(Qt::AccessibleTextRole, clock.name);
-        auto* face = new QWidget(m_list);
-        auto* line = new QHBoxLayout(face);
-        line->setContentsMargins(6, 3, 6, 3);
-        line->setSpacing(8);
-        line->addWidget(new LED(true, SchedulingRules::clockColor(clock.id), 8, false, face));
-        QLabel* name =
-            ScreenParts::label(clock.name, RackFonts::system(12, QFont::Normal), skin.textPrimary, face);
-        name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        line->addWidget(name, 1);
-        line->addWidget(ScreenParts::label(QString::number(clock.slots.size()),
-                                           RackFonts::label(10, QFont::DemiBold), skin.textDim, face));
-        item->setSizeHint(face->sizeHint());
-        m_list->setItemWidget(item, face);
-        if (m_selection == clock.id)
-            m_list->setCurrentItem(item);
-    }
-    m_deleteAll->setEnabled(!m_store.clocks().empty());
+    m_listPanel->setClocks(m_store.clocks(), m_selection);
 }
 
 std::vector<SlotRow*> ClockEditorView::slotRows() const
 {
-    return m_rows;
+    return m_slotList->rows();
 }
 
 bool ClockEditorView::showsEditor() const
@@ -319,14 +233,7 @@ bool ClockEditorView::showsEditor() const
 void ClockEditorView::select(std::optional<int64_t> clockID)
 {
     m_selection = clockID;
-    {
-        const QSignalBlocker block(m_list);
-        m_list->setCurrentRow(-1);
-        for (int i = 0; i < m_list->count(); ++i) {
-            if (clockID && m_list->item(i)->data(Qt::UserRole).toLongLong() == *clockID)
-                m_list->setCurrentRow(i);
-        }
-    }
+    m_listPanel->setSelection(clockID);
     loadDraft();
 }
 
@@ -336,7 +243,7 @@ void ClockEditorView::loadDraft()
     std::optional<HourClock> found;
     if (const HourClock* clock = m_selection ? m_store.clock(*m_selection) : nullptr)
         found = *clock;
-    if (found == m_draft) {
+    if (found == m_draft.clock()) {
         refreshEditor();
         return;
     }
@@ -345,80 +252,61 @@ void ClockEditorView::loadDraft()
 
 void ClockEditorView::setDraft(std::optional<HourClock> draft)
 {
-    const bool changed = !(draft == m_draft);
-    m_draft = std::move(draft);
-    if (changed)
+    if (m_draft.set(std::move(draft)))
         restartSave();
     refreshEditor();
 }
 
+void ClockEditorView::applyEdit(std::optional<HourClock> edited)
+{
+    if (edited)
+        setDraft(std::move(edited));
+}
+
 void ClockEditorView::restartSave()
 {
-    cancelPendingSave();
-    if (!m_draft)
-        return;
-    m_pending = m_draft;
-    m_saveTimer.start();
-}
-
-void ClockEditorView::cancelPendingSave()
-{
     m_saveTimer.stop();
-    m_pending.reset();
-}
-
-void ClockEditorView::savePending()
-{
-    if (!m_pending)
-        return;
-    const HourClock carried = std::move(*m_pending);
-    m_pending.reset();
-    const HourClock* stored = m_store.clock(carried.id);
-    if (!stored || !(*stored == carried))
-        m_store.save(carried);
+    if (m_draft.clock())
+        m_saveTimer.start();
 }
 
 void ClockEditorView::flush()
 {
-    cancelPendingSave();
-    if (!m_draft)
-        return;
-    const HourClock* stored = m_store.clock(m_draft->id);
-    if (!stored || !(*stored == *m_draft))
-        m_store.save(*m_draft);
+    m_saveTimer.stop();
+    m_draft.flush();
 }
 
 void ClockEditorView::refreshEditor()
 {
-    m_duplicate->setEnabled(m_selection.has_value());
-    m_delete->setEnabled(m_selection.has_value());
-    m_deleteAll->setEnabled(!m_store.clocks().empty());
-    m_pages->setCurrentIndex(m_draft ? 0 : 1);
-    if (!m_draft) {
+    m_listPanel->enableKeys(m_selection.has_value(), !m_store.clocks().empty());
+    const std::optional<HourClock>& draft = m_draft.clock();
+    m_pages->setCurrentIndex(draft ? 0 : 1);
+    if (!draft) {
         syncRows();
         return;
     }
-    if (m_name->text() != m_draft->name)
-        m_name->setText(m_draft->name);
+    if (m_name->text() != draft->name)
+        m_name->setText(draft->name);
     refreshBanner();
     m_help->setText(
-        m_draft->loops()
+        draft->loops()
             ? QStringLiteral("Simple clock: slots play top to bottom and loop until the hour ends. Add a "
                              "block or a hard trigger to turn it into a timed clock.")
             : QStringLiteral("Timed clock: hard triggers fire at their exact time and interrupt; blocks "
                              "keep filling until their end time (the last track may finish after it); "
                              "gaps before a hard trigger are filled with jingles. Changes save "
                              "automatically."));
-    m_slotCount->setText(QStringLiteral("%1 SLOTS").arg(m_draft->slots.size()));
+    m_slotCount->setText(QStringLiteral("%1 SLOTS").arg(draft->slots.size()));
     syncRows();
 }
 
 void ClockEditorView::refreshBanner()
 {
-    if (!m_draft)
+    if (!m_draft.clock())
         return;
     const SkinPalette& skin = Rack::current();
-    const SchedulingRules::Banner banner = SchedulingRules::scheduleBanner(m_draft->id, m_store, now());
+    const SchedulingRules::Banner banner =
+        SchedulingRules::scheduleBanner(m_draft.clock()->id, m_store, now());
     m_bannerText->setText(banner.text);
     QPalette p = m_bannerText->palette();
     p.setColor(QPalette::WindowText, SchedulingRules::toneColor(banner.tone, skin));
@@ -430,140 +318,20 @@ void ClockEditorView::refreshBanner()
 
 void ClockEditorView::syncRows()
 {
-    QHash<QUuid, SlotRow*> keep;
-    std::vector<SlotRow*> ordered;
-    if (m_draft) {
-        for (const ClockSlot& slot : m_draft->slots) {
-            if (keep.contains(slot.id))
-                continue;
-            SlotRow* row = m_rowByID.take(slot.id);
-            if (!row) {
-                const QUuid id = slot.id;
-                row = new SlotRow(m_library, m_store, id,
-                                  {[this, id] { return slotFor(id); },
-                                   [this, id](const ClockSlot& s) { writeSlot(id, s); },
-                                   [this, id] { removeSlot(id); }},
-                                  m_slotList);
-            }
-            keep.insert(slot.id, row);
-            ordered.push_back(row);
-        }
-    }
-    // Rows whose slot left go later: the delete key that removed one is still on the stack.
-    for (SlotRow* gone : std::as_const(m_rowByID)) {
-        gone->hide();
-        m_slotLayout->removeWidget(gone);
-        gone->deleteLater();
-    }
-    m_rowByID = std::move(keep);
-    if (ordered != m_rows) {
-        for (SlotRow* row : ordered)
-            m_slotLayout->removeWidget(row);
-        for (size_t i = 0; i < ordered.size(); ++i)
-            m_slotLayout->insertWidget(int(i), ordered[i]);
-    }
-    m_rows = std::move(ordered);
+    m_slotList->follow(m_draft.clock());
     refreshRows();
 }
 
 void ClockEditorView::refreshRows()
 {
     m_rowsRefresh->cancel();
-    if (!m_draft)
-        return;
-    for (size_t i = 0; i < m_rows.size(); ++i) {
-        m_rows[i]->setClockID(m_draft->id);
-        m_rows[i]->setNumber(int(i) + 1);
-        m_rows[i]->refresh();
-        m_rows[i]->show();
-    }
-}
-
-ClockSlot ClockEditorView::slotFor(const QUuid& id) const
-{
-    if (m_draft) {
-        for (const ClockSlot& slot : m_draft->slots) {
-            if (slot.id == id)
-                return slot;
-        }
-    }
-    return defaultSlot();
-}
-
-void ClockEditorView::writeSlot(const QUuid& id, const ClockSlot& slot)
-{
-    if (!m_draft)
-        return;
-    HourClock next = *m_draft;
-    for (ClockSlot& s : next.slots) {
-        if (s.id == id) {
-            s = slot;
-            s.id = id;
-            setDraft(std::move(next));
-            return;
-        }
-    }
-}
-
-void ClockEditorView::removeSlot(const QUuid& id)
-{
-    if (!m_draft)
-        return;
-    HourClock next = *m_draft;
-    std::erase_if(next.slots, [&](const ClockSlot& s) { return s.id == id; });
-    setDraft(std::move(next));
+    if (m_draft.clock())
+        m_slotList->refresh(m_draft.clock()->id);
 }
 
 void ClockEditorView::moveSlot(int from, int toOffset)
 {
-    if (!m_draft || from < 0 || size_t(from) >= m_draft->slots.size())
-        return;
-    toOffset = std::clamp(toOffset, 0, int(m_draft->slots.size()));
-    HourClock next = *m_draft;
-    ClockSlot moved = next.slots[size_t(from)];
-    next.slots.erase(next.slots.begin() + from);
-    const int target = toOffset > from ? toOffset - 1 : toOffset;
-    next.slots.insert(next.slots.begin() + target, std::move(moved));
-    setDraft(std::move(next));
-}
-
-bool ClockEditorView::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched != m_slotList)
-        return QWidget::eventFilter(watched, event);
-    switch (event->type()) {
-    case QEvent::DragEnter:
-    case QEvent::DragMove: {
-        auto* drag = static_cast<QDropEvent*>(event);
-        if (drag->mimeData()->hasFormat(SlotRow::mimeType())) {
-            drag->setDropAction(Qt::MoveAction);
-            drag->accept();
-        }
-        return true;
-    }
-    case QEvent::Drop: {
-        auto* drop = static_cast<QDropEvent*>(event);
-        const QUuid id(QString::fromLatin1(drop->mimeData()->data(SlotRow::mimeType())));
-        const auto from =
-            std::find_if(m_rows.begin(), m_rows.end(), [&](SlotRow* r) { return r->slotID() == id; });
-        if (from == m_rows.end())
-            return true;
-        // The offset is the first row whose middle lies below the drop point.
-        const int y = drop->position().toPoint().y();
-        int offset = int(m_rows.size());
-        for (size_t i = 0; i < m_rows.size(); ++i) {
-            if (y < m_rows[i]->geometry().center().y()) {
-                offset = int(i);
-                break;
-            }
-        }
-        drop->acceptProposedAction();
-        moveSlot(int(from - m_rows.begin()), offset);
-        return true;
-    }
-    default:
-        return QWidget::eventFilter(watched, event);
-    }
+    applyEdit(m_draft.withSlotMoved(from, toOffset));
 }
 
 void ClockEditorView::showEvent(QShowEvent* event)
@@ -573,7 +341,8 @@ void ClockEditorView::showEvent(QShowEvent* event)
         select(m_store.clocks().front().id);
         return;
     }
-    const std::optional<int64_t> draftID = m_draft ? std::optional<int64_t>(m_draft->id) : std::nullopt;
+    const std::optional<HourClock>& draft = m_draft.clock();
+    const std::optional<int64_t> draftID = draft ? std::optional<int64_t>(draft->id) : std::nullopt;
     if (draftID != m_selection)
         loadDraft();
 }
@@ -592,8 +361,8 @@ void ClockEditorView::askNewClock()
 
 void ClockEditorView::createClock(const QString& name)
 {
-    if (const std::optional<int64_t> id =
-            m_store.createClock(name, {defaultSlot(SlotKind::item), defaultSlot(SlotKind::rotation)}))
+    if (const std::optional<int64_t> id = m_store.createClock(
+            name, {ClockDraft::newSlot(SlotKind::item), ClockDraft::newSlot(SlotKind::rotation)}))
         select(*id);
 }
 
@@ -616,8 +385,8 @@ void ClockEditorView::deleteSelected()
 {
     // The working copy goes before the store announces the deletion: the list's change of
     // selection that follows would otherwise flush it back.
-    cancelPendingSave();
-    m_draft.reset();
+    m_saveTimer.stop();
+    m_draft.discard();
     if (m_selection)
         m_store.deleteClock(*m_selection);
     m_selection.reset();
@@ -637,8 +406,8 @@ void ClockEditorView::confirmDeleteAll()
 
 void ClockEditorView::deleteAll()
 {
-    cancelPendingSave();
-    m_draft.reset();
+    m_saveTimer.stop();
+    m_draft.discard();
     m_selection.reset();
     m_store.deleteAllClocks();
     refreshEditor();
@@ -667,9 +436,9 @@ void ClockEditorView::addTemplates()
 
 void ClockEditorView::openSimulation()
 {
-    if (!m_draft)
+    if (!m_draft.clock())
         return;
-    auto* sheet = new SimulationView(*m_draft, m_library, m_store, this);
+    auto* sheet = new SimulationView(*m_draft.clock(), m_library, m_store, this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->open();
 }

@@ -1,10 +1,9 @@
 #pragma once
 
 #include "core/Models.h"
+#include "ui/screens/scheduling/ClockDraft.h"
 
-#include <QHash>
 #include <QTimer>
-#include <QUuid>
 #include <QWidget>
 
 #include <optional>
@@ -12,13 +11,12 @@
 
 class QLabel;
 class QLineEdit;
-class QListWidget;
-class QPushButton;
 class QStackedWidget;
-class QVBoxLayout;
 
 namespace quorvane {
 
+class ClockListPanel;
+class ClockSlotList;
 class ClockStore;
 class LED;
 class LibraryStore;
@@ -30,7 +28,7 @@ class SlotRow;
 /// clock's name, a banner saying how often the week plays it, its slots (one SlotRow each,
 /// reordered by their drag handles) and the hour simulation.
 ///
-/// The editor works on a copy of the selected clock and hands it to ClockStore::save() 0.4 s
+/// The editor works on a copy of the selected clock (a ClockDraft) and hands it to ClockStore::save() 0.4 s
 /// after the last change, flushing it at once before another clock is loaded, when the
 /// screen hides and when it is destroyed; creating, duplicating and deleting go straight to
 /// the store. A deleted clock's copy is dropped before the store hears of the deletion, so it
@@ -47,33 +45,15 @@ public:
     void setListWidth(int width);
 
     std::optional<int64_t> selection() const { return m_selection; }
-    const std::optional<HourClock>& draft() const { return m_draft; }
+    const std::optional<HourClock>& draft() const { return m_draft.clock(); }
     /// Selects a clock (or none) as a click in the list does, loading it into the editor.
     void select(std::optional<int64_t> clockID);
-    /// Takes the selected clock from the store unless the working copy already equals it,
-    /// after flushing the working copy.
-    void loadDraft();
     /// Writes the working copy now when it differs from the store's clock.
     void flush();
     /// Moves the slot at `from` to before the slot at `toOffset` (counted before the move),
     /// as a drop of a dragged row does.
     void moveSlot(int from, int toOffset);
 
-    // The controls, for the screen's tests.
-    QListWidget* clockList() const { return m_list; }
-    QPushButton* newButton() const { return m_new; }
-    QPushButton* duplicateButton() const { return m_duplicate; }
-    QPushButton* deleteButton() const { return m_delete; }
-    QPushButton* deleteAllButton() const { return m_deleteAll; }
-    QPushButton* templatesButton() const { return m_templates; }
-    QLineEdit* nameField() const { return m_name; }
-    QPushButton* simulateButton() const { return m_simulate; }
-    QPushButton* addSlotButton() const { return m_addSlot; }
-    QLabel* bannerText() const { return m_bannerText; }
-    LED* bannerLamp() const { return m_bannerLamp; }
-    QLabel* helpText() const { return m_help; }
-    QLabel* slotCount() const { return m_slotCount; }
-    QLabel* emptyText() const { return m_emptyText; }
     /// The slot rows in the working copy's order.
     std::vector<SlotRow*> slotRows() const;
     /// True while the editor (not the empty notice) shows.
@@ -82,10 +62,11 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QWidget* buildListPanel();
+    /// Takes the selected clock from the store unless the working copy already equals it,
+    /// after flushing the working copy.
+    void loadDraft();
     QWidget* buildEditorPanel();
     QWidget* buildEmptyPanel();
     void rebuildList();
@@ -95,13 +76,9 @@ private:
     void refreshRows();
 
     void setDraft(std::optional<HourClock> draft);
+    /// Sets the draft an edit made; an edit with nothing to edit changes nothing.
+    void applyEdit(std::optional<HourClock> edited);
     void restartSave();
-    void cancelPendingSave();
-    void savePending();
-
-    ClockSlot slotFor(const QUuid& id) const;
-    void writeSlot(const QUuid& id, const ClockSlot& slot);
-    void removeSlot(const QUuid& id);
 
     void askNewClock();
     void createClock(const QString& name);
@@ -116,32 +93,18 @@ private:
     ClockStore& m_store;
     LibraryStore& m_library;
     std::optional<int64_t> m_selection;
-    std::optional<HourClock> m_draft;
-    /// The copy the pending save carries.
-    std::optional<HourClock> m_pending;
+    ClockDraft m_draft;
     QTimer m_saveTimer;
     OncePerTurn* m_rowsRefresh = nullptr;
 
-    QWidget* m_listPanel = nullptr;
-    QListWidget* m_list = nullptr;
-    QPushButton* m_new = nullptr;
-    QPushButton* m_duplicate = nullptr;
-    QPushButton* m_delete = nullptr;
-    QPushButton* m_deleteAll = nullptr;
-    QPushButton* m_templates = nullptr;
+    ClockListPanel* m_listPanel = nullptr;
     QStackedWidget* m_pages = nullptr;
     QLineEdit* m_name = nullptr;
-    QPushButton* m_simulate = nullptr;
     LED* m_bannerLamp = nullptr;
     QLabel* m_bannerText = nullptr;
     QLabel* m_help = nullptr;
-    QWidget* m_slotList = nullptr;
-    QVBoxLayout* m_slotLayout = nullptr;
-    QPushButton* m_addSlot = nullptr;
+    ClockSlotList* m_slotList = nullptr;
     QLabel* m_slotCount = nullptr;
-    QLabel* m_emptyText = nullptr;
-    QHash<QUuid, SlotRow*> m_rowByID;
-    std::vector<SlotRow*> m_rows;
 };
 
 } // namespace quorvane

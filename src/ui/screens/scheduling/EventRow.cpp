@@ -4,6 +4,7 @@
 #include "library/LibraryStore.h"
 #include "scheduling/AutoDJ.h"
 #include "scheduling/TimedEventStore.h"
+#include "ui/screens/scheduling/EntryFields.h"
 #include "ui/screens/scheduling/SchedulingRules.h"
 #include "ui/screens/scheduling/ScreenParts.h"
 #include "ui/toolkit/TimeOfDayField.h"
@@ -60,6 +61,8 @@ EventRow::EventRow(int64_t eventID, TimedEventStore& store, LibraryStore& librar
       m_categories(categories), m_draftDate(now())
 {}
 
+EventRow::~EventRow() = default;
+
 void EventRow::build()
 {
     if (m_built)
@@ -108,6 +111,7 @@ void EventRow::buildLineOne(QLayout* column)
     line->setSpacing(10);
 
     m_enabled = new QCheckBox(this);
+    m_enabled->setObjectName(QStringLiteral("enabledToggle"));
     m_enabled->setToolTip(QStringLiteral("Enabled"));
     RackToggleStyle::apply(m_enabled, skin.green);
     connect(m_enabled, &QCheckBox::clicked, this,
@@ -115,6 +119,7 @@ void EventRow::buildLineOne(QLayout* column)
     line->addWidget(m_enabled);
 
     m_name = new QLineEdit(this);
+    m_name->setObjectName(QStringLiteral("nameField"));
     m_name->setPlaceholderText(QStringLiteral("Event name"));
     m_name->setMaximumWidth(200);
     connect(m_name, &QLineEdit::textEdited, this,
@@ -122,6 +127,7 @@ void EventRow::buildLineOne(QLayout* column)
     line->addWidget(m_name);
 
     m_repeat = picker(140, 140, "violet", this);
+    m_repeat->setObjectName(QStringLiteral("repeatPicker"));
     for (EventRepeat repeat : kAllEventRepeats)
         m_repeat->addItem(repeatLabel(repeat), int(repeat));
     connect(m_repeat, &QComboBox::activated, this, [this](int index) {
@@ -139,6 +145,7 @@ void EventRow::buildLineOne(QLayout* column)
     line->addWidget(m_repeat);
 
     m_times = picker(130, 130, "violet", this);
+    m_times->setObjectName(QStringLiteral("timesPicker"));
     m_times->setToolTip(
         QStringLiteral("Spread evenly through the hour. 3× starting at :00 gives :00, :20 and :40."));
     m_times->addItem(QStringLiteral("once an hour"), 1);
@@ -151,6 +158,7 @@ void EventRow::buildLineOne(QLayout* column)
     line->addWidget(m_times);
 
     m_weekday = picker(120, 120, "violet", this);
+    m_weekday->setObjectName(QStringLiteral("weekdayPicker"));
     for (int d = 0; d < 7; ++d)
         m_weekday->addItem(TimedEvent::weekdayNames.value(d), d);
     connect(m_weekday, &QComboBox::activated, this, [this](int index) {
@@ -160,6 +168,7 @@ void EventRow::buildLineOne(QLayout* column)
     line->addWidget(m_weekday);
 
     m_date = new QDateEdit(this);
+    m_date->setObjectName(QStringLiteral("datePicker"));
     m_date->setCalendarPopup(true);
     m_date->setFixedWidth(150);
     m_date->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
@@ -169,18 +178,21 @@ void EventRow::buildLineOne(QLayout* column)
     m_firstAt = caption(QStringLiteral("first at"), skin.textDim, this);
     line->addWidget(m_firstAt);
     m_pastHour = new TimeOfDayField(false, this);
+    m_pastHour->setObjectName(QStringLiteral("pastHour"));
     m_pastHour->setToolTip(
         QStringLiteral("Minutes and seconds past the top of the hour for the first play."));
     connect(m_pastHour, &TimeOfDayField::secondsEdited, this,
             [this](int s) { edit([s](TimedEvent& e) { e.secondsPastHour = s; }); });
     line->addWidget(m_pastHour);
     m_timeOfDay = new TimeOfDayField(true, this);
+    m_timeOfDay->setObjectName(QStringLiteral("timeOfDay"));
     connect(m_timeOfDay, &TimeOfDayField::secondsEdited, this,
             [this](int s) { edit([s](TimedEvent& e) { e.secondsOfDay = s; }); });
     line->addWidget(m_timeOfDay);
     line->addStretch(1);
 
     m_playNow = ScreenParts::key(QStringLiteral("Play Now"), skin.green, false, this);
+    m_playNow->setObjectName(QStringLiteral("playNow"));
     m_playNow->setToolTip(
         QStringLiteral("Plays this event immediately, to check the track and settings without waiting."));
     connect(m_playNow, &QPushButton::clicked, this, [this] {
@@ -193,6 +205,7 @@ void EventRow::buildLineOne(QLayout* column)
     });
     line->addWidget(m_playNow);
     m_delete = ScreenParts::key(QStringLiteral("✕"), skin.red, false, this);
+    m_delete->setObjectName(QStringLiteral("deleteEvent"));
     m_delete->setToolTip(QStringLiteral("Delete this event"));
     m_delete->setAccessibleName(QStringLiteral("Delete"));
     connect(m_delete, &QPushButton::clicked, this, [this] { m_store.remove(m_eventID); });
@@ -207,6 +220,7 @@ void EventRow::buildLineTwo(QLayout* column)
     line->setSpacing(10);
     line->addWidget(caption(QStringLiteral("Plays"), skin.textDim, this));
     m_category = ScreenParts::longPicker(240, "amber", this);
+    m_category->setObjectName(QStringLiteral("categoryPicker"));
     connect(m_category, &QComboBox::activated, this, [this](int index) {
         const QVariant data = m_category->itemData(index);
         const std::optional<int64_t> category =
@@ -224,11 +238,13 @@ void EventRow::buildLineTwo(QLayout* column)
     m_track = new TrackPickButton(
         m_library, [this] { return m_library.tracks(current() ? current()->categoryID : std::nullopt); },
         this);
+    m_track->setObjectName(QStringLiteral("trackPicker"));
     m_track->setFixedWidth(280);
     connect(m_track, &TrackPickButton::chosen, this,
             [this](std::optional<int64_t> id) { edit([id](TimedEvent& e) { e.trackID = id; }); });
     line->addWidget(m_track);
     m_interrupt = new QCheckBox(QStringLiteral("Interrupt what's playing"), this);
+    m_interrupt->setObjectName(QStringLiteral("interruptToggle"));
     m_interrupt->setFont(ScreenParts::captionFont());
     m_interrupt->setToolTip(
         QStringLiteral("On: cuts into the song at the exact second. Off: waits for the song to end "
@@ -247,45 +263,14 @@ void EventRow::buildLineThree(QLayout* column)
     auto* line = new QHBoxLayout;
     line->setSpacing(10);
     line->addWidget(caption(QStringLiteral("Enters"), skin.textDim, this));
-    m_entry = picker(100, 100, "green", this);
-    for (SlotTransition entry : {SlotTransition::crossfade, SlotTransition::cut})
-        m_entry->addItem(SchedulingRules::entryLabel(entry), int(entry));
-    connect(m_entry, &QComboBox::activated, this, [this](int index) {
-        const auto entry = SlotTransition(m_entry->itemData(index).toInt());
-        edit([entry](TimedEvent& e) {
-            const auto pair = SchedulingRules::choosingEntry({e.transition, e.stay}, entry);
-            e.transition = pair.transition;
-            e.stay = pair.stay;
+    m_entryFields = std::make_unique<EntryFields>(
+        this, EntryFields::Widths{100, 230, 100 + 22}, [this](const EntryFields::Change& change) {
+            edit([&change](TimedEvent& e) { change(e.transition, e.stay, e.overlapSeconds); });
         });
-    });
-    line->addWidget(m_entry);
+    line->addWidget(m_entryFields->entry());
     line->addWidget(caption(QStringLiteral("While it plays, the song on air"), skin.textDim, this));
-    m_stay = picker(230, 230, "violet", this);
-    for (SlotStay stay : kAllSlotStays)
-        m_stay->addItem(SchedulingRules::stayLabel(stay), int(stay));
-    connect(m_stay, &QComboBox::activated, this, [this](int index) {
-        const auto stay = SlotStay(m_stay->itemData(index).toInt());
-        edit([stay](TimedEvent& e) {
-            const auto pair = SchedulingRules::choosingStay({e.transition, e.stay}, stay);
-            e.transition = pair.transition;
-            e.stay = pair.stay;
-        });
-    });
-    line->addWidget(m_stay);
-    m_overlap = new QSpinBox(this);
-    m_overlap->setRange(-1, 30);
-    m_overlap->setPrefix(QStringLiteral("Overlap "));
-    m_overlap->setSuffix(QStringLiteral(" s"));
-    m_overlap->setSpecialValueText(SchedulingRules::overlapText(std::nullopt));
-    m_overlap->setFont(RackFonts::system(10, QFont::Normal));
-    m_overlap->setMinimumWidth(100 + 22);
-    SchedulingRules::setTint(m_overlap, "green");
-    connect(m_overlap, &QSpinBox::valueChanged, this, [this](int value) {
-        edit([value](TimedEvent& e) {
-            e.overlapSeconds = value < 0 ? std::nullopt : std::optional<int>(value);
-        });
-    });
-    line->addWidget(m_overlap);
+    line->addWidget(m_entryFields->stay());
+    line->addWidget(m_entryFields->overlap());
     line->addStretch(1);
     column->addItem(line);
 }
@@ -296,8 +281,10 @@ void EventRow::buildLineFour(QLayout* column)
     auto* line = new QHBoxLayout;
     line->setSpacing(6);
     m_lamp = new LED(false, skin.green, 7, false, this);
+    m_lamp->setObjectName(QStringLiteral("lamp"));
     line->addWidget(m_lamp, 0, Qt::AlignVCenter);
     m_next = caption(QString(), skin.green, this);
+    m_next->setObjectName(QStringLiteral("nextText"));
     line->addWidget(m_next, 1);
     column->addItem(line);
 }
@@ -367,7 +354,7 @@ void EventRow::fill(const TimedEvent& e)
     const bool hourly = e.repeatMode == EventRepeat::hourly;
     {
         const QSignalBlocker b1(m_enabled), b2(m_repeat), b3(m_times), b4(m_weekday), b5(m_date),
-            b6(m_category), b7(m_interrupt), b8(m_entry), b9(m_stay), b10(m_overlap);
+            b6(m_category), b7(m_interrupt);
         m_enabled->setChecked(e.enabled);
         if (m_name->text() != e.name)
             m_name->setText(e.name);
@@ -378,12 +365,8 @@ void EventRow::fill(const TimedEvent& e)
         m_category->setCurrentIndex(
             e.categoryID ? indexOfData(m_category, QVariant::fromValue<qlonglong>(*e.categoryID)) : 0);
         m_interrupt->setChecked(e.interrupt);
-        const SchedulingRules::EntryStay stored{e.transition, e.stay};
-        m_entry->setCurrentIndex(indexOfData(m_entry, int(SchedulingRules::shownEntry(e.transition))));
-        m_stay->setCurrentIndex(indexOfData(m_stay, int(SchedulingRules::shownStay(stored))));
-        m_overlap->setValue(e.overlapSeconds.value_or(-1));
-        m_overlap->setVisible(SchedulingRules::showsOverlapStepper(stored));
     }
+    m_entryFields->show(e.transition, e.stay, e.overlapSeconds);
     m_times->setVisible(hourly);
     m_weekday->setVisible(e.repeatMode == EventRepeat::weekly);
     m_date->setVisible(once);

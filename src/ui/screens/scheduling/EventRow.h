@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QAbstractItemModel;
@@ -15,11 +16,11 @@ class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QSpinBox;
 
 namespace quorvane {
 
 class AutoDJ;
+class EntryFields;
 class LED;
 class LibraryStore;
 class TimeOfDayField;
@@ -41,6 +42,7 @@ public:
     /// `categories`: the category choices all rows share ("Any category", then each path).
     EventRow(int64_t eventID, TimedEventStore& store, LibraryStore& library, AutoDJ& dj,
              QAbstractItemModel* categories, QWidget* parent = nullptr);
+    ~EventRow() override;
 
     int64_t eventID() const { return m_eventID; }
     /// Shows the event as the store holds it now; hides the row when it left the list.
@@ -55,35 +57,10 @@ public:
     /// The day the once event's picker shows.
     Date draftDate() const { return m_draftDate; }
 
-    // The controls, for the screen's tests; asking for one builds the row.
-    QCheckBox* enabledToggle() { return built(m_enabled); }
-    QLineEdit* nameField() { return built(m_name); }
-    QComboBox* repeatPicker() { return built(m_repeat); }
-    QComboBox* timesPicker() { return built(m_times); }
-    QComboBox* weekdayPicker() { return built(m_weekday); }
-    QDateEdit* datePicker() { return built(m_date); }
-    TimeOfDayField* timeOfDay() { return built(m_timeOfDay); }
-    TimeOfDayField* pastHour() { return built(m_pastHour); }
-    QPushButton* playNowButton() { return built(m_playNow); }
-    QPushButton* deleteButton() { return built(m_delete); }
-    QComboBox* categoryPicker() { return built(m_category); }
-    TrackPickButton* trackPicker() { return built(m_track); }
-    QCheckBox* interruptToggle() { return built(m_interrupt); }
-    QComboBox* entryPicker() { return built(m_entry); }
-    QComboBox* stayPicker() { return built(m_stay); }
-    QSpinBox* overlapStepper() { return built(m_overlap); }
-    LED* lamp() { return built(m_lamp); }
-    QLabel* nextText() { return built(m_next); }
-
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    template <typename Control> Control* built(Control*& control)
-    {
-        build();
-        return control;
-    }
     std::optional<TimedEvent> current() const;
     /// Puts the event into the controls.
     void fill(const TimedEvent& e);
@@ -121,9 +98,7 @@ private:
     QComboBox* m_category = nullptr;
     TrackPickButton* m_track = nullptr;
     QCheckBox* m_interrupt = nullptr;
-    QComboBox* m_entry = nullptr;
-    QComboBox* m_stay = nullptr;
-    QSpinBox* m_overlap = nullptr;
+    std::unique_ptr<EntryFields> m_entryFields;
     LED* m_lamp = nullptr;
     QLabel* m_next = nullptr;
 };

@@ -3,10 +3,13 @@
 #include "core/Clock.h"
 #include "library/LibraryStore.h"
 #include "scheduling/ClockStore.h"
-#include "ui/toolkit/MinSecField.h"
+#include "ui/screens/scheduling/EntryFields.h"
 #include "ui/screens/scheduling/ScreenParts.h"
+#include "ui/screens/scheduling/SlotCategoryPickers.h"
+#include "ui/toolkit/MinSecField.h"
 #include "ui/toolkit/TimeField.h"
 #include "ui/screens/scheduling/TrackPickButton.h"
+#include "ui/screens/scheduling/WrappingLine.h"
 #include "ui/toolkit/Rack.h"
 #include "ui/toolkit/RackButtonStyle.h"
 #include "ui/toolkit/RackFonts.h"
@@ -34,21 +37,6 @@ namespace {
 /// The lines under the first start under its pickers, past the grip and the number.
 constexpr int kLineIndent = 34;
 
-std::optional<int64_t> idAt(const QComboBox* box, int index)
-{
-    const QVariant data = box->itemData(index);
-    return data.isValid() ? std::optional<int64_t>(data.toLongLong()) : std::nullopt;
-}
-
-int indexOfID(const QComboBox* box, std::optional<int64_t> id)
-{
-    for (int i = 0; i < box->count(); ++i) {
-        if (idAt(box, i) == id)
-            return i;
-    }
-    return -1;
-}
-
 } // namespace
 
 QString SlotRow::mimeType()
@@ -72,6 +60,8 @@ SlotRow::SlotRow(const LibraryStore& library, const ClockStore& clocks, QUuid sl
     buildLineFour(column);
 }
 
+SlotRow::~SlotRow() = default;
+
 void SlotRow::buildLineOne(QLayout* column)
 {
     const SkinPalette& skin = Rack::current();
@@ -88,6 +78,7 @@ void SlotRow::buildLineOne(QLayout* column)
     line->addWidget(m_grip);
 
     m_number = ScreenParts::caption(QString(), skin.textDim, this);
+    m_number->setObjectName(QStringLiteral("slotNumber"));
     m_number->setFont(RackFonts::label(11, QFont::DemiBold));
     m_number->setFixedWidth(24);
     m_number->setAlignment(Qt::AlignCenter);
@@ -96,6 +87,7 @@ void SlotRow::buildLineOne(QLayout* column)
     // At least 100 and up to what "Block (fills until…)" needs: in the rack's style that is a
     // little over the 140 points a plainer face takes.
     m_kind = ScreenParts::picker(100, QWIDGETSIZE_MAX, "cyan", this);
+    m_kind->setObjectName(QStringLiteral("kindPicker"));
     m_kind->addItem(QStringLiteral("Single item"), QVariant::fromValue(int(SlotKind::item)));
     m_kind->addItem(QStringLiteral("Block (fills until…)"), QVariant::fromValue(int(SlotKind::rotation)));
     connect(m_kind, &QComboBox::activated, this, [this](int index) {
@@ -105,6 +97,7 @@ void SlotRow::buildLineOne(QLayout* column)
     line->addWidget(m_kind);
 
     m_type = ScreenParts::picker(80, 95, "violet", this);
+    m_type->setObjectName(QStringLiteral("typePicker"));
     m_type->addItem(QStringLiteral("Any type"));
     for (TrackType type : kAllTrackTypes)
         m_type->addItem(label(type), QVariant::fromValue(int(type)));
@@ -119,33 +112,32 @@ void SlotRow::buildLineOne(QLayout* column)
     });
     line->addWidget(m_type);
 
-    m_category = ScreenParts::picker(90, 150, "amber", this);
-    connect(m_category, &QComboBox::activated, this, [this](int index) {
-        const std::optional<int64_t> category = idAt(m_category, index);
-        edit([category](ClockSlot& s) {
-            s.categoryID = category;
-            s.subcategoryID.reset();
-            s.trackID.reset();
+    m_categories = std::make_unique<SlotCategoryPickers>(
+        m_library, this,
+        [this](std::optional<int64_t> category) {
+            edit([category](ClockSlot& s) {
+                s.categoryID = category;
+                s.subcategoryID.reset();
+                s.trackID.reset();
+            });
+        },
+        [this](std::optional<int64_t> subcategory) {
+            edit([subcategory](ClockSlot& s) {
+                s.subcategoryID = subcategory;
+                s.trackID.reset();
+            });
         });
-    });
-    line->addWidget(m_category);
-
-    m_subcategory = ScreenParts::picker(100, 180, "amber", this);
-    connect(m_subcategory, &QComboBox::activated, this, [this](int index) {
-        const std::optional<int64_t> subcategory = idAt(m_subcategory, index);
-        edit([subcategory](ClockSlot& s) {
-            s.subcategoryID = subcategory;
-            s.trackID.reset();
-        });
-    });
-    line->addWidget(m_subcategory);
+    line->addWidget(m_categories->category());
+    line->addWidget(m_categories->subcategory());
 
     m_count = ScreenParts::caption(QString(), skin.textDim, this);
+    m_count->setObjectName(QStringLiteral("trackCount"));
     m_count->setFixedWidth(60);
     line->addWidget(m_count);
     line->addStretch(1);
 
     m_delete = new QPushButton(this);
+    m_delete->setObjectName(QStringLiteral("deleteSlot"));
     m_delete->setToolTip(QStringLiteral("Delete this slot"));
     m_delete->setAccessibleName(QStringLiteral("Delete"));
     RackButtonStyle::apply(m_delete, skin.red);
@@ -157,49 +149,17 @@ void SlotRow::buildLineOne(QLayout* column)
     // Where the pane is too narrow for the whole line, the category pickers and the count
     // go on under the kind and type: cut short or scrolled sideways, they could not be read.
     m_lineOneWrap = {line,
-                     continuation(column, 6),
+                     WrappingLine::continuation(column, kLineIndent, 6),
                      {m_grip, m_number, m_kind, m_type, m_delete},
-                     {m_category, m_subcategory, m_count},
+                     {m_categories->category(), m_categories->subcategory(), m_count},
                      m_type};
-}
-
-QHBoxLayout* SlotRow::continuation(QLayout* column, int spacing)
-{
-    auto* line = new QHBoxLayout;
-    line->setSpacing(spacing);
-    line->setContentsMargins(kLineIndent, 0, 0, 0);
-    line->addStretch(1);
-    column->addItem(line);
-    return line;
 }
 
 void SlotRow::fit(WrappingLine& wrap)
 {
-    const QMargins margins = layout()->contentsMargins() + wrap.line->contentsMargins();
-    int natural = margins.left() + margins.right();
-    int items = 0;
-    for (const auto* group : {&wrap.staying, &wrap.moving})
-        for (const QWidget* w : *group) {
-            natural += std::min(w->sizeHint().width(), w->maximumWidth());
-            ++items;
-        }
-    natural += wrap.line->spacing() * items;
-    const bool wrapped = width() < natural;
-    if (wrapped == wrap.wrapped)
-        return;
-    wrap.wrapped = wrapped;
-    for (int i = 0; i < int(wrap.moving.size()); ++i) {
-        QWidget* w = wrap.moving[size_t(i)];
-        if (wrapped) {
-            wrap.line->removeWidget(w);
-            wrap.more->insertWidget(i, w);
-        } else {
-            wrap.more->removeWidget(w);
-            wrap.line->insertWidget(wrap.line->indexOf(wrap.after) + 1 + i, w);
-        }
-    }
     // The row is now higher or lower: the list makes room for it.
-    updateGeometry();
+    if (wrap.fit(width(), layout()->contentsMargins()))
+        updateGeometry();
 }
 
 void SlotRow::resizeEvent(QResizeEvent* event)
@@ -214,6 +174,7 @@ void SlotRow::buildLineTwo(QLayout* column)
 {
     const SkinPalette& skin = Rack::current();
     m_trackLine = new QWidget(this);
+    m_trackLine->setObjectName(QStringLiteral("trackLine"));
     auto* line = new QHBoxLayout(m_trackLine);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(10);
@@ -224,6 +185,7 @@ void SlotRow::buildLineTwo(QLayout* column)
     line->addWidget(title);
     m_track = new TrackPickButton(
         m_library, [this] { return pool(); }, m_trackLine);
+    m_track->setObjectName(QStringLiteral("trackPicker"));
     m_track->setMaximumWidth(340);
     m_track->setMinimumWidth(200);
     connect(m_track, &TrackPickButton::chosen, this,
@@ -232,6 +194,7 @@ void SlotRow::buildLineTwo(QLayout* column)
     m_fixedNote = ScreenParts::caption(
         QStringLiteral("Fixed — plays this exact file every time, ignoring repeat separation."),
         skin.amberDim, m_trackLine);
+    m_fixedNote->setObjectName(QStringLiteral("fixedNote"));
     line->addWidget(m_fixedNote);
     line->addStretch(1);
     column->addWidget(m_trackLine);
@@ -245,6 +208,7 @@ void SlotRow::buildLineThree(QLayout* column)
     line->setSpacing(12);
 
     m_hard = new QCheckBox(QStringLiteral("Hard trigger"), this);
+    m_hard->setObjectName(QStringLiteral("hardToggle"));
     m_hard->setFont(ScreenParts::captionFont());
     RackToggleStyle::apply(m_hard, skin.amber);
     connect(m_hard, &QCheckBox::clicked, this, [this](bool on) {
@@ -253,6 +217,7 @@ void SlotRow::buildLineThree(QLayout* column)
     line->addWidget(m_hard);
 
     m_hardStart = new MinSecField(this);
+    m_hardStart->setObjectName(QStringLiteral("hardStartField"));
     connect(m_hardStart, &MinSecField::secondsEdited, this,
             [this](int seconds) { edit([seconds](ClockSlot& s) { s.hardStart = seconds; }); });
     line->addWidget(m_hardStart);
@@ -264,6 +229,7 @@ void SlotRow::buildLineThree(QLayout* column)
     line = new QHBoxLayout;
     line->setContentsMargins(kLineIndent, 0, 0, 0);
     m_nextFire = ScreenParts::caption(QString(), skin.green, this);
+    m_nextFire->setObjectName(QStringLiteral("nextFireLabel"));
     m_nextFire->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_nextFire->installEventFilter(this);
     line->addWidget(m_nextFire, 1);
@@ -274,61 +240,33 @@ void SlotRow::buildLineThree(QLayout* column)
     line->setContentsMargins(kLineIndent, 0, 0, 0);
     line->setSpacing(12);
 
-    m_entry = ScreenParts::picker(96, 96, "green", this);
-    m_entry->setToolTip(QStringLiteral("How this item comes in"));
-    for (SlotTransition entry : {SlotTransition::crossfade, SlotTransition::cut})
-        m_entry->addItem(SchedulingRules::entryLabel(entry), QVariant::fromValue(int(entry)));
-    connect(m_entry, &QComboBox::activated, this, [this](int index) {
-        const auto entry = SlotTransition(m_entry->itemData(index).toInt());
-        edit([entry](ClockSlot& s) {
-            const auto pair = SchedulingRules::choosingEntry({s.transition, s.stay}, entry);
-            s.transition = pair.transition;
-            s.stay = pair.stay;
+    m_entryFields = std::make_unique<EntryFields>(
+        this, EntryFields::Widths{96, 220, 84 + 22}, [this](const EntryFields::Change& change) {
+            edit([&change](ClockSlot& s) { change(s.transition, s.stay, s.overlapSeconds); });
         });
-    });
-    line->addWidget(m_entry);
-
-    m_stay = ScreenParts::picker(220, 220, "violet", this);
-    m_stay->setToolTip(
+    QComboBox* entry = m_entryFields->entry();
+    entry->setToolTip(QStringLiteral("How this item comes in"));
+    QComboBox* stay = m_entryFields->stay();
+    stay->setToolTip(
         QStringLiteral("What the item already on air does while this one plays, until it finishes"));
-    for (SlotStay stay : kAllSlotStays)
-        m_stay->addItem(SchedulingRules::stayLabel(stay), QVariant::fromValue(int(stay)));
-    connect(m_stay, &QComboBox::activated, this, [this](int index) {
-        const auto stay = SlotStay(m_stay->itemData(index).toInt());
-        edit([stay](ClockSlot& s) {
-            const auto pair = SchedulingRules::choosingStay({s.transition, s.stay}, stay);
-            s.transition = pair.transition;
-            s.stay = pair.stay;
-        });
-    });
-    line->addWidget(m_stay);
-
-    m_overlap = new QSpinBox(this);
-    m_overlap->setRange(-1, 30);
-    m_overlap->setSingleStep(1);
-    m_overlap->setPrefix(QStringLiteral("Overlap "));
-    m_overlap->setSuffix(QStringLiteral(" s"));
-    m_overlap->setSpecialValueText(SchedulingRules::overlapText(std::nullopt));
-    m_overlap->setFont(RackFonts::system(10, QFont::Normal));
-    m_overlap->setMinimumWidth(84 + 22);
-    SchedulingRules::setTint(m_overlap, "green");
-    m_overlap->setAccessibleName(QStringLiteral("Overlap"));
-    connect(m_overlap, &QSpinBox::valueChanged, this, [this](int value) {
-        edit([value](ClockSlot& s) {
-            s.overlapSeconds = value < 0 ? std::nullopt : std::optional<int>(value);
-        });
-    });
-    line->addWidget(m_overlap);
+    line->addWidget(entry);
+    line->addWidget(stay);
+    line->addWidget(m_entryFields->overlap());
     line->addStretch(1);
     column->addItem(line);
     // The stepper goes on under the pickers where the pane cannot hold all three.
-    m_entryLineWrap = {line, continuation(column, 12), {m_entry, m_stay}, {m_overlap}, m_stay};
+    m_entryLineWrap = {line,
+                       WrappingLine::continuation(column, kLineIndent, 12),
+                       {entry, stay},
+                       {m_entryFields->overlap()},
+                       stay};
 }
 
 void SlotRow::buildLineFour(QLayout* column)
 {
     const SkinPalette& skin = Rack::current();
     m_blockLine = new QWidget(this);
+    m_blockLine->setObjectName(QStringLiteral("blockLine"));
     auto* lines = new QVBoxLayout(m_blockLine);
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(6);
@@ -339,11 +277,13 @@ void SlotRow::buildLineFour(QLayout* column)
     m_untilText = ScreenParts::caption(QStringLiteral("Start no new track after"), skin.textDim, m_blockLine);
     line->addWidget(m_untilText);
     m_until = new TimeField(m_blockLine);
+    m_until->setObjectName(QStringLiteral("untilField"));
     m_until->setAccessibleName(m_untilText->text());
     connect(m_until, &TimeField::secondsEdited, this,
             [this](int seconds) { edit([seconds](ClockSlot& s) { s.untilSeconds = seconds; }); });
     line->addWidget(m_until);
     m_fit = new QCheckBox(QStringLiteral("Never run past next hard trigger"), m_blockLine);
+    m_fit->setObjectName(QStringLiteral("fitToggle"));
     m_fit->setFont(ScreenParts::captionFont());
     RackToggleStyle::apply(m_fit, skin.amber);
     connect(m_fit, &QCheckBox::clicked, this,
@@ -351,7 +291,8 @@ void SlotRow::buildLineFour(QLayout* column)
     line->addWidget(m_fit);
     line->addStretch(1);
     // The switch goes on under the field where the pane cannot hold the whole line.
-    m_blockLineWrap = {line, continuation(lines, 12), {m_untilText, m_until}, {m_fit}, m_until};
+    m_blockLineWrap = {
+        line, WrappingLine::continuation(lines, kLineIndent, 12), {m_untilText, m_until}, {m_fit}, m_until};
     column->addWidget(m_blockLine);
 }
 
@@ -362,8 +303,7 @@ void SlotRow::setNumber(int number)
 
 void SlotRow::categoriesChanged()
 {
-    m_topLevelStale = true;
-    m_subcategoriesStale = true;
+    m_categories->categoriesChanged();
 }
 
 std::vector<Track> SlotRow::pool() const
@@ -380,47 +320,6 @@ void SlotRow::edit(const std::function<void(ClockSlot&)>& change)
     refresh();
 }
 
-void SlotRow::fillCategories(const ClockSlot& slot)
-{
-    if (m_topLevelStale) {
-        const QSignalBlocker block(m_category);
-        m_category->clear();
-        m_category->addItem(QStringLiteral("Any category"));
-        for (const LibraryCategory& category : m_library.topLevelCategories())
-            m_category->addItem(category.name, QVariant::fromValue<qlonglong>(category.id));
-        m_topLevelStale = false;
-    }
-    {
-        const QSignalBlocker block(m_category);
-        m_category->setCurrentIndex(indexOfID(m_category, slot.categoryID));
-    }
-    if (m_subcategoriesStale || m_subcategoriesOf != slot.categoryID) {
-        const QSignalBlocker block(m_subcategory);
-        m_subcategory->clear();
-        m_subcategory->addItem(QStringLiteral("All subcategories"));
-        for (const CategoryChoice& choice : SchedulingRules::subcategoryChoices(m_library, slot.categoryID))
-            m_subcategory->addItem(choice.path, QVariant::fromValue<qlonglong>(choice.id));
-        m_subcategoriesOf = slot.categoryID;
-        m_subcategoriesStale = false;
-    }
-    const QSignalBlocker block(m_subcategory);
-    m_subcategory->setEnabled(slot.categoryID.has_value());
-    m_subcategory->setCurrentIndex(indexOfID(m_subcategory, slot.subcategoryID));
-}
-
-void SlotRow::showEntryStay(const ClockSlot& slot)
-{
-    const SchedulingRules::EntryStay stored{slot.transition, slot.stay};
-    const QSignalBlocker blockEntry(m_entry);
-    const QSignalBlocker blockStay(m_stay);
-    const QSignalBlocker blockOverlap(m_overlap);
-    m_entry->setCurrentIndex(
-        ScreenParts::indexOfData(m_entry, int(SchedulingRules::shownEntry(slot.transition))));
-    m_stay->setCurrentIndex(ScreenParts::indexOfData(m_stay, int(SchedulingRules::shownStay(stored))));
-    m_overlap->setValue(slot.overlapSeconds.value_or(-1));
-    m_overlap->setVisible(SchedulingRules::showsOverlapStepper(stored));
-}
-
 void SlotRow::refresh()
 {
     const ClockSlot slot = m_binding.read();
@@ -431,7 +330,7 @@ void SlotRow::refresh()
         m_kind->setCurrentIndex(ScreenParts::indexOfData(m_kind, int(slot.kind)));
         m_type->setCurrentIndex(slot.type ? ScreenParts::indexOfData(m_type, int(*slot.type)) : 0);
     }
-    fillCategories(slot);
+    m_categories->show(slot.categoryID, slot.subcategoryID);
     m_count->setText(
         QStringLiteral("%1 tracks")
             .arg(m_library.poolView(slot.type, slot.subcategoryID ? slot.subcategoryID : slot.categoryID)
@@ -458,7 +357,7 @@ void SlotRow::refresh()
         showNextFire();
         ScreenParts::setInk(m_nextFire, fire ? skin.green : skin.amber);
     }
-    showEntryStay(slot);
+    m_entryFields->show(slot.transition, slot.stay, slot.overlapSeconds);
 
     m_until->setSeconds(slot.untilSeconds);
     const QSignalBlocker block(m_fit);

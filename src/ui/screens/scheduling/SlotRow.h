@@ -2,11 +2,13 @@
 
 #include "core/Models.h"
 #include "ui/screens/scheduling/SchedulingRules.h"
+#include "ui/screens/scheduling/WrappingLine.h"
 
 #include <QUuid>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QCheckBox;
@@ -14,13 +16,14 @@ class QComboBox;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
-class QSpinBox;
 
 namespace quorvane {
 
 class ClockStore;
+class EntryFields;
 class LibraryStore;
 class MinSecField;
+class SlotCategoryPickers;
 class TimeField;
 class TrackPickButton;
 
@@ -43,6 +46,7 @@ public:
 
     SlotRow(const LibraryStore& library, const ClockStore& clocks, QUuid slotID, Binding binding,
             QWidget* parent = nullptr);
+    ~SlotRow() override;
 
     QUuid slotID() const { return m_slotID; }
     void setClockID(int64_t id) { m_clockID = id; }
@@ -57,27 +61,6 @@ public:
     /// The slot's candidates: type, then subcategory or category.
     std::vector<Track> pool() const;
 
-    // The controls, for the screen's tests.
-    QLabel* numberLabel() const { return m_number; }
-    QComboBox* kindPicker() const { return m_kind; }
-    QComboBox* typePicker() const { return m_type; }
-    QComboBox* categoryPicker() const { return m_category; }
-    QComboBox* subcategoryPicker() const { return m_subcategory; }
-    QLabel* trackCount() const { return m_count; }
-    QPushButton* deleteButton() const { return m_delete; }
-    QWidget* trackLine() const { return m_trackLine; }
-    TrackPickButton* trackPicker() const { return m_track; }
-    QLabel* fixedNote() const { return m_fixedNote; }
-    QCheckBox* hardToggle() const { return m_hard; }
-    MinSecField* hardStartField() const { return m_hardStart; }
-    QLabel* nextFireLabel() const { return m_nextFire; }
-    QComboBox* entryPicker() const { return m_entry; }
-    QComboBox* stayPicker() const { return m_stay; }
-    QSpinBox* overlapStepper() const { return m_overlap; }
-    QWidget* blockLine() const { return m_blockLine; }
-    TimeField* untilField() const { return m_until; }
-    QCheckBox* fitToggle() const { return m_fit; }
-
 protected:
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -88,24 +71,8 @@ private:
     void buildLineTwo(QLayout* column);
     void buildLineThree(QLayout* column);
     void buildLineFour(QLayout* column);
-    /// A line whose last controls wrap onto a line of their own, under it, when the row is
-    /// too narrow for the whole line at the controls' own widths, and back when it is wide
-    /// enough.
-    struct WrappingLine {
-        QHBoxLayout* line = nullptr;
-        QHBoxLayout* more = nullptr;
-        std::vector<QWidget*> staying;
-        std::vector<QWidget*> moving;
-        /// The control the moving ones follow on the whole line.
-        QWidget* after = nullptr;
-        bool wrapped = false;
-    };
-    /// An empty line under the others, indented as they are, for a line's wrapped controls.
-    QHBoxLayout* continuation(QLayout* column, int spacing);
     void fit(WrappingLine& wrap);
     void edit(const std::function<void(ClockSlot&)>& change);
-    void fillCategories(const ClockSlot& slot);
-    void showEntryStay(const ClockSlot& slot);
     void startDrag();
     void showNextFire();
 
@@ -115,10 +82,6 @@ private:
     Binding m_binding;
     int64_t m_clockID = 0;
 
-    bool m_topLevelStale = true;
-    std::optional<int64_t> m_subcategoriesOf;
-    bool m_subcategoriesStale = true;
-
     WrappingLine m_lineOneWrap;
     WrappingLine m_entryLineWrap;
     WrappingLine m_blockLineWrap;
@@ -127,8 +90,7 @@ private:
     QLabel* m_number = nullptr;
     QComboBox* m_kind = nullptr;
     QComboBox* m_type = nullptr;
-    QComboBox* m_category = nullptr;
-    QComboBox* m_subcategory = nullptr;
+    std::unique_ptr<SlotCategoryPickers> m_categories;
     QLabel* m_count = nullptr;
     QPushButton* m_delete = nullptr;
     QWidget* m_trackLine = nullptr;
@@ -137,9 +99,7 @@ private:
     QCheckBox* m_hard = nullptr;
     MinSecField* m_hardStart = nullptr;
     QLabel* m_nextFire = nullptr;
-    QComboBox* m_entry = nullptr;
-    QComboBox* m_stay = nullptr;
-    QSpinBox* m_overlap = nullptr;
+    std::unique_ptr<EntryFields> m_entryFields;
     QWidget* m_blockLine = nullptr;
     QLabel* m_untilText = nullptr;
     TimeField* m_until = nullptr;

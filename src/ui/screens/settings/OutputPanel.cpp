@@ -1,6 +1,5 @@
 #include "ui/screens/settings/OutputPanel.h"
 
-#include "audio/device/AudioDevices.h"
 #include "playout/PlayoutEngine.h"
 #include "ui/screens/settings/SettingsText.h"
 #include "ui/toolkit/Rack.h"
@@ -99,24 +98,20 @@ void OutputPanel::showEvent(QShowEvent* event)
 
 void OutputPanel::refresh()
 {
-    const std::vector<audio::AudioDevices::Info> devices = audio::AudioDevices::outputDevices();
+    const std::vector<PlayoutEngine::OutputDeviceChoice> devices = m_engine.outputDevices();
     {
         // Filling the list is no choice of the operator's.
         const QSignalBlocker quiet(m_picker);
         m_picker->clear();
         for (const auto& d : devices)
-            m_picker->addItem(QString::fromStdString(d.name), QString::fromStdString(d.uid));
+            m_picker->addItem(d.name, d.uid);
     }
     showSilentLine();
     m_selected = m_engine.outputDevice();
-    if (m_selected.isEmpty()) {
-        const std::optional<uint32_t> fallback = audio::AudioDevices::defaultOutputDevice();
-        const std::optional<std::string> uid = fallback ? audio::AudioDevices::uid(*fallback) : std::nullopt;
-        if (uid)
-            m_selected = QString::fromStdString(*uid);
-        else if (!devices.empty())
-            m_selected = QString::fromStdString(devices.front().uid);
-    }
+    if (m_selected.isEmpty())
+        m_selected = m_engine.defaultOutputDevice();
+    if (m_selected.isEmpty() && !devices.empty())
+        m_selected = devices.front().uid;
     showSelection();
 }
 

@@ -3,7 +3,7 @@
 #include "ui/screens/scheduling/ClockEditorView.h"
 #include "ui/screens/scheduling/EventsView.h"
 #include "ui/screens/scheduling/ScheduleView.h"
-#include "ui/screens/shell/PaneGeometry.h"
+#include "ui/toolkit/PaneGeometry.h"
 
 #include <algorithm>
 

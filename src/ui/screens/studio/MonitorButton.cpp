@@ -4,7 +4,6 @@
 #include "ui/toolkit/Rack.h"
 #include "ui/toolkit/RackButtonStyle.h"
 #include "ui/toolkit/RackFonts.h"
-#include "voice/VoiceMonitor.h"
 
 #include <QHBoxLayout>
 #include <QMenu>
@@ -13,7 +12,7 @@
 
 namespace quorvane {
 
-QString MonitorButton::outputName(const std::vector<audio::AudioDevices::Info>& outputs,
+QString MonitorButton::outputName(const std::vector<VoiceMonitor::OutputDevice>& outputs,
                                   std::optional<uint32_t> id)
 {
     if (id)

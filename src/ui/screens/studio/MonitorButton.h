@@ -1,6 +1,6 @@
 #pragma once
 
-#include "audio/device/AudioDevices.h"
+#include "voice/VoiceMonitor.h"
 
 #include <QWidget>
 
@@ -14,8 +14,6 @@ class QToolButton;
 
 namespace quorvane {
 
-class VoiceMonitor;
-
 /// The hear-yourself key of the recorder panels and, beside it, the menu of the monitor's
 /// output. Any choice in the menu sets the monitor's output, the same one included (a
 /// running monitor restarts on it); "Refresh list" only reads the devices again. The menu's
@@ -27,7 +25,7 @@ public:
 
     /// "→ " and the first listed device with that id; "→ Default output" for none or an id
     /// no longer listed.
-    static QString outputName(const std::vector<audio::AudioDevices::Info>& outputs,
+    static QString outputName(const std::vector<VoiceMonitor::OutputDevice>& outputs,
                               std::optional<uint32_t> id);
 
     /// Fills the menu from the monitor's list (the menu does it as it opens).

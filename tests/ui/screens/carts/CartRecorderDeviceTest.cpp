@@ -1,5 +1,6 @@
 // The cart recorder sheet recording from the sound-server fixture's microphone (the
 // "micfeed" sink's monitor), fed with espeak-ng speech that holds a two-second pause.
+#include "FindPart.h"
 #include "ScreenStation.h"
 
 #include "carts/AudioTrim.h"
@@ -10,6 +11,7 @@
 #include "Screenshots.h"
 #include "ui/screens/carts/CartRecorderSheet.h"
 #include "ui/screens/carts/CartRecorderState.h"
+#include "ui/screens/carts/CartTrimSection.h"
 #include "ui/screens/carts/CartVoiceSection.h"
 #include "ui/toolkit/DAWButton.h"
 #include "voice/LiveMic.h"
@@ -69,53 +71,53 @@ TEST_F(CartRecorderDeviceTest, ATakeFromTheMicrophoneIsTightenedAuditionedAndSav
     stores().liveMic.goOnAir();
     ASSERT_TRUE(QTest::qWaitFor([&] { return stores().liveMic.onAir(); }, 5000));
     const auto s = sheet(3);
-    QTest::mouseClick(s->recordButton(), Qt::LeftButton);
+    QTest::mouseClick(test::part<QPushButton>(*s, "record"), Qt::LeftButton);
     EXPECT_FALSE(stores().liveMic.onAir());
     EXPECT_EQ(stores().liveMic.status(), "Mic taken off air to record a cart.");
     ASSERT_TRUE(recording()) << stores().recorder.status().toStdString();
-    EXPECT_TRUE(s->recordButton()->text().endsWith("Stop"));
-    EXPECT_TRUE(s->elapsedLabel()->isVisible());
-    EXPECT_FALSE(s->trimSection()->isVisible());
+    EXPECT_TRUE(test::part<QPushButton>(*s, "record")->text().endsWith("Stop"));
+    EXPECT_TRUE(test::part<QLabel>(*s, "elapsed")->isVisible());
+    EXPECT_FALSE(test::part<CartTrimSection>(*s, "trimSection")->isVisible());
 
     QTest::qWait(300);
     feed.play(speech);
     ASSERT_TRUE(feed.waitUntilPlayed());
     QTest::qWait(500);
-    QTest::mouseClick(s->recordButton(), Qt::LeftButton);
+    QTest::mouseClick(test::part<QPushButton>(*s, "record"), Qt::LeftButton);
     EXPECT_FALSE(recording());
     ASSERT_TRUE(stores().recorder.finished()) << stores().recorder.status().toStdString();
-    ASSERT_TRUE(settled(*s)) << s->statusLine()->text().toStdString();
+    ASSERT_TRUE(settled(*s)) << test::part<QLabel>(*s, "status")->text().toStdString();
     const State& st = s->state();
-    EXPECT_TRUE(s->trimSection()->isVisible());
+    EXPECT_TRUE(test::part<CartTrimSection>(*s, "trimSection")->isVisible());
     const auto points = State::autoTrim(AudioAnalyzer::detectSilence(*st.processed, -50), st.length);
     EXPECT_EQ(st.trimStart, points.start);
     EXPECT_EQ(st.trimEnd, points.end);
     EXPECT_LT(st.trimEnd, st.length - 0.2) << "the silence after the last word is trimmed";
     const double tight = st.length;
 
-    QTest::mouseClick(s->voiceSection()->key(QStringLiteral("NO DEAD AIR")), Qt::LeftButton);
+    QTest::mouseClick(test::part<CartVoiceSection>(*s)->key(QStringLiteral("NO DEAD AIR")), Qt::LeftButton);
     ASSERT_TRUE(settled(*s));
     EXPECT_NEAR(st.length - tight, 1.6, 0.25) << "the two-second pause is kept at 0.4 s";
-    QTest::mouseClick(s->voiceSection()->key(QStringLiteral("NO DEAD AIR")), Qt::LeftButton);
+    QTest::mouseClick(test::part<CartVoiceSection>(*s)->key(QStringLiteral("NO DEAD AIR")), Qt::LeftButton);
     ASSERT_TRUE(settled(*s));
 
-    QTest::mouseClick(s->auditionButton(), Qt::LeftButton);
+    QTest::mouseClick(test::part<QPushButton>(*s, "audition"), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return st.working == 0; }, 30000));
     EXPECT_FALSE(stores().cuePlayer.status().isEmpty());
-    EXPECT_EQ(s->auditionStatus()->text(), stores().cuePlayer.status());
-    EXPECT_FALSE(s->auditionStatus()->isHidden());
+    EXPECT_EQ(test::part<QLabel>(*s, "cueStatus")->text(), stores().cuePlayer.status());
+    EXPECT_FALSE(test::part<QLabel>(*s, "cueStatus")->isHidden());
     QCoreApplication::processEvents();
     test::saveScreenshot(*s, "cart-recorder-audition-answer");
-    const QLabel* said = s->auditionStatus();
+    const QLabel* said = test::part<QLabel>(*s, "cueStatus");
     const QRect needed =
         said->fontMetrics().boundingRect(QRect(0, 0, said->width(), 1000), Qt::TextWordWrap, said->text());
     EXPECT_LE(needed.width(), said->width()) << "the player's answer is not cut at the sheet's edge";
     EXPECT_LE(needed.height(), said->height()) << "its lines are all shown";
     EXPECT_LE(said->geometry().right(), s->width());
-    QTest::mouseClick(s->stopButton(), Qt::LeftButton);
+    QTest::mouseClick(test::part<QPushButton>(*s, "stopAudition"), Qt::LeftButton);
     EXPECT_FALSE(stores().cuePlayer.playingPath());
 
-    QTest::mouseClick(s->saveButton(), Qt::LeftButton);
+    QTest::mouseClick(test::part<QPushButton>(*s, "save"), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return closes == 1; }, 30000));
     const Cart& pad = stores().carts.cart(3);
     EXPECT_EQ(pad.name, "Voice 4") << "a blank name";
@@ -134,12 +136,12 @@ TEST_F(CartRecorderDeviceTest, CancelWhileRecordingDeletesTheTakeAndLeavesThePad
     const auto s = sheet(9);
     const auto files = [] { return QDir(MicRecorder::folder()).entryList(QDir::Files); };
     const QStringList before = files();
-    QTest::mouseClick(s->recordButton(), Qt::LeftButton);
+    QTest::mouseClick(test::part<QPushButton>(*s, "record"), Qt::LeftButton);
     ASSERT_TRUE(recording()) << stores().recorder.status().toStdString();
     feed.play(test::signals::sine(300, 1, test::MicFeed::kRate, -12));
     ASSERT_TRUE(feed.waitUntilPlayed());
     EXPECT_GT(files().size(), before.size()) << "the take is being written";
-    QTest::mouseClick(s->cancelButton(), Qt::LeftButton);
+    QTest::mouseClick(test::part<QPushButton>(*s, "cancel"), Qt::LeftButton);
     EXPECT_EQ(closes, 1);
     EXPECT_FALSE(recording());
     EXPECT_FALSE(stores().recorder.finished());

@@ -3,6 +3,7 @@
 // answer waits for the event loop, so a test acts "while processing" by acting before it
 // lets the loop run.
 #include "FaderDrag.h"
+#include "FindPart.h"
 #include "ScreenStation.h"
 #include "Screenshots.h"
 
@@ -16,6 +17,7 @@
 #include "ui/screens/carts/CartProductionSection.h"
 #include "ui/screens/carts/CartRecorderSheet.h"
 #include "ui/screens/carts/CartRecorderState.h"
+#include "ui/screens/carts/CartTrimSection.h"
 #include "ui/screens/carts/CartVoiceSection.h"
 #include "ui/screens/studio/ProductionElementRow.h"
 #include "ui/screens/studio/ProductionSection.h"
@@ -223,27 +225,27 @@ protected:
 TEST_F(CartRecorderTest, AProcessedTakeIsTrimmedNamedAndSavedOntoThePad)
 {
     const auto s = sheet(13);
-    EXPECT_EQ(s->titleLabel()->text(), "RECORD ONTO PAD 14 \u00B7 PAGE 2");
-    EXPECT_TRUE(s->saveButton()->text().endsWith("Save to Pad 14"));
-    EXPECT_FALSE(s->trimSection()->isVisible());
-    EXPECT_FALSE(s->saveButton()->isEnabled());
+    EXPECT_EQ(test::part<QLabel>(*s, "recorderTitle")->text(), "RECORD ONTO PAD 14 \u00B7 PAGE 2");
+    EXPECT_TRUE(test::part<QPushButton>(*s, "save")->text().endsWith("Save to Pad 14"));
+    EXPECT_FALSE(test::part<CartTrimSection>(*s, "trimSection")->isVisible());
+    EXPECT_FALSE(test::part<QPushButton>(*s, "save")->isEnabled());
     take();
     s->process();
-    EXPECT_FALSE(s->saveButton()->isEnabled()) << "processing";
+    EXPECT_FALSE(test::part<QPushButton>(*s, "save")->isEnabled()) << "processing";
     ASSERT_TRUE(processed(*s));
     const State& st = s->state();
-    EXPECT_TRUE(s->trimSection()->isVisible());
-    EXPECT_TRUE(s->saveButton()->isEnabled());
+    EXPECT_TRUE(test::part<CartTrimSection>(*s, "trimSection")->isVisible());
+    EXPECT_TRUE(test::part<QPushButton>(*s, "save")->isEnabled());
     const auto points = State::autoTrim(AudioAnalyzer::detectSilence(*st.processed, -50), st.length);
     EXPECT_EQ(st.trimStart, points.start);
     EXPECT_EQ(st.trimEnd, points.end);
     EXPECT_GT(st.trimStart, 0.1) << "the silent lead-in is trimmed";
-    EXPECT_EQ(s->startSlider()->value(), std::lround(st.trimStart * 1000));
-    EXPECT_EQ(s->endSlider()->maximum(), std::lround(st.length * 1000));
+    EXPECT_EQ(test::part<QSlider>(*s, "trimStart")->value(), std::lround(st.trimStart * 1000));
+    EXPECT_EQ(test::part<QSlider>(*s, "trimEnd")->maximum(), std::lround(st.length * 1000));
 
-    QTest::keyClicks(s->nameField(), QStringLiteral(" News/in "));
-    QTest::mouseClick(s->saveButton(), Qt::LeftButton);
-    EXPECT_FALSE(s->saveButton()->isEnabled()) << "the trim runs on the worker";
+    QTest::keyClicks(test::part<QLineEdit>(*s, "padName"), QStringLiteral(" News/in "));
+    QTest::mouseClick(test::part<QPushButton>(*s, "save"), Qt::LeftButton);
+    EXPECT_FALSE(test::part<QPushButton>(*s, "save")->isEnabled()) << "the trim runs on the worker";
     EXPECT_EQ(closes, 0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return closes == 1; }, 30000));
     const Cart& pad = stores().carts.cart(13);
@@ -294,7 +296,7 @@ TEST_F(CartRecorderTest, AResultAfterCancelOrAfterTheSheetWentIsDropped)
         const auto s = sheet(5);
         take();
         s->process();
-        QTest::mouseClick(s->cancelButton(), Qt::LeftButton);
+        QTest::mouseClick(test::part<QPushButton>(*s, "cancel"), Qt::LeftButton);
         EXPECT_EQ(closes, 1);
         EXPECT_FALSE(stores().recorder.finished()) << "cancel deletes the take";
         ASSERT_TRUE(QTest::qWaitFor([&] { return !stores().takeFinisher.processing(); }, 30000));
@@ -320,11 +322,12 @@ TEST_F(CartRecorderTest, CancelWhileTheSaveIsStillTrimmingLeavesThePad)
     s->process();
     ASSERT_TRUE(processed(*s));
     ASSERT_TRUE(idle(*s));
-    QTest::mouseClick(s->saveButton(), Qt::LeftButton);
-    for (QPushButton* key : {s->saveButton(), s->auditionButton(), s->autoTrimButton()})
+    QTest::mouseClick(test::part<QPushButton>(*s, "save"), Qt::LeftButton);
+    for (QPushButton* key : {test::part<QPushButton>(*s, "save"), test::part<QPushButton>(*s, "audition"),
+                             test::part<QPushButton>(*s, "autoTrim")})
         EXPECT_FALSE(key->isEnabled()) << key->text().toStdString();
     // The trim's answer can only come back through the event loop, which has not run yet.
-    QTest::mouseClick(s->cancelButton(), Qt::LeftButton);
+    QTest::mouseClick(test::part<QPushButton>(*s, "cancel"), Qt::LeftButton);
     EXPECT_EQ(closes, 1);
     ASSERT_TRUE(idle(*s));
     QTest::qWait(100);
@@ -343,15 +346,17 @@ TEST_F(CartRecorderTest, AKeyPressedWhileTheSaveIsStillTrimmingLosesNoSave)
     } presses[] = {
         {"a voice key",
          [](CartRecorderSheet& s) {
-             QTest::mouseClick(s.voiceSection()->key(QStringLiteral("BOOST")), Qt::LeftButton);
+             QTest::mouseClick(test::part<CartVoiceSection>(s)->key(QStringLiteral("BOOST")), Qt::LeftButton);
          }},
         {"a preset",
-         [](CartRecorderSheet& s) { choosePreset(*s.voiceSection(), QStringLiteral("Deep Bass")); }},
+         [](CartRecorderSheet& s) {
+             choosePreset(*test::part<CartVoiceSection>(s), QStringLiteral("Deep Bass"));
+         }},
         {"Record",
          [this](CartRecorderSheet& s) {
-             QTest::mouseClick(s.recordButton(), Qt::LeftButton);
+             QTest::mouseClick(test::part<QPushButton>(s, "record"), Qt::LeftButton);
              EXPECT_NE(stores().recorder.mode(), MicRecorder::Mode::recording) << "Record waits for the save";
-             EXPECT_EQ(s.statusLine()->text(),
+             EXPECT_EQ(test::part<QLabel>(s, "status")->text(),
                        "Still saving onto the pad — Record waits until the save is done.");
          }},
     };
@@ -364,8 +369,8 @@ TEST_F(CartRecorderTest, AKeyPressedWhileTheSaveIsStillTrimmingLosesNoSave)
         s->process();
         ASSERT_TRUE(processed(*s));
         ASSERT_TRUE(idle(*s));
-        QTest::keyClicks(s->nameField(), QStringLiteral("Promo"));
-        QTest::mouseClick(s->saveButton(), Qt::LeftButton);
+        QTest::keyClicks(test::part<QLineEdit>(*s, "padName"), QStringLiteral("Promo"));
+        QTest::mouseClick(test::part<QPushButton>(*s, "save"), Qt::LeftButton);
         // The trim's answer can only come back through the event loop, which has not run yet.
         p.press(*s);
         ASSERT_TRUE(QTest::qWaitFor([&] { return closes == closedBefore + 1; }, 30000))
@@ -390,17 +395,18 @@ TEST_F(CartRecorderTest, AProcessedFileGoneMeanwhileIsNeitherSavedNorAuditioned)
     st.length = AudioTrim::duration(path);
     s->autoTrim(path);
     ASSERT_TRUE(idle(*s));
-    EXPECT_EQ(s->endSlider()->maximum(), 100) << "a take this short still gets sliders a tenth long";
+    EXPECT_EQ(test::part<QSlider>(*s, "trimEnd")->maximum(), 100)
+        << "a take this short still gets sliders a tenth long";
     ASSERT_TRUE(QFile::remove(path));
-    QTest::mouseClick(s->auditionButton(), Qt::LeftButton);
+    QTest::mouseClick(test::part<QPushButton>(*s, "audition"), Qt::LeftButton);
     ASSERT_TRUE(idle(*s));
     EXPECT_FALSE(stores().cuePlayer.playingPath());
-    EXPECT_TRUE(s->auditionStatus()->isHidden());
-    QTest::mouseClick(s->saveButton(), Qt::LeftButton);
+    EXPECT_TRUE(test::part<QLabel>(*s, "cueStatus")->isHidden());
+    QTest::mouseClick(test::part<QPushButton>(*s, "save"), Qt::LeftButton);
     ASSERT_TRUE(idle(*s));
     EXPECT_EQ(closes, 0);
-    EXPECT_TRUE(s->statusLine()->text().startsWith("Couldn't save the trimmed file: "))
-        << s->statusLine()->text().toStdString();
+    EXPECT_TRUE(test::part<QLabel>(*s, "status")->text().startsWith("Couldn't save the trimmed file: "))
+        << test::part<QLabel>(*s, "status")->text().toStdString();
     EXPECT_TRUE(stores().carts.cart(2).path.isEmpty());
 }
 
@@ -408,10 +414,10 @@ TEST_F(CartRecorderTest, TheStatusLineShowsTheNoteBeforeTheFinishersMessage)
 {
     const auto s = sheet(0);
     stores().takeFinisher.setMessage(QStringLiteral("Processing failed: boom"));
-    EXPECT_EQ(s->statusLine()->text(), "Processing failed: boom");
+    EXPECT_EQ(test::part<QLabel>(*s, "status")->text(), "Processing failed: boom");
     s->state().note = QStringLiteral("Couldn't save the trimmed file: full");
     Q_EMIT s->state().changed();
-    EXPECT_EQ(s->statusLine()->text(), "Couldn't save the trimmed file: full");
+    EXPECT_EQ(test::part<QLabel>(*s, "status")->text(), "Couldn't save the trimmed file: full");
     QTest::keyClick(s.get(), Qt::Key_Escape);
     EXPECT_TRUE(s->isVisible()) << "only Save and Cancel close the sheet";
 }
@@ -427,20 +433,20 @@ TEST_F(CartRecorderTest, DraggingAPointPastTheOtherSnapsBackOnRelease)
     st.trimStart = 0.5;
     st.trimEnd = 2.0;
     Q_EMIT st.changed();
-    s->startSlider()->setSliderDown(true);
-    s->startSlider()->setValue(2500);
-    EXPECT_EQ(s->trimHeader()->text(), "TRIM \u00B7 0.0 s of 3.0 s");
-    s->startSlider()->setSliderDown(false);
-    Q_EMIT s->startSlider()->sliderReleased();
+    test::part<QSlider>(*s, "trimStart")->setSliderDown(true);
+    test::part<QSlider>(*s, "trimStart")->setValue(2500);
+    EXPECT_EQ(test::part<QLabel>(*s, "trimHeader")->text(), "TRIM \u00B7 0.0 s of 3.0 s");
+    test::part<QSlider>(*s, "trimStart")->setSliderDown(false);
+    Q_EMIT test::part<QSlider>(*s, "trimStart")->sliderReleased();
     EXPECT_NEAR(st.trimStart, 1.9, 1e-9);
-    EXPECT_EQ(s->startReadout()->text(), "1.90 s");
+    EXPECT_EQ(test::part<QLabel>(*s, "trimStartReadout")->text(), "1.90 s");
 }
 
 TEST_F(CartRecorderTest, TheKeysAPresetThePauseReleaseAndTheSwitchProcessAgainTheRestWaits)
 {
     const auto s = sheet(0);
-    CartVoiceSection& voice = *s->voiceSection();
-    CartProductionSection& production = *s->productionSection();
+    CartVoiceSection& voice = *test::part<CartVoiceSection>(*s);
+    CartProductionSection& production = *test::part<CartProductionSection>(*s);
     State& st = s->state();
     const QString intro = MicRecorder::folder() + QStringLiteral("/Sting.wav");
     ASSERT_TRUE(test::writeWav(intro, {test::signals::sine(600, 0.5, 44100)}, 44100));
@@ -529,7 +535,7 @@ TEST_F(CartRecorderTest, TheKeysAPresetThePauseReleaseAndTheSwitchProcessAgainTh
 TEST_F(CartRecorderTest, NaturalSetsItsValuesAndTheRadioVoiceButNotTheOtherKeys)
 {
     const auto s = sheet(0);
-    CartVoiceSection& voice = *s->voiceSection();
+    CartVoiceSection& voice = *test::part<CartVoiceSection>(*s);
     State& st = s->state();
     toggle(voice.effect(QStringLiteral("Reverb")));
     for (const char* key : {"NOISE CLEAN", "RADIO VOICE", "BOOST"})
@@ -578,7 +584,7 @@ TEST_F(CartRecorderTest, NaturalSetsItsValuesAndTheRadioVoiceButNotTheOtherKeys)
 TEST_F(CartRecorderTest, EachKeyDisablesItsFadersAndADoubleClickResetsOne)
 {
     const auto s = sheet(0);
-    CartVoiceSection& voice = *s->voiceSection();
+    CartVoiceSection& voice = *test::part<CartVoiceSection>(*s);
     State& st = s->state();
     struct Case {
         const char* key;
@@ -636,7 +642,7 @@ TEST_F(CartRecorderTest, EachKeyDisablesItsFadersAndADoubleClickResetsOne)
 TEST_F(CartRecorderTest, AnIntroChosenHereIsProducedAtTheNextRunAndIsTheStationIDRecordersToo)
 {
     const auto s = sheet(0);
-    CartProductionSection& production = *s->productionSection();
+    CartProductionSection& production = *test::part<CartProductionSection>(*s);
     State& st = s->state();
     take();
     EXPECT_TRUE(production.findChild<QWidget*>("elements")->isHidden());
@@ -665,7 +671,8 @@ TEST_F(CartRecorderTest, AnIntroChosenHereIsProducedAtTheNextRunAndIsTheStationI
     ASSERT_TRUE(restarted.production().intro);
     EXPECT_EQ(restarted.production().intro->path, intro);
 
-    QTest::mouseClick(s->voiceSection()->findChild<QPushButton*>("applyButton"), Qt::LeftButton);
+    QTest::mouseClick(test::part<CartVoiceSection>(*s)->findChild<QPushButton*>("applyButton"),
+                      Qt::LeftButton);
     ASSERT_TRUE(settled(*s));
     EXPECT_TRUE(st.processed->endsWith(QStringLiteral(" ID.m4a"))) << st.processed->toStdString();
     EXPECT_GT(st.length, plain + 0.8) << "the intro leads the take";
@@ -681,9 +688,10 @@ TEST_F(CartRecorderTest, Screenshot)
     stores().stationIDProduction.setProduction(production);
     const auto s = sheet(13);
     take();
-    QTest::mouseClick(s->productionSection()->findChild<QCheckBox*>("productionSwitch"), Qt::LeftButton);
+    QTest::mouseClick(test::part<CartProductionSection>(*s)->findChild<QCheckBox*>("productionSwitch"),
+                      Qt::LeftButton);
     ASSERT_TRUE(settled(*s));
-    s->nameField()->setText(QStringLiteral("Traffic sting"));
+    test::part<QLineEdit>(*s, "padName")->setText(QStringLiteral("Traffic sting"));
     s->adjustSize();
     test::saveScreenshot(*s, QStringLiteral("cart-recorder"));
 }

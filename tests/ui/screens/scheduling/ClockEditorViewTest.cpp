@@ -4,6 +4,7 @@
 #include "WheelTurn.h"
 #include "core/Calendar.h"
 #include "ui/screens/scheduling/ClockEditorView.h"
+#include "ui/screens/scheduling/ClockSlotList.h"
 #include "ui/screens/scheduling/SchedulingRules.h"
 #include "ui/screens/scheduling/SimulationView.h"
 #include "ui/screens/scheduling/SlotRow.h"
@@ -11,11 +12,13 @@
 #include "ui/toolkit/PromptSheet.h"
 #include "ui/toolkit/Rack.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -77,14 +80,15 @@ protected:
 TEST_F(ClockEditorTest, EmptyStationShowsTheNoticeWithItsKeysDisabled)
 {
     auto view = makeEditor();
-    EXPECT_EQ(view->clockList()->count(), 0);
+    EXPECT_EQ(test::part<QListWidget>(*view, "clockList")->count(), 0);
     EXPECT_FALSE(view->selection());
     EXPECT_FALSE(view->showsEditor());
-    EXPECT_EQ(view->emptyText()->text(), "Create an hour clock, or add the broadcast templates");
-    EXPECT_FALSE(view->duplicateButton()->isEnabled());
-    EXPECT_FALSE(view->deleteButton()->isEnabled());
-    EXPECT_FALSE(view->deleteAllButton()->isEnabled());
-    EXPECT_TRUE(view->newButton()->isEnabled());
+    EXPECT_EQ(test::part<QLabel>(*view, "emptyText")->text(),
+              "Create an hour clock, or add the broadcast templates");
+    EXPECT_FALSE(test::part<QPushButton>(*view, "duplicateClock")->isEnabled());
+    EXPECT_FALSE(test::part<QPushButton>(*view, "deleteClock")->isEnabled());
+    EXPECT_FALSE(test::part<QPushButton>(*view, "deleteAllClocks")->isEnabled());
+    EXPECT_TRUE(test::part<QPushButton>(*view, "newClock")->isEnabled());
     test::saveScreenshot(*view, "clock-editor-empty");
 }
 
@@ -134,11 +138,11 @@ TEST_F(ClockEditorTest, ShowingSelectsTheFirstClockAndNewMakesAnItemAndABlock)
     const int64_t first = makeClock("alpha", 2);
     auto view = makeEditor();
     ASSERT_EQ(view->selection(), first);
-    EXPECT_EQ(view->nameField()->text(), "alpha");
+    EXPECT_EQ(test::part<QLineEdit>(*view, "clockName")->text(), "alpha");
     EXPECT_EQ(view->slotRows().size(), 2u);
-    EXPECT_EQ(view->slotCount()->text(), "2 SLOTS");
+    EXPECT_EQ(test::part<QLabel>(*view, "slotCount")->text(), "2 SLOTS");
 
-    view->newButton()->click();
+    test::part<QPushButton>(*view, "newClock")->click();
     auto* prompt = view->findChild<PromptSheet*>();
     ASSERT_NE(prompt, nullptr);
     prompt->field()->setText("   ");
@@ -155,7 +159,7 @@ TEST_F(ClockEditorTest, ShowingSelectsTheFirstClockAndNewMakesAnItemAndABlock)
     EXPECT_EQ(view->draft()->slots[0].kind, SlotKind::item);
     EXPECT_EQ(view->draft()->slots[1].kind, SlotKind::rotation);
     EXPECT_EQ(view->draft()->slots[1].untilSeconds, 3600);
-    EXPECT_TRUE(view->helpText()->text().startsWith("Timed clock:"));
+    EXPECT_TRUE(test::part<QLabel>(*view, "clockHelp")->text().startsWith("Timed clock:"));
 }
 
 TEST_F(ClockEditorTest, DuplicateSelectsTheCopyWithEqualSlotsAndNewSlotIDs)
@@ -163,14 +167,15 @@ TEST_F(ClockEditorTest, DuplicateSelectsTheCopyWithEqualSlotsAndNewSlotIDs)
     const int64_t id = makeClock("Morning", 3);
     auto view = makeEditor();
     const std::vector<ClockSlot> original = view->draft()->slots;
-    view->duplicateButton()->click();
+    test::part<QPushButton>(*view, "duplicateClock")->click();
     ASSERT_NE(view->selection(), id);
     ASSERT_TRUE(view->draft());
     EXPECT_EQ(view->draft()->name, "Morning Copy");
     EXPECT_EQ(view->draft()->slots, original);
     for (size_t i = 0; i < original.size(); ++i)
         EXPECT_NE(view->draft()->slots[i].id, original[i].id);
-    EXPECT_EQ(view->clockList()->currentItem()->data(Qt::UserRole).toLongLong(), *view->selection());
+    EXPECT_EQ(test::part<QListWidget>(*view, "clockList")->currentItem()->data(Qt::UserRole).toLongLong(),
+              *view->selection());
 }
 
 TEST_F(ClockEditorTest, DeletingWithAPendingEditLeavesNoGhostClock)
@@ -179,21 +184,21 @@ TEST_F(ClockEditorTest, DeletingWithAPendingEditLeavesNoGhostClock)
     const int64_t b = makeClock("B");
     auto view = makeEditor();
     ASSERT_EQ(view->selection(), a);
-    view->nameField()->setFocus();
-    QTest::keyClicks(view->nameField(), " edited");
+    test::part<QLineEdit>(*view, "clockName")->setFocus();
+    QTest::keyClicks(test::part<QLineEdit>(*view, "clockName"), " edited");
 
-    view->deleteButton()->click();
+    test::part<QPushButton>(*view, "deleteClock")->click();
     answer(*view, "Delete Clock");
     EXPECT_EQ(view->selection(), b);
     EXPECT_EQ(view->draft()->name, "B");
     QTest::qWait(ClockEditorView::kSaveDelayMs + 150);
     EXPECT_EQ(clocks->clock(a), nullptr);
     EXPECT_EQ(storedClockRows(), 1);
-    EXPECT_EQ(view->clockList()->count(), 1);
+    EXPECT_EQ(test::part<QListWidget>(*view, "clockList")->count(), 1);
 
     // An edit of the last one, then Delete All: nothing comes back either.
-    QTest::keyClicks(view->nameField(), " too");
-    view->deleteAllButton()->click();
+    QTest::keyClicks(test::part<QLineEdit>(*view, "clockName"), " too");
+    test::part<QPushButton>(*view, "deleteAllClocks")->click();
     EXPECT_TRUE(messageText(*view).contains("Delete every hour clock?"));
     answer(*view, "Delete All Clocks");
     EXPECT_FALSE(view->selection());
@@ -202,14 +207,14 @@ TEST_F(ClockEditorTest, DeletingWithAPendingEditLeavesNoGhostClock)
     QTest::qWait(ClockEditorView::kSaveDelayMs + 150);
     EXPECT_TRUE(clocks->clocks().empty());
     EXPECT_EQ(storedClockRows(), 0);
-    EXPECT_EQ(view->clockList()->count(), 0);
+    EXPECT_EQ(test::part<QListWidget>(*view, "clockList")->count(), 0);
 }
 
 TEST_F(ClockEditorTest, DeletingTheLastClockLeavesNoSelection)
 {
     makeClock("Only");
     auto view = makeEditor();
-    view->deleteButton()->click();
+    test::part<QPushButton>(*view, "deleteClock")->click();
     answer(*view, "Delete Clock");
     EXPECT_FALSE(view->selection());
     EXPECT_FALSE(view->showsEditor());
@@ -218,11 +223,11 @@ TEST_F(ClockEditorTest, DeletingTheLastClockLeavesNoSelection)
 TEST_F(ClockEditorTest, TemplatesTwiceSayBothExistAndSelectTheMusicHour)
 {
     auto view = makeEditor();
-    view->templatesButton()->click();
+    test::part<QPushButton>(*view, "addTemplates")->click();
     EXPECT_TRUE(messageText(*view).startsWith("Added “Music Hour” and “Show Hour”"));
     answer(*view, "OK");
     QTest::qWait(0);
-    view->templatesButton()->click();
+    test::part<QPushButton>(*view, "addTemplates")->click();
     QMessageBox* second = nullptr;
     for (auto* box : view->findChildren<QMessageBox*>())
         if (box->isVisible())
@@ -239,10 +244,10 @@ TEST_F(ClockEditorTest, ABurstOfEditsWritesOnceAfterTheLastAndAnUndoneEditNothin
     makeClock("Night");
     auto view = makeEditor();
     QSignalSpy writes(clocks.get(), &ClockStore::clocksChanged);
-    view->nameField()->setFocus();
-    QTest::keyClicks(view->nameField(), "ly");
+    test::part<QLineEdit>(*view, "clockName")->setFocus();
+    QTest::keyClicks(test::part<QLineEdit>(*view, "clockName"), "ly");
     QTest::qWait(ClockEditorView::kSaveDelayMs / 2);
-    QTest::keyClicks(view->nameField(), "!");
+    QTest::keyClicks(test::part<QLineEdit>(*view, "clockName"), "!");
     QTest::qWait(ClockEditorView::kSaveDelayMs / 2 + 50);
     EXPECT_EQ(writes.count(), 0) << "the burst restarted the delay";
     EXPECT_TRUE(QTest::qWaitFor([&] { return writes.count() == 1; }, 2000));
@@ -251,8 +256,8 @@ TEST_F(ClockEditorTest, ABurstOfEditsWritesOnceAfterTheLastAndAnUndoneEditNothin
     EXPECT_EQ(clocks->clocks().front().name, "Nightly!");
 
     writes.clear();
-    QTest::keyClick(view->nameField(), Qt::Key_Backspace);
-    QTest::keyClicks(view->nameField(), "!");
+    QTest::keyClick(test::part<QLineEdit>(*view, "clockName"), Qt::Key_Backspace);
+    QTest::keyClicks(test::part<QLineEdit>(*view, "clockName"), "!");
     QTest::qWait(ClockEditorView::kSaveDelayMs + 200);
     EXPECT_EQ(writes.count(), 0);
 }
@@ -262,30 +267,45 @@ TEST_F(ClockEditorTest, AnEditBeforeAnotherSelectionOrHidingIsSavedToTheFirstClo
     const int64_t a = makeClock("A");
     const int64_t b = makeClock("B");
     auto view = makeEditor();
-    QTest::keyClicks(view->nameField(), "1");
-    view->clockList()->setCurrentRow(1);
+    QTest::keyClicks(test::part<QLineEdit>(*view, "clockName"), "1");
+    test::part<QListWidget>(*view, "clockList")->setCurrentRow(1);
     EXPECT_EQ(clocks->clock(a)->name, "A1");
     EXPECT_EQ(view->selection(), b);
-    EXPECT_EQ(view->nameField()->text(), "B");
+    EXPECT_EQ(test::part<QLineEdit>(*view, "clockName")->text(), "B");
 
-    QTest::keyClicks(view->nameField(), "2");
+    QTest::keyClicks(test::part<QLineEdit>(*view, "clockName"), "2");
     view->hide();
     EXPECT_EQ(clocks->clock(b)->name, "B2");
     EXPECT_EQ(clocks->clock(a)->name, "A1");
 }
 
-TEST_F(ClockEditorTest, MovingTheThirdSlotToTheTopRenumbersAndSavesThatOrder)
+TEST_F(ClockEditorTest, DroppingTheThirdSlotOnTheTopRenumbersAndSavesThatOrder)
 {
     makeClock("Order", 3);
     auto view = makeEditor();
     const std::vector<SlotRow*> before = view->slotRows();
-    view->moveSlot(2, 0);
+    auto* list = test::part<ClockSlotList>(*view);
+    ASSERT_NE(list, nullptr);
+    // Just above the middle of the first row: the dragged row goes before it.
+    const QPoint top(list->width() / 2, before[0]->geometry().center().y() - 1);
+    QMimeData foreign;
+    foreign.setText(QStringLiteral("Order"));
+    QDragEnterEvent refused(top, Qt::MoveAction, &foreign, Qt::LeftButton, {});
+    QApplication::sendEvent(list, &refused);
+    EXPECT_FALSE(refused.isAccepted()) << "only a slot row is taken";
+    QMimeData dragged;
+    dragged.setData(SlotRow::mimeType(), before[2]->slotID().toByteArray());
+    QDragEnterEvent enter(top, Qt::MoveAction, &dragged, Qt::LeftButton, {});
+    QApplication::sendEvent(list, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(top, Qt::MoveAction, &dragged, Qt::LeftButton, {});
+    QApplication::sendEvent(list, &drop);
     const std::vector<SlotRow*> after = view->slotRows();
     ASSERT_EQ(after.size(), 3u);
     EXPECT_EQ(after[0], before[2]) << "rows are kept by slot id";
     EXPECT_EQ(after[1], before[0]);
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(after[size_t(i)]->numberLabel()->text(), QString::number(i + 1));
+        EXPECT_EQ(test::part<QLabel>(*after[size_t(i)], "slotNumber")->text(), QString::number(i + 1));
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return clocks->clocks().front().slots.front().untilSeconds == 1800; }, 2000));
     std::vector<int> ends;
@@ -320,10 +340,11 @@ TEST_F(ClockEditorTest, BannerFollowsTheScheduleAndTheHourOnAir)
         // Monday 10:00 (key 10) is the hour on air; the others are Tuesday onwards.
         for (int i = 0; i < c.hours; ++i)
             clocks->write(id, (c.onAir && i == 0) ? 0 : 1 + i, 10);
-        EXPECT_EQ(view->bannerText()->text(), c.text);
-        EXPECT_EQ(view->bannerText()->palette().color(QPalette::WindowText), Rack::current().*c.color);
-        EXPECT_EQ(view->bannerLamp()->isOn(), c.onAir);
-        EXPECT_EQ(view->bannerLamp()->isBreathing(), c.onAir);
+        EXPECT_EQ(test::part<QLabel>(*view, "bannerText")->text(), c.text);
+        EXPECT_EQ(test::part<QLabel>(*view, "bannerText")->palette().color(QPalette::WindowText),
+                  Rack::current().*c.color);
+        EXPECT_EQ(test::part<LED>(*view, "bannerLamp")->isOn(), c.onAir);
+        EXPECT_EQ(test::part<LED>(*view, "bannerLamp")->isBreathing(), c.onAir);
     }
 }
 
@@ -358,8 +379,8 @@ TEST_F(ClockEditorTest, FiveSlotsScreenshotAndTheSimulationOpensOnTheWorkingCopy
     QTest::qWait(50);
     test::saveScreenshot(*view, "clock-editor");
 
-    QTest::keyClicks(view->nameField(), " Draft");
-    view->simulateButton()->click();
+    QTest::keyClicks(test::part<QLineEdit>(*view, "clockName"), " Draft");
+    test::part<QPushButton>(*view, "simulateHour")->click();
     auto* sheet = view->findChild<SimulationView*>();
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->findChild<QLabel*>("simulationTitle")->text(), "SIMULATED HOUR — MUSIC HOUR DRAFT");

@@ -64,6 +64,12 @@ protected:
                 return row;
         return nullptr;
     }
+    /// A row's control; a row builds its controls only when first shown, so asking builds it.
+    template <typename T> static T* control(EventRow* row, const char* name)
+    {
+        row->build();
+        return test::part<T>(*row, name);
+    }
     static void choose(QComboBox* box, const QString& text)
     {
         const int index = box->findText(text);
@@ -105,13 +111,13 @@ TEST_F(EventsViewTest, NewEventAddsFridayRowsAndDeletingTheLastBringsTheEmptySta
         EXPECT_TRUE(e.interrupt);
         EXPECT_FALSE(e.trackID);
     }
-    EXPECT_EQ(view->rows()[0]->weekdayPicker()->currentText(), "Friday");
+    EXPECT_EQ(control<QComboBox>(view->rows()[0], "weekdayPicker")->currentText(), "Friday");
     QTest::qWait(20);
     test::saveScreenshot(*view, "events");
 
-    view->rows()[0]->deleteButton()->click();
+    control<QPushButton>(view->rows()[0], "deleteEvent")->click();
     EXPECT_EQ(events->events().size(), 1u);
-    view->rows()[0]->deleteButton()->click();
+    control<QPushButton>(view->rows()[0], "deleteEvent")->click();
     EXPECT_TRUE(events->events().empty());
     EXPECT_TRUE(view->showsEmptyState());
 }
@@ -133,7 +139,7 @@ TEST_F(EventsViewTest, AnEditedTimeKeepsItsPlaceAndARowSurvivesAReorder)
     const Date draft = specialRow->draftDate();
 
     // 00:30:00 for the later event: it stays second until the next reload.
-    TimeOfDayField* time = lateRow->timeOfDay();
+    TimeOfDayField* time = control<TimeOfDayField>(lateRow, "timeOfDay");
     time->box(TimeOfDayField::Box::hours)->setText("0");
     Q_EMIT time->box(TimeOfDayField::Box::hours)->committed();
     time->box(TimeOfDayField::Box::minutes)->setText("30");
@@ -170,16 +176,16 @@ TEST_F(EventsViewTest, RowsFarDownAreBuiltWhenTheyScrollIntoViewAtTheHeightTheyW
     bar->setValue(bar->maximum());
     QTest::qWait(20);
     ASSERT_TRUE(last->isBuilt());
-    EXPECT_TRUE(last->nameField()->isVisible());
-    EXPECT_EQ(last->nameField()->text(), "Event 39");
-    EXPECT_TRUE(last->nextText()->isVisible());
-    EXPECT_FALSE(last->nextText()->text().isEmpty());
+    EXPECT_TRUE(control<QLineEdit>(last, "nameField")->isVisible());
+    EXPECT_EQ(control<QLineEdit>(last, "nameField")->text(), "Event 39");
+    EXPECT_TRUE(control<QLabel>(last, "nextText")->isVisible());
+    EXPECT_FALSE(control<QLabel>(last, "nextText")->text().isEmpty());
     EXPECT_FALSE(last->visibleRegion().isEmpty()) << "the last row is where the list ends";
     test::saveScreenshot(*view, "events-scrolled");
     // Every kind of row, built or not, takes the first row's height, so nothing moves as rows
     // are built.
     for (EventRow* row : view->rows())
-        EXPECT_EQ(row->height(), height) << row->nameField()->text().toStdString();
+        EXPECT_EQ(row->height(), height) << control<QLineEdit>(row, "nameField")->text().toStdString();
 }
 
 TEST_F(EventsViewTest, RepeatPickerSideEffects)
@@ -208,7 +214,7 @@ TEST_F(EventsViewTest, RepeatPickerSideEffects)
         e.timesPerHour = c.times;
         e.date = c.date;
         const int64_t id = addEvent(e);
-        choose(rowOf(*view, id)->repeatPicker(), c.pick);
+        choose(control<QComboBox>(rowOf(*view, id), "repeatPicker"), c.pick);
         EXPECT_EQ(stored(id).timesPerHour, c.storedTimes);
         EXPECT_EQ(stored(id).interrupt, c.storedInterrupt);
         EXPECT_EQ(stored(id).date.has_value(), c.dated);
@@ -234,15 +240,15 @@ TEST_F(EventsViewTest, ADatelessOnceEventTakesTheRowsDayWhenFirstShown)
     ASSERT_TRUE(stored(id).date);
     EXPECT_EQ(*stored(id).date, clock.now());
     EventRow* row = rowOf(*view, id);
-    EXPECT_FALSE(row->lamp()->isOn());
-    EXPECT_EQ(row->nextText()->text(),
+    EXPECT_FALSE(control<LED>(row, "lamp")->isOn());
+    EXPECT_EQ(control<QLabel>(row, "nextText")->text(),
               stored(id).summary() + " — that time has passed, pick a later date or time");
-    EXPECT_EQ(row->nextText()->palette().color(QPalette::WindowText), Rack::current().amber);
+    EXPECT_EQ(control<QLabel>(row, "nextText")->palette().color(QPalette::WindowText), Rack::current().amber);
 
     // Tomorrow in the picker: the date moves, the time of day the draft carried stays.
-    row->datePicker()->setDate(QDate(2026, 12, 15));
+    control<QDateEdit>(row, "datePicker")->setDate(QDate(2026, 12, 15));
     EXPECT_EQ(*stored(id).date, clock.now() + 24 * 3600);
-    EXPECT_TRUE(row->lamp()->isOn());
+    EXPECT_TRUE(control<LED>(row, "lamp")->isOn());
 }
 
 TEST_F(EventsViewTest, CategoryChoiceClearsATrackItDoesNotHold)
@@ -255,13 +261,13 @@ TEST_F(EventsViewTest, CategoryChoiceClearsATrackItDoesNotHold)
     const int64_t id = addEvent(e);
     auto view = makeView();
     EventRow* row = rowOf(*view, id);
-    EXPECT_EQ(row->trackPicker()->label(), "Top ID");
-    choose(row->categoryPicker(), "Idents");
+    EXPECT_EQ(control<TrackPickButton>(row, "trackPicker")->label(), "Top ID");
+    choose(control<QComboBox>(row, "categoryPicker"), "Idents");
     EXPECT_EQ(stored(id).trackID, track);
-    choose(row->categoryPicker(), "Any category");
+    choose(control<QComboBox>(row, "categoryPicker"), "Any category");
     EXPECT_EQ(stored(id).trackID, track);
     EXPECT_FALSE(stored(id).categoryID);
-    choose(row->categoryPicker(), "Promos");
+    choose(control<QComboBox>(row, "categoryPicker"), "Promos");
     EXPECT_EQ(stored(id).categoryID, other);
     EXPECT_FALSE(stored(id).trackID);
 }
@@ -273,22 +279,22 @@ TEST_F(EventsViewTest, EntryStayAndTheOverlapStepper)
     const int64_t id = addEvent(e);
     auto view = makeView();
     EventRow* row = rowOf(*view, id);
-    EXPECT_EQ(row->entryPicker()->currentText(), "Cut in");
-    EXPECT_EQ(row->stayPicker()->currentText(), "Ducked underneath");
-    EXPECT_TRUE(row->overlapStepper()->isVisible());
-    choose(row->entryPicker(), "Fade in");
+    EXPECT_EQ(control<QComboBox>(row, "entryPicker")->currentText(), "Cut in");
+    EXPECT_EQ(control<QComboBox>(row, "stayPicker")->currentText(), "Ducked underneath");
+    EXPECT_TRUE(control<QSpinBox>(row, "overlapStepper")->isVisible());
+    choose(control<QComboBox>(row, "entryPicker"), "Fade in");
     EXPECT_EQ(stored(id).transition, SlotTransition::crossfade);
     EXPECT_EQ(stored(id).stay, SlotStay::duck);
-    choose(row->entryPicker(), "Cut in");
-    choose(row->stayPicker(), "Previous item ends");
-    EXPECT_FALSE(row->overlapStepper()->isVisible());
-    choose(row->entryPicker(), "Fade in");
-    EXPECT_TRUE(row->overlapStepper()->isVisible());
-    row->overlapStepper()->stepUp();
+    choose(control<QComboBox>(row, "entryPicker"), "Cut in");
+    choose(control<QComboBox>(row, "stayPicker"), "Previous item ends");
+    EXPECT_FALSE(control<QSpinBox>(row, "overlapStepper")->isVisible());
+    choose(control<QComboBox>(row, "entryPicker"), "Fade in");
+    EXPECT_TRUE(control<QSpinBox>(row, "overlapStepper")->isVisible());
+    control<QSpinBox>(row, "overlapStepper")->stepUp();
     EXPECT_EQ(stored(id).overlapSeconds, 0);
-    row->overlapStepper()->stepDown();
+    control<QSpinBox>(row, "overlapStepper")->stepDown();
     EXPECT_FALSE(stored(id).overlapSeconds);
-    EXPECT_EQ(row->overlapStepper()->text(), "Overlap auto");
+    EXPECT_EQ(control<QSpinBox>(row, "overlapStepper")->text(), "Overlap auto");
 }
 
 TEST_F(EventsViewTest, TimesPerHourPickerShowsAtMostTwelve)
@@ -299,9 +305,9 @@ TEST_F(EventsViewTest, TimesPerHourPickerShowsAtMostTwelve)
     const int64_t id = addEvent(e);
     auto view = makeView();
     EventRow* row = rowOf(*view, id);
-    EXPECT_EQ(row->timesPicker()->currentText(), "12× an hour");
-    EXPECT_TRUE(row->nextText()->text().startsWith("20× an hour at"))
-        << row->nextText()->text().toStdString();
+    EXPECT_EQ(control<QComboBox>(row, "timesPicker")->currentText(), "12× an hour");
+    EXPECT_TRUE(control<QLabel>(row, "nextText")->text().startsWith("20× an hour at"))
+        << control<QLabel>(row, "nextText")->text().toStdString();
     EXPECT_EQ(stored(id).timesPerHour, 20);
 }
 
@@ -324,15 +330,16 @@ TEST_F(EventsViewTest, NextTextOfAWeeklyFridayShow)
         SCOPED_TRACE(c.text.toStdString());
         clock.set(c.now);
         row->refresh();
-        EXPECT_EQ(row->nextText()->text(), c.text);
-        EXPECT_TRUE(row->lamp()->isOn());
-        EXPECT_EQ(row->nextText()->palette().color(QPalette::WindowText), Rack::current().green);
+        EXPECT_EQ(control<QLabel>(row, "nextText")->text(), c.text);
+        EXPECT_TRUE(control<LED>(row, "lamp")->isOn());
+        EXPECT_EQ(control<QLabel>(row, "nextText")->palette().color(QPalette::WindowText),
+                  Rack::current().green);
     }
-    row->enabledToggle()->click();
+    control<QCheckBox>(row, "enabledToggle")->click();
     EXPECT_FALSE(stored(id).enabled);
-    EXPECT_EQ(row->nextText()->text(), "Disabled — switch it on to arm it");
-    EXPECT_FALSE(row->lamp()->isOn());
-    EXPECT_EQ(row->nextText()->palette().color(QPalette::WindowText), Rack::current().amber);
+    EXPECT_EQ(control<QLabel>(row, "nextText")->text(), "Disabled — switch it on to arm it");
+    EXPECT_FALSE(control<LED>(row, "lamp")->isOn());
+    EXPECT_EQ(control<QLabel>(row, "nextText")->palette().color(QPalette::WindowText), Rack::current().amber);
 }
 
 TEST_F(EventsViewTest, PlayNowInterruptsWhileTheStoreKeepsTheSwitchOff)
@@ -344,11 +351,11 @@ TEST_F(EventsViewTest, PlayNowInterruptsWhileTheStoreKeepsTheSwitchOff)
     e.interrupt = false;
     const int64_t id = addEvent(e);
     auto view = makeView();
-    rowOf(*view, id)->playNowButton()->click();
+    control<QPushButton>(rowOf(*view, id), "playNow")->click();
     ASSERT_EQ(engine.starts.size(), 1u);
     EXPECT_EQ(engine.starts[0].first.id, track);
     EXPECT_FALSE(stored(id).interrupt);
-    EXPECT_FALSE(rowOf(*view, id)->interruptToggle()->isChecked());
+    EXPECT_FALSE(control<QCheckBox>(rowOf(*view, id), "interruptToggle")->isChecked());
 }
 
 } // namespace

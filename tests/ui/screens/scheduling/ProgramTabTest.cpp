@@ -38,7 +38,9 @@ TEST(ProgramTabTest, TheThreePanesAreTheSchedulingScreens)
     EXPECT_NE(view.findChild<ScheduleView*>("schedule"), nullptr);
     EXPECT_NE(view.findChild<EventsView*>("events"), nullptr);
     // The list is as wide as the tab gives: 16 % of 1440 points.
-    EXPECT_EQ(editor->clockList()->window(), &view);
+    auto* list = editor->findChild<QListWidget*>(QStringLiteral("clockList"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->window(), &view);
     EXPECT_EQ(editor->selection(), templates.musicHourID);
     QTest::qWait(20);
     test::saveScreenshot(view, QStringLiteral("program-tab"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FindPart.h"
 #include "core/Clock.h"
 #include "core/Database.h"
 #include "library/LibraryStore.h"

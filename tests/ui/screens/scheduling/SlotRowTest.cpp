@@ -79,32 +79,34 @@ TEST_F(SlotRowTest, EntryAndStayMapTheStoredPair)
         slot.stay = c.stay;
         makeRow();
         // What a stored duck or sidechain entry shows before any edit.
-        EXPECT_EQ(row->entryPicker()->currentText(),
+        EXPECT_EQ(test::part<QComboBox>(*row, "entryPicker")->currentText(),
                   SchedulingRules::entryLabel(SchedulingRules::shownEntry(c.transition)));
-        choose(c.isEntry ? row->entryPicker() : row->stayPicker(), c.pick);
+        choose(c.isEntry ? test::part<QComboBox>(*row, "entryPicker")
+                         : test::part<QComboBox>(*row, "stayPicker"),
+               c.pick);
         EXPECT_EQ(slot.transition, c.storedTransition);
         EXPECT_EQ(slot.stay, c.storedStay);
-        EXPECT_EQ(row->overlapStepper()->isVisible(), c.stepper);
+        EXPECT_EQ(test::part<QSpinBox>(*row, "overlapStepper")->isVisible(), c.stepper);
     }
     slot = ClockSlot{};
     slot.transition = SlotTransition::duck;
     makeRow();
-    EXPECT_EQ(row->entryPicker()->currentText(), "Cut in");
-    EXPECT_EQ(row->stayPicker()->currentText(), "Ducked underneath");
-    EXPECT_TRUE(row->overlapStepper()->isVisible());
+    EXPECT_EQ(test::part<QComboBox>(*row, "entryPicker")->currentText(), "Cut in");
+    EXPECT_EQ(test::part<QComboBox>(*row, "stayPicker")->currentText(), "Ducked underneath");
+    EXPECT_TRUE(test::part<QSpinBox>(*row, "overlapStepper")->isVisible());
 }
 
 TEST_F(SlotRowTest, OverlapStepperStepsBetweenAutoAndSeconds)
 {
     makeRow();
-    EXPECT_EQ(row->overlapStepper()->text(), "Overlap auto");
-    row->overlapStepper()->stepUp();
+    EXPECT_EQ(test::part<QSpinBox>(*row, "overlapStepper")->text(), "Overlap auto");
+    test::part<QSpinBox>(*row, "overlapStepper")->stepUp();
     EXPECT_EQ(slot.overlapSeconds, 0);
-    EXPECT_EQ(row->overlapStepper()->text(), "Overlap 0 s");
-    row->overlapStepper()->stepDown();
+    EXPECT_EQ(test::part<QSpinBox>(*row, "overlapStepper")->text(), "Overlap 0 s");
+    test::part<QSpinBox>(*row, "overlapStepper")->stepDown();
     EXPECT_FALSE(slot.overlapSeconds);
-    row->overlapStepper()->stepDown();
-    EXPECT_EQ(row->overlapStepper()->value(), -1);
+    test::part<QSpinBox>(*row, "overlapStepper")->stepDown();
+    EXPECT_EQ(test::part<QSpinBox>(*row, "overlapStepper")->value(), -1);
 }
 
 TEST_F(SlotRowTest, PickersClearWhatDependsOnThem)
@@ -114,16 +116,16 @@ TEST_F(SlotRowTest, PickersClearWhatDependsOnThem)
     addCategory("Rock", music);
     const int64_t track = addTrack("Song", "Band", 200, TrackType::music, pop);
     struct Case {
-        QComboBox* (SlotRow::*picker)() const;
+        const char* picker;
         QString choice;
         bool clearsSubcategory;
         bool clearsTrack;
     };
     const Case cases[] = {
-        {&SlotRow::typePicker, "Jingle", false, true},
-        {&SlotRow::categoryPicker, "Any category", true, true},
-        {&SlotRow::subcategoryPicker, "Tunes › Rock", false, true},
-        {&SlotRow::kindPicker, "Block (fills until…)", false, false},
+        {"typePicker", "Jingle", false, true},
+        {"categoryPicker", "Any category", true, true},
+        {"subcategoryPicker", "Tunes › Rock", false, true},
+        {"kindPicker", "Block (fills until…)", false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.choice.toStdString());
@@ -133,18 +135,18 @@ TEST_F(SlotRowTest, PickersClearWhatDependsOnThem)
         slot.subcategoryID = pop;
         slot.trackID = track;
         makeRow();
-        choose((row.get()->*c.picker)(), c.choice);
+        choose(test::part<QComboBox>(*row, c.picker), c.choice);
         EXPECT_EQ(slot.subcategoryID.has_value(), !c.clearsSubcategory);
         EXPECT_EQ(slot.trackID.has_value(), !c.clearsTrack);
     }
     // The fixed track stayed with the block and shows again as an item.
-    EXPECT_FALSE(row->trackLine()->isVisible());
-    EXPECT_TRUE(row->blockLine()->isVisible());
-    choose(row->kindPicker(), "Single item");
-    EXPECT_TRUE(row->trackLine()->isVisible());
-    EXPECT_FALSE(row->blockLine()->isVisible());
-    EXPECT_EQ(row->trackPicker()->label(), "Song — Band");
-    EXPECT_TRUE(row->fixedNote()->isVisible());
+    EXPECT_FALSE(test::part<QWidget>(*row, "trackLine")->isVisible());
+    EXPECT_TRUE(test::part<QWidget>(*row, "blockLine")->isVisible());
+    choose(test::part<QComboBox>(*row, "kindPicker"), "Single item");
+    EXPECT_TRUE(test::part<QWidget>(*row, "trackLine")->isVisible());
+    EXPECT_FALSE(test::part<QWidget>(*row, "blockLine")->isVisible());
+    EXPECT_EQ(test::part<TrackPickButton>(*row, "trackPicker")->label(), "Song — Band");
+    EXPECT_TRUE(test::part<QLabel>(*row, "fixedNote")->isVisible());
 }
 
 TEST_F(SlotRowTest, SubcategoriesListEveryDescendantByPathIgnoringCase)
@@ -157,18 +159,18 @@ TEST_F(SlotRowTest, SubcategoriesListEveryDescendantByPathIgnoringCase)
     addTrack("A", "", 100, TrackType::music, rock);
     addTrack("B", "", 100, TrackType::jingle);
     makeRow();
-    EXPECT_FALSE(row->subcategoryPicker()->isEnabled());
-    EXPECT_EQ(row->trackCount()->text(), "2 tracks") << "any category spans the library";
-    choose(row->categoryPicker(), "Tunes");
+    EXPECT_FALSE(test::part<QComboBox>(*row, "subcategoryPicker")->isEnabled());
+    EXPECT_EQ(test::part<QLabel>(*row, "trackCount")->text(), "2 tracks") << "any category spans the library";
+    choose(test::part<QComboBox>(*row, "categoryPicker"), "Tunes");
     QStringList shown;
-    for (int i = 0; i < row->subcategoryPicker()->count(); ++i)
-        shown << row->subcategoryPicker()->itemText(i);
+    for (int i = 0; i < test::part<QComboBox>(*row, "subcategoryPicker")->count(); ++i)
+        shown << test::part<QComboBox>(*row, "subcategoryPicker")->itemText(i);
     EXPECT_EQ(shown,
               (QStringList{"All subcategories", "Tunes › Pop", "Tunes › rock", "Tunes › rock › Indie"}));
-    EXPECT_TRUE(row->subcategoryPicker()->isEnabled());
-    EXPECT_EQ(row->trackCount()->text(), "1 tracks");
-    choose(row->categoryPicker(), "Jazz");
-    EXPECT_EQ(row->subcategoryPicker()->count(), 1);
+    EXPECT_TRUE(test::part<QComboBox>(*row, "subcategoryPicker")->isEnabled());
+    EXPECT_EQ(test::part<QLabel>(*row, "trackCount")->text(), "1 tracks");
+    choose(test::part<QComboBox>(*row, "categoryPicker"), "Jazz");
+    EXPECT_EQ(test::part<QComboBox>(*row, "subcategoryPicker")->count(), 1);
 }
 
 TEST_F(SlotRowTest, NextFireTextFollowsTheWeeklySchedule)
@@ -228,16 +230,17 @@ TEST_F(SlotRowTest, HardTriggerToggleShowsTheFieldAndTheNextFire)
     const int64_t id = *clocks->createClock("Top", {ClockSlot{}});
     clocks->write(id, 0, 11);
     makeRow(id);
-    EXPECT_FALSE(row->hardStartField()->isVisible());
-    row->hardToggle()->click();
+    EXPECT_FALSE(test::part<MinSecField>(*row, "hardStartField")->isVisible());
+    test::part<QCheckBox>(*row, "hardToggle")->click();
     EXPECT_EQ(slot.hardStart, 0);
-    EXPECT_TRUE(row->hardStartField()->isVisible());
-    EXPECT_EQ(row->hardStartField()->minutesBox()->text(), "0");
-    EXPECT_EQ(row->nextFireLabel()->toolTip(), "next fires 11:00:00 (in 60 min)");
-    EXPECT_EQ(row->nextFireLabel()->palette().color(QPalette::WindowText), Rack::current().green);
-    row->hardToggle()->click();
+    EXPECT_TRUE(test::part<MinSecField>(*row, "hardStartField")->isVisible());
+    EXPECT_EQ(test::part<MinSecField>(*row, "hardStartField")->minutesBox()->text(), "0");
+    EXPECT_EQ(test::part<QLabel>(*row, "nextFireLabel")->toolTip(), "next fires 11:00:00 (in 60 min)");
+    EXPECT_EQ(test::part<QLabel>(*row, "nextFireLabel")->palette().color(QPalette::WindowText),
+              Rack::current().green);
+    test::part<QCheckBox>(*row, "hardToggle")->click();
     EXPECT_FALSE(slot.hardStart);
-    EXPECT_FALSE(row->hardStartField()->isVisible());
+    EXPECT_FALSE(test::part<MinSecField>(*row, "hardStartField")->isVisible());
 }
 
 } // namespace

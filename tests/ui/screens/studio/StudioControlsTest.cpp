@@ -201,7 +201,7 @@ TEST(FXSliderTest, WritesTheFloatInsideItsRangeAndIgnoresDoubleClicks)
 
 TEST(MonitorButtonLabel, NamesTheFirstListedDeviceWithTheChosenId)
 {
-    using Info = audio::AudioDevices::Info;
+    using Info = VoiceMonitor::OutputDevice;
     const std::vector<Info> outputs = {Info{7, "Headphones", "hp", 2}, Info{9, "Desk", "desk", 2},
                                        Info{9, "Desk again", "desk2", 2}};
     EXPECT_EQ(MonitorButton::outputName(outputs, std::nullopt), "\u2192 Default output");
