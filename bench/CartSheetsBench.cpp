@@ -79,7 +79,7 @@ BENCHMARK(BM_TimersSheetRedraw)->Unit(benchmark::kMillisecond)->MinTime(2);
 void BM_TimersSheetKeystroke(benchmark::State& run)
 {
     TimedStation station;
-    QLineEdit* field = station.sheet->rows().front()->minutesField();
+    QLineEdit* field = station.sheet->rows().front()->findChild<QLineEdit*>(QStringLiteral("minutesField"));
     int minute = 0;
     for (auto _ : run) {
         field->setText(QString::number(++minute % 60));

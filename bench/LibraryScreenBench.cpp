@@ -245,7 +245,7 @@ void BM_LibraryMoveToCategoryMenu(benchmark::State& run)
 {
     LibraryScreen s(1000, 5000, 50);
     s.open();
-    QTableView* table = s.view->tracks()->table();
+    QTableView* table = s.view->tracks()->findChild<QTableView*>(QStringLiteral("trackTable"));
     const QPoint row = table->visualRect(table->model()->index(0, 0)).center();
     const bool openMove = run.range(0) == 1;
     for (auto _ : run) {
@@ -292,7 +292,7 @@ void BM_LibraryWatchedFoldersMenu(benchmark::State& run)
                                     i % 3 == 0, TrackType::music);
     }
     s.open();
-    WatchedFoldersButton* button = s.view->importBar()->watchedMenu();
+    WatchedFoldersButton* button = s.view->findChild<WatchedFoldersButton*>();
     for (auto _ : run) {
         QElapsedTimer timer;
         timer.start();

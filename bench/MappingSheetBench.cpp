@@ -141,7 +141,7 @@ void BM_MappingSheetUnderMIDI(benchmark::State& run)
         panel.showMapping();
         QCoreApplication::processEvents();
         PaintCounter counter;
-        panel.mappingSheet()->lastMIDILine()->installEventFilter(&counter);
+        panel.mappingSheet()->findChild<QLabel*>(QStringLiteral("lastMIDI"))->installEventFilter(&counter);
         const auto [with, sentWith] = sweepFader(surface);
         panel.mappingSheet()->finish();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -70,7 +70,7 @@ struct BrowserStation {
 void BM_LibraryBrowserKeystroke(benchmark::State& state)
 {
     BrowserStation s;
-    QLineEdit* field = s.view->searchField();
+    QLineEdit* field = s.view->findChild<QLineEdit*>(QStringLiteral("searchField"));
     const QString typed = QStringLiteral("title 4711");
     int next = 0;
     std::vector<double> times;
@@ -102,7 +102,7 @@ BENCHMARK(BM_LibraryBrowserKeystroke)->UseManualTime()->Unit(benchmark::kMillise
 void BM_LibraryBrowserCategory(benchmark::State& state)
 {
     BrowserStation s;
-    s.view->searchField()->setText(QStringLiteral("title 1"));
+    s.view->findChild<QLineEdit*>(QStringLiteral("searchField"))->setText(QStringLiteral("title 1"));
     bool all = false;
     for (auto _ : state) {
         s.view->model()->setCategory(all ? std::nullopt : std::optional<int64_t>(s.big.categories[0]));
@@ -117,7 +117,7 @@ BENCHMARK(BM_LibraryBrowserCategory)->Unit(benchmark::kMillisecond)->Iterations(
 void BM_LibraryBrowserFollowsAThousandAnnouncements(benchmark::State& state)
 {
     BrowserStation s;
-    s.view->searchField()->setText(QStringLiteral("title 1"));
+    s.view->findChild<QLineEdit*>(QStringLiteral("searchField"))->setText(QStringLiteral("title 1"));
     int resets = 0;
     QObject::connect(s.view->model(), &QAbstractItemModel::modelReset, [&] { ++resets; });
     int added = 0;

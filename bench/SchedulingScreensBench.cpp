@@ -213,7 +213,7 @@ void GridRebuildAfterScheduleChanged(benchmark::State& state)
     GridStation g;
     for (auto _ : state) {
         Q_EMIT g.s.clocks->scheduleChanged();
-        g.view->grid()->repaint();
+        g.view->findChild<ScheduleGrid*>(QStringLiteral("grid"))->repaint();
     }
 }
 BENCHMARK(GridRebuildAfterScheduleChanged)->Unit(benchmark::kMillisecond);
@@ -223,7 +223,7 @@ void GridRepaint(benchmark::State& state)
     state.counters["goal ms"] = 8;
     GridStation g;
     for (auto _ : state)
-        g.view->grid()->repaint();
+        g.view->findChild<ScheduleGrid*>(QStringLiteral("grid"))->repaint();
 }
 BENCHMARK(GridRepaint)->Unit(benchmark::kMillisecond);
 

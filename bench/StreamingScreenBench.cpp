@@ -137,7 +137,7 @@ void BM_StreamTemplateKeystroke(benchmark::State& run)
         return;
     }
     s.open();
-    QLineEdit* field = s.view->exportSection()->templateField();
+    QLineEdit* field = s.view->findChild<QLineEdit*>(QStringLiteral("templateField"));
     field->setFocus();
     const QString typed = QStringLiteral(" on air at %time%");
     int next = 0;

@@ -327,7 +327,7 @@ void BM_SoundTabEQDrag(benchmark::State& run)
     StationFXSettings on = s.stores->stationFX.settings();
     on.eqOn = true;
     s.stores->stationFX.setSettings(on);
-    VFader* band = view->eqPanel()->faders()[4];
+    VFader* band = view->findChild<SoundPanel*>(QStringLiteral("eqPanel"))->faders()[4];
     dragByHand(run, *band, JSONStore::url(QStringLiteral("stationFX")));
 }
 BENCHMARK(BM_SoundTabEQDrag)->Unit(benchmark::kSecond)->Iterations(1);
@@ -447,9 +447,9 @@ void BM_ElementMenuBuild(benchmark::State& run)
         QStringLiteral("INTRO"), kind, library, pickers, nullptr, [&] { return value; },
         [&](const std::optional<ProductionElement>& v) { value = v; });
     for (auto _ : run)
-        Q_EMIT row.elementMenu()->aboutToShow();
+        Q_EMIT row.findChild<QMenu*>(QStringLiteral("elementMenu"))->aboutToShow();
     run.counters["tracks"] = double(library.tracks().size());
-    run.counters["items"] = double(row.elementMenu()->actions().size());
+    run.counters["items"] = double(row.findChild<QMenu*>(QStringLiteral("elementMenu"))->actions().size());
 }
 BENCHMARK(BM_ElementMenuBuild)
     ->Arg(int(ProductionElementRow::Kind::stinger))

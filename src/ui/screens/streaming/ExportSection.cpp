@@ -173,6 +173,7 @@ ExportSection::ExportSection(StreamingHub& hub, Pickers* pickers, QWidget* paren
     m_enabled->setObjectName(QStringLiteral("enabledToggle"));
     m_details->setObjectName(QStringLiteral("details"));
     m_folder->setObjectName(QStringLiteral("folderField"));
+    m_template->setObjectName(QStringLiteral("templateField"));
     m_http->setObjectName(QStringLiteral("httpToggle"));
     m_port->setObjectName(QStringLiteral("httpPortField"));
     m_address->setObjectName(QStringLiteral("addressLabel"));
