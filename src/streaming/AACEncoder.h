@@ -1,6 +1,6 @@
 #pragma once
 
-#include "streaming/StationFeed.h"
+#include "audio/graph/Tap.h"
 
 #include <QByteArray>
 #include <QString>
@@ -52,7 +52,7 @@ public:
 
     /// Encodes one block of any rate and channel count; packets leave through the handler.
     /// Tap thread; takes the encoder's lock.
-    void encode(const PcmView& pcm);
+    void encode(const audio::Tap::Block& pcm);
 
     /// One packet of this encoder in its ADTS frame.
     QByteArray adts(const QByteArray& packet) const;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/graph/Tap.h"
 #include "streaming/StreamingModels.h"
 
 #include <QObject>
@@ -87,11 +88,11 @@ private:
     std::thread m_task;
     std::mutex m_lock;
     std::condition_variable m_wake;
-    std::shared_ptr<TCPClient> m_tcp;      // guarded by m_lock
-    std::shared_ptr<AACEncoder> m_encoder; // guarded by m_lock
-    std::optional<QUuid> m_pcmToken;       // guarded by m_lock
-    QString m_lastSong;                    // guarded by m_lock
-    QString m_lastSent;                    // guarded by m_lock
+    std::shared_ptr<TCPClient> m_tcp;            // guarded by m_lock
+    std::shared_ptr<AACEncoder> m_encoder;       // guarded by m_lock
+    std::optional<audio::Tap::Token> m_pcmToken; // guarded by m_lock
+    QString m_lastSong;                          // guarded by m_lock
+    QString m_lastSent;                          // guarded by m_lock
 
     QNetworkAccessManager* m_network = nullptr;        // main thread
     std::chrono::steady_clock::time_point m_stateTime; // main thread

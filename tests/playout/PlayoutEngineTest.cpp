@@ -492,8 +492,7 @@ TEST_F(EngineTest, StreamsKeepTheGraphRunningAcrossADeviceChange)
 {
     std::atomic<int> blocks = 0;
     std::atomic<int> frames = 0;
-    const QUuid token = QUuid::createUuid();
-    engine->addPcmSubscriber(token, [&](const PlayoutEngine::PcmBuffer& b) {
+    const audio::Tap::Token token = engine->addPcmSubscriber([&](const audio::Tap::Block& b) {
         ++blocks;
         frames = b.frames;
     });
@@ -521,14 +520,12 @@ TEST_F(EngineTest, TheStreamCarriesTheVoiceTheStationDoesNotPlay)
     float streamLevel = -1;
     int64_t streamFrames = 0;
     int programFrames = 0;
-    const QUuid streamToken = QUuid::createUuid();
-    engine->addPcmSubscriber(streamToken, [&](const PlayoutEngine::PcmBuffer& b) {
+    const audio::Tap::Token streamToken = engine->addPcmSubscriber([&](const audio::Tap::Block& b) {
         std::lock_guard guard(lock);
         streamLevel = b.channels[0][b.frames - 1];
         streamFrames += b.frames;
     });
-    const QUuid programToken = QUuid::createUuid();
-    engine->addProgramSubscriber(programToken, [&](const PlayoutEngine::PcmBuffer& b) {
+    const audio::Tap::Token programToken = engine->addProgramSubscriber([&](const audio::Tap::Block& b) {
         std::lock_guard guard(lock);
         programFrames = b.frames;
     });
@@ -576,8 +573,7 @@ TEST_F(EngineTest, AHeldEncoderDelaysNeitherTheMetersNorTheDeadAirWatch)
     std::atomic<bool> release = false;
     std::atomic<bool> firstReturned = false;
     std::atomic<int> calls = 0;
-    const QUuid token = QUuid::createUuid();
-    engine->addPcmSubscriber(token, [&](const PlayoutEngine::PcmBuffer&) {
+    const audio::Tap::Token token = engine->addPcmSubscriber([&](const audio::Tap::Block&) {
         if (calls++ > 0)
             return;
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
@@ -601,7 +597,7 @@ TEST_F(EngineTest, AHeldEncoderDelaysNeitherTheMetersNorTheDeadAirWatch)
 TEST_F(EngineTest, RenderingACrossfadeAllocatesNothing)
 {
     ASSERT_TRUE(engine->startTrack(levelTrack("A", 20, 0.5f, 0.5f), Transition::cut()));
-    engine->addPcmSubscriber(QUuid::createUuid(), [](const PlayoutEngine::PcmBuffer&) {});
+    engine->addPcmSubscriber([](const audio::Tap::Block&) {});
     run(5);
     ASSERT_TRUE(engine->startTrack(levelTrack("B", 20, 0.5f, 0.5f), Transition::crossfade(2)));
     const uint64_t before = audio::RtAllocGuard::allocations();
