@@ -359,7 +359,8 @@ void BM_ReconnectAfterIcecastRestart(benchmark::State& state)
     server.mount = "/bench";
     IcecastClient client(server, "hackme", feed);
     int lives = 0;
-    client.onState = [&](const LinkState& s) { lives += s.kind == LinkState::Kind::live; };
+    QObject::connect(&client, &IcecastClient::stateChanged,
+                     [&](const LinkState& s) { lives += s.kind == LinkState::Kind::live; });
     client.start();
     pumpUntil([&] { return lives == 1; }, 20000);
     for (auto _ : state) {
@@ -425,7 +426,8 @@ void BM_StationThreadsWithFourStreams(benchmark::State& state)
             server.port = port;
             server.mount = QStringLiteral("/threads%1").arg(i);
             clients.push_back(std::make_unique<IcecastClient>(server, "hackme", feed));
-            clients.back()->onState = [&](const LinkState& s) { lives += s.kind == LinkState::Kind::live; };
+            QObject::connect(clients.back().get(), &IcecastClient::stateChanged,
+                             [&](const LinkState& s) { lives += s.kind == LinkState::Kind::live; });
             clients.back()->start();
         }
         pumpUntil([&] { return lives == 4; }, 20000);

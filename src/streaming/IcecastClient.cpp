@@ -80,8 +80,7 @@ void IcecastClient::report(const LinkState& state)
         this,
         [this, state, at] {
             m_stateTime = at;
-            if (onState)
-                onState(state);
+            Q_EMIT stateChanged(state);
         },
         Qt::QueuedConnection);
 }
