@@ -4,7 +4,6 @@
 #include "audio/graph/PlayerNode.h"
 #include "core/Database.h"
 #include "core/JSONStore.h"
-#include "playout/NowPlayingCenter.h"
 #include "playout/PlayoutEngine.h"
 
 #include <QFileInfo>
@@ -86,11 +85,6 @@ void CartBank::loadPads()
         cart.color = int(row.color);
         attachFile(cart.id, cart.path);
     }
-}
-
-void CartBank::setNowPlaying(NowPlayingCenter* center)
-{
-    m_nowPlaying = center;
 }
 
 CartOptions CartBank::options(int slot) const

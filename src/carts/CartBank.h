@@ -3,7 +3,6 @@
 #include "carts/Cart.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QTimer>
 
 #include <array>
@@ -18,7 +17,6 @@ class PlayerNode;
 }
 
 class Database;
-class NowPlayingCenter;
 class PlayoutEngine;
 
 /// The 144 cart pads (12 pages of 12) and their playback. Each loaded pad has a player node
@@ -45,9 +43,6 @@ public:
     const std::map<int, CartOptions>& padOptions() const { return m_padOptions; }
     /// The pad's options, or the default.
     CartOptions options(int slot) const;
-
-    /// Where pads announce what they play; none at first.
-    void setNowPlaying(NowPlayingCenter* center);
 
     /// Loads a file onto a pad (stopping it first); the name becomes the file's name. False,
     /// with "Cart: can't read that audio file" on the status line, when it cannot be read:
@@ -77,6 +72,9 @@ public:
 
 Q_SIGNALS:
     void cartChanged(int slot);
+    /// A pad began to play `title` for `duration` seconds (its cart in the now-playing export).
+    void cartStarted(int slot, const QString& title, double duration);
+    void cartEnded(int slot);
     void padOptionsChanged();
 
 private:
@@ -102,7 +100,6 @@ private:
 
     PlayoutEngine& m_host;
     Database& m_db;
-    QPointer<NowPlayingCenter> m_nowPlaying;
     std::vector<Cart> m_carts;
     std::map<int, CartOptions> m_padOptions;
     std::array<Pad, kPadCount> m_pads{};
