@@ -124,7 +124,7 @@ public:
     double outputSampleRate() const { return m_outputRate.load(std::memory_order_relaxed); }
 
     // ---- Auto DJ hooks, set together at start-up and holding the Auto DJ weakly
-    /// Replaces all five hooks; whatever was held before is released.
+    /// Replaces both hooks; whatever was held before is released.
     void setHooks(PlayoutHooks hooks) { m_hooks = std::move(hooks); }
     const PlayoutHooks& hooks() const { return m_hooks; }
 
@@ -220,6 +220,13 @@ Q_SIGNALS:
     /// The output was stopped and started again (a device change, or a new output device):
     /// whoever added sound to the graph checks that it still plays.
     void outputRestarted();
+    /// A track took the air, from inside every successful startTrack() (after the
+    /// now-playing change), before the call returns.
+    void trackStarted(const Track& track);
+    /// Every engine tick (30 Hz), after the ramps and before the auto advance.
+    void ticked(Date now);
+    /// A song that waited under an item took the air again.
+    void songResumed(const Track& track);
 
 private:
     friend class StationBuses;

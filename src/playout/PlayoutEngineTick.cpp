@@ -78,8 +78,7 @@ void PlayoutEngine::tick()
             stopDeck(i);
     }
 
-    if (m_hooks.onTick)
-        m_hooks.onTick(t);
+    Q_EMIT ticked(t);
 
     if (!m_isPlaying || !m_decks[size_t(m_activeIndex)]->isPlaying)
         return;
@@ -161,8 +160,7 @@ void PlayoutEngine::resumeUnderDeck(int u)
     m_activeIndex = u;
     if (const auto& track = m_decks[size_t(u)]->track()) {
         setNowPlaying(*track);
-        if (m_hooks.onSongResumed)
-            m_hooks.onSongResumed(*track);
+        Q_EMIT songResumed(*track);
     }
 }
 

@@ -8,16 +8,13 @@
 
 namespace quorvane {
 
-/// The five hooks through which the Auto DJ drives the playout engine. The engine calls them
-/// synchronously on the main thread: the next item and the coming transition while it decides
-/// to advance, the started track from inside every successful start, the tick every 1/30 s,
-/// and the resumed song when a song that waited under an item takes the air again.
+/// The two questions the playout engine asks the Auto DJ while it decides to advance: the next
+/// item, and the transition the coming one will take. Asked synchronously on the main thread.
+/// They are answers, not announcements, so they are calls rather than signals; what the engine
+/// tells (a start, a tick, a resumed song) it announces by its signals.
 struct PlayoutHooks {
     std::function<std::optional<std::pair<Track, Transition>>()> nextItemProvider;
     std::function<std::optional<Transition>()> peekTransition;
-    std::function<void(const Track&)> onTrackStarted;
-    std::function<void(Date)> onTick;
-    std::function<void(const Track&)> onSongResumed;
 };
 
 } // namespace quorvane

@@ -97,7 +97,7 @@ TEST(AppState, TheAutoDJFollowsTheLibraryAndTheClocks)
 {
     test::TempStation station;
     AppState state;
-    ASSERT_TRUE(state.engine().hooks().nextItemProvider && state.engine().hooks().onTick)
+    ASSERT_TRUE(state.engine().hooks().nextItemProvider && state.engine().hooks().peekTransition)
         << "the Auto DJ installed its hooks";
 
     std::vector<Track> tracks;
