@@ -111,19 +111,18 @@ void BM_RenderBlock(benchmark::State& state)
     const int subscribers = int(state.range(0));
     // Each subscriber copies its block, as an encoder copies into its own ring.
     std::vector<std::vector<float>> sinks(size_t(subscribers), std::vector<float>(2 * 2048));
-    std::vector<QUuid> tokens;
+    std::vector<audio::Tap::Token> tokens;
     for (int i = 0; i < subscribers; ++i) {
-        tokens.push_back(QUuid::createUuid());
-        s.engine->addPcmSubscriber(tokens.back(), [&sinks, i](const PlayoutEngine::PcmBuffer& b) {
+        tokens.push_back(s.engine->addPcmSubscriber([&sinks, i](const audio::Tap::Block& b) {
             for (int c = 0; c < std::min(2, b.channelCount); ++c)
                 std::copy_n(b.channels[c], b.frames, sinks[size_t(i)].data() + c * 2048);
-        });
+        }));
     }
     const int block = 256;
     for (auto _ : state)
         benchmark::DoNotOptimize(s.engine->renderOffline(block));
     // Each subscriber runs on its own thread: it ends before the sinks it writes go.
-    for (const QUuid& token : tokens)
+    for (const audio::Tap::Token token : tokens)
         s.engine->removePcmSubscriber(token);
     // The real time one block lasts, to read the render time against.
     state.counters["block_us"] = 1e6 * block / kRate;
@@ -135,19 +134,17 @@ BENCHMARK(BM_RenderBlock)->Arg(0)->Arg(8)->Unit(benchmark::kMicrosecond);
 void BM_RenderThreadBlock(benchmark::State& state)
 {
     BusyStation s;
-    std::vector<QUuid> tokens;
+    std::vector<audio::Tap::Token> tokens;
     std::atomic<int64_t> seen = 0;
-    for (int i = 0; i < int(state.range(0)); ++i) {
-        tokens.push_back(QUuid::createUuid());
-        s.engine->addPcmSubscriber(tokens.back(),
-                                   [&seen](const PlayoutEngine::PcmBuffer& b) { seen += b.frames; });
-    }
+    for (int i = 0; i < int(state.range(0)); ++i)
+        tokens.push_back(
+            s.engine->addPcmSubscriber([&seen](const audio::Tap::Block& b) { seen += b.frames; }));
     audio::Graph& graph = s.engine->stationBuses().graph();
     const int block = 256;
     std::vector<float> out(size_t(block) * size_t(graph.channels()));
     for (auto _ : state)
         graph.render(out.data(), block, audio::Graph::Mode::Offline);
-    for (const QUuid& token : tokens)
+    for (const audio::Tap::Token token : tokens)
         s.engine->removePcmSubscriber(token);
     state.counters["block_us"] = 1e6 * block / kRate;
 }
@@ -161,7 +158,7 @@ void BM_FanOutPerMeterBlock(benchmark::State& state)
     PcmFanOut fanOut(2, kFrames, 65536);
     std::atomic<int64_t> seen = 0;
     for (int i = 0; i < int(state.range(0)); ++i)
-        fanOut.add(QUuid::createUuid(), [&seen](const PcmFanOut::Block& b) { seen += b.frames; });
+        fanOut.add([&seen](const PcmFanOut::Block& b) { seen += b.frames; });
     std::vector<float> left(kFrames, 0.25f), right(kFrames, -0.25f);
     const float* channels[2] = {left.data(), right.data()};
     int64_t first = 0;
@@ -386,12 +383,12 @@ void BM_StationCpuOnAir(benchmark::State& state)
     engine.startTrack(toneTrack(station.path("song.wav"), 600, 440), Transition::cut());
     std::vector<std::unique_ptr<AACEncoder>> encoders;
     std::vector<std::vector<float>> copies(2, std::vector<float>(2 * PlayoutEngine::kMeterTapFrames));
-    std::vector<QUuid> tokens;
+    std::vector<audio::Tap::Token> tokens;
     std::atomic<int64_t> bytes = 0;
     for (int i = 0; i < 2; ++i) {
         if (!encode) {
             std::vector<float>& copy = copies[size_t(i)];
-            tokens.push_back(feed.addPcmSubscriber([&copy](const PcmView& pcm) {
+            tokens.push_back(feed.addPcmSubscriber([&copy](const audio::Tap::Block& pcm) {
                 for (int c = 0; c < std::min(2, pcm.channelCount); ++c)
                     std::copy_n(pcm.channels[c], std::min(pcm.frames, PlayoutEngine::kMeterTapFrames),
                                 copy.data() + c * PlayoutEngine::kMeterTapFrames);
@@ -401,7 +398,7 @@ void BM_StationCpuOnAir(benchmark::State& state)
         encoders.push_back(std::make_unique<AACEncoder>(128000, feed.outputSampleRate()));
         AACEncoder* e = encoders.back().get();
         e->setOnPacket([&bytes, e](const QByteArray& packet, int64_t) { bytes += e->adts(packet).size(); });
-        tokens.push_back(feed.addPcmSubscriber([e](const PcmView& pcm) { e->encode(pcm); }));
+        tokens.push_back(feed.addPcmSubscriber([e](const audio::Tap::Block& pcm) { e->encode(pcm); }));
     }
     const auto usage = [] {
         rusage u{};
@@ -419,7 +416,7 @@ void BM_StationCpuOnAir(benchmark::State& state)
         cpu = after.first - before.first;
         switches = after.second - before.second;
     }
-    for (const QUuid& token : tokens)
+    for (const audio::Tap::Token token : tokens)
         feed.removePcmSubscriber(token);
     state.counters["cpu_percent"] = 100 * cpu / kSeconds;
     state.counters["goal_percent"] = 5;
@@ -462,11 +459,9 @@ void BM_RenderWithEveryCoreBusy(benchmark::State& state)
     engine.startTrack(toneTrack(station.path("liner.wav"), 600, 1000), Transition::sidechain(6, false));
     engine.setSidechainSource(PlayoutEngine::SidechainSource::mic, true);
     std::atomic<int64_t> seen = 0;
-    std::vector<QUuid> tokens(2, QUuid());
-    for (QUuid& token : tokens) {
-        token = QUuid::createUuid();
-        engine.addPcmSubscriber(token, [&seen](const PlayoutEngine::PcmBuffer& b) { seen += b.frames; });
-    }
+    std::vector<audio::Tap::Token> tokens(2);
+    for (audio::Tap::Token& token : tokens)
+        token = engine.addPcmSubscriber([&seen](const audio::Tap::Block& b) { seen += b.frames; });
     if (!output) {
         state.SkipWithError("the engine made no output");
         return;
@@ -482,7 +477,7 @@ void BM_RenderWithEveryCoreBusy(benchmark::State& state)
         after = output->stats();
     }
     burner.reset();
-    for (const QUuid& token : tokens)
+    for (const audio::Tap::Token token : tokens)
         engine.removePcmSubscriber(token);
     const double blockNs = 1e9 * kFrames / engine.outputSampleRate();
     const double renders = double(after.renders - before.renders);

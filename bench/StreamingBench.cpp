@@ -120,9 +120,9 @@ void BM_EncodeBufferForServers(benchmark::State& state)
         encoders.push_back(std::make_unique<AACEncoder>(128000, kRate));
         AACEncoder* e = encoders.back().get();
         e->setOnPacket([&bytes, e](const QByteArray& packet, int64_t) { bytes += e->adts(packet).size(); });
-        fanOut->add(QUuid::createUuid(), [&, i, e](const PcmFanOut::Block& b) {
+        fanOut->add([&, i, e](const PcmFanOut::Block& b) {
             const auto t0 = Clock::now();
-            e->encode(PcmView{b.channels, b.channelCount, b.frames, b.sampleRate});
+            e->encode(b);
             const auto t1 = Clock::now();
             busyNs[size_t(i)] += std::chrono::duration_cast<std::chrono::nanoseconds>(t1 - t0).count();
             const int64_t k = b.firstFrame / kFrames;
@@ -281,7 +281,8 @@ public:
                         subs.push_back(s);
                 }
                 for (auto& s : subs)
-                    s(PcmView{ch, 2, kFrames, double(kRate)});
+                    s(audio::Tap::Block{ch, 2, kFrames, double(kRate), m_pushed});
+                m_pushed += kFrames;
                 std::this_thread::sleep_for(std::chrono::milliseconds(42));
             }
         });
@@ -291,14 +292,14 @@ public:
         m_stop = true;
         m_thread.join();
     }
-    QUuid addPcmSubscriber(Subscriber s) override
+    Token addPcmSubscriber(Subscriber s) override
     {
-        const QUuid t = QUuid::createUuid();
         std::lock_guard g(m_lock);
+        const Token t{m_nextToken++};
         m_subs[t] = std::move(s);
         return t;
     }
-    void removePcmSubscriber(const QUuid& t) override
+    void removePcmSubscriber(Token t) override
     {
         std::lock_guard g(m_lock);
         m_subs.erase(t);
@@ -308,7 +309,9 @@ public:
 
 private:
     std::mutex m_lock;
-    std::map<QUuid, Subscriber> m_subs;
+    std::map<Token, Subscriber> m_subs;
+    uint64_t m_nextToken = 1; // guarded by m_lock
+    int64_t m_pushed = 0;     // the feed's thread
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
 };
@@ -356,7 +359,8 @@ void BM_ReconnectAfterIcecastRestart(benchmark::State& state)
     server.mount = "/bench";
     IcecastClient client(server, "hackme", feed);
     int lives = 0;
-    client.onState = [&](const LinkState& s) { lives += s.kind == LinkState::Kind::live; };
+    QObject::connect(&client, &IcecastClient::stateChanged,
+                     [&](const LinkState& s) { lives += s.kind == LinkState::Kind::live; });
     client.start();
     pumpUntil([&] { return lives == 1; }, 20000);
     for (auto _ : state) {
@@ -422,7 +426,8 @@ void BM_StationThreadsWithFourStreams(benchmark::State& state)
             server.port = port;
             server.mount = QStringLiteral("/threads%1").arg(i);
             clients.push_back(std::make_unique<IcecastClient>(server, "hackme", feed));
-            clients.back()->onState = [&](const LinkState& s) { lives += s.kind == LinkState::Kind::live; };
+            QObject::connect(clients.back().get(), &IcecastClient::stateChanged,
+                             [&](const LinkState& s) { lives += s.kind == LinkState::Kind::live; });
             clients.back()->start();
         }
         pumpUntil([&] { return lives == 4; }, 20000);

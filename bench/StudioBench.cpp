@@ -45,7 +45,6 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
-#include <QUuid>
 
 #include <benchmark/benchmark.h>
 
@@ -190,7 +189,7 @@ struct Station {
     test::TempStation folder;
     std::unique_ptr<AppState> state;
     std::unique_ptr<StationStores> stores;
-    const QUuid listener = QUuid::createUuid();
+    audio::Tap::Token listener;
 
     Station()
     {
@@ -207,7 +206,7 @@ struct Station {
         };
         state = std::make_unique<AppState>(std::move(options));
         stores = std::make_unique<StationStores>(MainWindow::stores(*state));
-        stores->engine.addPcmSubscriber(listener, [](const PlayoutEngine::PcmBuffer&) {});
+        listener = stores->engine.addPcmSubscriber([](const audio::Tap::Block&) {});
         stores->engine.ensureRunning();
     }
     ~Station()

@@ -118,18 +118,18 @@ public:
         double cutRemaining; ///< what was left of the song on air when it started
     };
 
-    explicit ObservedLink(PlayoutEngine& engine) : m_engine(engine), m_link(engine) {}
-
-    void installHooks(PlayoutHooks hooks) override
+    explicit ObservedLink(PlayoutEngine& engine) : m_engine(engine), m_link(engine)
     {
-        auto started = std::move(hooks.onTrackStarted);
-        hooks.onTrackStarted = [this, started](const Track& track) {
+        // Each start is noted before the Auto DJ hears of it.
+        connect(&m_link, &PlayoutLink::trackStarted, this, [this](const Track& track) {
             starts.push_back({now(), track, m_remainingBefore});
-            if (started)
-                started(track);
-        };
-        m_link.installHooks(std::move(hooks));
+            Q_EMIT trackStarted(track);
+        });
+        connect(&m_link, &PlayoutLink::ticked, this, &PlayoutLink::ticked);
+        connect(&m_link, &PlayoutLink::songResumed, this, &PlayoutLink::songResumed);
     }
+
+    void installHooks(PlayoutHooks hooks) override { m_link.installHooks(std::move(hooks)); }
     std::optional<std::pair<Track, Transition>> nextItem() override { return m_link.nextItem(); }
     bool isAuto() const override { return m_link.isAuto(); }
     void setAuto(bool on) override { m_link.setAuto(on); }

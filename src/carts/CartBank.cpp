@@ -7,7 +7,6 @@
 #include "audio/graph/PrimedSource.h"
 #include "core/Database.h"
 #include "core/JSONStore.h"
-#include "playout/NowPlayingCenter.h"
 #include "playout/PlayoutEngine.h"
 #include "playout/PreparedSource.h"
 
@@ -94,11 +93,6 @@ void CartBank::loadPads()
         cart.color = int(row.color);
         attachFile(cart.id, cart.path);
     }
-}
-
-void CartBank::setNowPlaying(NowPlayingCenter* center)
-{
-    m_nowPlaying = center;
 }
 
 CartOptions CartBank::options(int slot) const

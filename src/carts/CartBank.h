@@ -4,7 +4,6 @@
 #include "playout/SerialWorker.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QTimer>
 
 #include <array>
@@ -20,7 +19,6 @@ class PlayerNode;
 }
 
 class Database;
-class NowPlayingCenter;
 class PlayoutEngine;
 class PreparedSource;
 
@@ -51,9 +49,6 @@ public:
     /// The pad's options, or the default.
     CartOptions options(int slot) const;
 
-    /// Where pads announce what they play; none at first.
-    void setNowPlaying(NowPlayingCenter* center);
-
     /// Loads a file onto a pad (stopping it first); the name becomes the file's name. False,
     /// with "Cart: can't read that audio file" on the status line, when it cannot be read:
     /// the pad then keeps its name and path but has no file.
@@ -82,6 +77,9 @@ public:
 
 Q_SIGNALS:
     void cartChanged(int slot);
+    /// A pad began to play `title` for `duration` seconds (its cart in the now-playing export).
+    void cartStarted(int slot, const QString& title, double duration);
+    void cartEnded(int slot);
     void padOptionsChanged();
 
 private:
@@ -112,7 +110,6 @@ private:
     SerialWorker m_primer{"cart pads"};
     PlayoutEngine& m_host;
     Database& m_db;
-    QPointer<NowPlayingCenter> m_nowPlaying;
     std::vector<Cart> m_carts;
     std::map<int, CartOptions> m_padOptions;
     std::array<Pad, kPadCount> m_pads{};

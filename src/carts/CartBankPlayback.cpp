@@ -4,7 +4,6 @@
 #include "audio/graph/Graph.h"
 #include "audio/graph/PlayerNode.h"
 #include "core/Clock.h"
-#include "playout/NowPlayingCenter.h"
 #include "playout/PlayoutEngine.h"
 #include "playout/PreparedSource.h"
 
@@ -64,8 +63,7 @@ void CartBank::trigger(int slot)
 
     const double rate = m_host.stationBuses().graph().sampleRate();
     const double length = rate > 0 ? double(pad.node->estimatedFrames()) / rate : 0;
-    if (m_nowPlaying)
-        m_nowPlaying->cartStarted(slot, displayName(slot), length);
+    Q_EMIT cartStarted(slot, displayName(slot), length);
 }
 
 void CartBank::stopCart(int slot)
@@ -101,8 +99,7 @@ void CartBank::checkEnds()
 void CartBank::finish(int slot)
 {
     setPlaying(slot, false);
-    if (m_nowPlaying)
-        m_nowPlaying->cartEnded(slot);
+    Q_EMIT cartEnded(slot);
     releaseMusic(slot);
 }
 

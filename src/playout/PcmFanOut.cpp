@@ -12,7 +12,7 @@ namespace quorvane {
 /// One subscriber: its ring, its thread and its callback.
 class PcmFanOut::Subscriber {
 public:
-    Subscriber(const QUuid& token, int channels, int blockFrames, int64_t ringFrames, Callback callback,
+    Subscriber(Token token, int channels, int blockFrames, int64_t ringFrames, Callback callback,
                std::atomic<int64_t>& dropped)
         : token(token), m_ring(channels, ringFrames), m_block(channels, blockFrames),
           m_callback(std::move(callback)), m_dropped(dropped)
@@ -41,7 +41,7 @@ public:
             m_wake.notify();
     }
 
-    const QUuid token;
+    const Token token;
 
 private:
     void run()
@@ -82,28 +82,20 @@ PcmFanOut::~PcmFanOut()
         subscriber->stop();
 }
 
-void PcmFanOut::add(const QUuid& token, Callback callback)
+PcmFanOut::Token PcmFanOut::add(Callback callback)
 {
+    const Token token{m_nextToken.fetch_add(1, std::memory_order_relaxed)};
+    // Made outside the lock: starting its thread must not hold up the tap thread's deliver().
     auto subscriber = std::make_shared<Subscriber>(token, m_channels, m_blockFrames, m_ringFrames,
                                                    std::move(callback), m_dropped);
-    std::shared_ptr<Subscriber> replaced;
-    {
-        std::lock_guard guard(m_lock);
-        auto next = std::make_shared<List>(*m_list);
-        auto it = std::find_if(next->begin(), next->end(), [&](const auto& s) { return s->token == token; });
-        if (it != next->end()) {
-            replaced = *it;
-            *it = std::move(subscriber);
-        } else {
-            next->push_back(std::move(subscriber));
-        }
-        m_list = std::move(next);
-    }
-    if (replaced)
-        replaced->stop();
+    std::lock_guard guard(m_lock);
+    auto next = std::make_shared<List>(*m_list);
+    next->push_back(std::move(subscriber));
+    m_list = std::move(next);
+    return token;
 }
 
-void PcmFanOut::remove(const QUuid& token)
+void PcmFanOut::remove(Token token)
 {
     std::shared_ptr<Subscriber> removed;
     {

@@ -2,11 +2,8 @@
 
 #include "audio/graph/Tap.h"
 
-#include <QUuid>
-
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -27,7 +24,8 @@ namespace quorvane {
 class PcmFanOut {
 public:
     using Block = audio::Tap::Block;
-    using Callback = std::function<void(const Block&)>;
+    using Callback = audio::Tap::Callback;
+    using Token = audio::Tap::Token;
 
     /// Blocks of `blockFrames` frames of `channels` channels; each subscriber may lag by
     /// `ringFrames` frames.
@@ -36,9 +34,9 @@ public:
     PcmFanOut(const PcmFanOut&) = delete;
     PcmFanOut& operator=(const PcmFanOut&) = delete;
 
-    /// Adds (or replaces) the subscriber known by `token`.
-    void add(const QUuid& token, Callback callback);
-    void remove(const QUuid& token);
+    /// Returns a token for remove().
+    Token add(Callback callback);
+    void remove(Token token);
     bool empty() const;
 
     /// Tap thread: hands `block` to every subscriber.
@@ -56,6 +54,7 @@ private:
     const int64_t m_ringFrames;
     mutable std::mutex m_lock;
     std::shared_ptr<const List> m_list;
+    std::atomic<uint64_t> m_nextToken{1};
     std::atomic<int64_t> m_dropped{0};
 };
 

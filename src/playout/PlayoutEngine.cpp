@@ -407,8 +407,7 @@ bool PlayoutEngine::startTrack(const Track& track, const Transition& transition)
     setStatus(m_outputNote);
     m_live->setTimes(0, std::max(0.0, newDeck.segmentLength()));
 
-    if (m_hooks.onTrackStarted)
-        m_hooks.onTrackStarted(track);
+    Q_EMIT trackStarted(track);
     return true;
 }
 

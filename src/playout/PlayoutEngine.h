@@ -16,7 +16,6 @@
 
 #include <QObject>
 #include <QTimer>
-#include <QUuid>
 
 #include <array>
 #include <atomic>
@@ -74,12 +73,6 @@ public:
         /// Its persistent sound-server name, what setOutputDevice() takes.
         QString uid;
     };
-
-    /// One block of PCM handed to a subscriber, planar float; valid only during the call.
-    using PcmBuffer = audio::Tap::Block;
-    /// Runs on the subscriber's own thread, fed from the tap through a ring of its own; a
-    /// subscriber that falls behind loses audio, never the meters'.
-    using PcmCallback = std::function<void(const PcmBuffer&)>;
 
     /// Makes the output that clocks the graph for a device (its sound-server name; empty =
     /// the default), not yet started.
@@ -191,14 +184,17 @@ public:
     void setMicMonitor(bool monitored);
 
     // ---- PCM fan-out; any thread
+    // A subscriber runs on a thread of its own, fed from the tap through a ring of its own;
+    // one that falls behind loses audio, never the meters'. The block is valid only during
+    // the call.
     /// Every 2048-frame block of the main mixer, with the voice added while it is not
     /// monitored: the stream encoders. While any subscriber exists the graph keeps running.
-    void addPcmSubscriber(const QUuid& token, PcmCallback callback);
-    void removePcmSubscriber(const QUuid& token);
+    audio::Tap::Token addPcmSubscriber(audio::Tap::Callback callback);
+    void removePcmSubscriber(audio::Tap::Token token);
     bool hasPcmSubscribers() const;
     /// Every 512-frame block after the station effects: the headphone output.
-    void addProgramSubscriber(const QUuid& token, PcmCallback callback);
-    void removeProgramSubscriber(const QUuid& token);
+    audio::Tap::Token addProgramSubscriber(audio::Tap::Callback callback);
+    void removeProgramSubscriber(audio::Tap::Token token);
 
     // ---- output device
     /// Restarts the output on `device` (empty: the device it has), resuming the song on air
@@ -242,6 +238,13 @@ Q_SIGNALS:
     /// The output was stopped and started again (a device change, or a new output device):
     /// whoever added sound to the graph checks that it still plays.
     void outputRestarted();
+    /// A track took the air, from inside every successful startTrack() (after the
+    /// now-playing change), before the call returns.
+    void trackStarted(const Track& track);
+    /// Every engine tick (30 Hz), after the ramps and before the auto advance.
+    void ticked(Date now);
+    /// A song that waited under an item took the air again.
+    void songResumed(const Track& track);
 
 private:
     friend class StationBuses;
@@ -275,10 +278,10 @@ private:
     /// runs on the null output while anything subscribes to its PCM).
     bool restartOutput(QString* error);
     bool resumeAfterRestart(const Track& snapshot, bool wasPaused);
-    void onMeterBlock(const PcmBuffer& block);
-    void onBusBlock(int bus, const PcmBuffer& block);
-    void onMicBlock(const PcmBuffer& block);
-    void onProgramBlock(const PcmBuffer& block);
+    void onMeterBlock(const audio::Tap::Block& block);
+    void onBusBlock(int bus, const audio::Tap::Block& block);
+    void onMicBlock(const audio::Tap::Block& block);
+    void onProgramBlock(const audio::Tap::Block& block);
     double crossfadeDefault() const;
     float onAirDeckGain() const;
 

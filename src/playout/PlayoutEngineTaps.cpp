@@ -21,12 +21,12 @@ int64_t PlayoutEngine::streamVoiceMaxLag(double sampleRate, int64_t blockFrames)
 
 // ---- PCM fan-out
 
-void PlayoutEngine::addPcmSubscriber(const QUuid& token, PcmCallback callback)
+audio::Tap::Token PlayoutEngine::addPcmSubscriber(audio::Tap::Callback callback)
 {
-    m_pcmSubscribers->add(token, std::move(callback));
+    return m_pcmSubscribers->add(std::move(callback));
 }
 
-void PlayoutEngine::removePcmSubscriber(const QUuid& token)
+void PlayoutEngine::removePcmSubscriber(audio::Tap::Token token)
 {
     m_pcmSubscribers->remove(token);
 }
@@ -36,12 +36,12 @@ bool PlayoutEngine::hasPcmSubscribers() const
     return !m_pcmSubscribers->empty();
 }
 
-void PlayoutEngine::addProgramSubscriber(const QUuid& token, PcmCallback callback)
+audio::Tap::Token PlayoutEngine::addProgramSubscriber(audio::Tap::Callback callback)
 {
-    m_programSubscribers->add(token, std::move(callback));
+    return m_programSubscribers->add(std::move(callback));
 }
 
-void PlayoutEngine::removeProgramSubscriber(const QUuid& token)
+void PlayoutEngine::removeProgramSubscriber(audio::Tap::Token token)
 {
     m_programSubscribers->remove(token);
 }
@@ -101,21 +101,21 @@ void PlayoutEngine::installTaps()
         t->subscribe(handler);
         m_taps.push_back(t);
     };
-    tap(g.mainMixer(), kMeterTapFrames, [this](const PcmBuffer& b) { onMeterBlock(b); });
+    tap(g.mainMixer(), kMeterTapFrames, [this](const audio::Tap::Block& b) { onMeterBlock(b); });
     // In the meters' order of buses.
     const std::array<audio::Node*, StationMeters::kBusCount> buses = {m_deckBuses[0], m_deckBuses[1],
                                                                       m_cartBus, m_micBus};
     for (int i = 0; i < StationMeters::kBusCount; ++i)
-        tap(buses[size_t(i)], kBusTapFrames, [this, i](const PcmBuffer& b) { onBusBlock(i, b); });
-    tap(m_micPost, kProgramTapFrames, [this](const PcmBuffer& b) { onMicBlock(b); });
-    tap(m_stationFX.output(), kProgramTapFrames, [this](const PcmBuffer& b) { onProgramBlock(b); });
+        tap(buses[size_t(i)], kBusTapFrames, [this, i](const audio::Tap::Block& b) { onBusBlock(i, b); });
+    tap(m_micPost, kProgramTapFrames, [this](const audio::Tap::Block& b) { onMicBlock(b); });
+    tap(m_stationFX.output(), kProgramTapFrames, [this](const audio::Tap::Block& b) { onProgramBlock(b); });
 }
 
-void PlayoutEngine::onMeterBlock(const PcmBuffer& block)
+void PlayoutEngine::onMeterBlock(const audio::Tap::Block& block)
 {
     if (block.frames < 1 || block.channelCount < 1)
         return;
-    const PcmBuffer out = m_streamVoice->mixInto(block);
+    const audio::Tap::Block out = m_streamVoice->mixInto(block);
     const StationMeters::Levels levels = StationMeters::levelsOf(out);
     QMetaObject::invokeMethod(
         this,
@@ -128,7 +128,7 @@ void PlayoutEngine::onMeterBlock(const PcmBuffer& block)
     m_pcmSubscribers->deliver(out);
 }
 
-void PlayoutEngine::onBusBlock(int bus, const PcmBuffer& block)
+void PlayoutEngine::onBusBlock(int bus, const audio::Tap::Block& block)
 {
     if (block.frames < 1)
         return;
@@ -138,12 +138,12 @@ void PlayoutEngine::onBusBlock(int bus, const PcmBuffer& block)
         raiseSidechainKey(peak);
 }
 
-void PlayoutEngine::onMicBlock(const PcmBuffer& block)
+void PlayoutEngine::onMicBlock(const audio::Tap::Block& block)
 {
     m_streamVoice->write(block);
 }
 
-void PlayoutEngine::onProgramBlock(const PcmBuffer& block)
+void PlayoutEngine::onProgramBlock(const audio::Tap::Block& block)
 {
     m_programSubscribers->deliver(block);
 }

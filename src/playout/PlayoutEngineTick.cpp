@@ -79,8 +79,7 @@ void PlayoutEngine::tick()
             stopDeck(i);
     }
 
-    if (m_hooks.onTick)
-        m_hooks.onTick(t);
+    Q_EMIT ticked(t);
     // After the Auto DJ's own tick, which may have changed what comes next.
     m_nextTrack->expect(m_hooks.peekNextTrack ? m_hooks.peekNextTrack() : std::nullopt);
 
@@ -164,8 +163,7 @@ void PlayoutEngine::resumeUnderDeck(int u)
     m_activeIndex = u;
     if (const auto& track = m_decks[size_t(u)]->track()) {
         setNowPlaying(*track);
-        if (m_hooks.onSongResumed)
-            m_hooks.onSongResumed(*track);
+        Q_EMIT songResumed(*track);
     }
 }
 

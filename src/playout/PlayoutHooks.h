@@ -8,19 +8,15 @@
 
 namespace quorvane {
 
-/// The hooks through which the Auto DJ drives the playout engine. The engine calls them
-/// synchronously on the main thread: the next item and the coming transition while it decides
-/// to advance, the started track from inside every successful start, the tick every 1/30 s,
-/// and the resumed song when a song that waited under an item takes the air again. The track
-/// that would come next is asked for on every tick, so that the engine can read it ahead; it
-/// consumes nothing.
+/// The questions the playout engine asks the Auto DJ, synchronously on the main thread: the
+/// next item and the transition the coming one will take while it decides to advance, and, on
+/// every tick, the track that would come next, so that the engine can read it ahead (asking
+/// consumes nothing). They are answers, not announcements, so they are calls rather than
+/// signals; what the engine tells (a start, a tick, a resumed song) it announces by its signals.
 struct PlayoutHooks {
     std::function<std::optional<std::pair<Track, Transition>>()> nextItemProvider;
     std::function<std::optional<Transition>()> peekTransition;
     std::function<std::optional<Track>()> peekNextTrack;
-    std::function<void(const Track&)> onTrackStarted;
-    std::function<void(Date)> onTick;
-    std::function<void(const Track&)> onSongResumed;
 };
 
 } // namespace quorvane

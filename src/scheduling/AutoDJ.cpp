@@ -29,7 +29,8 @@ AutoDJ::AutoDJ(LibraryStore& library, ClockStore& clocks, TimedEventStore& event
     : QObject(parent), m_library(library), m_clocks(clocks), m_events(events), m_engine(engine),
       m_nowPlaying(nowPlaying), m_planner(std::make_unique<ClockPlanner>(library, clocks, kColdStartGrace))
 {
-    // The engine must never keep the Auto DJ alive, nor call into it once it is gone.
+    // The engine must never keep the Auto DJ alive, nor call into it once it is gone: the
+    // questions hold it weakly, and its connections end with it.
     const QPointer<AutoDJ> self(this);
     PlayoutHooks hooks;
     hooks.nextItemProvider = [self]() -> std::optional<std::pair<Track, Transition>> {
@@ -41,19 +42,10 @@ AutoDJ::AutoDJ(LibraryStore& library, ClockStore& clocks, TimedEventStore& event
         return self->m_queue.front().transition;
     };
     hooks.peekNextTrack = [self]() -> std::optional<Track> { return self ? self->head() : std::nullopt; };
-    hooks.onTrackStarted = [self](const Track& track) {
-        if (self)
-            self->trackStarted(track);
-    };
-    hooks.onTick = [self](Date now) {
-        if (self)
-            self->tick(now);
-    };
-    hooks.onSongResumed = [self](const Track& track) {
-        if (self)
-            self->songResumed(track);
-    };
     m_engine.installHooks(std::move(hooks));
+    connect(&m_engine, &PlayoutLink::trackStarted, this, &AutoDJ::trackStarted);
+    connect(&m_engine, &PlayoutLink::ticked, this, &AutoDJ::tick);
+    connect(&m_engine, &PlayoutLink::songResumed, this, &AutoDJ::songResumed);
 }
 
 AutoDJ::~AutoDJ() = default;

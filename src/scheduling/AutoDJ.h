@@ -87,9 +87,9 @@ public:
 
     /// The engine's next-item hook: pops the head (or bridges a fixed time with a filler).
     std::optional<std::pair<Track, Transition>> takeNext();
-    /// The engine's track-started hook.
+    /// Follows the engine's trackStarted().
     void trackStarted(const Track& track);
-    /// The engine's tick hook.
+    /// Follows the engine's ticked().
     void tick(Date now);
     /// The tracks that are queued or on air, which pickers avoid.
     QSet<int64_t> blockedIDs() const;

@@ -4,6 +4,13 @@
 
 namespace quorvane {
 
+PlayoutEngineLink::PlayoutEngineLink(PlayoutEngine& engine) : m_engine(engine)
+{
+    connect(&engine, &PlayoutEngine::trackStarted, this, &PlayoutLink::trackStarted);
+    connect(&engine, &PlayoutEngine::ticked, this, &PlayoutLink::ticked);
+    connect(&engine, &PlayoutEngine::songResumed, this, &PlayoutLink::songResumed);
+}
+
 void PlayoutEngineLink::installHooks(PlayoutHooks hooks)
 {
     m_engine.setHooks(std::move(hooks));

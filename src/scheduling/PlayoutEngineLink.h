@@ -7,11 +7,11 @@ namespace quorvane {
 class PlayoutEngine;
 
 /// The station's playout engine behind the Auto DJ's link: the hooks go into the engine's
-/// hook fields, everything else reads or calls the engine directly. Main thread only; the
-/// engine must outlive the link.
+/// hook fields, the engine's signals are passed on, everything else reads or calls the
+/// engine directly. Main thread only; the engine must outlive the link.
 class PlayoutEngineLink final : public PlayoutLink {
 public:
-    explicit PlayoutEngineLink(PlayoutEngine& engine) : m_engine(engine) {}
+    explicit PlayoutEngineLink(PlayoutEngine& engine);
 
     void installHooks(PlayoutHooks hooks) override;
     std::optional<std::pair<Track, Transition>> nextItem() override;

@@ -71,7 +71,6 @@ AppState::AppState(Options options)
     m_engineLink = std::make_unique<PlayoutEngineLink>(*m_engine);
     m_dj = std::make_unique<AutoDJ>(*m_library, *m_clocks, *m_events, *m_engineLink, *m_nowPlaying);
     m_carts = std::make_unique<CartBank>(*m_engine, *m_db);
-    m_carts->setNowPlaying(m_nowPlaying.get());
     // The pads' loads and dead-air cleans, kept here rather than on the cart wall so that a
     // clean finishing after a tab or skin change still reaches its pad.
     m_cartLoader = std::make_unique<CartLoader>(*m_carts);
@@ -97,7 +96,7 @@ AppState::AppState(Options options)
     // headphone graph shortly after launch.
     m_headphones = std::make_unique<HeadphoneOut>(
         *m_engine, audio::privatePulseOutputs(*m_soundServer, audio::StreamIdentity::headphones()));
-    m_liveMic->setHeadphones(m_headphones.get());
+    connectHeadphones(*m_liveMic, *m_headphones);
     // Keys and MIDI drive the station from here on: the key filter goes on the application and
     // every MIDI port there is is listened to.
     m_controls = std::make_unique<ControlSurface>(*m_dj, *m_engine, *m_liveMic, *m_carts, *m_nowPlaying);
@@ -116,6 +115,9 @@ AppState::AppState(Options options)
     m_stationIDProduction = std::make_unique<StationIDProductionStore>();
 
     // The links that join the stores.
+    QObject::connect(m_carts.get(), &CartBank::cartStarted, m_nowPlaying.get(),
+                     &NowPlayingCenter::cartStarted);
+    QObject::connect(m_carts.get(), &CartBank::cartEnded, m_nowPlaying.get(), &NowPlayingCenter::cartEnded);
     QObject::connect(m_library.get(), &LibraryStore::tracksDeleted, m_dj.get(), &AutoDJ::pruneQueue);
     // Deleting categories clears slot categories in the database; the clocks read them again.
     QObject::connect(m_library.get(), &LibraryStore::categoriesDeleted, m_clocks.get(), &ClockStore::reload);

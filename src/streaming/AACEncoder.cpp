@@ -31,7 +31,7 @@ AACEncoder::AACEncoder(int64_t bitrate, double sampleRate) : m_bitrate(bitrate)
 
 AACEncoder::~AACEncoder() = default;
 
-void AACEncoder::encode(const PcmView& pcm)
+void AACEncoder::encode(const audio::Tap::Block& pcm)
 {
     std::lock_guard g(m_lock);
     if (!m_encoder || pcm.frames <= 0 || pcm.channelCount <= 0 || pcm.sampleRate < 1000 ||

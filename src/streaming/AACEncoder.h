@@ -1,6 +1,6 @@
 #pragma once
 
-#include "streaming/StationFeed.h"
+#include "audio/graph/Tap.h"
 
 #include <QByteArray>
 #include <QString>
@@ -43,7 +43,9 @@ public:
     /// when it is ready. A refused encoder encodes nothing.
     const std::optional<QString>& error() const { return m_error; }
 
-    /// Set once before buffers arrive. Called during encode(), with the encoder's lock held.
+    /// Set once before buffers arrive. Called during encode(), with the encoder's lock held, on
+    /// the encoder's feed thread for every packet: a plain call where a queued signal would
+    /// copy each packet through the event loop.
     void setOnPacket(PacketHandler handler) { m_onPacket = std::move(handler); }
 
     int64_t bitrate() const { return m_bitrate; }
@@ -52,7 +54,7 @@ public:
 
     /// Encodes one block of any rate and channel count; packets leave through the handler.
     /// Tap thread; takes the encoder's lock.
-    void encode(const PcmView& pcm);
+    void encode(const audio::Tap::Block& pcm);
 
     /// One packet of this encoder in its ADTS frame.
     QByteArray adts(const QByteArray& packet) const;

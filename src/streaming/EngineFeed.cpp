@@ -4,17 +4,12 @@
 
 namespace quorvane {
 
-QUuid EngineFeed::addPcmSubscriber(Subscriber subscriber)
+EngineFeed::Token EngineFeed::addPcmSubscriber(Subscriber subscriber)
 {
-    const QUuid token = QUuid::createUuid();
-    // Tap thread: only repackages the block's pointers.
-    m_engine.addPcmSubscriber(token, [subscriber = std::move(subscriber)](const PlayoutEngine::PcmBuffer& b) {
-        subscriber(PcmView{b.channels, b.channelCount, b.frames, b.sampleRate});
-    });
-    return token;
+    return m_engine.addPcmSubscriber(std::move(subscriber));
 }
 
-void EngineFeed::removePcmSubscriber(const QUuid& token)
+void EngineFeed::removePcmSubscriber(Token token)
 {
     m_engine.removePcmSubscriber(token);
 }

@@ -7,13 +7,14 @@ namespace quorvane {
 class PlayoutEngine;
 
 /// The station output as the playout engine offers it: its PCM subscribers, its published
-/// output rate and its start. Lives on the main thread with the engine.
+/// output rate and its start, each handed straight on. Lives on the main thread with the
+/// engine.
 class EngineFeed final : public StationFeed {
 public:
     explicit EngineFeed(PlayoutEngine& engine) : m_engine(engine) {}
 
-    QUuid addPcmSubscriber(Subscriber subscriber) override;
-    void removePcmSubscriber(const QUuid& token) override;
+    Token addPcmSubscriber(Subscriber subscriber) override;
+    void removePcmSubscriber(Token token) override;
     double outputSampleRate() const override;
     void ensureRunning() override;
 

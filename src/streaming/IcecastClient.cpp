@@ -80,8 +80,7 @@ void IcecastClient::report(const LinkState& state)
         this,
         [this, state, at] {
             m_stateTime = at;
-            if (onState)
-                onState(state);
+            Q_EMIT stateChanged(state);
         },
         Qt::QueuedConnection);
 }
@@ -263,7 +262,7 @@ void IcecastClient::beginEncoding(const std::shared_ptr<TCPClient>& tcp,
             t->send(frame);
     });
     std::weak_ptr<AACEncoder> weakEncoder = encoder;
-    const QUuid token = m_feed.addPcmSubscriber([weakEncoder](const PcmView& pcm) {
+    const audio::Tap::Token token = m_feed.addPcmSubscriber([weakEncoder](const audio::Tap::Block& pcm) {
         if (auto e = weakEncoder.lock())
             e->encode(pcm);
     });
@@ -279,7 +278,7 @@ void IcecastClient::beginEncoding(const std::shared_ptr<TCPClient>& tcp,
 
 void IcecastClient::endEncoding()
 {
-    std::optional<QUuid> token;
+    std::optional<audio::Tap::Token> token;
     std::shared_ptr<AACEncoder> encoder;
     {
         std::lock_guard g(m_lock);

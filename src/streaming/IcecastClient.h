@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/graph/Tap.h"
 #include "streaming/StreamingModels.h"
 
 #include <QObject>
@@ -8,7 +9,6 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -25,8 +25,8 @@ class TCPClient;
 /// Keeps one stream server fed with the station output while it is wanted on air: a task
 /// thread connects, performs the server's source handshake, subscribes an AAC encoder to
 /// the station's PCM fan-out and sends every packet in an ADTS frame, and reconnects after
-/// a growing pause when the link drops. Link states reach onState on the main thread, in
-/// order. The object itself lives on the main thread; its destructor stops the task and
+/// a growing pause when the link drops. Link states are announced by stateChanged() on the
+/// main thread, in order. The object itself lives on the main thread; its destructor stops the task and
 /// waits for it (which takes no longer than closing a socket).
 class IcecastClient : public QObject {
     Q_OBJECT
@@ -34,10 +34,8 @@ public:
     IcecastClient(AudioServer server, QString password, StationFeed& feed, QObject* parent = nullptr);
     ~IcecastClient() override;
 
-    /// Called on the main thread with every state the client reports.
-    std::function<void(const LinkState&)> onState;
-    /// When the task reached the state onState is being given (main thread, inside onState):
-    /// the client's own time, which a busy main thread does not shift.
+    /// When the task reached the state stateChanged() is announcing (main thread, inside a
+    /// receiver): the client's own time, which a busy main thread does not shift.
     std::chrono::steady_clock::time_point stateTime() const { return m_stateTime; }
 
     const AudioServer& server() const { return m_server; }
@@ -64,6 +62,8 @@ public:
     static void setTimeScaleForTesting(double scale);
 
 Q_SIGNALS:
+    /// Every state the client reports, on the main thread.
+    void stateChanged(const LinkState& state);
     /// The task has ended (main thread); the owner may delete the client now.
     void finished();
 
@@ -87,11 +87,11 @@ private:
     std::thread m_task;
     std::mutex m_lock;
     std::condition_variable m_wake;
-    std::shared_ptr<TCPClient> m_tcp;      // guarded by m_lock
-    std::shared_ptr<AACEncoder> m_encoder; // guarded by m_lock
-    std::optional<QUuid> m_pcmToken;       // guarded by m_lock
-    QString m_lastSong;                    // guarded by m_lock
-    QString m_lastSent;                    // guarded by m_lock
+    std::shared_ptr<TCPClient> m_tcp;            // guarded by m_lock
+    std::shared_ptr<AACEncoder> m_encoder;       // guarded by m_lock
+    std::optional<audio::Tap::Token> m_pcmToken; // guarded by m_lock
+    QString m_lastSong;                          // guarded by m_lock
+    QString m_lastSent;                          // guarded by m_lock
 
     QNetworkAccessManager* m_network = nullptr;        // main thread
     std::chrono::steady_clock::time_point m_stateTime; // main thread

@@ -86,18 +86,19 @@ void StreamingHub::connect(const QUuid& id)
     auto* client = new IcecastClient(copy, Keychain::get(passwordAccount(id)), m_feed, this);
     // Only the current client of a server may change its state: a stopped client's late
     // reports (often the refusal it gets while its successor holds the mount) are ignored.
-    client->onState = [this, id, copy, client](const LinkState& state) {
-        auto it = m_clients.find(id);
-        if (it == m_clients.end() || it->second != client)
-            return;
-        setState(id, state);
-        if (state.kind == LinkState::Kind::failed) {
-            m_clients.erase(it);
-            retire(client);
-        } else if (state.kind == LinkState::Kind::live) {
-            client->sendMetadata(metadataText(m_center.current(), copy));
-        }
-    };
+    QObject::connect(client, &IcecastClient::stateChanged, this,
+                     [this, id, copy, client](const LinkState& state) {
+                         auto it = m_clients.find(id);
+                         if (it == m_clients.end() || it->second != client)
+                             return;
+                         setState(id, state);
+                         if (state.kind == LinkState::Kind::failed) {
+                             m_clients.erase(it);
+                             retire(client);
+                         } else if (state.kind == LinkState::Kind::live) {
+                             client->sendMetadata(metadataText(m_center.current(), copy));
+                         }
+                     });
     m_clients[id] = client;
     setState(id, LinkState::connecting());
     client->start();

@@ -147,10 +147,9 @@ void HeadphoneOut::restart()
         Q_EMIT changed();
         return;
     }
-    const QUuid token = QUuid::createUuid();
     // The callback holds the ring, not this store: a block being delivered while the
     // subscriber is removed lands in a ring nobody reads any more.
-    m_playout.addProgramSubscriber(token, [ring](const PlayoutEngine::PcmBuffer& block) {
+    const audio::Tap::Token token = m_playout.addProgramSubscriber([ring](const audio::Tap::Block& block) {
         ring->write(block.channels[0], block.channelCount > 1 ? block.channels[1] : nullptr, block.frames,
                     block.sampleRate);
     });

@@ -2,10 +2,10 @@
 
 #include "audio/device/PrivateOutputs.h"
 #include "audio/device/SinkList.h"
+#include "audio/graph/Tap.h"
 
 #include <QObject>
 #include <QString>
-#include <QUuid>
 
 #include <cstdint>
 #include <functional>
@@ -128,7 +128,7 @@ private:
     MicRingNode* m_voiceNode = nullptr;
     QString m_voiceKey;
     std::weak_ptr<FastMicInput> m_voiceSource;
-    std::optional<QUuid> m_subscription;
+    std::optional<audio::Tap::Token> m_subscription;
     /// Counts every start and stop of the headphones, so a late failure of an old one does nothing.
     quint64 m_generation = 0;
     double m_startedAt = -1e300;

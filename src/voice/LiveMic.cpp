@@ -116,8 +116,8 @@ void LiveMic::prepareInput(quint64 generation)
     input.setOnPeak([engine](float peak) { engine->raiseSidechainKey(peak); });
     // The headphones hear the low-latency voice only; the capture path reaches them
     // through the programme, if at all.
-    if (m_lowLatency && m_headphones)
-        m_headphones->attachVoice(m_fast);
+    if (m_lowLatency)
+        Q_EMIT lowLatencyVoiceOpening(m_fast);
     QMetaObject::invokeMethod(
         this, [this, generation] { startInput(generation); }, Qt::QueuedConnection);
 }
@@ -298,24 +298,23 @@ void LiveMic::loadMonitorSetting()
     const bool stored = settings::liveMicMonitor.read(m_inputName);
     if (stored != m_monitor)
         setMonitor(stored);
-    else if (m_headphones)
-        m_headphones->setMonitor(m_monitor);
+    else
+        Q_EMIT monitorChanged(m_monitor);
 }
 
 void LiveMic::setMonitor(bool on)
 {
     m_monitor = on;
     settings::liveMicMonitor.write(m_inputName, on);
-    if (m_headphones)
-        m_headphones->setMonitor(on);
+    Q_EMIT monitorChanged(on);
     Q_EMIT changed();
 }
 
-void LiveMic::setHeadphones(HeadphoneOut* headphones)
+void connectHeadphones(LiveMic& mic, HeadphoneOut& headphones)
 {
-    m_headphones = headphones;
-    if (m_headphones)
-        m_headphones->setMonitor(m_monitor);
+    QObject::connect(&mic, &LiveMic::monitorChanged, &headphones, &HeadphoneOut::setMonitor);
+    QObject::connect(&mic, &LiveMic::lowLatencyVoiceOpening, &headphones, &HeadphoneOut::attachVoice);
+    headphones.setMonitor(mic.monitor());
 }
 
 void LiveMic::setUseFX(bool on)

@@ -73,10 +73,6 @@ public:
     /// The presenter hears the voice (see HeadphoneOut::setMonitor); kept per input device.
     bool monitor() const { return m_monitor; }
     void setMonitor(bool on);
-    /// The headphone output, given by the station root after both are made.
-    HeadphoneOut* headphones() const { return m_headphones; }
-    void setHeadphones(HeadphoneOut* headphones);
-
     /// Opens the microphone and puts it on air; returns at once (see status()). Nothing
     /// happens while on air or starting.
     void goOnAir();
@@ -99,6 +95,11 @@ public:
 Q_SIGNALS:
     /// A published value changed.
     void changed();
+    /// The monitor switch, each time it is set and again when the input device is read anew
+    /// (its own setting may be the same).
+    void monitorChanged(bool on);
+    /// The low-latency input is about to go on air: whoever plays it privately may attach it.
+    void lowLatencyVoiceOpening(const std::shared_ptr<FastMicInput>& input);
 
 private:
     void prepareInput(quint64 generation);
@@ -137,10 +138,13 @@ private:
     float m_gainDB = 0;
     bool m_useFX = true;
     bool m_monitor = true;
-    HeadphoneOut* m_headphones = nullptr;
     bool m_attached = false;
     QString m_connectedKey;
     double m_wentLiveAt = -1e300;
 };
+
+/// Joins the headphone output to the microphone for as long as both live: the headphones
+/// follow the monitor switch from now on and hear the low-latency voice whenever it goes on air.
+void connectHeadphones(LiveMic& mic, HeadphoneOut& headphones);
 
 } // namespace quorvane

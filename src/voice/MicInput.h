@@ -59,6 +59,8 @@ public:
     MicInput& operator=(const MicInput&) = delete;
 
     audio::VoiceDSP& dsp() { return m_dsp; }
+    /// Sound server's thread, inside pull(): a plain call, since a signal would queue an event
+    /// (and allocate) on every block of the real-time path.
     void setOnPeak(std::function<void(float)> onPeak) { m_onPeak = std::move(onPeak); }
     /// Main thread: called when the running input's device goes away (unplugged).
     void setOnGone(std::function<void()> onGone) { m_onGone = std::move(onGone); }

@@ -253,7 +253,8 @@ TEST_F(Playback, CartsAnnounceThemselvesWhileTheyPlay)
 {
     NowPlayingCenter center;
     center.setIncludeCarts(true);
-    bank->setNowPlaying(&center);
+    QObject::connect(bank.get(), &CartBank::cartStarted, &center, &NowPlayingCenter::cartStarted);
+    QObject::connect(bank.get(), &CartBank::cartEnded, &center, &NowPlayingCenter::cartEnded);
     bank->assign(4, cartFile("Weather Bed", 1.5));
     bank->setName(4, "  Weather  ");
     bank->trigger(4);

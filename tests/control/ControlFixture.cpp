@@ -14,7 +14,8 @@ ControlTest::ControlTest()
     link = std::make_unique<PlayoutEngineLink>(*engine);
     dj = std::make_unique<AutoDJ>(*library, *clocks, *events, *link, nowPlaying);
     carts = std::make_unique<CartBank>(*engine, *db);
-    carts->setNowPlaying(&nowPlaying);
+    QObject::connect(carts.get(), &CartBank::cartStarted, &nowPlaying, &NowPlayingCenter::cartStarted);
+    QObject::connect(carts.get(), &CartBank::cartEnded, &nowPlaying, &NowPlayingCenter::cartEnded);
     fast = std::make_shared<FastMicInput>(mic.factory());
     live = std::make_unique<LiveMic>(*engine, fx, fast);
     surface = std::make_unique<ControlSurface>(*dj, *engine, *live, *carts, nowPlaying);

@@ -126,7 +126,7 @@ TEST_F(EngineTest, AnOutputThatWontStartLeavesTheStationAsItWas)
 {
     engine = makeEngine([](audio::Graph& g, const QString&) { return std::make_unique<RefusingOutput>(g); });
     int started = 0;
-    editHooks([&](PlayoutHooks& h) { h.onTrackStarted = [&](const Track&) { ++started; }; });
+    QObject::connect(engine.get(), &PlayoutEngine::trackStarted, [&](const Track&) { ++started; });
     EXPECT_FALSE(engine->startTrack(levelTrack("A", 2, 0.5f, 0.5f), Transition::cut()));
     EXPECT_EQ(engine->status(), "Audio engine failed: no sound server");
     EXPECT_FALSE(engine->isPlaying());
@@ -223,7 +223,8 @@ TEST_F(EngineTest, AutoAdvanceStartsAtTheLeadTimeAndRetries)
         std::optional<double> startedWithRemaining;
         int ticks = 0;
         editHooks([&](PlayoutHooks& h) { h.peekTransition = [] { return Transition::crossfade(5); }; });
-        editHooks([&](PlayoutHooks& h) { h.onTick = [&](Date) { ++ticks; }; });
+        const QMetaObject::Connection counting =
+            QObject::connect(engine.get(), &PlayoutEngine::ticked, [&](Date) { ++ticks; });
         editHooks([&](PlayoutHooks& h) {
             h.nextItemProvider = [&]() -> std::optional<std::pair<Track, Transition>> {
                 // Each tick follows one tick of rendered frames.
@@ -233,7 +234,7 @@ TEST_F(EngineTest, AutoAdvanceStartsAtTheLeadTimeAndRetries)
         });
         ASSERT_TRUE(engine->startTrack(levelTrack("song", c.seconds, 0.5f, 0.5f), Transition::cut()));
         ASSERT_TRUE(runUntil([&] { return startedWithRemaining.has_value(); }, int(c.seconds * 30) + 10));
-        editHooks([&](PlayoutHooks& h) { h.onTick = nullptr; });
+        QObject::disconnect(counting);
         EXPECT_LE(*startedWithRemaining, c.lead + 0.02 + 1e-6);
         EXPECT_GT(*startedWithRemaining, c.lead + 0.02 - 0.1);
         engine->stop(0);
@@ -274,8 +275,8 @@ TEST_F(EngineTest, SongUnderADuckItemComesBackWhenTheItemEnds)
 {
     UserDefaults::standard().setValue("duckLevel", 0.25);
     std::vector<QString> resumed;
-    editHooks(
-        [&](PlayoutHooks& h) { h.onSongResumed = [&](const Track& t) { resumed.push_back(t.title); }; });
+    QObject::connect(engine.get(), &PlayoutEngine::songResumed,
+                     [&](const Track& t) { resumed.push_back(t.title); });
     const Track song = levelTrack("Song", 40, 0.5f, 0);
     ASSERT_TRUE(engine->startTrack(song, Transition::cut()));
     run(3);
@@ -431,7 +432,8 @@ TEST_F(EngineTest, ResumeSnapshotNeedsTheMinimumRemaining)
 TEST_F(EngineTest, DeviceSwitchResumesAtThePosition)
 {
     std::vector<Track> started;
-    editHooks([&](PlayoutHooks& h) { h.onTrackStarted = [&](const Track& t) { started.push_back(t); }; });
+    QObject::connect(engine.get(), &PlayoutEngine::trackStarted,
+                     [&](const Track& t) { started.push_back(t); });
     ASSERT_TRUE(engine->startTrack(levelTrack("A", 20, 0.5f, 0.5f), Transition::cut()));
     run(90); // 3 s in
     engine->routeAir(QString());
@@ -492,8 +494,7 @@ TEST_F(EngineTest, StreamsKeepTheGraphRunningAcrossADeviceChange)
 {
     std::atomic<int> blocks = 0;
     std::atomic<int> frames = 0;
-    const QUuid token = QUuid::createUuid();
-    engine->addPcmSubscriber(token, [&](const PlayoutEngine::PcmBuffer& b) {
+    const audio::Tap::Token token = engine->addPcmSubscriber([&](const audio::Tap::Block& b) {
         ++blocks;
         frames = b.frames;
     });
@@ -521,14 +522,12 @@ TEST_F(EngineTest, TheStreamCarriesTheVoiceTheStationDoesNotPlay)
     float streamLevel = -1;
     int64_t streamFrames = 0;
     int programFrames = 0;
-    const QUuid streamToken = QUuid::createUuid();
-    engine->addPcmSubscriber(streamToken, [&](const PlayoutEngine::PcmBuffer& b) {
+    const audio::Tap::Token streamToken = engine->addPcmSubscriber([&](const audio::Tap::Block& b) {
         std::lock_guard guard(lock);
         streamLevel = b.channels[0][b.frames - 1];
         streamFrames += b.frames;
     });
-    const QUuid programToken = QUuid::createUuid();
-    engine->addProgramSubscriber(programToken, [&](const PlayoutEngine::PcmBuffer& b) {
+    const audio::Tap::Token programToken = engine->addProgramSubscriber([&](const audio::Tap::Block& b) {
         std::lock_guard guard(lock);
         programFrames = b.frames;
     });
@@ -576,8 +575,7 @@ TEST_F(EngineTest, AHeldEncoderDelaysNeitherTheMetersNorTheDeadAirWatch)
     std::atomic<bool> release = false;
     std::atomic<bool> firstReturned = false;
     std::atomic<int> calls = 0;
-    const QUuid token = QUuid::createUuid();
-    engine->addPcmSubscriber(token, [&](const PlayoutEngine::PcmBuffer&) {
+    const audio::Tap::Token token = engine->addPcmSubscriber([&](const audio::Tap::Block&) {
         if (calls++ > 0)
             return;
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
@@ -601,7 +599,7 @@ TEST_F(EngineTest, AHeldEncoderDelaysNeitherTheMetersNorTheDeadAirWatch)
 TEST_F(EngineTest, RenderingACrossfadeAllocatesNothing)
 {
     ASSERT_TRUE(engine->startTrack(levelTrack("A", 20, 0.5f, 0.5f), Transition::cut()));
-    engine->addPcmSubscriber(QUuid::createUuid(), [](const PlayoutEngine::PcmBuffer&) {});
+    engine->addPcmSubscriber([](const audio::Tap::Block&) {});
     run(5);
     ASSERT_TRUE(engine->startTrack(levelTrack("B", 20, 0.5f, 0.5f), Transition::crossfade(2)));
     const uint64_t before = audio::RtAllocGuard::allocations();

@@ -274,8 +274,8 @@ TEST_F(AutoDJTest, HooksDoNothingOnceTheAutoDJIsGone)
     EXPECT_FALSE(engine.hooks.nextItemProvider().has_value());
     EXPECT_FALSE(engine.hooks.peekTransition().has_value());
     EXPECT_FALSE(engine.hooks.peekNextTrack().has_value());
-    engine.hooks.onTick(now());
-    engine.hooks.onTrackStarted(songs[1]);
-    engine.hooks.onSongResumed(songs[1]);
+    Q_EMIT engine.ticked(now());
+    Q_EMIT engine.trackStarted(songs[1]);
+    Q_EMIT engine.songResumed(songs[1]);
     EXPECT_EQ(library->track(songs[1].id)->lastPlayed, 0);
 }

@@ -22,8 +22,7 @@ bool FakeEngine::startTrack(const Track& track, const Transition& transition)
     playing = true;
     left = playingLength(track);
     status.clear();
-    if (hooks.onTrackStarted)
-        hooks.onTrackStarted(track);
+    Q_EMIT trackStarted(track);
     return true;
 }
 
@@ -48,8 +47,7 @@ void FakeEngine::tick(SimulatedClock& clock, double dt)
     clock.advance(dt);
     if (playing)
         left = std::max(0.0, left - dt);
-    if (hooks.onTick)
-        hooks.onTick(clock.now());
+    Q_EMIT ticked(clock.now());
     if (!playing)
         return;
     const size_t before = starts.size();

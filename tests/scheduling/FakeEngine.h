@@ -14,8 +14,8 @@
 namespace quorvane::test {
 
 /// A playout engine reduced to what the Auto DJ sees through its link: a deck on air with a
-/// time left, the status line, starts that call the track-started hook, and a tick that runs
-/// the Auto DJ's hook and the auto advance at the coming transition's overlap.
+/// time left, the status line, starts that announce themselves, and a tick that announces
+/// itself and runs the auto advance at the coming transition's overlap.
 class FakeEngine final : public PlayoutLink {
 public:
     PlayoutHooks hooks;

@@ -17,8 +17,11 @@
 #include "playout/StationFXStore.h"
 #include "library/LibraryStore.h"
 #include "streaming/StreamingHub.h"
+#include "support/DemoAudioSet.h"
 #include "support/TempStation.h"
 #include "core/UserDefaults.h"
+#include "voice/HeadphoneOut.h"
+#include "voice/LiveMic.h"
 #include "voice/StationIDProductionStore.h"
 #include "voice/VoiceFXStore.h"
 
@@ -40,6 +43,21 @@ struct AppStateTestAccess {
     static Database& db(const AppState& state) { return state.db(); }
 };
 } // namespace quorvane
+
+namespace {
+
+/// A station that renders offline when something plays, with no engine timer.
+AppState::Options offlineStation()
+{
+    AppState::Options options;
+    options.startEngineTimer = false;
+    options.makeOutput = [](audio::Graph& g, const QString&) {
+        return std::unique_ptr<audio::Output>(std::make_unique<audio::OfflineOutput>(g));
+    };
+    return options;
+}
+
+} // namespace
 
 TEST(AppState, MigratesRegistersTheDefaultsAndOpensTheDatabase)
 {
@@ -79,7 +97,7 @@ TEST(AppState, TheAutoDJFollowsTheLibraryAndTheClocks)
 {
     test::TempStation station;
     AppState state;
-    ASSERT_TRUE(state.engine().hooks().nextItemProvider && state.engine().hooks().onTick)
+    ASSERT_TRUE(state.engine().hooks().nextItemProvider && state.engine().hooks().peekTransition)
         << "the Auto DJ installed its hooks";
 
     std::vector<Track> tracks;
@@ -154,6 +172,28 @@ TEST(AppState, TheCartBankLoadsTheStoredPads)
     EXPECT_FALSE(state.engine().isRunning());
 }
 
+TEST(AppState, ThePadsAndTheMicrophoneReachTheStoresThatFollowThem)
+{
+    test::TempStation station;
+    AppState state(offlineStation());
+
+    // A pad that plays is the now-playing item while it lasts.
+    const QString jingle = station.path("jingle.wav");
+    test::writeTone(jingle, 2);
+    ASSERT_TRUE(state.carts().assign(3, jingle));
+    state.carts().trigger(3);
+    EXPECT_TRUE(state.nowPlaying().current().isCart);
+    state.carts().stopCart(3);
+    EXPECT_FALSE(state.nowPlaying().current().isCart);
+
+    // The presenter's monitor switch reaches the headphones, which hold it for the voice.
+    for (const bool on : {false, true}) {
+        SCOPED_TRACE(on);
+        state.liveMic().setMonitor(on);
+        EXPECT_EQ(state.headphones().voiceOn(), on);
+    }
+}
+
 TEST(AppState, APasswordKeptInMemoryIsSaidOnceOnTheStatusLine)
 {
     test::TempStation station;
@@ -218,12 +258,8 @@ TEST(AppState, TheFirstStartOfferIsNeverMadeOverAStationThatCouldNotBeRead)
         test::TempStation station;
         QDir().mkpath(station.appFolder());
         c.prepare(AppPaths::databasePath());
-        AppState::Options options;
+        AppState::Options options = offlineStation();
         options.firstRunOffer = true;
-        options.startEngineTimer = false;
-        options.makeOutput = [](audio::Graph& g, const QString&) {
-            return std::unique_ptr<audio::Output>(std::make_unique<audio::OfflineOutput>(g));
-        };
         AppState state(std::move(options));
         QCoreApplication::processEvents(); // the offer waits for the event loop
         EXPECT_EQ(settings::demoStationOffered.read(), c.readable);

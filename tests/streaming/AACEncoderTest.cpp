@@ -18,7 +18,7 @@ QByteArray encodeTone(AACEncoder& encoder, const std::vector<double>& blockRates
     QByteArray stream;
     encoder.setOnPacket([&](const QByteArray& packet, int64_t) { stream += encoder.adts(packet); });
     test::ToneFeed feed;
-    feed.addPcmSubscriber([&](const PcmView& pcm) { encoder.encode(pcm); });
+    feed.addPcmSubscriber([&](const audio::Tap::Block& pcm) { encoder.encode(pcm); });
     for (double rate : blockRates)
         feed.push(1, rate, channels);
     return stream;
@@ -99,7 +99,7 @@ TEST(AACEncoder, CountsFramePositionsAndMixesManyChannelsToStereo)
     std::vector<int64_t> positions;
     encoder.setOnPacket([&](const QByteArray&, int64_t position) { positions.push_back(position); });
     test::ToneFeed feed;
-    feed.addPcmSubscriber([&](const PcmView& pcm) { encoder.encode(pcm); });
+    feed.addPcmSubscriber([&](const audio::Tap::Block& pcm) { encoder.encode(pcm); });
     feed.push(8, 48000, 6);
     ASSERT_GE(positions.size(), 2u);
     EXPECT_EQ(positions[0], 0);
@@ -117,7 +117,7 @@ TEST(AACEncoder, RefusesBitRatesOutsideItsRange)
         int packets = 0;
         encoder.setOnPacket([&](const QByteArray&, int64_t) { ++packets; });
         test::ToneFeed feed;
-        feed.addPcmSubscriber([&](const PcmView& pcm) { encoder.encode(pcm); });
+        feed.addPcmSubscriber([&](const audio::Tap::Block& pcm) { encoder.encode(pcm); });
         feed.push(4, 48000);
         EXPECT_EQ(packets, 0);
     }

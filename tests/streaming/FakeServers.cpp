@@ -210,15 +210,15 @@ ToneFeed::~ToneFeed()
         m_thread.join();
 }
 
-QUuid ToneFeed::addPcmSubscriber(Subscriber subscriber)
+ToneFeed::Token ToneFeed::addPcmSubscriber(Subscriber subscriber)
 {
-    const QUuid token = QUuid::createUuid();
     std::lock_guard g(m_lock);
+    const Token token{m_nextToken++};
     m_subscribers[token] = std::move(subscriber);
     return token;
 }
 
-void ToneFeed::removePcmSubscriber(const QUuid& token)
+void ToneFeed::removePcmSubscriber(Token token)
 {
     std::lock_guard g(m_lock);
     m_subscribers.erase(token);
@@ -238,7 +238,7 @@ void ToneFeed::push(int blocks, double rate, int channels)
     std::vector<const float*> pointers;
     for (auto& c : data)
         pointers.push_back(c.data());
-    for (int b = 0; b < blocks; ++b) {
+    for (int b = 0; b < blocks; ++b, m_pushed += kFrames) {
         for (int i = 0; i < kFrames; ++i) {
             const float v = float(0.5 * std::sin(m_phase));
             m_phase += 2 * M_PI * 1000.0 / rate;
@@ -252,7 +252,7 @@ void ToneFeed::push(int blocks, double rate, int channels)
             for (auto& [token, s] : m_subscribers)
                 subscribers.push_back(s);
         }
-        const PcmView view{pointers.data(), channels, kFrames, rate};
+        const audio::Tap::Block view{pointers.data(), channels, kFrames, rate, m_pushed};
         for (auto& s : subscribers)
             s(view);
     }

@@ -77,8 +77,8 @@ class ToneFeed final : public StationFeed {
 public:
     explicit ToneFeed(double rate = 48000) : m_rate(rate) {}
     ~ToneFeed() override;
-    QUuid addPcmSubscriber(Subscriber subscriber) override;
-    void removePcmSubscriber(const QUuid& token) override;
+    Token addPcmSubscriber(Subscriber subscriber) override;
+    void removePcmSubscriber(Token token) override;
     double outputSampleRate() const override { return m_rate.load(); }
     void ensureRunning() override { m_ensureCalls++; }
 
@@ -93,8 +93,10 @@ private:
     std::atomic<double> m_rate;
     std::atomic<int> m_ensureCalls{0};
     mutable std::mutex m_lock;
-    std::map<QUuid, Subscriber> m_subscribers;
+    std::map<Token, Subscriber> m_subscribers;
+    uint64_t m_nextToken = 1;
     double m_phase = 0;
+    int64_t m_pushed = 0;
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
 };

@@ -29,12 +29,12 @@ struct Recorder {
 
     explicit Recorder(IcecastClient& c)
     {
-        c.onState = [this, &c](const LinkState& s) {
+        QObject::connect(&c, &IcecastClient::stateChanged, [this, &c](const LinkState& s) {
             states.push_back(s);
             at.push_back(
                 std::chrono::duration_cast<std::chrono::milliseconds>(c.stateTime().time_since_epoch())
                     .count());
-        };
+        });
     }
     int count(LinkState::Kind k) const
     {

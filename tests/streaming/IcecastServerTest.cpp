@@ -115,9 +115,13 @@ protected:
         s.bitrateKbps = 96;
         return s;
     }
-    bool waitLive(IcecastClient& c, std::vector<LinkState>& states, int count = 1)
+    static void record(IcecastClient& c, std::vector<LinkState>& states)
     {
-        c.onState = [&states](const LinkState& s) { states.push_back(s); };
+        QObject::connect(&c, &IcecastClient::stateChanged,
+                         [&states](const LinkState& s) { states.push_back(s); });
+    }
+    bool waitLive(const std::vector<LinkState>& states, int count = 1)
+    {
         return QTest::qWaitFor(
             [&] { return std::count(states.begin(), states.end(), LinkState::live()) >= count; }, 20000);
     }
@@ -149,8 +153,9 @@ TEST_F(IcecastServerTest, EverySourceProtocolGoesLiveAndAnnouncesTheStream)
         SCOPED_TRACE(mount.toStdString());
         IcecastClient client(s, service.password, feed);
         std::vector<LinkState> states;
+        record(client, states);
         client.start();
-        ASSERT_TRUE(waitLive(client, states)) << (states.empty() ? "" : states.back().label().toStdString());
+        ASSERT_TRUE(waitLive(states)) << (states.empty() ? "" : states.back().label().toStdString());
         QJsonObject source;
         ASSERT_TRUE(QTest::qWaitFor([&] { return !(source = service.source(mount)).isEmpty(); }, 10000));
         EXPECT_EQ(source["server_name"].toString(), "Quorvane Test");
@@ -166,7 +171,7 @@ TEST_F(IcecastServerTest, AWrongPasswordFails)
 {
     IcecastClient client(server("/wrong"), "not-the-password", feed);
     std::vector<LinkState> states;
-    client.onState = [&](const LinkState& s) { states.push_back(s); };
+    record(client, states);
     client.start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return states.size() >= 2; }, 20000));
     EXPECT_EQ(states[1], LinkState::failed("wrong source username or password"));
@@ -176,8 +181,9 @@ TEST_F(IcecastServerTest, TitlesReachTheStatusPageAndIcyListenersIntact)
 {
     IcecastClient client(server("/titled"), service.password, feed);
     std::vector<LinkState> states;
+    record(client, states);
     client.start();
-    ASSERT_TRUE(waitLive(client, states));
+    ASSERT_TRUE(waitLive(states));
     const QString title = QString::fromUtf8("Caf\u00e9 \u2014 \u00dcber & Co + 1");
     client.sendMetadata(title);
     ASSERT_TRUE(QTest::qWaitFor(
@@ -214,11 +220,12 @@ TEST_F(IcecastServerTest, ReconnectsAfterTheAdminKillsTheSource)
     IcecastClient::setTimeScaleForTesting(0.2);
     IcecastClient client(server("/killed"), service.password, feed);
     std::vector<LinkState> states;
+    record(client, states);
     client.start();
-    ASSERT_TRUE(waitLive(client, states));
+    ASSERT_TRUE(waitLive(states));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !service.source("/killed").isEmpty(); }, 10000));
     EXPECT_TRUE(service.get("/admin/killsource?mount=/killed", true).contains("<return>1</return>"));
-    ASSERT_TRUE(waitLive(client, states, 2));
+    ASSERT_TRUE(waitLive(states, 2));
     EXPECT_NE(std::find(states.begin(), states.end(), LinkState::retrying("connection lost")), states.end());
     IcecastClient::setTimeScaleForTesting(1);
 }
@@ -234,14 +241,15 @@ TEST_F(IcecastServerTest, ReconnectsAfterTheServerRestarts)
     s.port = own.port;
     IcecastClient client(s, own.password, feed);
     std::vector<LinkState> states;
+    record(client, states);
     client.start();
-    ASSERT_TRUE(waitLive(client, states));
+    ASSERT_TRUE(waitLive(states));
     ASSERT_TRUE(Service::control("stop", dir.path()));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return std::count(states.begin(), states.end(), LinkState::retrying("connection lost")) == 1; },
         10000));
     ASSERT_TRUE(Service::control("restart", dir.path()));
-    EXPECT_TRUE(waitLive(client, states, 2));
+    EXPECT_TRUE(waitLive(states, 2));
     client.stop();
     Service::control("stop", dir.path());
     IcecastClient::setTimeScaleForTesting(1);

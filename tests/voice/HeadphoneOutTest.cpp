@@ -161,7 +161,7 @@ TEST_F(HeadphoneOutTest, TheVoiceJoinsTheHeadphonesWhenTheyStartLate)
     test::TestMic mic;
     auto fast = std::make_shared<FastMicInput>(mic.factory());
     LiveMic live(*engine, fx, fast);
-    live.setHeadphones(headphones.get());
+    connectHeadphones(live, *headphones);
     live.goOnAir();
     settle();
     ASSERT_TRUE(live.onAir()) << live.status().toStdString();

@@ -198,7 +198,7 @@ TEST_F(LiveContinuityTest, TheHeadsetHearsTheProgrammeAndTheVoiceUnbrokenInTheSp
         HeadphoneOut phones(*engine, audio::privatePulseOutputs(sound, {"Headphones", "music"}));
         LiveMic live(*engine, fx, fastInput());
         live.setUseFX(false);
-        live.setHeadphones(&phones);
+        connectHeadphones(live, phones);
         engine->setOutputDevice("split", true);
         ASSERT_TRUE(QTest::qWaitFor([&] { return phones.mode().kind == HeadphoneOut::Mode::split; }, 5000));
         {

@@ -150,7 +150,7 @@ TEST_F(LiveDeviceTest, ASplitOutputSendsTheAirToTheStationAndTheStationAndVoiceT
     auto fast = fastInput();
     LiveMic live(*engine, fx, fast);
     live.setUseFX(false);
-    live.setHeadphones(&phones);
+    connectHeadphones(live, phones);
 
     engine->setOutputDevice("split", true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return phones.mode().kind == HeadphoneOut::Mode::split; }, 5000));

@@ -14,17 +14,17 @@ Tap::Tap(double sampleRate, int channels, int blockFrames, int renderBlockFrames
       m_wake(wake)
 {}
 
-uint64_t Tap::subscribe(Callback callback)
+Tap::Token Tap::subscribe(Callback callback)
 {
     std::lock_guard lock(m_subscribersLock);
     auto next = std::make_shared<Subscribers>(*m_subscribers);
-    const uint64_t token = m_nextToken++;
+    const Token token{m_nextToken++};
     next->emplace_back(token, std::move(callback));
     m_subscribers = std::move(next);
     return token;
 }
 
-void Tap::unsubscribe(uint64_t token)
+void Tap::unsubscribe(Token token)
 {
     std::lock_guard lock(m_subscribersLock);
     auto next = std::make_shared<Subscribers>(*m_subscribers);

@@ -5,6 +5,7 @@
 #include "audio/rt/Wakeup.h"
 
 #include <atomic>
+#include <compare>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -38,14 +39,21 @@ public:
         int64_t firstFrame;
     };
     using Callback = std::function<void(const Block&)>;
+    /// Names one subscription for its removal. Every hand-on of these blocks (the engine's
+    /// fan-out, the station feed) issues the same kind, so a subscriber keeps one type from
+    /// the tap to the encoder.
+    struct Token {
+        uint64_t id = 0;
+        auto operator<=>(const Token&) const = default;
+    };
 
     ~Tap() = default;
     Tap(const Tap&) = delete;
     Tap& operator=(const Tap&) = delete;
 
     /// Returns a token for unsubscribe().
-    uint64_t subscribe(Callback callback);
-    void unsubscribe(uint64_t token);
+    Token subscribe(Callback callback);
+    void unsubscribe(Token token);
 
     int blockFrames() const { return m_block.capacity(); }
     /// Frames lost because the subscribers fell behind by more than the ring holds.
@@ -63,7 +71,7 @@ private:
     /// Audio thread, wait-free. `wakeWorker` is false when the renderer drains the tap itself.
     void capture(const AudioBuffer& buffer, int frames, bool wakeWorker);
 
-    using Subscribers = std::vector<std::pair<uint64_t, Callback>>;
+    using Subscribers = std::vector<std::pair<Token, Callback>>;
 
     const double m_rate;
     SampleRing m_ring;

@@ -69,7 +69,7 @@ protected:
                                       };
                                   },
                                   [] { return std::optional<uint32_t>(1); }});
-        live->setHeadphones(phones.get());
+        connectHeadphones(*live, *phones);
         settle();
     }
     void TearDown() override { test::resetSkin(); }

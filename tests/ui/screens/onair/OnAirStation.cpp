@@ -36,7 +36,8 @@ OnAirStation::OnAirStation()
     link = std::make_unique<PlayoutEngineLink>(*engine);
     dj = std::make_unique<AutoDJ>(*library, *clocks, *events, *link, *nowPlaying);
     bank = std::make_unique<CartBank>(*engine, *db);
-    bank->setNowPlaying(nowPlaying.get());
+    QObject::connect(bank.get(), &CartBank::cartStarted, nowPlaying.get(), &NowPlayingCenter::cartStarted);
+    QObject::connect(bank.get(), &CartBank::cartEnded, nowPlaying.get(), &NowPlayingCenter::cartEnded);
     timers = std::make_unique<CartTimerStore>(*bank, *engine);
     sound = std::make_unique<audio::SoundServer>();
     cue = std::make_unique<CuePlayer>(*engine, *sound);
