@@ -3,6 +3,8 @@
 #include "scheduling/AutoDJRules.h"
 #include "core/Models.h"
 #include "scheduling/PlayoutLink.h"
+#include "scheduling/PlannerSettings.h"
+#include "core/UserDefaults.h"
 
 #include <QHash>
 #include <QObject>
@@ -36,8 +38,10 @@ struct TimedEvent;
 class AutoDJ : public QObject {
     Q_OBJECT
 public:
+    /// Plans and times by `defaults`, followed as they change.
     AutoDJ(LibraryStore& library, ClockStore& clocks, TimedEventStore& events, PlayoutLink& engine,
-           NowPlayingCenter& nowPlaying, QObject* parent = nullptr);
+           NowPlayingCenter& nowPlaying, const UserDefaults& defaults = UserDefaults::standard(),
+           QObject* parent = nullptr);
     ~AutoDJ() override;
 
     /// The play queue, head first.
@@ -93,6 +97,8 @@ public:
     void tick(Date now);
     /// The tracks that are queued or on air, which pickers avoid.
     QSet<int64_t> blockedIDs() const;
+    /// What the planner plans by now, for a dry run that should plan as the Auto DJ would.
+    const PlannerSettings& plannerSettings() const;
 
 Q_SIGNALS:
     void queueChanged();
@@ -115,6 +121,7 @@ private:
     TimedEventStore& m_events;
     PlayoutLink& m_engine;
     NowPlayingCenter& m_nowPlaying;
+    const UserDefaults& m_defaults;
     std::unique_ptr<ClockPlanner> m_planner;
 
     std::vector<QueueItem> m_queue;

@@ -106,7 +106,8 @@ bool AutoDJ::fire(const ClockSlot& slot, int index, Date hourStart, const QStrin
 
     dropAutoItems();
     m_lastPopped.reset();
-    const Transition transition = resolveTransition(slot.transition, slot.stay, slot.overlapSeconds, true);
+    const Transition transition = resolveTransition(slot.transition, slot.stay, slot.overlapSeconds, true,
+                                                    plannerSettings().transitions);
     const std::optional<Track> snapshot = snapshotFor(transition);
     if (!startFixed(*track, transition))
         return false;
@@ -178,7 +179,8 @@ bool AutoDJ::play(const TimedEvent& event)
         QueueItem item;
         item.track = *track;
         item.source = QStringLiteral("Manual");
-        item.transition = resolveTransition(event.transition, event.stay, event.overlapSeconds, false);
+        item.transition = resolveTransition(event.transition, event.stay, event.overlapSeconds, false,
+                                            plannerSettings().transitions);
         m_queue.insert(m_queue.begin(), item);
         Q_EMIT queueChanged();
         retimeQueue();
@@ -188,7 +190,8 @@ bool AutoDJ::play(const TimedEvent& event)
 
     dropAutoItems();
     m_lastPopped.reset();
-    const Transition transition = resolveTransition(event.transition, event.stay, event.overlapSeconds, true);
+    const Transition transition = resolveTransition(event.transition, event.stay, event.overlapSeconds, true,
+                                                    plannerSettings().transitions);
     const std::optional<Track> snapshot = snapshotFor(transition);
     if (!startFixed(*track, transition))
         return false;

@@ -5,7 +5,6 @@
 #include "scheduling/ClockStore.h"
 #include "library/LibraryStore.h"
 #include "library/TrackSelector.h"
-#include "core/StationDefaults.h"
 
 #include <algorithm>
 #include <array>
@@ -32,8 +31,9 @@ std::optional<int64_t> slotCategory(const ClockSlot& slot)
 
 } // namespace
 
-ClockPlanner::ClockPlanner(const LibraryStore& library, const ClockStore& clocks, double coldStartGrace)
-    : m_library(library), m_clocks(clocks), m_coldStartGrace(coldStartGrace)
+ClockPlanner::ClockPlanner(const LibraryStore& library, const ClockStore& clocks,
+                           const PlannerSettings& settings, double coldStartGrace)
+    : m_library(library), m_clocks(clocks), m_coldStartGrace(coldStartGrace), m_settings(settings)
 {}
 
 Date ClockPlanner::hourStart(Date t)
@@ -78,8 +78,8 @@ std::vector<const Track*> ClockPlanner::separated(const std::vector<const Track*
                     keys.emplace_back(qHash(it.key()), it.key());
         return keys;
     };
-    const Recent artists = recent(artistLastUsed, settings::artistSeparationMinutes.read());
-    const Recent albums = recent(albumLastUsed, settings::albumSeparationMinutes.read());
+    const Recent artists = recent(artistLastUsed, m_settings.artistSeparationMinutes);
+    const Recent albums = recent(albumLastUsed, m_settings.albumSeparationMinutes);
     if (artists.empty() && albums.empty() && previousArtist.isEmpty())
         return list;
     const auto held = [](const Recent& keys, size_t hash, const QString& text) {
@@ -218,7 +218,8 @@ std::optional<PlannedItem> ClockPlanner::next(const PlanRequest& plan) const
             else
                 after.slotStarted = true;
             return PlannedItem{*track, label(*clock, slot, index),
-                               resolveTransition(slot.transition, slot.stay, slot.overlapSeconds, false),
+                               resolveTransition(slot.transition, slot.stay, slot.overlapSeconds, false,
+                                                 m_settings.transitions),
                                std::nullopt, after};
         }
 
@@ -304,9 +305,9 @@ const Track* ClockPlanner::rotationPick(const std::vector<const Track*>& rotatio
                                         const Request& r) const
 {
     // The rules of pick() and separated(), asked of one candidate at a time.
-    const Date cutoff = now() - settings::repeatSeparationMinutes.read() * 60.0;
-    const qint64 artistMinutes = settings::artistSeparationMinutes.read();
-    const qint64 albumMinutes = settings::albumSeparationMinutes.read();
+    const Date cutoff = now() - m_settings.repeatSeparationMinutes * 60.0;
+    const qint64 artistMinutes = m_settings.artistSeparationMinutes;
+    const qint64 albumMinutes = m_settings.albumSeparationMinutes;
     const auto held = [&r](const QHash<QString, Date>& lastUsed, qint64 minutes, const QString& text) {
         if (minutes < 1)
             return false;
@@ -366,7 +367,7 @@ std::optional<Track> ClockPlanner::pick(const std::vector<const Track*>& list, c
     if (list.empty())
         return std::nullopt;
     // Repeat rule: measured from the present moment, not from `at`.
-    const Date cutoff = now() - settings::repeatSeparationMinutes.read() * 60.0;
+    const Date cutoff = now() - m_settings.repeatSeparationMinutes * 60.0;
     // The avoided ids are the queue's few: searched in a sorted list, not hashed per candidate.
     std::vector<int64_t> avoided(avoid.begin(), avoid.end());
     std::sort(avoided.begin(), avoided.end());

@@ -272,7 +272,7 @@ TEST_F(EngineTest, AutoAdvanceStartsAtTheLeadTimeAndRetries)
 
 TEST_F(EngineTest, SongUnderADuckItemComesBackWhenTheItemEnds)
 {
-    UserDefaults::standard().setValue("duckLevel", 0.25);
+    defaults.setValue("duckLevel", 0.25);
     std::vector<QString> resumed;
     editHooks(
         [&](PlayoutHooks& h) { h.onSongResumed = [&](const Track& t) { resumed.push_back(t.title); }; });
@@ -304,7 +304,7 @@ TEST_F(EngineTest, SongUnderADuckItemComesBackWhenTheItemEnds)
 
 TEST_F(EngineTest, SongUnderASidechainItemDipsAndRisesFromTheDuckedLevel)
 {
-    UserDefaults::standard().setValue("duckLevel", 0.25);
+    defaults.setValue("duckLevel", 0.25);
     const Track song = levelTrack("Song", 40, 0.5f, 0);
     ASSERT_TRUE(engine->startTrack(song, Transition::cut()));
     run(3);
@@ -322,7 +322,7 @@ TEST_F(EngineTest, SongUnderASidechainItemDipsAndRisesFromTheDuckedLevel)
 
 TEST_F(EngineTest, DeadAirTable)
 {
-    UserDefaults::standard().setValue("deadAirSeconds", 2.0);
+    defaults.setValue("deadAirSeconds", 2.0);
     struct Case {
         const char* name;
         PlayoutEngine::Mode mode;
@@ -367,7 +367,7 @@ TEST_F(EngineTest, DeadAirTable)
 
 TEST_F(EngineTest, SoundClearsTheDeadAirFlagWithinOneMeterBuffer)
 {
-    UserDefaults::standard().setValue("deadAirSeconds", 1.0);
+    defaults.setValue("deadAirSeconds", 1.0);
     ASSERT_TRUE(engine->startTrack(levelTrack("Silent", 20, 0, 0), Transition::cut()));
     run(40);
     ASSERT_TRUE(engine->deadAir());
@@ -570,7 +570,7 @@ TEST_F(EngineTest, TheStreamCarriesTheVoiceTheStationDoesNotPlay)
 
 TEST_F(EngineTest, AHeldEncoderDelaysNeitherTheMetersNorTheDeadAirWatch)
 {
-    UserDefaults::standard().setValue("deadAirSeconds", 2.0);
+    defaults.setValue("deadAirSeconds", 2.0);
     // A stream encoder that hangs on its first block until the test lets it go (or, should
     // it hold up the render, for long enough to show that).
     std::atomic<bool> release = false;

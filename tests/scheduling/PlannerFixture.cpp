@@ -6,11 +6,7 @@ namespace quorvane::test {
 
 PlannerFixture::PlannerFixture()
 {
-    UserDefaults::standard().registerDefaults({{"crossfadeSeconds", 5.0},
-                                               {"repeatSeparationMinutes", 60},
-                                               {"artistSeparationMinutes", 30},
-                                               {"albumSeparationMinutes", 45},
-                                               {"selectionOrder", "rotate"}});
+    UserDefaults::standard().registerDefaults({{"selectionOrder", "rotate"}});
 }
 
 std::vector<int64_t> PlannerFixture::addTracks(const std::vector<TrackSpec>& specs)

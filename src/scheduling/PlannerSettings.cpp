@@ -1,0 +1,20 @@
+#include "scheduling/PlannerSettings.h"
+
+#include "core/StationDefaults.h"
+
+namespace quorvane {
+
+PlannerSettings PlannerSettings::read(const UserDefaults& defaults)
+{
+    return {settings::repeatSeparationMinutes.read(defaults),
+            settings::artistSeparationMinutes.read(defaults), settings::albumSeparationMinutes.read(defaults),
+            TransitionSettings::read(defaults)};
+}
+
+bool PlannerSettings::readsKey(const QString& key)
+{
+    return key == settings::repeatSeparationMinutes.key() || key == settings::artistSeparationMinutes.key() ||
+           key == settings::albumSeparationMinutes.key() || TransitionSettings::readsKey(key);
+}
+
+} // namespace quorvane
