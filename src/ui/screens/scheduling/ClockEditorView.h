@@ -55,6 +55,10 @@ public:
     void loadDraft();
     /// Writes the working copy now when it differs from the store's clock.
     void flush();
+    /// Writes the edit waiting for the save delay now, as the delay's end does: the edit as
+    /// it stood when the delay last started, to the clock it was made on. Nothing when none
+    /// waits.
+    void savePending();
     /// Moves the slot at `from` to before the slot at `toOffset` (counted before the move),
     /// as a drop of a dragged row does.
     void moveSlot(int from, int toOffset);
@@ -97,7 +101,6 @@ private:
     void setDraft(std::optional<HourClock> draft);
     void restartSave();
     void cancelPendingSave();
-    void savePending();
 
     ClockSlot slotFor(const QUuid& id) const;
     void writeSlot(const QUuid& id, const ClockSlot& slot);

@@ -77,6 +77,8 @@ TEST_F(CartRecorderDeviceTest, ATakeFromTheMicrophoneIsTightenedAuditionedAndSav
     EXPECT_TRUE(s->elapsedLabel()->isVisible());
     EXPECT_FALSE(s->trimSection()->isVisible());
 
+    // Room tone before and after the speech, recorded through the device in real time, for the
+    // trim to find.
     QTest::qWait(300);
     feed.play(speech);
     ASSERT_TRUE(feed.waitUntilPlayed());

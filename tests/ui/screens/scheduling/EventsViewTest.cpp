@@ -106,7 +106,6 @@ TEST_F(EventsViewTest, NewEventAddsFridayRowsAndDeletingTheLastBringsTheEmptySta
         EXPECT_FALSE(e.trackID);
     }
     EXPECT_EQ(view->rows()[0]->weekdayPicker()->currentText(), "Friday");
-    QTest::qWait(20);
     test::saveScreenshot(*view, "events");
 
     view->rows()[0]->deleteButton()->click();
@@ -168,9 +167,7 @@ TEST_F(EventsViewTest, RowsFarDownAreBuiltWhenTheyScrollIntoViewAtTheHeightTheyW
 
     auto* bar = view->findChild<QScrollArea*>()->verticalScrollBar();
     bar->setValue(bar->maximum());
-    QTest::qWait(20);
-    ASSERT_TRUE(last->isBuilt());
-    EXPECT_TRUE(last->nameField()->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return last->isBuilt() && last->nameField()->isVisible(); }));
     EXPECT_EQ(last->nameField()->text(), "Event 39");
     EXPECT_TRUE(last->nextText()->isVisible());
     EXPECT_FALSE(last->nextText()->text().isEmpty());

@@ -40,7 +40,6 @@ TEST(ProgramTabTest, TheThreePanesAreTheSchedulingScreens)
     // The list is as wide as the tab gives: 16 % of 1440 points.
     EXPECT_EQ(editor->clockList()->window(), &view);
     EXPECT_EQ(editor->selection(), templates.musicHourID);
-    QTest::qWait(20);
     test::saveScreenshot(view, QStringLiteral("program-tab"));
 }
 
