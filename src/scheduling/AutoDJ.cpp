@@ -22,10 +22,27 @@ constexpr int kStartAttempts = 5;
 constexpr double kRefillInterval = 2.0;
 constexpr double kIdleRetryInterval = 1.0;
 
+const Setting<int>& ruleSetting(AutoDJ::Rule rule)
+{
+    static const Setting<int>* const kRules[] = {&settings::queueDepth, &settings::repeatSeparationMinutes,
+                                                 &settings::artistSeparationMinutes,
+                                                 &settings::albumSeparationMinutes};
+    return *kRules[int(rule)];
+}
+
+bool isRuleKey(const QString& key)
+{
+    for (AutoDJ::Rule rule : {AutoDJ::Rule::queueDepth, AutoDJ::Rule::repeatSeparationMinutes,
+                              AutoDJ::Rule::artistSeparationMinutes, AutoDJ::Rule::albumSeparationMinutes})
+        if (key == ruleSetting(rule).key())
+            return true;
+    return false;
+}
+
 } // namespace
 
 AutoDJ::AutoDJ(LibraryStore& library, ClockStore& clocks, TimedEventStore& events, PlayoutLink& engine,
-               NowPlayingCenter& nowPlaying, const UserDefaults& defaults, QObject* parent)
+               NowPlayingCenter& nowPlaying, UserDefaults& defaults, QObject* parent)
     : QObject(parent), m_library(library), m_clocks(clocks), m_events(events), m_engine(engine),
       m_nowPlaying(nowPlaying), m_defaults(defaults),
       m_planner(
@@ -35,6 +52,8 @@ AutoDJ::AutoDJ(LibraryStore& library, ClockStore& clocks, TimedEventStore& event
     connect(&defaults, &UserDefaults::changed, this, [this](const QString& key) {
         if (PlannerSettings::readsKey(key))
             m_planner->setSettings(PlannerSettings::read(m_defaults));
+        if (key == settings::selectionOrder.key() || isRuleKey(key))
+            Q_EMIT rulesChanged();
     });
     // The engine must never keep the Auto DJ alive, nor call into it once it is gone.
     const QPointer<AutoDJ> self(this);
@@ -269,6 +288,26 @@ void AutoDJ::pruneQueue()
 const PlannerSettings& AutoDJ::plannerSettings() const
 {
     return m_planner->settings();
+}
+
+int AutoDJ::rule(Rule rule) const
+{
+    return ruleSetting(rule).read(m_defaults);
+}
+
+void AutoDJ::setRule(Rule rule, int value)
+{
+    ruleSetting(rule).write(value, m_defaults);
+}
+
+QString AutoDJ::ruleKey(Rule rule)
+{
+    return ruleSetting(rule).key();
+}
+
+void AutoDJ::setSelectionOrder(SelectionOrder order)
+{
+    settings::selectionOrder.write(rawValue(order), m_defaults);
 }
 
 QSet<int64_t> AutoDJ::blockedIDs() const

@@ -38,9 +38,12 @@ struct TimedEvent;
 class AutoDJ : public QObject {
     Q_OBJECT
 public:
-    /// Plans and times by `defaults`, followed as they change.
+    /// The rules the settings screen steps, each kept in the user default of its name.
+    enum class Rule { queueDepth, repeatSeparationMinutes, artistSeparationMinutes, albumSeparationMinutes };
+
+    /// Plans and times by `defaults`, followed as they change, and keeps its rules there.
     AutoDJ(LibraryStore& library, ClockStore& clocks, TimedEventStore& events, PlayoutLink& engine,
-           NowPlayingCenter& nowPlaying, const UserDefaults& defaults = UserDefaults::standard(),
+           NowPlayingCenter& nowPlaying, UserDefaults& defaults = UserDefaults::standard(),
            QObject* parent = nullptr);
     ~AutoDJ() override;
 
@@ -100,8 +103,17 @@ public:
     /// What the planner plans by now, for a dry run that should plan as the Auto DJ would.
     const PlannerSettings& plannerSettings() const;
 
+    int rule(Rule rule) const;
+    /// Stores a rule as it is given; the next plan follows it.
+    void setRule(Rule rule, int value);
+    static QString ruleKey(Rule rule);
+    SelectionOrder selectionOrder() const { return plannerSettings().order; }
+    void setSelectionOrder(SelectionOrder order);
+
 Q_SIGNALS:
     void queueChanged();
+    /// A rule or the selection order changed, wherever it was set.
+    void rulesChanged();
 
 private:
     /// Up to five starts through the engine's next-item hook; true when one played.
@@ -121,7 +133,7 @@ private:
     TimedEventStore& m_events;
     PlayoutLink& m_engine;
     NowPlayingCenter& m_nowPlaying;
-    const UserDefaults& m_defaults;
+    UserDefaults& m_defaults;
     std::unique_ptr<ClockPlanner> m_planner;
 
     std::vector<QueueItem> m_queue;

@@ -34,7 +34,7 @@ std::optional<Track> AutoDJ::pick(std::optional<TrackType> type, std::optional<i
     for (const Track& track : pool)
         if (!blocked.contains(track.id))
             candidates.push_back(track);
-    return TrackSelector::next(candidates.empty() ? pool : candidates);
+    return TrackSelector::next(candidates.empty() ? pool : candidates, plannerSettings().order);
 }
 
 std::optional<Track> AutoDJ::snapshotFor(const Transition& transition)
@@ -97,7 +97,7 @@ bool AutoDJ::fire(const ClockSlot& slot, int index, Date hourStart, const QStrin
     } else {
         track = m_library.track(*slot.trackID);
         if (!track)
-            track = TrackSelector::next(m_library.pool(slot.type, category));
+            track = TrackSelector::next(m_library.pool(slot.type, category), plannerSettings().order);
     }
     if (!track) {
         m_engine.setStatus(autodj::triggerNoTrackStatus(index, clockName));

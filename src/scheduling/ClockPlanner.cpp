@@ -274,7 +274,7 @@ std::optional<Track> ClockPlanner::pickFromPool(std::optional<TrackType> type,
                                                 std::optional<int64_t> category, const Fits& fits,
                                                 const Request& r) const
 {
-    if (TrackSelector::order() == SelectionOrder::rotate) {
+    if (m_settings.order == SelectionOrder::rotate) {
         const std::vector<const Track*>& rotation = m_library.rotationView(type, category);
         const Track* picked = nullptr;
         if (r.plays && !r.plays->isEmpty()) {
@@ -393,7 +393,8 @@ std::optional<Track> ClockPlanner::pick(const std::vector<const Track*>& list, c
         candidates = list;
 
     return TrackSelector::nextOf(
-        separated(candidates, r.at, r.previousArtist, r.artistLastUsed, r.albumLastUsed), r.plays);
+        separated(candidates, r.at, r.previousArtist, r.artistLastUsed, r.albumLastUsed), m_settings.order,
+        r.plays);
 }
 
 std::optional<Track> ClockPlanner::filler(double gap, const QSet<int64_t>& avoid) const
@@ -423,7 +424,7 @@ std::optional<Track> ClockPlanner::filler(double gap, const QSet<int64_t>& avoid
     for (const Track* t : fitting)
         if (!avoid.contains(t->id))
             longest.push_back(t);
-    return TrackSelector::nextOf(longest.empty() ? fitting : longest);
+    return TrackSelector::nextOf(longest.empty() ? fitting : longest, m_settings.order);
 }
 
 QString ClockPlanner::label(const HourClock& clock, const ClockSlot& slot, size_t index) const

@@ -88,13 +88,13 @@ std::optional<Track> ClockPlanner::triggerTrack(const ClockSlot& slot, const QSe
     if (slot.trackID) {
         if (std::optional<Track> fixed = m_library.track(*slot.trackID))
             return fixed;
-        return TrackSelector::nextOf(pool, &plays);
+        return TrackSelector::nextOf(pool, m_settings.order, &plays);
     }
     std::vector<const Track*> candidates;
     for (const Track* t : pool)
         if (!avoid.contains(t->id))
             candidates.push_back(t);
-    return TrackSelector::nextOf(candidates.empty() ? pool : candidates, &plays);
+    return TrackSelector::nextOf(candidates.empty() ? pool : candidates, m_settings.order, &plays);
 }
 
 Simulation ClockPlanner::simulate(const HourClock& clock) const

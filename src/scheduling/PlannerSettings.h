@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/TransitionSettings.h"
+#include "library/TrackSelector.h"
 
 #include <QString>
 
@@ -18,6 +19,8 @@ struct PlannerSettings {
     /// "albumSeparationMinutes").
     int artistSeparationMinutes = 30;
     int albumSeparationMinutes = 45;
+    /// How a track is picked from a pool ("selectionOrder").
+    SelectionOrder order = SelectionOrder::rotate;
     TransitionSettings transitions;
 
     static PlannerSettings read(const UserDefaults& defaults);

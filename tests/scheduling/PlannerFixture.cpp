@@ -1,13 +1,6 @@
 #include "PlannerFixture.h"
 
-#include "core/UserDefaults.h"
-
 namespace quorvane::test {
-
-PlannerFixture::PlannerFixture()
-{
-    UserDefaults::standard().registerDefaults({{"selectionOrder", "rotate"}});
-}
 
 std::vector<int64_t> PlannerFixture::addTracks(const std::vector<TrackSpec>& specs)
 {

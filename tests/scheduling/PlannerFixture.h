@@ -27,8 +27,6 @@ struct PlannerFixture {
     /// 10:00 local on the simulated day.
     const Date ten = utc(2024, 1, 10, 9);
 
-    PlannerFixture();
-
     struct TrackSpec {
         QString title;
         double seconds = 240;

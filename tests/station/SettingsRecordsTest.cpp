@@ -57,6 +57,9 @@ TEST(SettingsRecords, StartAtTheTablesDefaultsAndHearEachOfTheirKeys)
         EXPECT_DOUBLE_EQ(c.field(defaults), c.value);
         EXPECT_TRUE(c.readsKey(c.key));
     }
+    defaults.setValue("selectionOrder", "random");
+    EXPECT_EQ(PlannerSettings::read(defaults).order, SelectionOrder::random);
+    EXPECT_TRUE(PlannerSettings::readsKey("selectionOrder"));
     EXPECT_FALSE(PlayoutSettings::readsKey("queueDepth"));
     EXPECT_FALSE(PlannerSettings::readsKey("duckLevel"));
 }
