@@ -22,21 +22,19 @@ constexpr int kStartAttempts = 5;
 constexpr double kRefillInterval = 2.0;
 constexpr double kIdleRetryInterval = 1.0;
 
+/// The settings of the rules, in the order of AutoDJ::Rule.
+const Setting<int>* const kRules[] = {&settings::queueDepth, &settings::repeatSeparationMinutes,
+                                      &settings::artistSeparationMinutes, &settings::albumSeparationMinutes};
+
 const Setting<int>& ruleSetting(AutoDJ::Rule rule)
 {
-    static const Setting<int>* const kRules[] = {&settings::queueDepth, &settings::repeatSeparationMinutes,
-                                                 &settings::artistSeparationMinutes,
-                                                 &settings::albumSeparationMinutes};
     return *kRules[int(rule)];
 }
 
 bool isRuleKey(const QString& key)
 {
-    for (AutoDJ::Rule rule : {AutoDJ::Rule::queueDepth, AutoDJ::Rule::repeatSeparationMinutes,
-                              AutoDJ::Rule::artistSeparationMinutes, AutoDJ::Rule::albumSeparationMinutes})
-        if (key == ruleSetting(rule).key())
-            return true;
-    return false;
+    return std::any_of(std::begin(kRules), std::end(kRules),
+                       [&key](const Setting<int>* rule) { return key == rule->key(); });
 }
 
 } // namespace
