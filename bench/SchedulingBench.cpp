@@ -174,7 +174,7 @@ int planSpan(const ClockPlanner& planner, Station& s, Date from, Date until)
 void BM_PlanWholeWeek(benchmark::State& state)
 {
     Station& s = station();
-    const ClockPlanner planner(*s.library, *s.clocks);
+    const ClockPlanner planner(*s.library, *s.clocks, PlannerSettings{});
     int items = 0;
     for (auto _ : state)
         items = planSpan(planner, s, s.weekStart, s.weekStart + 168 * 3600.0);
@@ -215,7 +215,7 @@ void BM_SimulateHour(benchmark::State& state)
 {
     Station& s = station();
     for (auto _ : state) {
-        const ClockPlanner planner(*s.library, *s.clocks); // the editor builds one per run
+        const ClockPlanner planner(*s.library, *s.clocks, PlannerSettings{}); // the editor builds one per run
         benchmark::DoNotOptimize(planner.simulate(*s.morning));
     }
 }

@@ -220,7 +220,7 @@ void BM_TickGapSimulateHour(benchmark::State& state)
         Steps steps;
         probeSteps(state, 100, [&] {
             steps.time([&] {
-                const ClockPlanner planner(s.library, s.clocks, 30.0);
+                const ClockPlanner planner(s.library, s.clocks, PlannerSettings{}, 30.0);
                 benchmark::DoNotOptimize(planner.simulate(*clock));
             });
             return steps.count < 30;

@@ -7,11 +7,14 @@
 #include "audio/graph/PrimedSource.h"
 #include "core/Database.h"
 #include "core/JSONStore.h"
+#include "core/StationDefaults.h"
 #include "playout/PlayoutEngine.h"
 #include "playout/PreparedSource.h"
 
 #include <QFileInfo>
 #include <QJsonObject>
+
+#include <algorithm>
 
 namespace quorvane {
 
@@ -36,6 +39,20 @@ CartBank::CartBank(PlayoutEngine& host, Database& db, QObject* parent)
     for (int slot = 0; slot < kPadCount; ++slot)
         m_carts[size_t(slot)].id = slot;
     loadPads();
+    connect(&UserDefaults::standard(), &UserDefaults::changed, this, [this](const QString& key) {
+        if (key == settings::cartPage.key())
+            Q_EMIT pageChanged();
+    });
+}
+
+int CartBank::page() const
+{
+    return std::clamp(settings::cartPage.read(), 0, kPadCount / kPageSize - 1);
+}
+
+void CartBank::setPage(int page)
+{
+    settings::cartPage.write(page);
 }
 
 CartBank::~CartBank()

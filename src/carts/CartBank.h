@@ -71,6 +71,12 @@ public:
     void stopCart(int slot);
     void stopAll();
 
+    /// The page the cart wall shows and the pad keys of the control surface fire on, 0 for
+    /// page 1: the "cartPage" setting read clamped to the twelve pages, never rewritten.
+    int page() const;
+    /// Stores the page; pageChanged() follows when the stored value changed.
+    void setPage(int page);
+
     /// Ends the pads whose cart has played out. The 30 Hz timer calls it while a pad plays;
     /// tests call it by hand.
     void checkEnds();
@@ -81,6 +87,7 @@ Q_SIGNALS:
     void cartStarted(int slot, const QString& title, double duration);
     void cartEnded(int slot);
     void padOptionsChanged();
+    void pageChanged();
 
 private:
     struct Pad {

@@ -2,6 +2,7 @@
 
 #include "carts/AudioTrim.h"
 #include "carts/CartBank.h"
+#include "core/StationDefaults.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -18,6 +19,19 @@ CartLoader::CartLoader(CartBank& bank, QObject* parent)
     : QObject(parent), m_bank(bank),
       m_clean([](const QString& path, const QString& name) { return AudioTrim::cleanDeadAir(path, name); })
 {}
+
+bool CartLoader::cleanOnLoad() const
+{
+    return settings::cartCleanLoaded.read();
+}
+
+void CartLoader::setCleanOnLoad(bool on)
+{
+    if (on == cleanOnLoad())
+        return;
+    settings::cartCleanLoaded.write(on);
+    Q_EMIT cleanOnLoadChanged();
+}
 
 int CartLoader::bump(int slot)
 {

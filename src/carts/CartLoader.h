@@ -28,6 +28,11 @@ public:
 
     void setCleaner(Cleaner cleaner) { m_clean = std::move(cleaner); }
 
+    /// Whether a file the operator picks for a pad is cleaned of dead air first (the
+    /// "cart.cleanLoaded" setting; anything but a Boolean reads as on).
+    bool cleanOnLoad() const;
+    void setCleanOnLoad(bool on);
+
     /// The file as it is, named after itself.
     void load(int slot, const QString& path);
     /// The file cleaned of dead air (as chosen when the clean fails), then named: with
@@ -39,6 +44,7 @@ public:
 Q_SIGNALS:
     /// A clean came back and was put on the pad (or was dropped as stale).
     void cleanFinished(int slot);
+    void cleanOnLoadChanged();
 
 private:
     int bump(int slot);

@@ -4,7 +4,6 @@
 #include "control/ControlAction.h"
 #include "control/MIDIInput.h"
 #include "core/JSONStore.h"
-#include "core/StationDefaults.h"
 #include "playout/MixerState.h"
 #include "playout/NowPlayingCenter.h"
 #include "playout/PlayoutEngine.h"
@@ -256,11 +255,9 @@ void ControlSurface::perform(const QString& id)
     } else if (id == "cartsStop") {
         m_carts.stopAll();
     } else if (const auto n = familyNumber(id, "page.")) {
-        settings::cartPage.write(*n - 1);
+        m_carts.setPage(*n - 1);
     } else if (const auto n = familyNumber(id, "pad.")) {
-        const int page =
-            std::clamp(settings::cartPage.read(), 0, CartBank::kPadCount / CartBank::kPageSize - 1);
-        m_carts.trigger(page * CartBank::kPageSize + *n - 1);
+        m_carts.trigger(m_carts.page() * CartBank::kPageSize + *n - 1);
     }
 }
 

@@ -1,6 +1,6 @@
 #include "core/Models.h"
 
-#include "core/StationDefaults.h"
+#include "core/TransitionSettings.h"
 
 #include <QHash>
 
@@ -147,7 +147,7 @@ size_t qHash(const ClockSlot& s, size_t seed)
 }
 
 Transition resolveTransition(SlotTransition entry, SlotStay stay, std::optional<int> overlap,
-                             bool isHardStart)
+                             bool isHardStart, const TransitionSettings& settings)
 {
     std::optional<Transition::Kind> mode;
     if (stay == SlotStay::under)
@@ -169,7 +169,7 @@ Transition resolveTransition(SlotTransition entry, SlotStay stay, std::optional<
         return *overlap == 0 ? Transition::cut() : Transition::crossfade(double(*overlap));
     if (!isHardStart)
         return Transition::crossfade();
-    const double fade = settings::hardTriggerFadeSeconds.read();
+    const double fade = settings.hardTriggerFadeSeconds;
     return Transition::crossfade(fade > 0 ? fade : 2.0);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/TransitionSettings.h"
+
 #include <QString>
 #include <QUuid>
 
@@ -176,9 +178,9 @@ struct CategoryChoice {
 };
 
 /// Turns a slot's or timed event's entry, stay and overlap into a concrete transition.
-/// A hard start without overlap reads the user default "hardTriggerFadeSeconds".
+/// A hard start without overlap fades over the settings' hard trigger fade.
 Transition resolveTransition(SlotTransition entry, SlotStay stay, std::optional<int> overlap,
-                             bool isHardStart);
+                             bool isHardStart, const TransitionSettings& settings);
 
 /// The playing (effective) length of a track in seconds: its end (the cue-out when above 0,
 /// capped at the duration, else the duration) less a cue-in of 0 or more, at least 0.5 s.

@@ -11,6 +11,8 @@
 
 namespace quorvane {
 
+class UserDefaults;
+
 /// How the station picks one track out of a candidate list.
 enum class SelectionOrder { rotate, random };
 
@@ -20,11 +22,12 @@ inline constexpr SelectionOrder kAllSelectionOrders[] = {SelectionOrder::rotate,
 QString rawValue(SelectionOrder order);
 
 /// Picks one track of a list of candidates, by rotation (the one that has waited longest) or at
-/// random, as the station setting "selectionOrder" says. No state; main thread.
+/// random, in the order its caller read from the station setting "selectionOrder". No state;
+/// main thread.
 namespace TrackSelector {
 
-/// The setting, read anew at every call: exactly "random" gives random, anything else rotate.
-SelectionOrder order();
+/// The setting as `defaults` hold it: exactly "random" gives random, anything else rotate.
+SelectionOrder order(const UserDefaults& defaults);
 
 /// Plays that count beside the library's own, by track id: the plays of a dry run of an
 /// hour, which marks nothing played in the library.
@@ -49,10 +52,11 @@ inline bool waitedLonger(const Track& a, const Track& b, const PlayTimes* plays 
 
 /// The chosen candidate; none for an empty list. Rotation takes the smallest lastPlayed (never
 /// played first), ties going to the smallest id; the position in the list never decides.
-std::optional<Track> next(const std::vector<Track>& candidates);
+std::optional<Track> next(const std::vector<Track>& candidates, SelectionOrder order);
 /// The same choice among tracks held elsewhere (the library's pools), without copying them;
 /// rotation counts `plays` as well.
-std::optional<Track> nextOf(const std::vector<const Track*>& candidates, const PlayTimes* plays = nullptr);
+std::optional<Track> nextOf(const std::vector<const Track*>& candidates, SelectionOrder order,
+                            const PlayTimes* plays = nullptr);
 
 } // namespace TrackSelector
 

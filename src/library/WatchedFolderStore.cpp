@@ -31,12 +31,21 @@ QString folderName(const QString& path)
     return parts.isEmpty() ? path : parts.last();
 }
 
-int scanMinutes()
+} // namespace
+
+int WatchedFolderStore::scanMinutes() const
 {
     return settings::watchScanMinutes.read();
 }
 
-} // namespace
+void WatchedFolderStore::setScanMinutes(int minutes)
+{
+    const bool changed = minutes != scanMinutes();
+    settings::watchScanMinutes.write(minutes);
+    startTimer();
+    if (changed)
+        Q_EMIT scanMinutesChanged();
+}
 
 QString WatchedFolder::lastScanText() const
 {

@@ -64,7 +64,12 @@ public:
     /// Scans every folder; with `announce` the status also reports the start and a scan that
     /// found nothing.
     void rescanAll(bool announce);
-    /// (Re)starts the repeating scan from "watchScanMinutes", the first one that many minutes
+    /// How many minutes apart the folders are scanned ("watchScanMinutes"); below 1: never
+    /// by themselves.
+    int scanMinutes() const;
+    /// Stores the interval and starts the repeating scan over from it.
+    void setScanMinutes(int minutes);
+    /// (Re)starts the repeating scan from scanMinutes(), the first one that many minutes
     /// from now; below 1 stops it.
     void startTimer();
     /// The periodic check: scans when the interval has passed. Public so that a simulated
@@ -75,6 +80,7 @@ Q_SIGNALS:
     void foldersChanged();
     void statusChanged();
     void scanningChanged();
+    void scanMinutesChanged();
 
 private:
     /// What the walk found in one folder.

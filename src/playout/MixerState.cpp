@@ -1,6 +1,7 @@
 #include "playout/MixerState.h"
 
 #include "core/StationDefaults.h"
+#include "core/UserDefaults.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,12 +11,50 @@ namespace quorvane {
 static_assert(settings::mixerGainDB.count() == kMixerChannelCount &&
               settings::mixerMuted.count() == kMixerChannelCount);
 
+namespace {
+
+const Setting<double>& playoutSetting(PlayoutValue value)
+{
+    static const Setting<double>* const kSettings[kPlayoutValueCount] = {
+        &settings::crossfadeSeconds, &settings::hardTriggerFadeSeconds, &settings::duckLevel,
+        &settings::silenceThresholdDB, &settings::deadAirSeconds};
+    return *kSettings[int(value)];
+}
+
+} // namespace
+
 MixerState::MixerState(QObject* parent) : QObject(parent)
 {
     for (int n = 0; n < kMixerChannelCount; ++n) {
         m_gainsDB[n] = std::clamp(float(settings::mixerGainDB.read(n)), kMinDB, kMaxDB);
         m_muted[n] = settings::mixerMuted.read(n);
     }
+    // The settings screens and a hand-edited value reach the faders too.
+    connect(&UserDefaults::standard(), &UserDefaults::changed, this, [this](const QString& key) {
+        for (int i = 0; i < kPlayoutValueCount; ++i)
+            if (key == playoutKey(PlayoutValue(i)))
+                Q_EMIT playoutValueChanged(PlayoutValue(i));
+    });
+}
+
+double MixerState::playoutValue(PlayoutValue value) const
+{
+    return playoutSetting(value).read();
+}
+
+void MixerState::setPlayoutValue(PlayoutValue value, double stored)
+{
+    playoutSetting(value).write(stored);
+}
+
+QString MixerState::playoutKey(PlayoutValue value)
+{
+    return playoutSetting(value).key();
+}
+
+double MixerState::playoutDefault(PlayoutValue value)
+{
+    return playoutSetting(value).defaultJson().toDouble();
 }
 
 void MixerState::setGain(MixerChannel channel, float dB)

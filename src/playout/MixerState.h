@@ -14,8 +14,14 @@ inline constexpr int kMixerChannelCount = 5;
 inline constexpr MixerChannel kAllMixerChannels[kMixerChannelCount] = {
     MixerChannel::deckA, MixerChannel::deckB, MixerChannel::carts, MixerChannel::mic, MixerChannel::master};
 
-/// The fader gains (dB, -60…0), mutes and meters of the five mixer channels. Gains and mutes
-/// are saved in the user defaults at every change. Main thread.
+/// The station-wide playout values on the mixer's PLAYOUT faders: crossfade and hard-trigger
+/// fade (s), duck level (0…1), silence threshold (dB) and dead-air time (s).
+enum class PlayoutValue { crossfade, hardFade, duckLevel, silenceDB, deadAir };
+inline constexpr int kPlayoutValueCount = 5;
+
+/// The fader gains (dB, -60…0), mutes and meters of the five mixer channels, and the playout
+/// values beside them. Gains, mutes and values are saved in the user defaults at every
+/// change; the engine, the Auto DJ and the importer read the values from there. Main thread.
 class MixerState : public QObject {
     Q_OBJECT
 public:
@@ -38,6 +44,14 @@ public:
     void toggleMute(MixerChannel channel);
     /// The linear gain: 0 when muted or at the bottom of the fader (-59.9 dB or lower).
     float linear(MixerChannel channel) const;
+    /// The stored playout value, else its default.
+    double playoutValue(PlayoutValue value) const;
+    /// Stores a playout value as it is given.
+    void setPlayoutValue(PlayoutValue value, double stored);
+    /// The user default a playout value is kept in, and its default.
+    static QString playoutKey(PlayoutValue value);
+    static double playoutDefault(PlayoutValue value);
+
     /// Feeds linear peaks in channel order; the meters rise at once and fall 18 % per call.
     void publish(const float* peaks, int count);
 
@@ -45,6 +59,8 @@ Q_SIGNALS:
     void gainsChanged();
     void mutedChanged();
     void levelsChanged();
+    /// Whoever stored it.
+    void playoutValueChanged(PlayoutValue value);
 
 private:
     std::array<float, kMixerChannelCount> m_gainsDB{};

@@ -5,7 +5,7 @@
 #include "playout/NextTrackPreparer.h"
 #include "playout/PcmFanOut.h"
 #include "playout/StreamVoice.h"
-#include "core/StationDefaults.h"
+#include "core/UserDefaults.h"
 #include "audio/device/NullOutput.h"
 #include "audio/device/OfflineOutput.h"
 #include "audio/dsp/Equalizer.h"
@@ -64,6 +64,12 @@ PlayoutEngine::PlayoutEngine() : PlayoutEngine(defaultOptions()) {}
 PlayoutEngine::PlayoutEngine(Options options, QObject* parent)
     : QObject(parent), m_options(std::move(options))
 {
+    UserDefaults& defaults = m_options.defaults ? *m_options.defaults : UserDefaults::standard();
+    m_settings = PlayoutSettings::read(defaults);
+    connect(&defaults, &UserDefaults::changed, this, [this, &defaults](const QString& key) {
+        if (PlayoutSettings::readsKey(key))
+            m_settings = PlayoutSettings::read(defaults);
+    });
     m_graph = std::make_unique<audio::Graph>(m_options.sampleRate, 2, 256);
     m_streamVoice = std::make_unique<StreamVoice>(m_graph->channels(), kMeterTapFrames);
     // Each stream encoder may fall over a second behind before it loses audio; the
@@ -303,7 +309,7 @@ void PlayoutEngine::runRamps(Date t)
 
 double PlayoutEngine::crossfadeDefault() const
 {
-    return settings::crossfadeSeconds.read();
+    return m_settings.crossfadeSeconds;
 }
 
 double PlayoutEngine::leadTime(int deck, const Transition& transition) const
@@ -366,7 +372,7 @@ bool PlayoutEngine::startTrack(const Track& track, const Transition& transition)
         break;
     case Transition::Kind::duck:
         if (oldPlaying) {
-            const float level = PlayoutRules::duckLevel(settings::duckLevel.read());
+            const float level = PlayoutRules::duckLevel(m_settings.duckLevel);
             m_ramps.push_back(
                 {oldIndex, RampKind::duck, oldDeck.player()->volume(), level, t, kDuckRampSeconds});
             m_underDeck = oldIndex;

@@ -7,6 +7,7 @@
 #include "core/Models.h"
 #include "playout/PlayoutHooks.h"
 #include "playout/PlayoutRules.h"
+#include "playout/PlayoutSettings.h"
 #include "playout/ProgramDucker.h"
 #include "playout/StationBuses.h"
 #include "playout/StationFXChain.h"
@@ -41,6 +42,7 @@ class Deck;
 class NextTrackPreparer;
 class PcmFanOut;
 class StreamVoice;
+class UserDefaults;
 
 /// The one object that makes sound on the station output. It owns the station graph: two
 /// decks into a programme mixer, the voice-band side-chain EQ, a post mix where the cart bus
@@ -89,6 +91,9 @@ public:
         /// Tests leave the timer off and call tick() by hand.
         bool startTimer = true;
         double sampleRate = 48000;
+        /// Where the engine reads its settings and hears them change; null: the process-wide
+        /// defaults. Must outlive the engine.
+        UserDefaults* defaults = nullptr;
 
         /// For tests and offline jobs: no timer, and an output that renders only when
         /// renderOffline() asks.
@@ -286,6 +291,7 @@ private:
     float onAirDeckGain() const;
 
     Options m_options;
+    PlayoutSettings m_settings;
     PlayoutHooks m_hooks;
     StationBuses m_buses{*this};
     bool m_micSidechain = false;

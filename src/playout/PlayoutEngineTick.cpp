@@ -6,7 +6,6 @@
 #include "core/HeapPolicy.h"
 #include "playout/Deck.h"
 #include "playout/NextTrackPreparer.h"
-#include "core/StationDefaults.h"
 #include "audio/dsp/Equalizer.h"
 #include "audio/graph/MixerNode.h"
 #include "audio/graph/PlayerNode.h"
@@ -125,7 +124,7 @@ void PlayoutEngine::tick()
         return;
     }
 
-    const double limit = PlayoutRules::deadAirLimit(settings::deadAirSeconds.read());
+    const double limit = PlayoutRules::deadAirLimit(m_settings.deadAirSeconds);
     if (t - m_meters->lastAudible() > limit) {
         setDeadAir(true);
         if (m_mode != Mode::automatic)
@@ -227,7 +226,7 @@ void PlayoutEngine::updateDeckSidechain()
     const float k = keyActive ? std::clamp(PlayoutRules::keyLevel(keyPeak), 0.0f, 1.0f) : 0.0f;
     m_scAmount += (k - m_scAmount) * (k > m_scAmount ? kKeyAttack : kKeyRelease);
 
-    const float level = PlayoutRules::duckLevel(settings::duckLevel.read());
+    const float level = PlayoutRules::duckLevel(m_settings.duckLevel);
     const int ducked = *m_scDucked;
     Deck& deck = *m_decks[size_t(ducked)];
     if (deck.isPlaying && !hasRamp(ducked))

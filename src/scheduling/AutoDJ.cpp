@@ -22,13 +22,37 @@ constexpr int kStartAttempts = 5;
 constexpr double kRefillInterval = 2.0;
 constexpr double kIdleRetryInterval = 1.0;
 
+/// The settings of the rules, in the order of AutoDJ::Rule.
+const Setting<int>* const kRules[] = {&settings::queueDepth, &settings::repeatSeparationMinutes,
+                                      &settings::artistSeparationMinutes, &settings::albumSeparationMinutes};
+
+const Setting<int>& ruleSetting(AutoDJ::Rule rule)
+{
+    return *kRules[int(rule)];
+}
+
+bool isRuleKey(const QString& key)
+{
+    return std::any_of(std::begin(kRules), std::end(kRules),
+                       [&key](const Setting<int>* rule) { return key == rule->key(); });
+}
+
 } // namespace
 
 AutoDJ::AutoDJ(LibraryStore& library, ClockStore& clocks, TimedEventStore& events, PlayoutLink& engine,
-               NowPlayingCenter& nowPlaying, QObject* parent)
+               NowPlayingCenter& nowPlaying, UserDefaults& defaults, QObject* parent)
     : QObject(parent), m_library(library), m_clocks(clocks), m_events(events), m_engine(engine),
-      m_nowPlaying(nowPlaying), m_planner(std::make_unique<ClockPlanner>(library, clocks, kColdStartGrace))
+      m_nowPlaying(nowPlaying), m_defaults(defaults),
+      m_planner(
+          std::make_unique<ClockPlanner>(library, clocks, PlannerSettings::read(defaults), kColdStartGrace))
 {
+    // A change takes effect from the next item planned; what is queued keeps its picks.
+    connect(&defaults, &UserDefaults::changed, this, [this](const QString& key) {
+        if (PlannerSettings::readsKey(key))
+            m_planner->setSettings(PlannerSettings::read(m_defaults));
+        if (key == settings::selectionOrder.key() || isRuleKey(key))
+            Q_EMIT rulesChanged();
+    });
     // The engine must never keep the Auto DJ alive, nor call into it once it is gone: the
     // questions hold it weakly, and its connections end with it.
     const QPointer<AutoDJ> self(this);
@@ -106,7 +130,8 @@ Date AutoDJ::retimeQueue()
     const std::optional<Track> onAir = m_engine.isPlaying() ? m_engine.nowPlaying() : std::nullopt;
     const Date onAirEnd = m_engine.isPlaying() ? t + m_engine.remaining() : t;
     bool changed = false;
-    const Date end = autodj::retime(m_queue, t, onAirEnd, onAir ? playingLength(*onAir) : 0.0, &changed);
+    const Date end = autodj::retime(m_queue, t, onAirEnd, onAir ? playingLength(*onAir) : 0.0,
+                                    plannerSettings().transitions, &changed);
     if (changed)
         Q_EMIT queueChanged();
     return end;
@@ -114,7 +139,7 @@ Date AutoDJ::retimeQueue()
 
 void AutoDJ::refill()
 {
-    const qint64 depth = autodj::refillDepth(settings::queueDepth.read());
+    const qint64 depth = autodj::refillDepth(settings::queueDepth.read(m_defaults));
     const Date horizon = now() + autodj::kRefillHorizon;
     Date end = retimeQueue();
     // The periodic refill mostly finds the queue deep and long enough: it has re-timed, and
@@ -165,7 +190,7 @@ void AutoDJ::refill()
             artists.insert(ClockPlanner::separationKey(item.track.artist), end);
         if (!item.track.album.isEmpty())
             albums.insert(ClockPlanner::separationKey(item.track.album), end);
-        end += autodj::planAdvance(item.track, item.transition);
+        end += autodj::planAdvance(item.track, item.transition, plannerSettings().transitions);
         previousArtist = item.track.artist;
     }
     if (added)
@@ -249,6 +274,31 @@ void AutoDJ::pruneQueue()
         0)
         Q_EMIT queueChanged();
     retimeQueue();
+}
+
+const PlannerSettings& AutoDJ::plannerSettings() const
+{
+    return m_planner->settings();
+}
+
+int AutoDJ::rule(Rule rule) const
+{
+    return ruleSetting(rule).read(m_defaults);
+}
+
+void AutoDJ::setRule(Rule rule, int value)
+{
+    ruleSetting(rule).write(value, m_defaults);
+}
+
+QString AutoDJ::ruleKey(Rule rule)
+{
+    return ruleSetting(rule).key();
+}
+
+void AutoDJ::setSelectionOrder(SelectionOrder order)
+{
+    settings::selectionOrder.write(rawValue(order), m_defaults);
 }
 
 QSet<int64_t> AutoDJ::blockedIDs() const

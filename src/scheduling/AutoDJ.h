@@ -3,6 +3,8 @@
 #include "scheduling/AutoDJRules.h"
 #include "core/Models.h"
 #include "scheduling/PlayoutLink.h"
+#include "scheduling/PlannerSettings.h"
+#include "core/UserDefaults.h"
 
 #include <QHash>
 #include <QObject>
@@ -36,8 +38,13 @@ struct TimedEvent;
 class AutoDJ : public QObject {
     Q_OBJECT
 public:
+    /// The rules the settings screen steps, each kept in the user default of its name.
+    enum class Rule { queueDepth, repeatSeparationMinutes, artistSeparationMinutes, albumSeparationMinutes };
+
+    /// Plans and times by `defaults`, followed as they change, and keeps its rules there.
     AutoDJ(LibraryStore& library, ClockStore& clocks, TimedEventStore& events, PlayoutLink& engine,
-           NowPlayingCenter& nowPlaying, QObject* parent = nullptr);
+           NowPlayingCenter& nowPlaying, UserDefaults& defaults = UserDefaults::standard(),
+           QObject* parent = nullptr);
     ~AutoDJ() override;
 
     /// The play queue, head first.
@@ -93,9 +100,20 @@ public:
     void tick(Date now);
     /// The tracks that are queued or on air, which pickers avoid.
     QSet<int64_t> blockedIDs() const;
+    /// What the planner plans by now, for a dry run that should plan as the Auto DJ would.
+    const PlannerSettings& plannerSettings() const;
+
+    int rule(Rule rule) const;
+    /// Stores a rule as it is given; the next plan follows it.
+    void setRule(Rule rule, int value);
+    static QString ruleKey(Rule rule);
+    SelectionOrder selectionOrder() const { return plannerSettings().order; }
+    void setSelectionOrder(SelectionOrder order);
 
 Q_SIGNALS:
     void queueChanged();
+    /// A rule or the selection order changed, wherever it was set.
+    void rulesChanged();
 
 private:
     /// Up to five starts through the engine's next-item hook; true when one played.
@@ -115,6 +133,7 @@ private:
     TimedEventStore& m_events;
     PlayoutLink& m_engine;
     NowPlayingCenter& m_nowPlaying;
+    UserDefaults& m_defaults;
     std::unique_ptr<ClockPlanner> m_planner;
 
     std::vector<QueueItem> m_queue;

@@ -1,7 +1,6 @@
 #include "scheduling/AutoDJRules.h"
 
 #include "core/Calendar.h"
-#include "core/StationDefaults.h"
 #include "playout/PlayoutRules.h"
 
 #include <QRegularExpression>
@@ -18,11 +17,11 @@ Due classify(double lateness)
     return lateness <= kLatest ? Due::play : Due::tooLate;
 }
 
-double overlapSeconds(const Transition& transition)
+double overlapSeconds(const Transition& transition, const TransitionSettings& settings)
 {
     switch (transition.kind) {
     case Transition::Kind::crossfade:
-        return transition.seconds ? *transition.seconds : settings::crossfadeSeconds.read();
+        return transition.seconds ? *transition.seconds : settings.crossfadeSeconds;
     case Transition::Kind::duck:
     case Transition::Kind::sidechain:
     case Transition::Kind::under:
@@ -38,24 +37,25 @@ qint64 refillDepth(qint64 setting)
     return setting < 2 ? 1 : setting;
 }
 
-double planAdvance(const Track& track, const Transition& transition)
+double planAdvance(const Track& track, const Transition& transition, const TransitionSettings& settings)
 {
-    return std::max(1.0, playingLength(track) - overlapSeconds(transition));
+    return std::max(1.0, playingLength(track) - overlapSeconds(transition, settings));
 }
 
-double engineOverlap(double previousLength, const Transition& transition)
+double engineOverlap(double previousLength, const Transition& transition, const TransitionSettings& settings)
 {
-    return PlayoutRules::leadTime(previousLength, transition, settings::crossfadeSeconds.read());
+    return PlayoutRules::leadTime(previousLength, transition, settings.crossfadeSeconds);
 }
 
-Date retime(std::vector<QueueItem>& queue, Date now, Date firstEnd, double onAirLength, bool* changed)
+Date retime(std::vector<QueueItem>& queue, Date now, Date firstEnd, double onAirLength,
+            const TransitionSettings& settings, bool* changed)
 {
     if (changed)
         *changed = false;
     Date t = firstEnd;
     double previousLength = onAirLength;
     for (QueueItem& item : queue) {
-        Date start = t - engineOverlap(previousLength, item.transition);
+        Date start = t - engineOverlap(previousLength, item.transition, settings);
         if (item.isAuto && item.hardAt)
             start = *item.hardAt;
         start = std::max(start, now);

@@ -44,20 +44,20 @@ enum class Due {
 /// Where a lateness (now − due time, seconds) falls.
 Due classify(double lateness);
 
-/// The overlap of a transition: a crossfade without a length reads "crossfadeSeconds" now.
-double overlapSeconds(const Transition& transition);
+/// The overlap of a transition: a crossfade without a length lasts the settings' crossfade.
+double overlapSeconds(const Transition& transition, const TransitionSettings& settings);
 
 /// The queue depth a refill aims for from the "queueDepth" setting; below 2 counts as 1.
 qint64 refillDepth(qint64 setting);
 
 /// How far one planned item moves the planning time: its playing length less the overlap
 /// of its own transition, but at least one second.
-double planAdvance(const Track& track, const Transition& transition);
+double planAdvance(const Track& track, const Transition& transition, const TransitionSettings& settings);
 
 /// How far an item coming in with `transition` overlaps the one before it, as the engine
 /// will really start it: its lead time on a segment of `previousLength` seconds, which a
 /// short item (a sweeper, a drop) caps well below the transition's own seconds.
-double engineOverlap(double previousLength, const Transition& transition);
+double engineOverlap(double previousLength, const Transition& transition, const TransitionSettings& settings);
 
 /// Gives each item its expected start, the first one entering at `firstEnd` (the end of what
 /// is on air, a segment of `onAirLength` seconds) less the overlap the engine will make;
@@ -66,7 +66,7 @@ double engineOverlap(double previousLength, const Transition& transition);
 /// quiet between real changes; `changed` tells whether any was. Returns the moment the last
 /// item ends (`firstEnd` for an empty queue).
 Date retime(std::vector<QueueItem>& queue, Date now, Date firstEnd, double onAirLength,
-            bool* changed = nullptr);
+            const TransitionSettings& settings, bool* changed = nullptr);
 
 /// Removes every Auto DJ item; operator items keep their order. Returns whether any went.
 bool removeAutoItems(std::vector<QueueItem>& queue);

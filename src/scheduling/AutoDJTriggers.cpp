@@ -34,7 +34,7 @@ std::optional<Track> AutoDJ::pick(std::optional<TrackType> type, std::optional<i
     for (const Track& track : pool)
         if (!blocked.contains(track.id))
             candidates.push_back(track);
-    return TrackSelector::next(candidates.empty() ? pool : candidates);
+    return TrackSelector::next(candidates.empty() ? pool : candidates, plannerSettings().order);
 }
 
 std::optional<Track> AutoDJ::snapshotFor(const Transition& transition)
@@ -97,7 +97,7 @@ bool AutoDJ::fire(const ClockSlot& slot, int index, Date hourStart, const QStrin
     } else {
         track = m_library.track(*slot.trackID);
         if (!track)
-            track = TrackSelector::next(m_library.pool(slot.type, category));
+            track = TrackSelector::next(m_library.pool(slot.type, category), plannerSettings().order);
     }
     if (!track) {
         m_engine.setStatus(autodj::triggerNoTrackStatus(index, clockName));
@@ -106,7 +106,8 @@ bool AutoDJ::fire(const ClockSlot& slot, int index, Date hourStart, const QStrin
 
     dropAutoItems();
     m_lastPopped.reset();
-    const Transition transition = resolveTransition(slot.transition, slot.stay, slot.overlapSeconds, true);
+    const Transition transition = resolveTransition(slot.transition, slot.stay, slot.overlapSeconds, true,
+                                                    plannerSettings().transitions);
     const std::optional<Track> snapshot = snapshotFor(transition);
     if (!startFixed(*track, transition))
         return false;
@@ -178,7 +179,8 @@ bool AutoDJ::play(const TimedEvent& event)
         QueueItem item;
         item.track = *track;
         item.source = QStringLiteral("Manual");
-        item.transition = resolveTransition(event.transition, event.stay, event.overlapSeconds, false);
+        item.transition = resolveTransition(event.transition, event.stay, event.overlapSeconds, false,
+                                            plannerSettings().transitions);
         m_queue.insert(m_queue.begin(), item);
         Q_EMIT queueChanged();
         retimeQueue();
@@ -188,7 +190,8 @@ bool AutoDJ::play(const TimedEvent& event)
 
     dropAutoItems();
     m_lastPopped.reset();
-    const Transition transition = resolveTransition(event.transition, event.stay, event.overlapSeconds, true);
+    const Transition transition = resolveTransition(event.transition, event.stay, event.overlapSeconds, true,
+                                                    plannerSettings().transitions);
     const std::optional<Track> snapshot = snapshotFor(transition);
     if (!startFixed(*track, transition))
         return false;

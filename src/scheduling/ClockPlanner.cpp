@@ -5,7 +5,6 @@
 #include "scheduling/ClockStore.h"
 #include "library/LibraryStore.h"
 #include "library/TrackSelector.h"
-#include "core/StationDefaults.h"
 
 #include <algorithm>
 #include <array>
@@ -32,8 +31,9 @@ std::optional<int64_t> slotCategory(const ClockSlot& slot)
 
 } // namespace
 
-ClockPlanner::ClockPlanner(const LibraryStore& library, const ClockStore& clocks, double coldStartGrace)
-    : m_library(library), m_clocks(clocks), m_coldStartGrace(coldStartGrace)
+ClockPlanner::ClockPlanner(const LibraryStore& library, const ClockStore& clocks,
+                           const PlannerSettings& settings, double coldStartGrace)
+    : m_library(library), m_clocks(clocks), m_coldStartGrace(coldStartGrace), m_settings(settings)
 {}
 
 Date ClockPlanner::hourStart(Date t)
@@ -78,8 +78,8 @@ std::vector<const Track*> ClockPlanner::separated(const std::vector<const Track*
                     keys.emplace_back(qHash(it.key()), it.key());
         return keys;
     };
-    const Recent artists = recent(artistLastUsed, settings::artistSeparationMinutes.read());
-    const Recent albums = recent(albumLastUsed, settings::albumSeparationMinutes.read());
+    const Recent artists = recent(artistLastUsed, m_settings.artistSeparationMinutes);
+    const Recent albums = recent(albumLastUsed, m_settings.albumSeparationMinutes);
     if (artists.empty() && albums.empty() && previousArtist.isEmpty())
         return list;
     const auto held = [](const Recent& keys, size_t hash, const QString& text) {
@@ -218,7 +218,8 @@ std::optional<PlannedItem> ClockPlanner::next(const PlanRequest& plan) const
             else
                 after.slotStarted = true;
             return PlannedItem{*track, label(*clock, slot, index),
-                               resolveTransition(slot.transition, slot.stay, slot.overlapSeconds, false),
+                               resolveTransition(slot.transition, slot.stay, slot.overlapSeconds, false,
+                                                 m_settings.transitions),
                                std::nullopt, after};
         }
 
@@ -273,7 +274,7 @@ std::optional<Track> ClockPlanner::pickFromPool(std::optional<TrackType> type,
                                                 std::optional<int64_t> category, const Fits& fits,
                                                 const Request& r) const
 {
-    if (TrackSelector::order() == SelectionOrder::rotate) {
+    if (m_settings.order == SelectionOrder::rotate) {
         const std::vector<const Track*>& rotation = m_library.rotationView(type, category);
         const Track* picked = nullptr;
         if (r.plays && !r.plays->isEmpty()) {
@@ -304,9 +305,9 @@ const Track* ClockPlanner::rotationPick(const std::vector<const Track*>& rotatio
                                         const Request& r) const
 {
     // The rules of pick() and separated(), asked of one candidate at a time.
-    const Date cutoff = now() - settings::repeatSeparationMinutes.read() * 60.0;
-    const qint64 artistMinutes = settings::artistSeparationMinutes.read();
-    const qint64 albumMinutes = settings::albumSeparationMinutes.read();
+    const Date cutoff = now() - m_settings.repeatSeparationMinutes * 60.0;
+    const qint64 artistMinutes = m_settings.artistSeparationMinutes;
+    const qint64 albumMinutes = m_settings.albumSeparationMinutes;
     const auto held = [&r](const QHash<QString, Date>& lastUsed, qint64 minutes, const QString& text) {
         if (minutes < 1)
             return false;
@@ -366,7 +367,7 @@ std::optional<Track> ClockPlanner::pick(const std::vector<const Track*>& list, c
     if (list.empty())
         return std::nullopt;
     // Repeat rule: measured from the present moment, not from `at`.
-    const Date cutoff = now() - settings::repeatSeparationMinutes.read() * 60.0;
+    const Date cutoff = now() - m_settings.repeatSeparationMinutes * 60.0;
     // The avoided ids are the queue's few: searched in a sorted list, not hashed per candidate.
     std::vector<int64_t> avoided(avoid.begin(), avoid.end());
     std::sort(avoided.begin(), avoided.end());
@@ -392,7 +393,8 @@ std::optional<Track> ClockPlanner::pick(const std::vector<const Track*>& list, c
         candidates = list;
 
     return TrackSelector::nextOf(
-        separated(candidates, r.at, r.previousArtist, r.artistLastUsed, r.albumLastUsed), r.plays);
+        separated(candidates, r.at, r.previousArtist, r.artistLastUsed, r.albumLastUsed), m_settings.order,
+        r.plays);
 }
 
 std::optional<Track> ClockPlanner::filler(double gap, const QSet<int64_t>& avoid) const
@@ -422,7 +424,7 @@ std::optional<Track> ClockPlanner::filler(double gap, const QSet<int64_t>& avoid
     for (const Track* t : fitting)
         if (!avoid.contains(t->id))
             longest.push_back(t);
-    return TrackSelector::nextOf(longest.empty() ? fitting : longest);
+    return TrackSelector::nextOf(longest.empty() ? fitting : longest, m_settings.order);
 }
 
 QString ClockPlanner::label(const HourClock& clock, const ClockSlot& slot, size_t index) const

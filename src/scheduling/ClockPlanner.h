@@ -2,6 +2,7 @@
 
 #include "core/Models.h"
 #include "library/TrackSelector.h"
+#include "scheduling/PlannerSettings.h"
 
 #include <QHash>
 #include <QSet>
@@ -52,12 +53,17 @@ struct Simulation {
 /// the library under the repeat, artist and album separation rules and hands back the item
 /// with the position after it. It keeps no plan state (the caller holds the cursor) and
 /// steps over hard-start slots, which the Auto DJ fires at their time. Every call is bounded
-/// to 24 steps and reads the stores and settings afresh. Main thread only.
+/// to 24 steps and reads the stores afresh; the settings are the ones last handed over.
+/// Main thread only.
 class ClockPlanner {
 public:
     /// `coldStartGrace`: how long after the top of an hour a fresh start still begins at the
     /// clock's first slot.
-    ClockPlanner(const LibraryStore& library, const ClockStore& clocks, double coldStartGrace = 30.0);
+    ClockPlanner(const LibraryStore& library, const ClockStore& clocks, const PlannerSettings& settings,
+                 double coldStartGrace = 30.0);
+
+    const PlannerSettings& settings() const { return m_settings; }
+    void setSettings(const PlannerSettings& settings) { m_settings = settings; }
 
     /// What one item is planned from.
     struct PlanRequest {
@@ -151,6 +157,7 @@ private:
     const LibraryStore& m_library;
     const ClockStore& m_clocks;
     const double m_coldStartGrace;
+    PlannerSettings m_settings;
     mutable std::vector<SeparationKeys> m_keys;
     mutable uint64_t m_keysRevision = 0;
 };

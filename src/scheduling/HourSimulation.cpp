@@ -88,13 +88,13 @@ std::optional<Track> ClockPlanner::triggerTrack(const ClockSlot& slot, const QSe
     if (slot.trackID) {
         if (std::optional<Track> fixed = m_library.track(*slot.trackID))
             return fixed;
-        return TrackSelector::nextOf(pool, &plays);
+        return TrackSelector::nextOf(pool, m_settings.order, &plays);
     }
     std::vector<const Track*> candidates;
     for (const Track* t : pool)
         if (!avoid.contains(t->id))
             candidates.push_back(t);
-    return TrackSelector::nextOf(candidates.empty() ? pool : candidates, &plays);
+    return TrackSelector::nextOf(candidates.empty() ? pool : candidates, m_settings.order, &plays);
 }
 
 Simulation ClockPlanner::simulate(const HourClock& clock) const
@@ -137,8 +137,9 @@ Simulation ClockPlanner::simulate(const HourClock& clock) const
             if (item && item->cursorAfter.hourStart > top)
                 item.reset(); // the plan has moved into the next hour
             if (item) {
-                const double overlap = std::min(kMaxOverlapShare * playingLength(item->track),
-                                                autodj::overlapSeconds(item->transition));
+                const double overlap =
+                    std::min(kMaxOverlapShare * playingLength(item->track),
+                             autodj::overlapSeconds(item->transition, m_settings.transitions));
                 start = result.lines.empty() ? top : std::max(top, t - overlap);
             }
         }
@@ -152,8 +153,8 @@ Simulation ClockPlanner::simulate(const HourClock& clock) const
             if (!track)
                 continue; // the Auto DJ says so on the status line and plays on
             const Date at = top + trigger.at;
-            const Transition transition =
-                resolveTransition(slot.transition, slot.stay, slot.overlapSeconds, true);
+            const Transition transition = resolveTransition(slot.transition, slot.stay, slot.overlapSeconds,
+                                                            true, m_settings.transitions);
             const bool cuts =
                 transition.kind == Transition::Kind::crossfade || transition.kind == Transition::Kind::cut;
             // What the trigger cuts: the line on air at its time, which ends there, and comes
@@ -176,7 +177,8 @@ Simulation ClockPlanner::simulate(const HourClock& clock) const
                 const QueueItem rest = autodj::resumeItem(*resumed);
                 const double length = playingLength(rest.track);
                 const Date restStart = std::max(
-                    top, t - std::min(kMaxOverlapShare * length, autodj::overlapSeconds(rest.transition)));
+                    top, t - std::min(kMaxOverlapShare * length,
+                                      autodj::overlapSeconds(rest.transition, m_settings.transitions)));
                 list(rest.track, rest.source, restStart, false);
                 lastStart = restStart;
                 t = restStart + length;

@@ -46,12 +46,12 @@ namespace quorvane {
 
 AppState::AppState() : AppState(Options{}) {}
 
-AppState::AppState(Options options)
+AppState::AppState(Options options) : m_defaults(UserDefaults::standard())
 {
     // The one-time settings copy runs before the defaults exist, so it sees only what the
     // user really set.
     Brand::migrateOldSettings();
-    registerStationDefaults(UserDefaults::standard());
+    registerStationDefaults(m_defaults);
     m_db = std::make_unique<Database>(AppPaths::databasePath());
     m_storage = std::make_unique<StorageStatus>(*m_db);
     // The tracks are read on a worker while the rest of the station and its window are built.
@@ -65,11 +65,13 @@ AppState::AppState(Options options)
     engineOptions.soundServer = m_soundServer.get();
     engineOptions.makeOutput = std::move(options.makeOutput);
     engineOptions.startTimer = options.startEngineTimer;
+    engineOptions.defaults = &m_defaults;
     m_engine = std::make_unique<PlayoutEngine>(std::move(engineOptions));
     m_nowPlaying = std::make_unique<NowPlayingCenter>();
     // The Auto DJ builds its planner (cold-start grace 30 s) and installs the engine's hooks.
     m_engineLink = std::make_unique<PlayoutEngineLink>(*m_engine);
-    m_dj = std::make_unique<AutoDJ>(*m_library, *m_clocks, *m_events, *m_engineLink, *m_nowPlaying);
+    m_dj =
+        std::make_unique<AutoDJ>(*m_library, *m_clocks, *m_events, *m_engineLink, *m_nowPlaying, m_defaults);
     m_carts = std::make_unique<CartBank>(*m_engine, *m_db);
     // The pads' loads and dead-air cleans, kept here rather than on the cart wall so that a
     // clean finishing after a tab or skin change still reaches its pad.

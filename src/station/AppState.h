@@ -33,6 +33,7 @@ class StationFXStore;
 class StationIDProductionStore;
 class StatusLog;
 class StorageStatus;
+class UserDefaults;
 class TimedEventStore;
 class VoiceFXStore;
 class LiveMic;
@@ -67,6 +68,8 @@ public:
     AppState(const AppState&) = delete;
     AppState& operator=(const AppState&) = delete;
 
+    /// The settings every store of this station reads and writes.
+    UserDefaults& defaults() const { return m_defaults; }
     /// The database's path and problem, as the screens show them.
     StorageStatus& storage() const { return *m_storage; }
     LibraryStore& library() const { return *m_library; }
@@ -103,6 +106,7 @@ private:
 
     // The stores, declared in the order they are built, so they are destroyed in reverse
     // and each goes before those it was given.
+    UserDefaults& m_defaults;
     std::unique_ptr<Database> m_db;
     std::unique_ptr<StorageStatus> m_storage;
     std::unique_ptr<LibraryStore> m_library;

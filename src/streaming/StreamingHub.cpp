@@ -3,6 +3,7 @@
 #include "streaming/IcecastClient.h"
 #include "core/JSONStore.h"
 #include "core/Keychain.h"
+#include "core/StationDefaults.h"
 #include "playout/NowPlayingCenter.h"
 
 #include <QTimer>
@@ -175,6 +176,19 @@ void StreamingHub::reconfigureExport()
     m_exportError = m_exporter.serverError();
     Q_EMIT exportChanged();
     writeExport();
+}
+
+QString StreamingHub::stationName() const
+{
+    return settings::stationName.read();
+}
+
+void StreamingHub::setStationName(const QString& name)
+{
+    if (name == stationName())
+        return;
+    settings::stationName.write(name);
+    Q_EMIT stationNameChanged();
 }
 
 std::optional<QString> StreamingHub::writeExport()

@@ -59,11 +59,16 @@ public:
 
     MetadataExporter& exporter() { return m_exporter; }
 
+    /// The name the station gives itself on the streaming screen ("stationName").
+    QString stationName() const;
+    void setStationName(const QString& name);
+
 Q_SIGNALS:
     void configChanged();
     void statesChanged();
     /// exportError, exportWriteError or lastExportWrite changed.
     void exportChanged();
+    void stationNameChanged();
 
 private:
     QString metadataText(const NowPlayingInfo& info, const AudioServer& server) const;

@@ -214,7 +214,7 @@ TEST(RealtimeKitTest, OnlyAGrantCountsAndTheThreadRendersOnWhateverTheAnswer)
                                             why = w;
                                         });
         ASSERT_TRUE(QTest::qWaitFor([&] { return answers > 0; }, 10000));
-        QTest::qWait(50);
+        QTest::qWait(50); // a second answer to the one request would come here
         EXPECT_EQ(answers, 1);
         EXPECT_EQ(granted, c.granted) << why.toStdString();
         EXPECT_EQ(why.isEmpty(), c.granted) << "a refusal says why";

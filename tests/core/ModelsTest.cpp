@@ -11,7 +11,6 @@ using namespace quorvane;
 
 TEST(ResolveTransition, FollowsTheEntryStayAndOverlapRules)
 {
-    test::TempStation station;
     struct Case {
         SlotTransition entry;
         SlotStay stay;
@@ -36,19 +35,20 @@ TEST(ResolveTransition, FollowsTheEntryStayAndOverlapRules)
         SCOPED_TRACE(testing::Message()
                      << rawValue(c.entry).toStdString() << "/" << rawValue(c.stay).toStdString() << "/"
                      << (c.overlap ? *c.overlap : -1));
-        EXPECT_EQ(resolveTransition(c.entry, c.stay, c.overlap, c.hard), c.expected);
+        EXPECT_EQ(resolveTransition(c.entry, c.stay, c.overlap, c.hard, TransitionSettings{}), c.expected);
     }
 }
 
 TEST(ResolveTransition, HardStartWithoutOverlapUsesTheHardTriggerFade)
 {
     test::TempStation station;
-    auto& defaults = UserDefaults::standard();
+    UserDefaults defaults(station.path("defaults.json"));
     const std::pair<double, double> cases[] = {{0.0, 2.0}, {-1.0, 2.0}, {3.5, 3.5}};
     for (auto [stored, expected] : cases) {
         SCOPED_TRACE(stored);
         defaults.setValue("hardTriggerFadeSeconds", stored);
-        EXPECT_EQ(resolveTransition(SlotTransition::crossfade, SlotStay::stop, std::nullopt, true),
+        EXPECT_EQ(resolveTransition(SlotTransition::crossfade, SlotStay::stop, std::nullopt, true,
+                                    TransitionSettings::read(defaults)),
                   Transition::crossfade(expected));
     }
 }

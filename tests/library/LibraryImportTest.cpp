@@ -359,6 +359,8 @@ TEST(LibraryImport, TheLogIsCopiedIntoTheDatabaseOnlyWhenItHoldsManyFrames)
     f.waitIdle();
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return QFileInfo(QFile::decodeName(file)).size() > 6'000'000; }, 10000));
+    // Real time on purpose, here and after each import: a copy into the database file that came
+    // late would show only as a later change time.
     QTest::qWait(300);
     const auto modified = [&] {
         struct stat st {};

@@ -597,7 +597,7 @@ TEST(LibraryStore, TracksReadOnAWorkerAreTheTracksReadAtOnceAndAnyCallBeforeThei
     background.reloadTracks();
     EXPECT_FALSE(background.tracksLoaded());
     ASSERT_TRUE(arrived.wait(5000));
-    QTest::qWait(200);
+    QTest::qWait(200); // a second answer from the worker would arrive here
     EXPECT_EQ(arrived.count(), 1);
     EXPECT_EQ(ids(background.tracks()), ids(LibraryStore(*lib.db).tracks()));
     EXPECT_EQ(background.tracks().size(), 5u);

@@ -25,6 +25,7 @@ Track track(int64_t id, Date lastPlayed = 0)
 TEST(TrackSelector, OrderIsRandomOnlyForExactlyRandom)
 {
     test::TempStation station;
+    UserDefaults defaults(station.path("defaults.json"));
     const struct {
         QJsonValue stored;
         SelectionOrder expected;
@@ -38,9 +39,9 @@ TEST(TrackSelector, OrderIsRandomOnlyForExactlyRandom)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored.toVariant().toString().toStdString());
-        UserDefaults::standard().setValue("selectionOrder", c.stored);
-        EXPECT_EQ(TrackSelector::order(), c.expected);
-        EXPECT_EQ(TrackSelector::next({}), std::nullopt);
+        defaults.setValue("selectionOrder", c.stored);
+        EXPECT_EQ(TrackSelector::order(defaults), c.expected);
+        EXPECT_EQ(TrackSelector::next({}, c.expected), std::nullopt);
     }
 }
 
@@ -59,7 +60,7 @@ TEST(TrackSelector, RotationPlaysTheLongestWaitingTrackThenTheLowestId)
         std::vector<Track> candidates;
         for (int64_t id : {5, 3, 9})
             candidates.push_back(library.track(id).value());
-        const auto chosen = TrackSelector::next(candidates);
+        const auto chosen = TrackSelector::next(candidates, SelectionOrder::rotate);
         ASSERT_TRUE(chosen);
         order.push_back(chosen->id);
         clock.advance(60);
@@ -67,19 +68,17 @@ TEST(TrackSelector, RotationPlaysTheLongestWaitingTrackThenTheLowestId)
     }
     EXPECT_EQ(order, (std::vector<int64_t>{3, 5, 9, 3}));
 
-    EXPECT_EQ(TrackSelector::next({track(2, 100), track(7, 50)})->id, 7);
-    EXPECT_EQ(TrackSelector::next({track(7, 50), track(2, 100)})->id, 7);
+    EXPECT_EQ(TrackSelector::next({track(2, 100), track(7, 50)}, SelectionOrder::rotate)->id, 7);
+    EXPECT_EQ(TrackSelector::next({track(7, 50), track(2, 100)}, SelectionOrder::rotate)->id, 7);
 }
 
 TEST(TrackSelector, RandomDrawsEveryCandidate)
 {
-    test::TempStation station;
-    UserDefaults::standard().setValue("selectionOrder", "random");
-    EXPECT_EQ(TrackSelector::next({track(4)})->id, 4);
+    EXPECT_EQ(TrackSelector::next({track(4)}, SelectionOrder::random)->id, 4);
 
     const std::vector<Track> three{track(1), track(2), track(3)};
     QSet<int64_t> seen;
     for (int i = 0; i < 200 && seen.size() < 3; ++i)
-        seen.insert(TrackSelector::next(three)->id);
+        seen.insert(TrackSelector::next(three, SelectionOrder::random)->id);
     EXPECT_EQ(seen, (QSet<int64_t>{1, 2, 3}));
 }

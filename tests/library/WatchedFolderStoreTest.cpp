@@ -208,8 +208,10 @@ TEST(WatchedFolderStore, TheIntervalIsCountedOnTheStationClock)
         ASSERT_TRUE(QTest::qWaitFor([&] { return !f.watch().scanning(); }, 30000));
     }
 
-    UserDefaults::standard().setValue("watchScanMinutes", 0);
-    f.watch().startTimer();
+    QSignalSpy interval(&f.watch(), &WatchedFolderStore::scanMinutesChanged);
+    f.watch().setScanMinutes(0);
+    EXPECT_EQ(interval.count(), 1);
+    EXPECT_EQ(f.watch().scanMinutes(), 0);
     f.clock.advance(24 * 3600);
     f.watch().check();
     EXPECT_FALSE(f.watch().scanning()) << "interval 0: no automatic scans at all";

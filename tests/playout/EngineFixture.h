@@ -34,6 +34,7 @@ protected:
     {
         PlayoutEngine::Options options;
         options.startTimer = false;
+        options.defaults = &defaults;
         options.makeOutput = factory ? std::move(factory) : [](audio::Graph& g, const QString&) {
             return std::unique_ptr<audio::Output>(std::make_unique<audio::OfflineOutput>(g));
         };
@@ -93,6 +94,8 @@ protected:
     static float last(const Samples& s) { return s.empty() ? 0 : s.back(); }
 
     TempStation station;
+    /// The engine's own settings, which a test changes while the engine runs.
+    UserDefaults defaults{station.path("defaults.json")};
     SimulatedClock clock{1'000'000};
     std::unique_ptr<PlayoutEngine> engine;
 };

@@ -273,7 +273,7 @@ TEST_F(EngineTest, AutoAdvanceStartsAtTheLeadTimeAndRetries)
 
 TEST_F(EngineTest, SongUnderADuckItemComesBackWhenTheItemEnds)
 {
-    UserDefaults::standard().setValue("duckLevel", 0.25);
+    defaults.setValue("duckLevel", 0.25);
     std::vector<QString> resumed;
     QObject::connect(engine.get(), &PlayoutEngine::songResumed,
                      [&](const Track& t) { resumed.push_back(t.title); });
@@ -305,7 +305,7 @@ TEST_F(EngineTest, SongUnderADuckItemComesBackWhenTheItemEnds)
 
 TEST_F(EngineTest, SongUnderASidechainItemDipsAndRisesFromTheDuckedLevel)
 {
-    UserDefaults::standard().setValue("duckLevel", 0.25);
+    defaults.setValue("duckLevel", 0.25);
     const Track song = levelTrack("Song", 40, 0.5f, 0);
     ASSERT_TRUE(engine->startTrack(song, Transition::cut()));
     run(3);
@@ -323,7 +323,7 @@ TEST_F(EngineTest, SongUnderASidechainItemDipsAndRisesFromTheDuckedLevel)
 
 TEST_F(EngineTest, DeadAirTable)
 {
-    UserDefaults::standard().setValue("deadAirSeconds", 2.0);
+    defaults.setValue("deadAirSeconds", 2.0);
     struct Case {
         const char* name;
         PlayoutEngine::Mode mode;
@@ -368,7 +368,7 @@ TEST_F(EngineTest, DeadAirTable)
 
 TEST_F(EngineTest, SoundClearsTheDeadAirFlagWithinOneMeterBuffer)
 {
-    UserDefaults::standard().setValue("deadAirSeconds", 1.0);
+    defaults.setValue("deadAirSeconds", 1.0);
     ASSERT_TRUE(engine->startTrack(levelTrack("Silent", 20, 0, 0), Transition::cut()));
     run(40);
     ASSERT_TRUE(engine->deadAir());
@@ -569,7 +569,7 @@ TEST_F(EngineTest, TheStreamCarriesTheVoiceTheStationDoesNotPlay)
 
 TEST_F(EngineTest, AHeldEncoderDelaysNeitherTheMetersNorTheDeadAirWatch)
 {
-    UserDefaults::standard().setValue("deadAirSeconds", 2.0);
+    defaults.setValue("deadAirSeconds", 2.0);
     // A stream encoder that hangs on its first block until the test lets it go (or, should
     // it hold up the render, for long enough to show that).
     std::atomic<bool> release = false;

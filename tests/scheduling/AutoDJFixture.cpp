@@ -41,7 +41,7 @@ AutoDJTest::~AutoDJTest()
 void AutoDJTest::remakeDJ()
 {
     dj.reset();
-    dj = std::make_unique<AutoDJ>(*library, *clocks, *events, engine, nowPlaying);
+    dj = std::make_unique<AutoDJ>(*library, *clocks, *events, engine, nowPlaying, defaults);
 }
 
 Track AutoDJStation::addTrack(const QString& title, const QString& artist, double seconds, TrackType type,

@@ -6,6 +6,7 @@
 #include "core/Clock.h"
 #include "scheduling/ClockStore.h"
 #include "core/Database.h"
+#include "core/UserDefaults.h"
 #include "library/LibraryStore.h"
 #include "playout/NowPlayingCenter.h"
 #include "scheduling/PlayoutLink.h"
@@ -44,6 +45,8 @@ protected:
                      const QString& repeat = QStringLiteral("daily"));
 
     TempStation station;
+    /// The settings the Auto DJ is given, changed by a test while it runs.
+    UserDefaults defaults{station.path("defaults.json")};
     SimulatedClock clock{at(10, 0)};
     std::unique_ptr<Database> db;
     std::unique_ptr<LibraryStore> library;

@@ -23,13 +23,32 @@ TEST_F(AutoDJTest, RefillStopsAtDepthAndHorizonOrAtFortyAdditions)
     EXPECT_EQ(dj->planCursor(), dj->queue().back().cursorAfter);
 
     // Depth 0 counts as 1; a queue past the horizon gets nothing more but is still re-timed.
-    UserDefaults::standard().setValue("queueDepth", 0);
+    defaults.setValue("queueDepth", 0);
     std::vector<QueueItem> queue = dj->queue();
     queue.front().plannedStart.reset();
     dj->setQueue(queue);
     dj->refill();
     EXPECT_EQ(dj->queue().size(), 6u);
     EXPECT_TRUE(dj->queue().front().plannedStart.has_value());
+}
+
+TEST_F(AutoDJTest, TimesTheQueueByTheSettingsItWasGivenAsTheyChange)
+{
+    const std::vector<Track> songs = addTracks(2, 200, TrackType::music, "Song");
+    engine.putOnAir(songs[0], 100);
+    dj->setQueue({autodj::operatorItem(songs[1])});
+    dj->retimeQueue();
+    const Date end = clock.now() + 100;
+    EXPECT_DOUBLE_EQ(*dj->queue()[0].plannedStart, end - 5);
+
+    // The process-wide defaults are not this Auto DJ's.
+    UserDefaults::standard().setValue("crossfadeSeconds", 20.0);
+    dj->retimeQueue();
+    EXPECT_DOUBLE_EQ(*dj->queue()[0].plannedStart, end - 5);
+
+    defaults.setValue("crossfadeSeconds", 8.0);
+    dj->retimeQueue();
+    EXPECT_DOUBLE_EQ(*dj->queue()[0].plannedStart, end - 8);
 }
 
 TEST_F(AutoDJTest, RefillOfShortJinglesStopsAtFortyAdditions)

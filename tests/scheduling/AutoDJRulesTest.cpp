@@ -1,8 +1,6 @@
 #include "scheduling/AutoDJRules.h"
 
 #include "core/Clock.h"
-#include "support/TempStation.h"
-#include "core/UserDefaults.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +8,9 @@ using namespace quorvane;
 using namespace quorvane::autodj;
 
 namespace {
+
+/// The crossfade of 5 s a station starts with.
+const TransitionSettings kDefaults;
 
 Track trackOf(double seconds, int64_t id = 1)
 {
@@ -37,24 +38,21 @@ Date localTime(int y, int m, int d, int h, int min, double s = 0)
 
 TEST(AutoDJRules, RetimeChainsItemsFromTheEndOfTheSongOnAir)
 {
-    test::TempStation station;
-    UserDefaults::standard().registerDefaults({{"crossfadeSeconds", 5.0}});
     const Date now = 1'000'000;
     std::vector<QueueItem> queue{itemOf(200), itemOf(200), itemOf(200)};
 
-    const Date end = retime(queue, now, now + 30, 200);
+    const Date end = retime(queue, now, now + 30, 200, kDefaults);
 
     EXPECT_DOUBLE_EQ(*queue[0].plannedStart, now + 25);
     EXPECT_DOUBLE_EQ(*queue[1].plannedStart, now + 220);
     EXPECT_DOUBLE_EQ(*queue[2].plannedStart, now + 415);
     EXPECT_DOUBLE_EQ(end, now + 615);
     std::vector<QueueItem> empty;
-    EXPECT_DOUBLE_EQ(retime(empty, now, now + 30, 200), now + 30);
+    EXPECT_DOUBLE_EQ(retime(empty, now, now + 30, 200, kDefaults), now + 30);
 }
 
 TEST(AutoDJRules, RetimeKeepsSmallMovesAndPinsFixedTimes)
 {
-    test::TempStation station;
     const Date now = 1'000'000;
     struct Case {
         double move;
@@ -63,8 +61,8 @@ TEST(AutoDJRules, RetimeKeepsSmallMovesAndPinsFixedTimes)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.move);
         std::vector<QueueItem> queue{itemOf(100, Transition::cut())};
-        retime(queue, now, now + 10, 100);
-        retime(queue, now, now + 10 + c.move, 100);
+        retime(queue, now, now + 10, 100, kDefaults);
+        retime(queue, now, now + 10 + c.move, 100, kDefaults);
         EXPECT_DOUBLE_EQ(*queue[0].plannedStart, now + 10 + c.expected);
     }
 
@@ -77,19 +75,17 @@ TEST(AutoDJRules, RetimeKeepsSmallMovesAndPinsFixedTimes)
     QueueItem operatorFixed = fixed;
     operatorFixed.isAuto = false;
     std::vector<QueueItem> queue{fixed, operatorFixed, itemOf(60, Transition::crossfade(100))};
-    EXPECT_DOUBLE_EQ(retime(queue, now, now, 0), now + 656);
+    EXPECT_DOUBLE_EQ(retime(queue, now, now, 0, kDefaults), now + 656);
     EXPECT_DOUBLE_EQ(*queue[0].plannedStart, now + 500);
     EXPECT_DOUBLE_EQ(*queue[1].plannedStart, now + 560);
     EXPECT_DOUBLE_EQ(*queue[2].plannedStart, now + 596);
     std::vector<QueueItem> early{itemOf(60, Transition::crossfade(100))};
-    retime(early, now, now + 30, 200);
+    retime(early, now, now + 30, 200, kDefaults);
     EXPECT_DOUBLE_EQ(*early[0].plannedStart, now);
 }
 
 TEST(AutoDJRules, RetimeOverlapsAShortItemOnlyAsFarAsTheEngineWill)
 {
-    test::TempStation station;
-    UserDefaults::standard().registerDefaults({{"crossfadeSeconds", 5.0}});
     const Date now = 1'000'000;
     // A short item, then a song coming in with the given transition: the engine starts the
     // song its lead time before the short item ends (40 % of the item for a crossfade, 80 %
@@ -112,7 +108,7 @@ TEST(AutoDJRules, RetimeOverlapsAShortItemOnlyAsFarAsTheEngineWill)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<QueueItem> queue{itemOf(c.shortLength), itemOf(200, c.next)};
-        const Date end = retime(queue, now, now + 60, 200);
+        const Date end = retime(queue, now, now + 60, 200, kDefaults);
         const Date shortStart = *queue[0].plannedStart;
         EXPECT_DOUBLE_EQ(shortStart, now + 55);
         EXPECT_NEAR(*queue[1].plannedStart, shortStart + c.shortLength - c.overlap, 1e-9);
@@ -122,21 +118,19 @@ TEST(AutoDJRules, RetimeOverlapsAShortItemOnlyAsFarAsTheEngineWill)
 
     // The first item overlaps a short item on air by what that item allows.
     std::vector<QueueItem> afterSweeper{itemOf(200)};
-    retime(afterSweeper, now, now + 2, 3.5);
+    retime(afterSweeper, now, now + 2, 3.5, kDefaults);
     EXPECT_NEAR(*afterSweeper[0].plannedStart, now + 2 - 1.4, 1e-9);
 }
 
 TEST(AutoDJRules, OverlapsDepthAndPlanAdvance)
 {
-    test::TempStation station;
-    UserDefaults::standard().registerDefaults({{"crossfadeSeconds", 5.0}});
-    EXPECT_DOUBLE_EQ(overlapSeconds(Transition::crossfade()), 5.0);
-    UserDefaults::standard().setValue("crossfadeSeconds", 8.0);
-    EXPECT_DOUBLE_EQ(overlapSeconds(Transition::crossfade()), 8.0);
-    EXPECT_DOUBLE_EQ(overlapSeconds(Transition::crossfade(3)), 3.0);
-    EXPECT_DOUBLE_EQ(overlapSeconds(Transition::duck(6, true)), 6.0);
-    EXPECT_DOUBLE_EQ(overlapSeconds(Transition::under(4, false)), 4.0);
-    EXPECT_DOUBLE_EQ(overlapSeconds(Transition::cut()), 0.0);
+    EXPECT_DOUBLE_EQ(overlapSeconds(Transition::crossfade(), kDefaults), 5.0);
+    const TransitionSettings longer{8.0, 2.0};
+    EXPECT_DOUBLE_EQ(overlapSeconds(Transition::crossfade(), longer), 8.0);
+    EXPECT_DOUBLE_EQ(overlapSeconds(Transition::crossfade(3), longer), 3.0);
+    EXPECT_DOUBLE_EQ(overlapSeconds(Transition::duck(6, true), longer), 6.0);
+    EXPECT_DOUBLE_EQ(overlapSeconds(Transition::under(4, false), longer), 4.0);
+    EXPECT_DOUBLE_EQ(overlapSeconds(Transition::cut(), longer), 0.0);
 
     for (auto [setting, depth] : {std::pair<qint64, qint64>{-3, 1}, {0, 1}, {1, 1}, {2, 2}, {30, 30}}) {
         SCOPED_TRACE(setting);
@@ -144,9 +138,9 @@ TEST(AutoDJRules, OverlapsDepthAndPlanAdvance)
     }
 
     // A 0.3 s item (counted as 0.5 s) under a 5 s crossfade still moves the plan by 1 s.
-    EXPECT_DOUBLE_EQ(planAdvance(trackOf(0.3), Transition::crossfade(5)), 1.0);
-    EXPECT_DOUBLE_EQ(planAdvance(trackOf(30), Transition::cut()), 30.0);
-    EXPECT_DOUBLE_EQ(planAdvance(trackOf(200), Transition::crossfade(5)), 195.0);
+    EXPECT_DOUBLE_EQ(planAdvance(trackOf(0.3), Transition::crossfade(5), kDefaults), 1.0);
+    EXPECT_DOUBLE_EQ(planAdvance(trackOf(30), Transition::cut(), kDefaults), 30.0);
+    EXPECT_DOUBLE_EQ(planAdvance(trackOf(200), Transition::crossfade(5), kDefaults), 195.0);
 }
 
 TEST(AutoDJRules, LatenessWindow)

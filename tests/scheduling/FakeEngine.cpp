@@ -52,7 +52,7 @@ void FakeEngine::tick(SimulatedClock& clock, double dt)
         return;
     const size_t before = starts.size();
     const std::optional<Transition> coming = hooks.peekTransition ? hooks.peekTransition() : std::nullopt;
-    const double lead = autodj::overlapSeconds(coming.value_or(Transition::crossfade()));
+    const double lead = autodj::overlapSeconds(coming.value_or(Transition::crossfade()), transitions);
     if (autoMode && left <= lead + 0.02) {
         for (int attempt = 0; attempt < 5; ++attempt) {
             const auto next = nextItem();

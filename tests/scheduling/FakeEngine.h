@@ -26,6 +26,8 @@ public:
     QString status;
     /// Paths whose start fails as an unreadable file does.
     QSet<QString> unreadable;
+    /// What an overlap without seconds of its own lasts.
+    TransitionSettings transitions;
     /// Every successful start, in order.
     std::vector<std::pair<Track, Transition>> starts;
 

@@ -1,17 +1,6 @@
 #include "PlannerFixture.h"
 
-#include "core/UserDefaults.h"
-
 namespace quorvane::test {
-
-PlannerFixture::PlannerFixture()
-{
-    UserDefaults::standard().registerDefaults({{"crossfadeSeconds", 5.0},
-                                               {"repeatSeparationMinutes", 60},
-                                               {"artistSeparationMinutes", 30},
-                                               {"albumSeparationMinutes", 45},
-                                               {"selectionOrder", "rotate"}});
-}
 
 std::vector<int64_t> PlannerFixture::addTracks(const std::vector<TrackSpec>& specs)
 {

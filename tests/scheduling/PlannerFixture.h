@@ -15,7 +15,7 @@
 namespace quorvane::test {
 
 /// A station with a real library and clock store for the planner, a simulated clock at
-/// Wednesday 10 January 2024, 10:00 in Berlin, and the separation settings registered.
+/// Wednesday 10 January 2024, 10:00 in Berlin, and the station's first separation settings.
 struct PlannerFixture {
     ScopedTimeZone zone{"Europe/Berlin"};
     TempStation station;
@@ -23,11 +23,9 @@ struct PlannerFixture {
     Database db{station.path("radio.sqlite")};
     LibraryStore library{db};
     ClockStore clocks{db};
-    ClockPlanner planner{library, clocks};
+    ClockPlanner planner{library, clocks, PlannerSettings{}};
     /// 10:00 local on the simulated day.
     const Date ten = utc(2024, 1, 10, 9);
-
-    PlannerFixture();
 
     struct TrackSpec {
         QString title;

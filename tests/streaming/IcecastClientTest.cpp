@@ -186,7 +186,7 @@ TEST_F(IcecastClientTest, RetriesWithGrowingPausesAndStopsDuringAPause)
     client.stop();
     ASSERT_TRUE(r.waitFor(LinkState::Kind::idle, 1, 2000));
     const size_t seen = r.states.size();
-    QTest::qWait(200);
+    QTest::qWait(200); // a retry still armed would report here
     EXPECT_EQ(r.states.size(), seen);
     EXPECT_EQ(r.states.back(), LinkState::idle());
 }
@@ -289,7 +289,7 @@ TEST_F(IcecastClientTest, SendsEachTitleOnceAndAgainAfterEveryHandshake)
     ASSERT_TRUE(r.waitFor(LinkState::Kind::live, 2));
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.titleRequests().size() == 3; }, 10000));
     EXPECT_TRUE(server.titleRequests()[2].contains("song=Caf%C3%A9"));
-    QTest::qWait(50);
+    QTest::qWait(50); // the title is sent once per connection, not again
     EXPECT_EQ(server.titleRequests().size(), 3u);
 }
 

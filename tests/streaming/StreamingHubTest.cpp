@@ -186,9 +186,10 @@ TEST_F(StreamingHubTest, ARunOfChangesIsWrittenOnceAndNoneIsLost)
         EXPECT_FALSE(QFile::exists(file)) << "not written at every change";
         ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(file); }, 5000));
         EXPECT_EQ(storedName(), "Night");
-        // Each save replaces the file: the same file after a while means no second write.
+        // Each save replaces the file: the same file after writing what still waits means no
+        // second write.
         const ino_t written = fileID();
-        QTest::qWait(StreamingHub::kSaveDelayMs + 100);
+        hub.flush();
         EXPECT_EQ(fileID(), written) << "one write for the whole run";
 
         StreamingConfig c = hub.config();

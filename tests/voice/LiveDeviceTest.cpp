@@ -7,6 +7,7 @@
 #include "audio/device/PulseContext.h"
 #include "audio/device/PulseInput.h"
 #include "audio/device/SoundServer.h"
+#include "core/Clock.h"
 #include "core/StationDefaults.h"
 #include "core/UserDefaults.h"
 #include "playout/PlayoutEngine.h"
@@ -177,12 +178,14 @@ TEST_F(LiveDeviceTest, ASplitOutputSendsTheAirToTheStationAndTheStationAndVoiceT
     ASSERT_TRUE(feed.waitUntilPlayed());
     live.goOffAir("Mic is off air.");
 
-    // The headset unplugged, long after the start: the set-up is recognised afresh.
-    QTest::qWait(2100);
-    sinks.unloadHeadset();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return phones.mode().kind != HeadphoneOut::Mode::split; }, 5000))
-        << phones.status().toStdString();
-    EXPECT_EQ(phones.graph(), nullptr);
+    // The headset unplugged, once the start's grace has passed: the set-up is recognised afresh.
+    {
+        SimulatedClock later(now() + HeadphoneOut::kRestartGraceSeconds + 0.1);
+        sinks.unloadHeadset();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return phones.mode().kind != HeadphoneOut::Mode::split; }, 5000))
+            << phones.status().toStdString();
+        EXPECT_EQ(phones.graph(), nullptr);
+    }
 }
 
 TEST_F(LiveDeviceTest, TheVoiceMonitorPlaysOnlyOnItsOwnSink)

@@ -1,7 +1,5 @@
 #include "ui/toolkit/PlayoutFaders.h"
 
-#include "core/StationDefaults.h"
-#include "core/UserDefaults.h"
 #include "ui/toolkit/Rack.h"
 #include "ui/toolkit/VFader.h"
 
@@ -15,7 +13,6 @@ namespace {
 
 struct Row {
     const char* caption;
-    const Setting<double>& value;
     FaderRange range;
     const char* unit;
     int decimals;
@@ -26,7 +23,6 @@ struct Row {
 
 const Row kRows[PlayoutFaders::kSettingCount] = {
     {"X-FADE",
-     settings::crossfadeSeconds,
      {0, 12},
      "s",
      1,
@@ -34,7 +30,6 @@ const Row kRows[PlayoutFaders::kSettingCount] = {
      &SkinPalette::amber,
      "Crossfade: the next track fades in while the current one fades out. 0 = hard cut."},
     {"HARD FADE",
-     settings::hardTriggerFadeSeconds,
      {0, 6},
      "s",
      1,
@@ -43,7 +38,6 @@ const Row kRows[PlayoutFaders::kSettingCount] = {
      "A hard trigger (e.g. the top-of-hour ID) starts on time and fades out whatever was playing over this "
      "long."},
     {"DUCK",
-     settings::duckLevel,
      {0.05f, 0.6f},
      "",
      1,
@@ -51,7 +45,6 @@ const Row kRows[PlayoutFaders::kSettingCount] = {
      &SkinPalette::violet,
      "Music level under a voice item that enters with \u201CDuck previous under voice\u201D."},
     {"SILENCE",
-     settings::silenceThresholdDB,
      {-70, -30},
      "dB",
      0,
@@ -59,7 +52,6 @@ const Row kRows[PlayoutFaders::kSettingCount] = {
      &SkinPalette::cyan,
      "Silence below this level at the start and end of tracks is skipped (applied on import)."},
     {"DEAD AIR",
-     settings::deadAirSeconds,
      {2, 30},
      "s",
      0,
@@ -72,12 +64,12 @@ const Row kRows[PlayoutFaders::kSettingCount] = {
 
 QString PlayoutFaders::key(Setting setting)
 {
-    return kRows[int(setting)].value.key();
+    return MixerState::playoutKey(setting);
 }
 
 double PlayoutFaders::defaultValue(Setting setting)
 {
-    return kRows[int(setting)].value.defaultJson().toDouble();
+    return MixerState::playoutDefault(setting);
 }
 
 double PlayoutFaders::quantise(Setting setting, float value)
@@ -95,7 +87,8 @@ double PlayoutFaders::quantise(Setting setting, float value)
     return value;
 }
 
-PlayoutFaders::PlayoutFaders(qreal faderHeight, qreal faderWidth, QWidget* parent) : QWidget(parent)
+PlayoutFaders::PlayoutFaders(MixerState& mixer, qreal faderHeight, qreal faderWidth, QWidget* parent)
+    : QWidget(parent)
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -113,19 +106,15 @@ PlayoutFaders::PlayoutFaders(qreal faderHeight, qreal faderWidth, QWidget* paren
         c.height = faderHeight;
         c.faderWidth = faderWidth;
         c.resetValue = float(defaultValue(setting));
-        const auto& value = r.value;
         auto* fader = new VFader(
-            c, [&value] { return float(value.read()); },
-            [&value, setting](float v) { value.write(quantise(setting, v)); });
+            c, [&mixer, setting] { return float(mixer.playoutValue(setting)); },
+            [&mixer, setting](float v) { mixer.setPlayoutValue(setting, quantise(setting, v)); });
         fader->setToolTip(QString::fromUtf8(r.help));
         m_faders[i] = fader;
         row->addWidget(fader, 0, Qt::AlignTop);
     }
-    connect(&UserDefaults::standard(), &UserDefaults::changed, this, [this](const QString& changed) {
-        for (int i = 0; i < kSettingCount; ++i)
-            if (changed == kRows[i].value.key())
-                m_faders[i]->update();
-    });
+    connect(&mixer, &MixerState::playoutValueChanged, this,
+            [this](PlayoutValue changed) { m_faders[int(changed)]->update(); });
 }
 
 } // namespace quorvane

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "playout/MixerState.h"
+
 #include <QWidget>
 
 #include <array>
@@ -8,17 +10,16 @@ namespace quorvane {
 
 class VFader;
 
-/// The five station-wide playout settings on faders: crossfade, hard-trigger fade, duck
-/// level, silence threshold and dead-air time. Each reads and writes its user default
-/// directly (the services read the key when they need it), snapped to its step; a key
-/// written anywhere else redraws its fader.
+/// The five station-wide playout values on faders: crossfade, hard-trigger fade, duck level,
+/// silence threshold and dead-air time. Each reads and writes its value on the mixer,
+/// snapped to its step; a value changed anywhere else redraws its fader.
 class PlayoutFaders : public QWidget {
     Q_OBJECT
 public:
-    enum class Setting { crossfade, hardFade, duckLevel, silenceDB, deadAir };
-    static constexpr int kSettingCount = 5;
+    using Setting = PlayoutValue;
+    static constexpr int kSettingCount = kPlayoutValueCount;
 
-    PlayoutFaders(qreal faderHeight, qreal faderWidth, QWidget* parent = nullptr);
+    PlayoutFaders(MixerState& mixer, qreal faderHeight, qreal faderWidth, QWidget* parent = nullptr);
 
     static QString key(Setting setting);
     static double defaultValue(Setting setting);

@@ -137,7 +137,7 @@ void StationMixerView::build()
     for (MixerChannel channel : {MixerChannel::carts, MixerChannel::master})
         bus->addFader(new BusFader(m_engine.mixer(), channel, height, width, true));
     auto* playout = new FaderGroup(QStringLiteral("PLAYOUT"));
-    playout->addFader(new PlayoutFaders(height, width));
+    playout->addFader(new PlayoutFaders(m_engine.mixer(), height, width));
 
     row->addStretch(1);
     row->addWidget(live, 0, Qt::AlignTop);

@@ -18,7 +18,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -131,11 +130,7 @@ TEST_F(ControlsTest, RackButtonRadiusFollowsSkinAndScale)
 /// Waits (up to 2 s) until the ease stands at `value` and has stopped.
 bool settlesAt(const StateEase& ease, qreal value)
 {
-    QElapsedTimer waited;
-    waited.start();
-    while ((ease.isRunning() || ease.value() != value) && waited.elapsed() < 2000)
-        QTest::qWait(5);
-    return ease.value() == value && !ease.isRunning();
+    return QTest::qWaitFor([&] { return ease.value() == value && !ease.isRunning(); }, 2000);
 }
 
 TEST_F(ControlsTest, ARackButtonEasesIntoItsPressAndBackOut)

@@ -132,7 +132,7 @@ TEST_F(PanelsTest, PlayoutFadersStoreSnappedValues)
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(PlayoutFaders::quantise(c.setting, c.dragged), c.stored) << c.dragged;
 
-    PlayoutFaders panel(200, 40);
+    PlayoutFaders panel(engine->mixer(), 200, 40);
     panel.show();
     // Defaults before anything is stored, as the station registers them.
     const char* readouts[] = {"5.0 s", "2.0 s", "25%", "-50 dB", "6 s"};
@@ -173,7 +173,7 @@ public:
 
 TEST_F(PanelsTest, AKeyWrittenElsewhereRedrawsItsFader)
 {
-    PlayoutFaders panel(200, 40);
+    PlayoutFaders panel(engine->mixer(), 200, 40);
     panel.resize(panel.sizeHint());
     panel.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));

@@ -3,6 +3,7 @@
 #include "core/UserDefaults.h"
 #include "ui/toolkit/Rack.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QPixmap>
 #include <QWidget>
@@ -22,6 +23,9 @@ QImage saveScreenshot(QWidget& widget, const QString& name)
         return {};
     const QString folder = qEnvironmentVariable("QUORVANE_SCREENSHOTS");
     QDir().mkpath(folder);
+    // Layouts and polish asked for by the last changes are done before the picture is taken.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     const QImage picture = widget.grab().toImage();
     if (!picture.save(folder + QLatin1Char('/') + name + QStringLiteral(".png")))
         return {};

@@ -12,8 +12,9 @@ namespace quorvane::test {
 /// checks of the suite.
 bool screenshotsWanted();
 
-/// Writes the widget's picture to $QUORVANE_SCREENSHOTS/<name>.png when that is set and
-/// returns the picture written; does nothing otherwise and returns a null image.
+/// Writes the widget's picture to $QUORVANE_SCREENSHOTS/<name>.png when that is set, once the
+/// events waiting are handled, and returns the picture written; does nothing otherwise and
+/// returns a null image.
 QImage saveScreenshot(QWidget& widget, const QString& name);
 
 /// For a test that exists to make a picture, in a run that writes them: saves the picture and

@@ -1,6 +1,5 @@
 #include "ui/screens/library/WatchedFoldersButton.h"
 
-#include "core/StationDefaults.h"
 #include "library/LibraryStore.h"
 #include "library/WatchedFolderStore.h"
 #include "ui/toolkit/Rack.h"
@@ -82,16 +81,14 @@ void WatchedFoldersButton::rebuildMenu()
 
     QMenu* interval = m->addMenu("Scan automatically");
     auto* group = new QActionGroup(interval);
-    const int minutes = settings::watchScanMinutes.read();
+    const int minutes = m_watched.scanMinutes();
     for (const auto& [text, value] : scanChoices()) {
         QAction* choice = interval->addAction(text);
         choice->setCheckable(true);
         choice->setChecked(value == minutes);
         group->addAction(choice);
-        connect(choice, &QAction::triggered, &m_watched, [this, value = value] {
-            settings::watchScanMinutes.write(value);
-            m_watched.startTimer();
-        });
+        connect(choice, &QAction::triggered, &m_watched,
+                [this, value = value] { m_watched.setScanMinutes(value); });
     }
 
     if (m_watched.folders().empty())

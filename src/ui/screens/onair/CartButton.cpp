@@ -3,7 +3,6 @@
 #include "carts/CartBank.h"
 #include "carts/CartTimerStore.h"
 #include "carts/CuePlayer.h"
-#include "core/StationDefaults.h"
 #include "carts/CartLoader.h"
 #include "ui/toolkit/Pickers.h"
 #include "ui/toolkit/PromptSheet.h"
@@ -253,7 +252,7 @@ void CartButton::chooseFile()
     const QStringList chosen = m_pickers.audioFiles(false);
     if (chosen.isEmpty() || chosen.first().isEmpty())
         return;
-    if (settings::cartCleanLoaded.read())
+    if (m_loader.cleanOnLoad())
         loadClean(chosen.first(), false);
     else
         m_loader.load(m_slot, chosen.first());
@@ -278,9 +277,8 @@ QMenu* CartButton::makeMenu(QWidget* parent)
         menu->addAction(QStringLiteral("Remove Dead Air"), this, [this, path] { loadClean(path, true); });
     QAction* clean = menu->addAction(QStringLiteral("Remove Dead Air When Loading"));
     clean->setCheckable(true);
-    clean->setChecked(settings::cartCleanLoaded.read());
-    connect(clean, &QAction::triggered, this,
-            [] { settings::cartCleanLoaded.write(!settings::cartCleanLoaded.read()); });
+    clean->setChecked(m_loader.cleanOnLoad());
+    connect(clean, &QAction::triggered, this, [this] { m_loader.setCleanOnLoad(!m_loader.cleanOnLoad()); });
     if (isLoaded) {
         menu->addAction(auditioning() ? QStringLiteral("Stop Audition")
                                       : QStringLiteral("Audition in Headphones (not on air)"),

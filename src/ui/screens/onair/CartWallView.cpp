@@ -3,8 +3,6 @@
 #include "carts/CartBank.h"
 #include "carts/CartTimerStore.h"
 #include "carts/CuePlayer.h"
-#include "core/StationDefaults.h"
-#include "core/UserDefaults.h"
 #include "playout/NowPlayingCenter.h"
 #include "ui/screens/onair/CartButton.h"
 #include "ui/screens/onair/CartPageKey.h"
@@ -47,16 +45,6 @@ QLabel* dimLabel(const QString& text, const QFont& font)
 
 } // namespace
 
-int CartWallView::storedPage()
-{
-    return std::clamp(settings::cartPage.read(), 0, kPages - 1);
-}
-
-void CartWallView::choosePage(int page)
-{
-    settings::cartPage.write(page);
-}
-
 CartWallView::CartWallView(CartBank& bank, CartLoader& loader, NowPlayingCenter& center,
                            CartTimerStore& timers, CuePlayer& cue, Pickers& pickers, QWidget* parent)
     : QWidget(parent), m_bank(bank), m_center(center), m_timers(timers)
@@ -73,7 +61,7 @@ CartWallView::CartWallView(CartBank& bank, CartLoader& loader, NowPlayingCenter&
     keys->setSpacing(3);
     for (int n = 0; n < kPages; ++n) {
         auto* key = new CartPageKey(n);
-        connect(key, &QAbstractButton::clicked, this, [n] { choosePage(n); });
+        connect(key, &QAbstractButton::clicked, this, [this, n] { m_bank.setPage(n); });
         keys->addWidget(key, 1);
         m_keys.push_back(key);
     }
@@ -139,11 +127,8 @@ CartWallView::CartWallView(CartBank& bank, CartLoader& loader, NowPlayingCenter&
             [this] { m_center.setIncludeCarts(!m_center.includeCarts()); });
     connect(m_stopAll, &QPushButton::clicked, &m_bank, &CartBank::stopAll);
 
-    // The page is a stored setting the control surface writes too.
-    connect(&UserDefaults::standard(), &UserDefaults::changed, this, [this](const QString& key) {
-        if (key == settings::cartPage.key())
-            showPage();
-    });
+    // The control surface changes the page too.
+    connect(&bank, &CartBank::pageChanged, this, &CartWallView::showPage);
     connect(&bank, &CartBank::cartChanged, this, &CartWallView::followCart);
     connect(&bank, &CartBank::padOptionsChanged, this, [this] {
         for (CartButton* pad : m_pads)
@@ -191,7 +176,7 @@ QString CartWallView::loadedText() const
 
 void CartWallView::showPage()
 {
-    const int page = storedPage();
+    const int page = m_bank.page();
     if (page == m_page)
         return;
     m_page = page;

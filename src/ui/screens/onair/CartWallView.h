@@ -23,10 +23,9 @@ class Pickers;
 
 /// The On Air screen's "Cart Wall": one page of the 144-pad bank at a time, with the twelve
 /// page keys above the page's twelve pads and a bar below for the auto-fire timers, whether
-/// carts count as now playing, the loaded count and STOP ALL. The shown page is the stored
-/// setting "cartPage", which the control surface writes too: the wall follows every change
-/// of it at once, wherever it was made, and reads it clamped to the twelve pages without
-/// ever rewriting it. Ctrl+Alt with 1 … 0, -, = selects a page, Ctrl with the same keys fires
+/// carts count as now playing, the loaded count and STOP ALL. The shown page is the bank's,
+/// which the control surface sets too: the wall follows every change of it at once,
+/// wherever it was made. Ctrl+Alt with 1 … 0, -, = selects a page, Ctrl with the same keys fires
 /// a pad of the shown page. Main thread.
 class CartWallView : public QWidget {
     Q_OBJECT
@@ -36,12 +35,8 @@ public:
     CartWallView(CartBank& bank, CartLoader& loader, NowPlayingCenter& center, CartTimerStore& timers,
                  CuePlayer& cue, Pickers& pickers, QWidget* parent = nullptr);
 
-    /// The stored page clamped to 0 … 11.
-    static int storedPage();
     /// The page shown now.
     int page() const { return m_page; }
-    /// Stores the page, as its key does.
-    static void choosePage(int page);
     /// "37/144".
     QString loadedText() const;
 

@@ -64,7 +64,7 @@ ClockEditorView::ClockEditorView(ClockStore& store, LibraryStore& library, int l
     RackEnvironment::setPanelFill(this, true);
     m_saveTimer.setSingleShot(true);
     m_saveTimer.setInterval(kSaveDelayMs);
-    connect(&m_saveTimer, &QTimer::timeout, this, [this] { m_draft.savePending(); });
+    connect(&m_saveTimer, &QTimer::timeout, this, &ClockEditorView::savePending);
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -268,6 +268,12 @@ void ClockEditorView::restartSave()
     m_saveTimer.stop();
     if (m_draft.clock())
         m_saveTimer.start();
+}
+
+void ClockEditorView::savePending()
+{
+    m_saveTimer.stop();
+    m_draft.savePending();
 }
 
 void ClockEditorView::flush()

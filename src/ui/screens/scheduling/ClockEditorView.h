@@ -50,6 +50,10 @@ public:
     void select(std::optional<int64_t> clockID);
     /// Writes the working copy now when it differs from the store's clock.
     void flush();
+    /// Writes the edit waiting for the save delay now, as the delay's end does: the edit as
+    /// it stood when the delay last started, to the clock it was made on. Nothing when none
+    /// waits.
+    void savePending();
     /// Moves the slot at `from` to before the slot at `toOffset` (counted before the move),
     /// as a drop of a dragged row does.
     void moveSlot(int from, int toOffset);

@@ -1,5 +1,6 @@
 #include "ui/screens/scheduling/SimulationView.h"
 
+#include "core/UserDefaults.h"
 #include "ui/toolkit/ListWell.h"
 #include "ui/screens/scheduling/ScreenParts.h"
 #include "ui/toolkit/Rack.h"
@@ -75,7 +76,7 @@ SimulationView::SimulationView(HourClock clock, const LibraryStore& library, con
 
 void SimulationView::run()
 {
-    const ClockPlanner planner(m_library, m_clocks, 30.0);
+    const ClockPlanner planner(m_library, m_clocks, PlannerSettings::read(UserDefaults::standard()), 30.0);
     m_result = planner.simulate(m_clock);
 
     const SkinPalette& skin = Rack::current();

@@ -1,6 +1,6 @@
 #include "ui/screens/settings/AutoDJRulesPanel.h"
 
-#include "core/StationDefaults.h"
+#include "scheduling/AutoDJ.h"
 #include "ui/screens/settings/SettingsText.h"
 #include "ui/toolkit/Rack.h"
 #include "ui/toolkit/RackFonts.h"
@@ -21,16 +21,16 @@ namespace quorvane {
 namespace {
 
 /// A stepper that offers only its steps (the digits cannot be typed), its label made from
-/// the value around the value itself, so the number shows once; it writes the integer setting
-/// at every step.
-QWidget* stepper(const Setting<int>& setting, int low, int high, int step, const QString& before,
+/// the value around the value itself, so the number shows once; it sets the rule at every
+/// step.
+QWidget* stepper(AutoDJ& dj, AutoDJ::Rule rule, int low, int high, int step, const QString& before,
                  const QString& after, QWidget* parent)
 {
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* spin = new QSpinBox(row);
-    spin->setObjectName(setting.key());
+    spin->setObjectName(AutoDJ::ruleKey(rule));
     spin->setRange(low, high);
     spin->setSingleStep(step);
     spin->setPrefix(before);
@@ -39,8 +39,8 @@ QWidget* stepper(const Setting<int>& setting, int low, int high, int step, const
     spin->setAccessibleName((before + QStringLiteral("\u2026") + after).simplified());
     // Only the steps: a typed value could fall between them.
     spin->findChild<QLineEdit*>()->setReadOnly(true);
-    spin->setValue(setting.read());
-    QObject::connect(spin, &QSpinBox::valueChanged, row, [setting](int value) { setting.write(value); });
+    spin->setValue(dj.rule(rule));
+    QObject::connect(spin, &QSpinBox::valueChanged, row, [&dj, rule](int value) { dj.setRule(rule, value); });
     layout->addWidget(spin);
     layout->addStretch(1);
     return row;
@@ -61,7 +61,7 @@ bool AutoDJRulesPanel::eventFilter(QObject* watched, QEvent* event)
     return RackPanel::eventFilter(watched, event);
 }
 
-AutoDJRulesPanel::AutoDJRulesPanel(QWidget* parent)
+AutoDJRulesPanel::AutoDJRulesPanel(AutoDJ& dj, QWidget* parent)
     : RackPanel(QStringLiteral("Auto DJ — Rotation & Separation Rules"), Rack::current().green, true, 10,
                 parent)
 {
@@ -83,9 +83,12 @@ AutoDJRulesPanel::AutoDJRulesPanel(QWidget* parent)
     picker->addItem(QStringLiteral("Rotate — play through the folder in turn"), QStringLiteral("rotate"));
     picker->addItem(QStringLiteral("Random — pick freely each time"), QStringLiteral("random"));
     // Anything but "random" plays in rotation.
-    picker->setCurrentIndex(settings::selectionOrder.read() == QLatin1String("random") ? 1 : 0);
-    connect(picker, &QComboBox::currentIndexChanged, this,
-            [picker](int) { settings::selectionOrder.write(picker->currentData().toString()); });
+    picker->setCurrentIndex(dj.selectionOrder() == SelectionOrder::random ? 1 : 0);
+    connect(picker, &QComboBox::currentIndexChanged, this, [&dj, picker](int) {
+        dj.setSelectionOrder(picker->currentData().toString() == QLatin1String("random")
+                                 ? SelectionOrder::random
+                                 : SelectionOrder::rotate);
+    });
     orderRow->addWidget(orderLabel);
     orderRow->addWidget(picker);
     orderRow->addStretch(1);
@@ -102,18 +105,18 @@ AutoDJRulesPanel::AutoDJRulesPanel(QWidget* parent)
             "freely instead."),
         content));
     column->addWidget(settingsDivider(content));
-    column->addWidget(stepper(settings::queueDepth, 2, 30, 1, QStringLiteral("Keep "),
+    column->addWidget(stepper(dj, AutoDJ::Rule::queueDepth, 2, 30, 1, QStringLiteral("Keep "),
                               QStringLiteral(" tracks queued"), content));
     column->addWidget(settingsDivider(content));
     auto* heading = new QLabel(QStringLiteral("SEPARATION"), content);
     heading->setFont(RackFonts::label(9.5, QFont::Black));
     setTextColor(heading, skin.textDim);
     column->addWidget(heading);
-    column->addWidget(stepper(settings::repeatSeparationMinutes, 0, 2400, 10,
+    column->addWidget(stepper(dj, AutoDJ::Rule::repeatSeparationMinutes, 0, 2400, 10,
                               QStringLiteral("Same track: not within "), QStringLiteral(" min"), content));
-    column->addWidget(stepper(settings::artistSeparationMinutes, 0, 2400, 5,
+    column->addWidget(stepper(dj, AutoDJ::Rule::artistSeparationMinutes, 0, 2400, 5,
                               QStringLiteral("Same artist: not within "), QStringLiteral(" min"), content));
-    column->addWidget(stepper(settings::albumSeparationMinutes, 0, 2400, 5,
+    column->addWidget(stepper(dj, AutoDJ::Rule::albumSeparationMinutes, 0, 2400, 5,
                               QStringLiteral("Same album: not within "), QStringLiteral(" min"), content));
     column->addWidget(settingsCaption(
         QStringLiteral(

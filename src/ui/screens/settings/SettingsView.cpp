@@ -25,7 +25,7 @@ SettingsView::SettingsView(const StationStores& stores, QWidget* parent) : QWidg
     setObjectName(QStringLiteral("SettingsView"));
     for (PanelColumn*& column : m_columns)
         column = new PanelColumn(0, this);
-    m_columns[0]->addPanel(new AutoDJRulesPanel);
+    m_columns[0]->addPanel(new AutoDJRulesPanel(stores.dj));
     m_columns[0]->addPanel(new AutoStartPanel(stores.autoStart, stores.streaming), true);
     m_columns[1]->addPanel(new OutputPanel(stores.engine, stores.headphones));
     m_columns[1]->addPanel(new AppearanceSettingsPanel);

@@ -1,6 +1,5 @@
 #include "ui/screens/streaming/StreamingView.h"
 
-#include "core/StationDefaults.h"
 #include "streaming/StreamingHub.h"
 #include "ui/screens/streaming/ExportSection.h"
 #include "ui/screens/streaming/FormRows.h"
@@ -83,7 +82,7 @@ StreamingView::StreamingView(const StationStores& stores, Pickers* pickers, QWid
     auto* station = new QWidget;
     m_stationName = field("Used as fallback metadata and in overlays (%station%)", station);
     m_stationName->setObjectName("stationName");
-    m_stationName->setText(settings::stationName.read());
+    m_stationName->setText(m_hub.stationName());
     auto* stationRow = new QHBoxLayout(station);
     stationRow->setContentsMargins(0, 0, 0, 0);
     QLabel* stationLabel = labelCell("Station name", station);
@@ -123,7 +122,7 @@ StreamingView::StreamingView(const StationStores& stores, Pickers* pickers, QWid
     connect(add, &QPushButton::clicked, this, &StreamingView::addServer);
     connect(m_remove, &QPushButton::clicked, this, &StreamingView::removeSelected);
     connect(m_stationName, &QLineEdit::textEdited, this,
-            [](const QString& text) { settings::stationName.write(text); });
+            [this](const QString& text) { m_hub.setStationName(text); });
     connect(m_list, &QListWidget::currentRowChanged, this, [this](int row) {
         if (m_filling || row < 0)
             return;

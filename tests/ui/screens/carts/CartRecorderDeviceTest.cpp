@@ -79,6 +79,8 @@ TEST_F(CartRecorderDeviceTest, ATakeFromTheMicrophoneIsTightenedAuditionedAndSav
     EXPECT_TRUE(test::part<QLabel>(*s, "elapsed")->isVisible());
     EXPECT_FALSE(test::part<CartTrimSection>(*s, "trimSection")->isVisible());
 
+    // Room tone before and after the speech, recorded through the device in real time, for the
+    // trim to find.
     QTest::qWait(300);
     feed.play(speech);
     ASSERT_TRUE(feed.waitUntilPlayed());

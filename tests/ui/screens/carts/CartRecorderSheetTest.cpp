@@ -285,7 +285,7 @@ TEST_F(CartRecorderTest, OnlyTheNewestRunShowsItsFile)
     s->process();
     ASSERT_TRUE(processed(*s));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !stores().takeFinisher.processing(); }, 30000));
-    QTest::qWait(300);
+    ASSERT_TRUE(idle(*s)) << "the older run has answered too";
     EXPECT_FALSE(s->state().processed->contains(QStringLiteral(" tight ")));
 }
 
@@ -300,7 +300,7 @@ TEST_F(CartRecorderTest, AResultAfterCancelOrAfterTheSheetWentIsDropped)
         EXPECT_EQ(closes, 1);
         EXPECT_FALSE(stores().recorder.finished()) << "cancel deletes the take";
         ASSERT_TRUE(QTest::qWaitFor([&] { return !stores().takeFinisher.processing(); }, 30000));
-        QTest::qWait(300);
+        ASSERT_TRUE(idle(*s));
         EXPECT_FALSE(s->state().processed);
     }
     {
@@ -308,8 +308,9 @@ TEST_F(CartRecorderTest, AResultAfterCancelOrAfterTheSheetWentIsDropped)
         take();
         s->process();
         s.reset();
+        // The sheet waited for its own worker as it went; once the finisher has answered too,
+        // nothing is left to reach the pad.
         ASSERT_TRUE(QTest::qWaitFor([&] { return !stores().takeFinisher.processing(); }, 30000));
-        QTest::qWait(300);
     }
     EXPECT_EQ(stores().carts.cart(5).name, "Old pad");
 }

@@ -641,7 +641,6 @@ TEST_F(LibraryViewTest, Screenshot)
     view->setSelectedNode(rock);
     view->tree()->expandAll();
     selectRows({1});
-    QTest::qWait(50);
     test::expectScreenshot(window, "library");
     view->setParent(nullptr);
 }

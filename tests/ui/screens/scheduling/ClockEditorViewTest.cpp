@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -191,10 +192,13 @@ TEST_F(ClockEditorTest, DeletingWithAPendingEditLeavesNoGhostClock)
     answer(*view, "Delete Clock");
     EXPECT_EQ(view->selection(), b);
     EXPECT_EQ(view->draft()->name, "B");
-    QTest::qWait(ClockEditorView::kSaveDelayMs + 150);
+    // Whatever still waits for the delay is written now, as the delay's end would.
+    view->savePending();
     EXPECT_EQ(clocks->clock(a), nullptr);
     EXPECT_EQ(storedClockRows(), 1);
     EXPECT_EQ(test::part<QListWidget>(*view, "clockList")->count(), 1);
+    // The answered box goes, so the next question is the only one.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     // An edit of the last one, then Delete All: nothing comes back either.
     QTest::keyClicks(test::part<QLineEdit>(*view, "clockName"), " too");
@@ -204,7 +208,7 @@ TEST_F(ClockEditorTest, DeletingWithAPendingEditLeavesNoGhostClock)
     EXPECT_FALSE(view->selection());
     EXPECT_FALSE(view->draft());
     EXPECT_FALSE(view->showsEditor());
-    QTest::qWait(ClockEditorView::kSaveDelayMs + 150);
+    view->savePending();
     EXPECT_TRUE(clocks->clocks().empty());
     EXPECT_EQ(storedClockRows(), 0);
     EXPECT_EQ(test::part<QListWidget>(*view, "clockList")->count(), 0);
@@ -246,19 +250,21 @@ TEST_F(ClockEditorTest, ABurstOfEditsWritesOnceAfterTheLastAndAnUndoneEditNothin
     QSignalSpy writes(clocks.get(), &ClockStore::clocksChanged);
     test::part<QLineEdit>(*view, "clockName")->setFocus();
     QTest::keyClicks(test::part<QLineEdit>(*view, "clockName"), "ly");
+    // Real time on purpose: only a delay that really passed without a write shows that the
+    // second part of the burst started it over.
     QTest::qWait(ClockEditorView::kSaveDelayMs / 2);
     QTest::keyClicks(test::part<QLineEdit>(*view, "clockName"), "!");
     QTest::qWait(ClockEditorView::kSaveDelayMs / 2 + 50);
     EXPECT_EQ(writes.count(), 0) << "the burst restarted the delay";
     EXPECT_TRUE(QTest::qWaitFor([&] { return writes.count() == 1; }, 2000));
-    QTest::qWait(ClockEditorView::kSaveDelayMs);
-    EXPECT_EQ(writes.count(), 1);
+    view->savePending();
+    EXPECT_EQ(writes.count(), 1) << "nothing else waited";
     EXPECT_EQ(clocks->clocks().front().name, "Nightly!");
 
     writes.clear();
     QTest::keyClick(test::part<QLineEdit>(*view, "clockName"), Qt::Key_Backspace);
     QTest::keyClicks(test::part<QLineEdit>(*view, "clockName"), "!");
-    QTest::qWait(ClockEditorView::kSaveDelayMs + 200);
+    view->savePending();
     EXPECT_EQ(writes.count(), 0);
 }
 
@@ -376,7 +382,6 @@ TEST_F(ClockEditorTest, FiveSlotsScreenshotAndTheSimulationOpensOnTheWorkingCopy
     clocks->write(id, 0, 11);
     auto view = makeEditor();
     ASSERT_EQ(view->slotRows().size(), 5u);
-    QTest::qWait(50);
     test::saveScreenshot(*view, "clock-editor");
 
     QTest::keyClicks(test::part<QLineEdit>(*view, "clockName"), " Draft");

@@ -112,7 +112,6 @@ TEST_F(EventsViewTest, NewEventAddsFridayRowsAndDeletingTheLastBringsTheEmptySta
         EXPECT_FALSE(e.trackID);
     }
     EXPECT_EQ(control<QComboBox>(view->rows()[0], "weekdayPicker")->currentText(), "Friday");
-    QTest::qWait(20);
     test::saveScreenshot(*view, "events");
 
     control<QPushButton>(view->rows()[0], "deleteEvent")->click();
@@ -174,9 +173,8 @@ TEST_F(EventsViewTest, RowsFarDownAreBuiltWhenTheyScrollIntoViewAtTheHeightTheyW
 
     auto* bar = view->findChild<QScrollArea*>()->verticalScrollBar();
     bar->setValue(bar->maximum());
-    QTest::qWait(20);
-    ASSERT_TRUE(last->isBuilt());
-    EXPECT_TRUE(control<QLineEdit>(last, "nameField")->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return last->isBuilt() && control<QLineEdit>(last, "nameField")->isVisible(); }));
     EXPECT_EQ(control<QLineEdit>(last, "nameField")->text(), "Event 39");
     EXPECT_TRUE(control<QLabel>(last, "nextText")->isVisible());
     EXPECT_FALSE(control<QLabel>(last, "nextText")->text().isEmpty());

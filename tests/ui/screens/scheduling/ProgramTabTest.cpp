@@ -42,7 +42,6 @@ TEST(ProgramTabTest, TheThreePanesAreTheSchedulingScreens)
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->window(), &view);
     EXPECT_EQ(editor->selection(), templates.musicHourID);
-    QTest::qWait(20);
     test::saveScreenshot(view, QStringLiteral("program-tab"));
 }
 

@@ -433,7 +433,6 @@ TEST_F(StreamingViewTest, Screenshot)
     window.layout()->setContentsMargins(0, 0, 0, 0);
     window.show();
     view->select(a);
-    QTest::qWait(50);
     test::expectScreenshot(window, "streaming");
     view->setParent(nullptr);
 }
