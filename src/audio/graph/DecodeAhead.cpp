@@ -1,5 +1,7 @@
 #include "audio/graph/DecodeAhead.h"
 
+#include "audio/rt/RealtimeScheduling.h"
+
 #include <algorithm>
 #include <chrono>
 #include <mutex>
@@ -136,6 +138,9 @@ void DecodeAhead::start()
 
 void DecodeAhead::run()
 {
+    // With every core busy an ordinary reader can be kept waiting longer than its ring lasts;
+    // where the render thread runs in real time the reader may too, just below it.
+    RealtimeScheduling::promoteFeederThread();
     while (!m_quit.load(std::memory_order_acquire) && !m_finished.load(std::memory_order_acquire)) {
         if (m_ring->writable() >= kChunkFrames)
             fill(kChunkFrames);
