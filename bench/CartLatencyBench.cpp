@@ -2,8 +2,9 @@
 // the station's default output buffer and at 256 frames. The pad holds a 1 kHz tone; the
 // station sink's monitor is recorded throughout, and for each press it finds the tone's onset
 // there. Prints, per buffer, the time from the press to the tone arriving at the sink's
-// monitor (mean, min and max over the presses) beside the goal of 20 ms, and how long the
-// press held the main thread.
+// monitor (mean, min and max over the presses) beside the goal of 20 ms, how long the press
+// held the main thread, and the sound the output keeps queued ahead (two requests), which a
+// press made just after a request waits behind.
 //   cart_latency_bench [--buffers 1024,256] [--presses N]
 #include "PrivateSoundServer.h"
 #include "audio/device/SoundServer.h"
@@ -155,7 +156,8 @@ int main(int argc, char** argv)
 
     std::printf("cart pad -> station sink's monitor on a private sound server, %d presses per buffer\n",
                 presses);
-    std::printf("%-8s %-10s %-10s %-10s %-8s %-10s\n", "buffer", "latency", "min", "max", "goal", "press ms");
+    std::printf("%-8s %-10s %-10s %-10s %-8s %-10s %-10s\n", "buffer", "latency", "min", "max", "goal",
+                "press ms", "queued ms");
     bool ok = true;
     for (const int buffer : buffers) {
         const Measured m = measure(sound, db, toneFile, buffer, presses);
@@ -163,8 +165,8 @@ int main(int argc, char** argv)
         if (!m.ok)
             continue;
         const auto [lo, hi] = std::minmax_element(m.latenciesMs.begin(), m.latenciesMs.end());
-        std::printf("%-8d %-10.1f %-10.1f %-10.1f %-8s %-10.2f\n", buffer, mean(m.latenciesMs), *lo, *hi,
-                    "< 20", mean(m.pressMs));
+        std::printf("%-8d %-10.1f %-10.1f %-10.1f %-8s %-10.2f %-10.1f\n", buffer, mean(m.latenciesMs), *lo,
+                    *hi, "< 20", mean(m.pressMs), 2 * buffer * 1000 / kRate);
     }
     return ok ? 0 : 1;
 }
