@@ -138,8 +138,9 @@ void DecodeAhead::start()
 
 void DecodeAhead::run()
 {
-    // With every core busy an ordinary reader can be kept waiting longer than its ring lasts;
-    // where the render thread runs in real time the reader may too, just below it.
+    // An ordinary reader shares the processor with every other ordinary thread, and its ring
+    // is all that covers the wait. Where the render thread runs in real time the reader may
+    // too, just below it, so what else the machine runs no longer decides whether it keeps up.
     RealtimeScheduling::promoteFeederThread();
     while (!m_quit.load(std::memory_order_acquire) && !m_finished.load(std::memory_order_acquire)) {
         if (m_ring->writable() >= kChunkFrames)
