@@ -165,8 +165,8 @@ int main(int argc, char** argv)
         if (!m.ok)
             continue;
         const auto [lo, hi] = std::minmax_element(m.latenciesMs.begin(), m.latenciesMs.end());
-        std::printf("%-8d %-10.1f %-10.1f %-10.1f %-8s %-10.2f %-10.1f\n", buffer, mean(m.latenciesMs), *lo,
-                    *hi, "< 20", mean(m.pressMs), 2 * buffer * 1000 / kRate);
+        std::printf("%-8d %-10.1f %-10.1f %-10.1f < %-6.0f %-10.2f %-10.1f\n", buffer, mean(m.latenciesMs),
+                    *lo, *hi, kGoalMs, mean(m.pressMs), 2 * buffer * 1000 / kRate);
     }
     return ok ? 0 : 1;
 }
