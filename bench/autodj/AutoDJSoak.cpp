@@ -403,6 +403,8 @@ int main(int argc, char** argv)
         }
     }
     const double elapsed = wall.elapsed() / 1000.0;
+    // Before the tallies below, whose own records would count as the station's.
+    const ProcessSample last = sampleProcess();
 
     // Fixed-time starts: every top of hour (and the drive clocks' half hours), every liner.
     std::vector<std::pair<Date, std::optional<int64_t>>> due;
@@ -463,7 +465,6 @@ int main(int argc, char** argv)
     std::printf("  artist-separation violations     %d\n", violations);
     std::printf("  largest drift at the top of an hour  %.1f s of song cut\n", largestDrift);
     // Memory is compared from the end of the first hour, once the decoders and caches are warm.
-    const ProcessSample last = sampleProcess();
     if (hours.size() > 2) {
         const ProcessSample& first = hours[1];
         std::printf("  resident memory                  %ld kB at start, %ld kB after 1 h, %ld kB at end "
