@@ -27,6 +27,7 @@ for program in ./*_bench; do
     *_soak_bench)
         [ "$mode" = long ] || continue
         ;;
+    cart_latency_bench) ;;
     live_latency_bench)
         # QUICK_SIZES: one tone per buffer instead of three gives each buffer's latency and
         # gaps beside their goals; the long set averages three.

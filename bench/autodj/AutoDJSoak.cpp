@@ -24,6 +24,7 @@
 #include <QFile>
 #include <QTextStream>
 
+#include <sqlite3.h>
 #include <sys/resource.h>
 
 #include <cmath>
@@ -41,14 +42,71 @@ constexpr int kRate = 48000;
 constexpr int kTickFrames = kRate / PlayoutEngine::kTickHz;
 constexpr double kTick = 1.0 / PlayoutEngine::kTickHz;
 
+/// The process's resident anonymous memory by what holds it, from /proc/self/smaps.
+struct ResidentAnonymous {
+    long mainHeapKB = 0;    ///< "[heap]": the main thread's malloc arena
+    long threadHeapsKB = 0; ///< the other arenas' heaps (mapped on 64 MiB boundaries)
+    long stacksKB = 0;      ///< threads' stacks (a mapping just above a one-page guard), the main one's too
+    long otherKB = 0;       ///< the rest: large blocks mapped on their own, rings, the libraries' own maps
+
+    static ResidentAnonymous sample()
+    {
+        ResidentAnonymous r;
+        QFile file(QStringLiteral("/proc/self/smaps"));
+        if (!file.open(QIODevice::ReadOnly))
+            return r;
+        constexpr quint64 kArenaAlign = quint64(64) << 20;
+        constexpr quint64 kPage = 4096;
+        quint64 previousEnd = 0, previousSize = 0;
+        bool previousGuard = false;
+        long* counted = nullptr; // where the Rss of the mapping being read goes
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            if (line.startsWith("Rss:")) {
+                if (counted)
+                    *counted += line.mid(4).trimmed().split(' ').first().toLong();
+                continue;
+            }
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            const QList<QByteArray> range = fields.value(0).split('-');
+            if (fields.size() < 5 || range.size() != 2 || fields[1].size() != 4)
+                continue; // a field line of the mapping above
+            bool ok1 = false, ok2 = false;
+            const quint64 start = range[0].toULongLong(&ok1, 16);
+            const quint64 end = range[1].toULongLong(&ok2, 16);
+            const QByteArray path = fields.value(5);
+            const bool anonymous = fields[4] == "0" && (path.isEmpty() || path.startsWith('['));
+            const bool writable = fields[1].startsWith("rw");
+            counted = nullptr;
+            if (ok1 && ok2 && anonymous && writable) {
+                if (path == "[heap]")
+                    counted = &r.mainHeapKB;
+                else if (path == "[stack]" ||
+                         (previousGuard && previousEnd == start && previousSize == kPage))
+                    counted = &r.stacksKB;
+                else if (path.isEmpty() && start % kArenaAlign == 0)
+                    counted = &r.threadHeapsKB;
+                else if (path.isEmpty())
+                    counted = &r.otherKB;
+            }
+            previousGuard = anonymous && fields[1].startsWith("---");
+            previousEnd = end;
+            previousSize = end - start;
+        }
+        return r;
+    }
+};
+
 /// What the process holds and has spent at one moment: memory from the kernel's and the
 /// allocator's view, and the processor time and context switches of all its threads so far.
 struct ProcessSample {
     long residentKB = -1;  ///< VmRSS
     long anonymousKB = -1; ///< RssAnon: the heap and the threads' stacks, not mapped files
-    long heapInUseKB = 0;  ///< bytes the program holds from malloc, mmapped blocks included
-    long heapFreeKB = 0;   ///< bytes the allocator keeps free inside its arenas
-    int arenas = 0;        ///< glibc malloc arenas (the main one and one per set of threads)
+    long fileKB = -1;      ///< RssFile + RssShmem: the program, its libraries and other mapped files
+    ResidentAnonymous anonymous;
+    long heapInUseKB = 0; ///< bytes the program holds from malloc, mmapped blocks included
+    long heapFreeKB = 0;  ///< bytes the allocator keeps free inside its arenas
+    long sqliteKB = 0;    ///< of the heap in use, what SQLite holds (its page caches mostly)
+    int arenas = 0;       ///< glibc malloc arenas (the main one and one per set of threads)
     int threads = 0;
     long voluntarySwitches = 0;
     long involuntarySwitches = 0;
@@ -89,11 +147,14 @@ ProcessSample sampleProcess()
         const QByteArray status = file.readAll();
         s.residentKB = statusKB(status, "VmRSS:");
         s.anonymousKB = statusKB(status, "RssAnon:");
+        s.fileKB = statusKB(status, "RssFile:") + statusKB(status, "RssShmem:");
+        s.anonymous = ResidentAnonymous::sample();
         s.threads = int(statusKB(status, "Threads:"));
     }
     const struct mallinfo2 heap = mallinfo2();
     s.heapInUseKB = long((heap.uordblks + heap.hblkhd) / 1024);
     s.heapFreeKB = long(heap.fordblks / 1024);
+    s.sqliteKB = long(sqlite3_memory_used() / 1024);
     s.arenas = mallocArenas();
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -296,6 +357,7 @@ int main(int argc, char** argv)
     // shows memory as it stands then and what the hour itself spent.
     std::vector<ProcessSample> hours{sampleProcess()};
     std::vector<double> hourWall{0};
+    ProcessSample firstTrimmed;
     std::printf("Auto DJ soak, per simulated hour (MB; switches and seconds are the hour's own):\n"
                 "  hour  resident  anon  heap used  heap free  arenas  threads  voluntary  involuntary"
                 "  user s  system s  wall s\n");
@@ -332,9 +394,17 @@ int main(int argc, char** argv)
             hours.push_back(sampleProcess());
             hourWall.push_back(wall.elapsed() / 1000.0);
             printHour(hours.size() - 1);
+            if (hours.size() == 2) {
+                // The same look as at the end, right after the free pages go back: the two
+                // samples compare what the station holds, not where each fell between trims.
+                HeapPolicy::giveBackFreePages();
+                firstTrimmed = sampleProcess();
+            }
         }
     }
     const double elapsed = wall.elapsed() / 1000.0;
+    // Before the tallies below, whose own records would count as the station's.
+    const ProcessSample last = sampleProcess();
 
     // Fixed-time starts: every top of hour (and the drive clocks' half hours), every liner.
     std::vector<std::pair<Date, std::optional<int64_t>>> due;
@@ -395,7 +465,6 @@ int main(int argc, char** argv)
     std::printf("  artist-separation violations     %d\n", violations);
     std::printf("  largest drift at the top of an hour  %.1f s of song cut\n", largestDrift);
     // Memory is compared from the end of the first hour, once the decoders and caches are warm.
-    const ProcessSample last = sampleProcess();
     if (hours.size() > 2) {
         const ProcessSample& first = hours[1];
         std::printf("  resident memory                  %ld kB at start, %ld kB after 1 h, %ld kB at end "
@@ -409,8 +478,35 @@ int main(int argc, char** argv)
         QElapsedTimer trim;
         trim.start();
         HeapPolicy::giveBackFreePages();
+        const double trimMs = trim.nsecsElapsed() / 1e6;
+        const ProcessSample trimmed = sampleProcess();
         std::printf("  free heap pages given back       in %.2f ms (as the tick does every 5 minutes)\n",
-                    trim.nsecsElapsed() / 1e6);
+                    trimMs);
+        // Where the growth went: by what holds the resident memory, and of the heaps' share
+        // what the program holds and the free pages the tick's next trim gives back (freed since
+        // the last one); the rest of the heaps' growth is free memory the trim cannot give back
+        // (pieces smaller than a page between blocks in use).
+        const auto delta = [](long a, long b) { return b - a; };
+        const ResidentAnonymous& a = first.anonymous;
+        const ResidentAnonymous& b = last.anonymous;
+        std::printf(
+            "  resident growth since hour 1     %+ld kB: main heap %+ld, thread heaps %+ld, stacks %+ld, "
+            "other anonymous %+ld, mapped files %+ld\n",
+            last.residentKB - first.residentKB, delta(a.mainHeapKB, b.mainHeapKB),
+            delta(a.threadHeapsKB, b.threadHeapsKB), delta(a.stacksKB, b.stacksKB),
+            delta(a.otherKB, b.otherKB), last.fileKB - first.fileKB);
+        std::printf(
+            "  resident anonymous at end        main heap %ld kB, thread heaps %ld, stacks %ld, other %ld\n",
+            b.mainHeapKB, b.threadHeapsKB, b.stacksKB, b.otherKB);
+        const long untrimmed =
+            (last.residentKB - trimmed.residentKB) - (first.residentKB - firstTrimmed.residentKB);
+        std::printf(
+            "  of the heaps' growth             in use %+ld kB (large blocks mapped on their own too; SQLite "
+            "%+ld), free pages not yet given back %+ld kB\n",
+            last.heapInUseKB - first.heapInUseKB, last.sqliteKB - first.sqliteKB, untrimmed);
+        std::printf("  resident right after a trim      %ld kB after 1 h, %ld kB at end (%+.1f %%)\n",
+                    firstTrimmed.residentKB, trimmed.residentKB,
+                    growthPercent(firstTrimmed.residentKB, trimmed.residentKB));
     } else {
         std::printf("  resident memory                  %ld kB at start, %ld kB at end\n",
                     hours[0].residentKB, last.residentKB);

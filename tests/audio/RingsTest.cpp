@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include <sched.h>
+
 using namespace quorvane::audio;
 
 TEST(SpscRingTest, KeepsOrderAndLosesNothingAcrossThreads)
@@ -210,4 +212,40 @@ TEST(RealtimeSchedulingTest, AThreadIsPromotedWhereTheSystemGrantsItAndRunsOnWhe
     EXPECT_EQ(realtime, granted) << "a refusal leaves the thread as it was";
     // The promotion is the thread's own: the test's thread is untouched.
     EXPECT_FALSE(RealtimeScheduling::isCallingThreadRealtime());
+}
+
+TEST(RealtimeSchedulingTest, AFeederRunsInRealTimeOnlyBelowAGrantedRenderThread)
+{
+    const auto priorityOfCallingThread = [] {
+        sched_param param{};
+        return sched_getparam(0, &param) == 0 ? param.sched_priority : -1;
+    };
+    bool renderGranted = false;
+    int renderPriority = 0;
+    std::thread render([&] {
+        renderGranted =
+            RealtimeScheduling::promoteCallingThread(RealtimeScheduling::Ways{.realtimeKit = false}) ==
+            RealtimeScheduling::Outcome::Granted;
+        renderPriority = priorityOfCallingThread();
+    });
+    render.join();
+    bool fed = false;
+    bool realtime = false;
+    int feederPriority = 0;
+    std::thread feeder([&] {
+        fed = RealtimeScheduling::promoteFeederThread();
+        realtime = RealtimeScheduling::isCallingThreadRealtime();
+        feederPriority = priorityOfCallingThread();
+    });
+    feeder.join();
+    EXPECT_EQ(fed, realtime);
+    if (!renderGranted) {
+        // An ordinary user: the render thread runs as an ordinary one, and so does its feeder.
+        EXPECT_FALSE(fed);
+        return;
+    }
+    // A feeder at the render thread's priority or above would hold up the block it feeds.
+    EXPECT_TRUE(fed);
+    EXPECT_GE(feederPriority, 1);
+    EXPECT_LT(feederPriority, renderPriority);
 }

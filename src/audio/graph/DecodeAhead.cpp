@@ -1,5 +1,7 @@
 #include "audio/graph/DecodeAhead.h"
 
+#include "audio/rt/RealtimeScheduling.h"
+
 #include <algorithm>
 #include <chrono>
 #include <mutex>
@@ -152,6 +154,10 @@ void DecodeAhead::start()
 
 void DecodeAhead::run()
 {
+    // An ordinary reader shares the processor with every other ordinary thread, and its ring
+    // is all that covers the wait. Where the render thread runs in real time the reader may
+    // too, just below it, so what else the machine runs no longer decides whether it keeps up.
+    RealtimeScheduling::promoteFeederThread();
     while (!m_quit.load(std::memory_order_acquire) && !m_finished.load(std::memory_order_acquire)) {
         if (m_ring->writable() >= kChunkFrames)
             fill(kChunkFrames);

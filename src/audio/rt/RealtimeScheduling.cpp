@@ -47,6 +47,18 @@ void deliverRefusal()
 /// How often the main thread looks for a refusal: soon enough for a status line.
 constexpr int kRefusalLookMs = 250;
 
+/// The priority a render thread was last granted directly (0: none was), which the feeders
+/// stay below.
+std::atomic<int> renderPriorityGranted{0};
+
+/// The calling thread alone (pid 0) becomes a FIFO thread at `priority`.
+bool setFifo(int priority)
+{
+    sched_param param{};
+    param.sched_priority = priority;
+    return sched_setscheduler(0, SCHED_FIFO | SCHED_RESET_ON_FORK, &param) == 0;
+}
+
 bool promoteDirectly()
 {
     int priority = kPriority;
@@ -55,10 +67,10 @@ bool promoteDirectly()
     rlimit limit{};
     if (getrlimit(RLIMIT_RTPRIO, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur > 0)
         priority = std::min<int>(priority, int(limit.rlim_cur));
-    sched_param param{};
-    param.sched_priority = priority;
-    // pid 0: the calling thread alone.
-    return sched_setscheduler(0, SCHED_FIFO | SCHED_RESET_ON_FORK, &param) == 0;
+    if (!setFifo(priority))
+        return false;
+    renderPriorityGranted.store(priority, std::memory_order_relaxed);
+    return true;
 }
 
 /// Main thread.
@@ -98,6 +110,12 @@ Outcome promoteCallingThread(Ways ways)
     QMetaObject::invokeMethod(
         app, [tid] { askRealtimeKit(tid); }, Qt::QueuedConnection);
     return Outcome::Asked;
+}
+
+bool promoteFeederThread()
+{
+    const int priority = std::min(kFeederPriority, renderPriorityGranted.load(std::memory_order_relaxed) - 1);
+    return priority >= 1 && setFifo(priority);
 }
 
 QString howToGrant()

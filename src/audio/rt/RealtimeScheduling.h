@@ -15,6 +15,10 @@ namespace RealtimeScheduling {
 
 /// The priority asked for: well under the sound server's own, above every ordinary thread.
 inline constexpr int kPriority = 10;
+/// The priority of the threads that feed a render thread (a player's decode-ahead reader):
+/// below the render thread's, so a reader never holds up a block, and above every ordinary
+/// thread, so a busy machine cannot starve the ring the render thread plays from.
+inline constexpr int kFeederPriority = kPriority / 2;
 
 /// The ways tried, in this order. The program tries both; the tests pick one.
 struct Ways {
@@ -35,6 +39,13 @@ enum class Outcome {
 /// waits for the service, whose first answer is reported once in the log). Not wait-free:
 /// call once, when the thread starts rendering.
 Outcome promoteCallingThread(Ways ways = {});
+
+/// Makes the calling thread a real-time (FIFO) thread below the render threads, where a
+/// render thread of this process was granted real-time scheduling directly and the priority
+/// limit leaves room under its priority; true when it did. Asks nobody and tells nobody: a
+/// refused feeder runs on as an ordinary thread, and the render thread's own refusal is what
+/// the operator hears of. Not wait-free: call once, when the thread starts.
+bool promoteFeederThread();
 
 /// What grants real-time scheduling to an ordinary user on this system, in a sentence for the
 /// operator.
