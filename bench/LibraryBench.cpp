@@ -9,6 +9,7 @@
 
 #include "AudioFolder.h"
 #include "BigLibrary.h"
+#include "LibraryReload.h"
 #include "TickProbe.h"
 #include "core/Database.h"
 #include "library/BackgroundWork.h"
@@ -143,7 +144,7 @@ void BM_ReloadHundredThousandTracks(benchmark::State& state)
     LibraryStore library(*big.db);
     for (auto _ : state) {
         // Read on a worker: the time until the tracks are in place, waited for.
-        library.reloadTracks();
+        bench::reloadTracks(library);
         benchmark::DoNotOptimize(library.tracks().size());
     }
     state.counters["tracks"] = double(library.tracks().size());

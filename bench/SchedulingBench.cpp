@@ -12,6 +12,7 @@
 #include "support/ScopedTimeZone.h"
 #include "support/TempStation.h"
 #include "core/UserDefaults.h"
+#include "LibraryReload.h"
 
 #include <benchmark/benchmark.h>
 
@@ -83,7 +84,7 @@ struct Station {
             }
             return true;
         });
-        library->reloadTracks();
+        bench::reloadTracks(*library);
     }
 
     ClockSlot block(size_t genre, int until, bool fit)

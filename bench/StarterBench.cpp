@@ -11,6 +11,7 @@
 #include "scheduling/ClockStore.h"
 #include "starter/TemplateInstaller.h"
 #include "support/TempStation.h"
+#include "LibraryReload.h"
 
 #include <benchmark/benchmark.h>
 
@@ -54,7 +55,7 @@ struct Station {
                           QString("Artist %1").arg(i % 5000), genres[size_t(i) % genres.size()]});
             return true;
         });
-        library->reloadTracks();
+        bench::reloadTracks(*library);
         clocks = std::make_unique<ClockStore>(*db);
         auto options = PlayoutEngine::Options::offline();
         engine = std::make_unique<PlayoutEngine>(std::move(options));

@@ -2,7 +2,8 @@
 // silence analysis into a station of 100,000 tracks, a re-analysis of a thousand tracks, a
 // reload of 100,000 tracks and a watched folder's scan that finds 10,000 new files and imports
 // them. Each runs once with the machine as it is and once with every core busy; the longest
-// gap between ticks is what a segue on air would have waited.
+// gap between ticks is what a segue on air would have waited. Beside the reload, the longest
+// wait of the main thread's calls on the library while the read is out.
 
 #include "AudioFolder.h"
 #include "BigLibrary.h"
@@ -11,7 +12,12 @@
 #include "library/LibraryStore.h"
 #include "library/WatchedFolderStore.h"
 
+#include <QElapsedTimer>
+#include <QTimer>
+
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
 
 using namespace quorvane;
 using bench::ProbeStation;
@@ -86,6 +92,67 @@ void BM_TickDuringReload(benchmark::State& state)
     state.counters["tracks"] = double(library.tracks().size());
 }
 BENCHMARK(BM_TickDuringReload)->Apply(bench::probeRuns);
+
+// What the planner, the Auto DJ and the views ask of the library on the main thread while a
+// reload of 100,000 tracks reads the table on its worker (the end of a silence re-scan): a pool,
+// a track, the latest plays, the list, and a play recorded. Each round is timed; the longest
+// that ran while the read was still out is the wait the goal bounds.
+constexpr double kReaderWaitGoalMs = 20;
+constexpr int kReaderRoundMs = 5;
+
+void BM_ReaderWaitDuringReload(benchmark::State& state)
+{
+    ProbeStation station(seedHundredThousand);
+    LibraryStore& library = station.library();
+    if (!bench::runUntil([&] { return library.tracksLoaded(); }))
+        state.SkipWithError("the station's first read of its tracks did not end");
+    const int64_t played = library.tracks().front().id;
+    for (auto _ : state) {
+        double longest = 0;
+        int roundsDuringRead = 0;
+        QTimer rounds;
+        rounds.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&rounds, &QTimer::timeout, [&] {
+            // The read lands only between rounds, in the event loop, so a round that begins with
+            // it out runs with it out.
+            if (library.tracksLoaded())
+                return;
+            QElapsedTimer round;
+            round.start();
+            benchmark::DoNotOptimize(library.poolView(TrackType::music, std::nullopt).size());
+            benchmark::DoNotOptimize(library.find(played));
+            benchmark::DoNotOptimize(library.artistLastPlayed().size());
+            benchmark::DoNotOptimize(library.tracks().size());
+            if (roundsDuringRead == 0)
+                library.markPlayed(played);
+            longest = std::max(longest, double(round.nsecsElapsed()) / 1e6);
+            ++roundsDuringRead;
+        });
+        bool announced = false;
+        const QMetaObject::Connection c =
+            QObject::connect(&library, &LibraryStore::tracksReplaced, [&] { announced = true; });
+        const double seconds = bench::probeWorkload(
+            state, state.range(0) != 0,
+            [&] {
+                // The pool as the planner left it: the rounds measure waiting, not its first build.
+                library.poolView(TrackType::music, std::nullopt);
+                library.reloadTracks();
+                rounds.start(kReaderRoundMs);
+            },
+            [&] { return announced; });
+        rounds.stop();
+        QObject::disconnect(c);
+        state.counters["reader longest wait ms"] = longest;
+        state.counters["goal reader wait ms"] = kReaderWaitGoalMs;
+        state.counters["rounds during read"] = roundsDuringRead;
+        state.counters["read ms"] = seconds * 1000;
+        // A reload that landed before the first round measured no reader at all.
+        if (roundsDuringRead == 0)
+            state.SkipWithError("no reader's round overlapped the reload");
+    }
+    state.counters["tracks"] = double(library.tracks().size());
+}
+BENCHMARK(BM_ReaderWaitDuringReload)->Apply(bench::probeRuns);
 
 constexpr int kWatchedFiles = 10'000;
 constexpr int kWatchedToneSeconds = 8;

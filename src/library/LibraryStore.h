@@ -49,8 +49,10 @@ public:
     const std::vector<LibraryCategory>& categories() const { return m_categories; }
     /// The category forest built from categories().
     const std::vector<CategoryNode>& tree() const { return m_tree; }
-    /// Every track in title order (case-insensitive), plus those inserted since. This and every
-    /// other call that reads or changes the tracks waits for a read still on its worker.
+    /// Every track in title order (case-insensitive), plus those inserted since. While a reload
+    /// reads the table on its worker, this and every other call that reads or changes the tracks
+    /// answers from the list in place; only the first read, with no list in place yet, is waited
+    /// for.
     const std::vector<Track>& tracks() const
     {
         awaitTracks();
@@ -146,7 +148,9 @@ public:
 
     void reloadCategories();
     /// Reads the tracks again on a worker while the list stands (here and now inside a
-    /// transaction or on a damaged file); tracksChanged() comes when they are in place.
+    /// transaction or on a damaged file); tracksReplaced() and tracksChanged() come when they are
+    /// in place. Changes made meanwhile go to the list in place and are made again to the read,
+    /// which may have begun before they were written.
     void reloadTracks();
 
     bool trackExists(const QString& path);
@@ -222,7 +226,7 @@ private:
     void rebuildCategoryIndex();
     /// Reads the tracks here and now.
     void readTracksNow();
-    /// Puts a worker's read of the tracks in place, waiting for it if need be.
+    /// Puts the first read of the tracks in place, waiting for its worker if need be.
     void awaitTracks() const;
     void takeLoadedTracks();
     /// Where a list put in place comes from: a read of the table, or the list itself in order.
@@ -248,8 +252,10 @@ private:
     /// drops the pools and moves tracksRevision() on.
     void tracksAltered();
     void noteLastPlayed(const Track& track, Date at);
-    /// Applies `change` to the track with that id in `m_tracks`.
-    void updateTrack(int64_t id, bool membershipChanged, const std::function<void(Track&)>& change);
+    /// Makes `change`, which the caller has just made to the list in place, again to the read
+    /// on its worker when it lands; nothing when no read runs. A change must leave a list that
+    /// already holds it as it is.
+    void replayOnRead(std::function<void()> change);
     std::optional<Track> readTrack(const QString& path);
     void setImportStatus(const QString& status);
 
@@ -290,6 +296,12 @@ private:
     QHash<QString, qint64> m_rejectedFiles;
     /// A read of the tracks while it runs on its worker.
     std::shared_ptr<PendingLoad> m_pendingLoad;
+    /// The changes made to the list since that read began, to be made again to it.
+    std::vector<std::function<void()>> m_changesDuringRead;
+    /// A list has been put in place: the first read is the only one readers wait for.
+    bool m_tracksInPlace = false;
+    /// What is due once the read under way is in place, whichever read that turns out to be.
+    std::vector<std::function<void()>> m_onArrival;
 };
 
 } // namespace quorvane

@@ -260,8 +260,9 @@ void LibraryStore::runImport(const std::vector<ImportFile>& files, std::optional
         state->notStored += int(std::count(state->added.begin() + first, state->added.begin() + end, 1));
         state->folderCategory.clear();
         reloadCategories();
+        // The Auto DJ drops the lost tracks from its queue once the list no longer holds them.
+        m_onArrival.push_back([this] { Q_EMIT tracksDeleted(); });
         reloadTracks();
-        Q_EMIT tracksDeleted();
     });
     queue->start();
 }
@@ -292,12 +293,17 @@ void LibraryStore::reanalyzeAll()
             m_db.exec("UPDATE tracks SET duration=?, cue_in=?, cue_out=? WHERE id=?",
                       {answer->result->duration, answer->result->cueIn, answer->result->cueOut,
                        (*entries)[size_t(i)].id});
-        setImportStatus(i == count - 1 ? QString() : progress("Re-scanning silence", i + 1, count));
+        // The pass ends when the times it wrote are in the list.
+        if (i < count - 1)
+            setImportStatus(progress("Re-scanning silence", i + 1, count));
     };
     auto* queue = new AnalysisQueue(
         m_db, count, silenceThreshold(), false, prepare, take,
         [this] {
-            m_rescanning = false;
+            m_onArrival.push_back([this] {
+                m_rescanning = false;
+                setImportStatus(QString());
+            });
             reloadTracks();
         },
         this);

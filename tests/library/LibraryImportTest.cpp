@@ -5,6 +5,7 @@
 #include "support/TempStation.h"
 #include "support/TestSignals.h"
 #include "core/UserDefaults.h"
+#include "support/LibraryTracks.h"
 
 #include <gtest/gtest.h>
 
@@ -241,7 +242,7 @@ TEST(LibraryImport, TheClosingStepAddsExactlyTheNewRowsWhereAFullReloadWouldPutT
         EXPECT_EQ(added, QStringList({"a.wav", "b.wav", "c.wav"}));
         EXPECT_EQ(placed.size(), c.extra == removal ? 4u : 5u);
         EXPECT_EQ(replaced.count(), 0) << "the views following the rows have them all already";
-        f.store.reloadTracks();
+        test::reloadTracks(f.store);
         EXPECT_EQ(f.store.tracks(), placed);
     }
 }
@@ -266,7 +267,7 @@ TEST(LibraryImport, TheClosingStepLeavesTheLatestPlaysAndTheListAFullReloadReads
         for (const char* title : {"x", "y", "z"})
             f.db.exec("INSERT INTO tracks(path, title, artist, album) VALUES(?, ?, 'Abba', ?)",
                       {QString("/known/%1.mp3").arg(title), QString(title), QString("Album %1").arg(title)});
-        f.store.reloadTracks();
+        test::reloadTracks(f.store);
         const auto id = [&](const char* title) {
             for (const Track& t : f.store.tracks())
                 if (t.title == title)
@@ -297,7 +298,7 @@ TEST(LibraryImport, TheClosingStepLeavesTheLatestPlaysAndTheListAFullReloadReads
         const QHash<QString, Date> artists = f.store.artistLastPlayed();
         const QHash<QString, Date> albums = f.store.albumLastPlayed();
         EXPECT_EQ(placed.size(), c.extra == removal || c.extra == removalMeanwhile ? 4u : 5u);
-        f.store.reloadTracks();
+        test::reloadTracks(f.store);
         EXPECT_EQ(f.store.tracks(), placed);
         EXPECT_EQ(f.store.artistLastPlayed(), artists);
         EXPECT_EQ(f.store.albumLastPlayed(), albums);
@@ -390,7 +391,7 @@ TEST(LibraryImport, ProgressIsPublishedAtMostEveryFifthOfASecond)
         }
         return true;
     });
-    f.store.reloadTracks();
+    test::reloadTracks(f.store);
     QStringList seen;
     QObject::connect(&f.store, &LibraryStore::importStatusChanged, [&] { seen << f.store.importStatus(); });
 

@@ -2,13 +2,18 @@
 
 #include "core/Clock.h"
 #include "core/Database.h"
+#include "library/BackgroundWork.h"
 #include "support/TempStation.h"
+#include "support/LibraryTracks.h"
 
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 
+#include <chrono>
+#include <future>
 #include <memory>
 
 using namespace quorvane;
@@ -244,7 +249,7 @@ TEST(LibraryStore, PoolCacheFollowsPlaysAndIsDroppedByEveryChangeOfMembership)
         {"reloadTracks",
          [](Library& l, int64_t, const Track& t) {
              l.db->exec("UPDATE tracks SET duration=0.5 WHERE id=?", {t.id});
-             l.store->reloadTracks();
+             test::reloadTracks(*l.store);
          },
          1},
         {"reloadCategories",
@@ -362,7 +367,7 @@ TEST(LibraryStore, InsertingAKnownPathHandsBackTheRowThatIsThere)
     EXPECT_EQ(lib.store->track(second.id)->path, second.path);
     EXPECT_EQ(changed.count(), 0);
 
-    lib.store->reloadTracks();
+    test::reloadTracks(*lib.store);
     EXPECT_EQ(lib.store->track(first.id), first);
 }
 
@@ -438,7 +443,7 @@ TEST(LibraryStore, PlaysAreNotedPerArtistAndAlbumAndSurviveAReload)
     EXPECT_FALSE(lib.store->track(4242));
     EXPECT_EQ(lib.store->artistLastPlayed().value("abba"), 2'000'100);
 
-    lib.store->reloadTracks();
+    test::reloadTracks(*lib.store);
     EXPECT_EQ(lib.store->artistLastPlayed().value("abba"), 2'000'200);
     EXPECT_EQ(lib.store->track(a.id)->lastPlayed, 2'000'000);
     EXPECT_EQ(lib.count("SELECT play_count FROM tracks WHERE id=" + QString::number(b.id)), 1);
@@ -482,7 +487,7 @@ TEST(LibraryStore, TracksAreReadInTheDatabasesCaseInsensitiveTitleOrder)
                              "ALPHA ZERO",  "Bravo 10",       "Bravo 9", ""};
     for (int i = 0; i < titles.size(); ++i)
         lib.db->exec("INSERT INTO tracks(path, title) VALUES(?, ?)", {QString("/t/%1").arg(i), titles[i]});
-    lib.store->reloadTracks();
+    test::reloadTracks(*lib.store);
     const auto expected = lib.db->query("SELECT id FROM tracks ORDER BY title COLLATE NOCASE, id", {},
                                         [](const DBRow& r) { return r.int64(0); });
     EXPECT_EQ(ids(lib.store->tracks()), expected);
@@ -527,7 +532,7 @@ TEST(LibraryStore, EachChangeOfTheTracksSaysWhichTracksItChanged)
     EXPECT_EQ(said(removed), QSet<int64_t>{b.id});
     EXPECT_TRUE(added.isEmpty() && removed.isEmpty() && edited.isEmpty());
     EXPECT_EQ(replaced.count(), 0);
-    lib.store->reloadTracks();
+    test::reloadTracks(*lib.store);
     lib.store->tracks();
     EXPECT_EQ(replaced.count(), 1);
 }
@@ -601,4 +606,72 @@ TEST(LibraryStore, TracksReadOnAWorkerAreTheTracksReadAtOnceAndAnyCallBeforeThei
     EXPECT_EQ(arrived.count(), 1);
     EXPECT_EQ(ids(background.tracks()), ids(LibraryStore(*lib.db).tracks()));
     EXPECT_EQ(background.tracks().size(), 5u);
+}
+
+// A reload reads the table on a worker while the list in place answers. A change made meanwhile
+// goes to the list at once and must be in the read when it lands, whether the worker read the
+// table before the change was written or after: neither lost nor doubled.
+TEST(LibraryStore, AReloadAnswersFromTheListInPlaceAndKeepsChangesMadeWhileItReads)
+{
+    SimulatedClock clock(4'000'000);
+    QThreadPool& workers = BackgroundWork::pool();
+    const int threads = workers.maxThreadCount();
+    // One worker, so that the read and the jobs queued beside it run in the order queued.
+    workers.setMaxThreadCount(1);
+    struct Change {
+        const char* name;
+        std::function<void(Library&, int64_t music, const Track& first)> make;
+    };
+    const AudioAnalyzer::Result foxtrot{"foxtrot", "Artist f", "", 200, 0, 199};
+    const std::vector<Change> changes{
+        {"a play", [](Library& l, int64_t, const Track& t) { l.store->markPlayed(t.id); }},
+        {"an insert",
+         [&](Library& l, int64_t music, const Track&) {
+             l.store->insertTrack("/music/foxtrot.mp3", foxtrot, music, TrackType::music);
+         }},
+        {"a removal", [](Library& l, int64_t, const Track& t) { l.store->removeTracks({t.id}); }},
+        {"a move", [](Library& l, int64_t, const Track& t) { l.store->moveTracks({t.id}, std::nullopt); }},
+        {"a new type",
+         [](Library& l, int64_t, const Track& t) { l.store->setType({t.id}, TrackType::jingle); }},
+        {"a category deleted",
+         [](Library& l, int64_t music, const Track&) { l.store->deleteCategory(music); }},
+    };
+    for (const bool readFirst : {false, true})
+        for (const Change& c : changes) {
+            SCOPED_TRACE(std::string(c.name) +
+                         (readFirst ? ", the table read before it" : ", read after it"));
+            clock.advance(60);
+            Library lib;
+            const int64_t music = lib.category("Rock");
+            for (const char* title : {"delta", "Alpha", "charlie", "bravo"})
+                lib.add(title, music, TrackType::music, 180, QString("Artist ") + title[0]);
+            const Track first = lib.store->tracks().front();
+            lib.db->exec("UPDATE tracks SET cue_in=2 WHERE id=?", {first.id}); // what the reload reads
+            std::promise<void> gate;
+            std::promise<void> readDone;
+            if (!readFirst)
+                BackgroundWork::run(
+                    [opened = gate.get_future().share()] { opened.wait_for(std::chrono::seconds(10)); });
+            lib.store->reloadTracks();
+            if (readFirst) {
+                BackgroundWork::run([&readDone] { readDone.set_value(); });
+                readDone.get_future().wait();
+            }
+
+            EXPECT_EQ(lib.store->track(first.id)->cueIn, 0.5) << "the list in place answers";
+            c.make(lib, music, first);
+            EXPECT_FALSE(lib.store->tracksLoaded()) << "no reader or writer waited for the read";
+            gate.set_value();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return lib.store->tracksLoaded(); }, 10'000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return lib.store->tracksInOrder(); }, 10'000));
+
+            const LibraryStore reread(*lib.db);
+            EXPECT_EQ(lib.store->tracks(), reread.tracks());
+            if (lib.store->find(first.id))
+                EXPECT_EQ(lib.store->find(first.id)->cueIn, 2);
+            if (std::string(c.name) != "a removal")
+                EXPECT_EQ(lib.store->artistLastPlayed(), reread.artistLastPlayed());
+            EXPECT_EQ(lib.store->pool(std::nullopt, std::nullopt).size(), reread.tracks().size());
+        }
+    workers.setMaxThreadCount(threads);
 }

@@ -1,6 +1,7 @@
 #include "PlannerFixture.h"
 
 #include "core/UserDefaults.h"
+#include "support/LibraryTracks.h"
 
 namespace quorvane::test {
 
@@ -23,7 +24,7 @@ std::vector<int64_t> PlannerFixture::addTracks(const std::vector<TrackSpec>& spe
                  s.category ? DBValue(*s.category) : DBValue(nullptr), s.lastPlayed, rawValue(s.type)});
         ids.push_back(db.lastInsertRowId());
     }
-    library.reloadTracks();
+    test::reloadTracks(library);
     return ids;
 }
 

@@ -19,6 +19,7 @@
 #include "ui/toolkit/PromptSheet.h"
 #include "ui/toolkit/RackBackground.h"
 #include "ui/toolkit/RackTheme.h"
+#include "support/LibraryTracks.h"
 
 #include <gtest/gtest.h>
 
@@ -299,7 +300,7 @@ TEST_F(LibraryViewTest, CellsShowTheTracksFields)
     db().exec("PRAGMA foreign_keys=OFF");
     db().exec("UPDATE tracks SET category_id=999 WHERE title='Ended'");
     db().exec("PRAGMA foreign_keys=ON");
-    library().reloadTracks();
+    test::reloadTracks(library());
     EXPECT_EQ(model->cellText(rowOf("Ended"), TrackTableModel::kCategory), "Uncategorised");
     EXPECT_EQ(view->tracks()->findChild<QLabel*>("trackCount")->text(), "2 TRACKS");
 }
