@@ -161,7 +161,7 @@ void BM_FirstPoolOfHundredThousandTracks(benchmark::State& state)
         state.PauseTiming();
         library.reloadCategories(); // forgets every pool and descendant set
         state.ResumeTiming();
-        size = library.pool(TrackType::music, big.categories[0]).size();
+        size = library.pools().pool(TrackType::music, big.categories[0]).size();
     }
     state.counters["pool size"] = double(size);
     state.counters["goal ms"] = 20;

@@ -110,7 +110,7 @@ struct Station {
     void buildClocks(int64_t imaging)
     {
         ClockSlot fixed = jingle();
-        fixed.trackID = library->pool(TrackType::jingle, imaging).front().id;
+        fixed.trackID = library->pools().pool(TrackType::jingle, imaging).front().id;
         // Blocks with fixed items, hard starts and blocks that must fit before them.
         const auto drive =
             *clocks->createClock("Drive", {jingle(0), block(0, 900, false), jingle(), block(1, 1790, true),
@@ -143,8 +143,8 @@ Station& station()
 /// is queued, the last-used maps start from the library and follow the plan.
 int planSpan(const ClockPlanner& planner, Station& s, Date from, Date until)
 {
-    QHash<QString, Date> artists = s.library->artistLastPlayed();
-    QHash<QString, Date> albums = s.library->albumLastPlayed();
+    QHash<QString, Date> artists = s.library->pools().artistLastPlayed();
+    QHash<QString, Date> albums = s.library->pools().albumLastPlayed();
     std::vector<int64_t> queued;
     std::optional<PlanCursor> cursor;
     QString previousArtist;

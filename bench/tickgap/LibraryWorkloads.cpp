@@ -119,9 +119,9 @@ void BM_ReaderWaitDuringReload(benchmark::State& state)
                 return;
             QElapsedTimer round;
             round.start();
-            benchmark::DoNotOptimize(library.poolView(TrackType::music, std::nullopt).size());
+            benchmark::DoNotOptimize(library.pools().poolView(TrackType::music, std::nullopt).size());
             benchmark::DoNotOptimize(library.find(played));
-            benchmark::DoNotOptimize(library.artistLastPlayed().size());
+            benchmark::DoNotOptimize(library.pools().artistLastPlayed().size());
             benchmark::DoNotOptimize(library.tracks().size());
             if (roundsDuringRead == 0)
                 library.markPlayed(played);
@@ -135,7 +135,7 @@ void BM_ReaderWaitDuringReload(benchmark::State& state)
             state, state.range(0) != 0,
             [&] {
                 // The pool as the planner left it: the rounds measure waiting, not its first build.
-                library.poolView(TrackType::music, std::nullopt);
+                library.pools().poolView(TrackType::music, std::nullopt);
                 library.reloadTracks();
                 rounds.start(kReaderRoundMs);
             },

@@ -4,7 +4,6 @@
 #include "core/Database.h"
 #include "library/DeferredSyncTransaction.h"
 #include "library/TrackRows.h"
-#include "library/TrackSelector.h"
 
 #include <QCollator>
 
@@ -41,13 +40,6 @@ const Keyword kTypeKeywords[] = {
 const char* const kSeedCategories[] = {"Music", "Jingles", "Station IDs", "Voice Tracks", "Commercials"};
 
 } // namespace
-
-size_t LibraryStore::PoolKeyHash::operator()(const PoolKey& k) const
-{
-    const size_t type = k.type ? size_t(*k.type) + 1 : 0;
-    const size_t category = k.category ? std::hash<int64_t>()(*k.category) : size_t(-1);
-    return category * 31 + type;
-}
 
 LibraryStore::LibraryStore(Database& db, TrackLoading loading, QObject* parent) : QObject(parent), m_db(db)
 {
@@ -102,7 +94,7 @@ void LibraryStore::rebuildCategoryIndex()
     }
     m_descendantCache.clear();
     m_pathCache.clear();
-    m_poolCache.clear();
+    m_pools.categoriesChanged();
 }
 
 std::vector<CategoryNode> LibraryStore::buildTree(std::optional<int64_t> parent) const
@@ -125,15 +117,7 @@ std::vector<CategoryNode> LibraryStore::buildTree(std::optional<int64_t> parent)
 void LibraryStore::tracksAltered()
 {
     ++m_listChanges;
-    m_poolCache.clear();
-    m_rotationCache.clear();
-    ++m_tracksRevision;
-}
-
-void LibraryStore::noteLastPlayed(const Track& track, Date at)
-{
-    noteLatest(m_artistLastPlayed, track.artist, at);
-    noteLatest(m_albumLastPlayed, track.album, at);
+    m_pools.tracksAltered();
 }
 
 std::vector<const LibraryCategory*> LibraryStore::ancestry(int64_t category) const
@@ -170,52 +154,6 @@ std::vector<Track> LibraryStore::tracks(std::optional<int64_t> category) const
         if (t.categoryID && ids.contains(*t.categoryID))
             result.push_back(t);
     return result;
-}
-
-std::vector<Track> LibraryStore::pool(std::optional<TrackType> type, std::optional<int64_t> category) const
-{
-    const std::vector<const Track*>& view = poolView(type, category);
-    std::vector<Track> result;
-    result.reserve(view.size());
-    for (const Track* t : view)
-        result.push_back(*t);
-    return result;
-}
-
-const std::vector<const Track*>& LibraryStore::poolView(std::optional<TrackType> type,
-                                                        std::optional<int64_t> category) const
-{
-    awaitTracks();
-    const PoolKey key{type, category};
-    auto cached = m_poolCache.find(key);
-    if (cached == m_poolCache.end()) {
-        std::vector<const Track*> members;
-        const QSet<int64_t> within = category ? descendantIDs(*category) : QSet<int64_t>();
-        for (const Track& t : m_tracks) {
-            if (t.duration < 1.0 || (type && t.type != *type))
-                continue;
-            if (category && !(t.categoryID && within.contains(*t.categoryID)))
-                continue;
-            members.push_back(&t);
-        }
-        cached = m_poolCache.emplace(key, std::move(members)).first;
-    }
-    return cached->second;
-}
-
-const std::vector<const Track*>& LibraryStore::rotationView(std::optional<TrackType> type,
-                                                            std::optional<int64_t> category) const
-{
-    awaitTracks();
-    const PoolKey key{type, category};
-    auto cached = m_rotationCache.find(key);
-    if (cached == m_rotationCache.end()) {
-        std::vector<const Track*> order = poolView(type, category);
-        std::sort(order.begin(), order.end(),
-                  [](const Track* a, const Track* b) { return TrackSelector::waitedLonger(*a, *b); });
-        cached = m_rotationCache.emplace(key, std::move(order)).first;
-    }
-    return cached->second;
 }
 
 QSet<int64_t> LibraryStore::descendantIDs(int64_t category) const
@@ -417,8 +355,7 @@ void LibraryStore::removeTracks(const QSet<int64_t>& ids)
         m_tracks.erase(std::remove_if(m_tracks.begin(), m_tracks.end(),
                                       [&](const Track& t) { return ids.contains(t.id); }),
                        m_tracks.end());
-        // The latest plays still count the removed tracks until the list is next indexed in full.
-        m_latestPlaysMatchTracks = false;
+        m_pools.tracksLeft();
         indexTracks();
         tracksAltered();
     };
@@ -486,17 +423,13 @@ void LibraryStore::markPlayed(int64_t id)
         m_db.exec("UPDATE tracks SET last_played=?, play_count=play_count+1 WHERE id=?", {t, id});
     }
     const auto play = [this, id, t] {
-        m_rotationCache.clear();
         const auto indexed = m_indexByID.constFind(id);
         if (indexed == m_indexByID.constEnd())
             return false;
         Track& track = m_tracks[*indexed];
-        // A play keeps the latest plays equal to what the list gives unless the clock went back.
-        if (t <= 0 || t < track.lastPlayed)
-            m_latestPlaysMatchTracks = false;
+        m_pools.notePlay(track, t);
         track.lastPlayed = t;
         ++m_listChanges;
-        noteLastPlayed(track, t);
         return true;
     };
     const bool listed = play();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "library/AudioAnalyzer.h"
+#include "library/TrackPools.h"
 #include "core/Models.h"
 
 #include <QHash>
@@ -11,7 +12,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -30,8 +30,8 @@ struct ImportFile {
 };
 
 /// The station's music library in memory: the category tree and every track of the database,
-/// as lists for the screens and as indexes and caches for the scheduler, which asks for pools
-/// and paths many times per planned hour. The only writer of the tables `tracks`, `categories`
+/// as lists for the screens, with indexes and the pools the scheduler asks for many times per
+/// planned hour (pools()). The only writer of the tables `tracks`, `categories`
 /// and `meta`. Main thread only; every change is written at once and announced by a signal.
 class LibraryStore : public QObject {
     Q_OBJECT
@@ -81,40 +81,10 @@ public:
     /// until the next import starts; "" otherwise. Announced by importStatusChanged().
     QString importProblem() const { return m_importProblem; }
 
-    /// Latest play per artist and per album; keys are trimmed and lower-cased.
-    const QHash<QString, Date>& artistLastPlayed() const
-    {
-        awaitTracks();
-        return m_artistLastPlayed;
-    }
-    const QHash<QString, Date>& albumLastPlayed() const
-    {
-        awaitTracks();
-        return m_albumLastPlayed;
-    }
-
     /// No category: every track. Otherwise the tracks of the category and its descendants.
     std::vector<Track> tracks(std::optional<int64_t> category) const;
-    /// The scheduler's candidates: tracks of at least 1 s, of the type (any when none), in the
-    /// category or below it (the whole library when none), in list order. Memoised as pointers
-    /// to the library's own tracks, so play times stay current without a rebuild.
-    std::vector<Track> pool(std::optional<TrackType> type, std::optional<int64_t> category) const;
-    /// The same pool without copies, for the planner's many requests per refill: the memo
-    /// itself, valid (list and tracks) until the tracks or categories next change.
-    const std::vector<const Track*>& poolView(std::optional<TrackType> type,
-                                              std::optional<int64_t> category) const;
-    /// The same pool in rotation order: the track that has waited longest first (never played
-    /// before any played one), ties going to the smallest id. Valid until the tracks or
-    /// categories next change or a play is recorded.
-    const std::vector<const Track*>& rotationView(std::optional<TrackType> type,
-                                                  std::optional<int64_t> category) const;
-    /// Moves on with every change of the tracks but a play: memos kept by a track's place in
-    /// tracks() hold while it stands still.
-    uint64_t tracksRevision() const
-    {
-        awaitTracks();
-        return m_tracksRevision;
-    }
+    /// The pools, rotations and latest plays of tracks(), kept in step with every change.
+    const TrackPools& pools() const { return m_pools; }
     /// "A › B › C"; "Any category" for none; "Uncategorised" for an id that names nothing.
     QString path(std::optional<int64_t> category) const;
     /// Every category with its path, sorted by path in the user's locale, ignoring case.
@@ -211,15 +181,6 @@ Q_SIGNALS:
     void importStatusChanged();
 
 private:
-    struct PoolKey {
-        std::optional<TrackType> type;
-        std::optional<int64_t> category;
-        bool operator==(const PoolKey&) const = default;
-    };
-    struct PoolKeyHash {
-        size_t operator()(const PoolKey& k) const;
-    };
-
     struct PendingLoad;
 
     void seedIfNeeded();
@@ -249,9 +210,8 @@ private:
     /// The category, its parent and so on up to the top.
     std::vector<const LibraryCategory*> ancestry(int64_t category) const;
     /// After tracks joined or left, or a track's fields other than its play time changed:
-    /// drops the pools and moves tracksRevision() on.
+    /// drops the pools and moves their revision on.
     void tracksAltered();
-    void noteLastPlayed(const Track& track, Date at);
     /// Makes `change`, which the caller has just made to the list in place, again to the read
     /// on its worker when it lands; nothing when no read runs. A change must leave a list that
     /// already holds it as it is.
@@ -277,22 +237,12 @@ private:
     mutable QHash<int64_t, QString> m_pathCache;
     /// Position of each track in m_tracks.
     QHash<int64_t, size_t> m_indexByID;
-    /// Pointers into m_tracks: cleared wherever a track can join or leave a pool and wherever
-    /// m_tracks grows, shrinks or is refilled (a play changes neither).
-    mutable std::unordered_map<PoolKey, std::vector<const Track*>, PoolKeyHash> m_poolCache;
-    /// The pools sorted by play time: dropped with the pools and with every play.
-    mutable std::unordered_map<PoolKey, std::vector<const Track*>, PoolKeyHash> m_rotationCache;
-    uint64_t m_tracksRevision = 0;
+    TrackPools m_pools{*this};
     bool m_tracksInOrder = true;
     /// What takeTracksAsRead() hands out.
     std::vector<Track> m_tracksAsRead;
     /// Moves on with every change of m_tracks, plays included.
     uint64_t m_listChanges = 0;
-    /// The latest plays per artist and album are what m_tracks gives: true after a full index,
-    /// false once tracks left or a play came with the clock set back.
-    bool m_latestPlaysMatchTracks = true;
-    QHash<QString, Date> m_artistLastPlayed;
-    QHash<QString, Date> m_albumLastPlayed;
     QHash<QString, qint64> m_rejectedFiles;
     /// A read of the tracks while it runs on its worker.
     std::shared_ptr<PendingLoad> m_pendingLoad;

@@ -123,9 +123,7 @@ void LibraryStore::putInPlace(ArrangedTracks arranged, Arrival arrival)
 {
     std::swap(m_tracks, arranged.tracks);
     std::swap(m_indexByID, arranged.indexByID);
-    m_artistLastPlayed = std::move(arranged.artistLastPlayed);
-    m_albumLastPlayed = std::move(arranged.albumLastPlayed);
-    m_latestPlaysMatchTracks = true;
+    m_pools.setLatestPlays(std::move(arranged.artistLastPlayed), std::move(arranged.albumLastPlayed));
     m_tracksInOrder = true;
     m_tracksInPlace = true;
     m_tracksAsRead = std::move(arranged.copyForViews);
@@ -214,9 +212,7 @@ void LibraryStore::applyPlacing(const std::vector<uint32_t>& order, QHash<int64_
     BackgroundWork::run([old = std::move(sorted), oldIndex = std::move(indexByID)] {});
     tracksAltered();
     // Adding and refiling tracks leaves each artist's and album's latest play as it was.
-    if (!m_latestPlaysMatchTracks)
-        latestPlays(m_tracks, m_artistLastPlayed, m_albumLastPlayed);
-    m_latestPlaysMatchTracks = true;
+    m_pools.refreshLatestPlays(m_tracks);
     m_tracksInOrder = true;
     Q_EMIT tracksChanged();
 }

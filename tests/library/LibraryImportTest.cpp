@@ -295,13 +295,13 @@ TEST(LibraryImport, TheClosingStepLeavesTheLatestPlaysAndTheListAFullReloadReads
         f.waitIdle();
 
         const std::vector<Track> placed = f.store.tracks();
-        const QHash<QString, Date> artists = f.store.artistLastPlayed();
-        const QHash<QString, Date> albums = f.store.albumLastPlayed();
+        const QHash<QString, Date> artists = f.store.pools().artistLastPlayed();
+        const QHash<QString, Date> albums = f.store.pools().albumLastPlayed();
         EXPECT_EQ(placed.size(), c.extra == removal || c.extra == removalMeanwhile ? 4u : 5u);
         test::reloadTracks(f.store);
         EXPECT_EQ(f.store.tracks(), placed);
-        EXPECT_EQ(f.store.artistLastPlayed(), artists);
-        EXPECT_EQ(f.store.albumLastPlayed(), albums);
+        EXPECT_EQ(f.store.pools().artistLastPlayed(), artists);
+        EXPECT_EQ(f.store.pools().albumLastPlayed(), albums);
     }
 }
 

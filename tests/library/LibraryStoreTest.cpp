@@ -220,10 +220,11 @@ TEST(LibraryStore, PoolsHoldLongEnoughTracksOfTheTypeBelowTheCategory)
     lib.add("loose", std::nullopt, TrackType::jingle);
     lib.add("empty", jingles, TrackType::jingle, 0);
 
-    EXPECT_EQ(ids(lib.store->pool(TrackType::jingle, jingles)), (std::vector<int64_t>{inTop.id, inSub.id}));
-    EXPECT_EQ(ids(lib.store->pool(std::nullopt, sub)).size(), 2u);
-    EXPECT_EQ(ids(lib.store->pool(TrackType::jingle, std::nullopt)).size(), 3u);
-    EXPECT_TRUE(lib.store->pool(TrackType::jingle, 999).empty());
+    EXPECT_EQ(ids(lib.store->pools().pool(TrackType::jingle, jingles)),
+              (std::vector<int64_t>{inTop.id, inSub.id}));
+    EXPECT_EQ(ids(lib.store->pools().pool(std::nullopt, sub)).size(), 2u);
+    EXPECT_EQ(ids(lib.store->pools().pool(TrackType::jingle, std::nullopt)).size(), 3u);
+    EXPECT_TRUE(lib.store->pools().pool(TrackType::jingle, 999).empty());
 }
 
 TEST(LibraryStore, PoolCacheFollowsPlaysAndIsDroppedByEveryChangeOfMembership)
@@ -256,7 +257,7 @@ TEST(LibraryStore, PoolCacheFollowsPlaysAndIsDroppedByEveryChangeOfMembership)
          [](Library& l, int64_t c, const Track&) {
              const int64_t elsewhere = l.category("Elsewhere");
              l.add("moved along", elsewhere, TrackType::jingle);
-             l.store->pool(TrackType::jingle, c);
+             l.store->pools().rotationView(TrackType::jingle, c);
              l.db->exec("UPDATE categories SET parent_id=? WHERE id=?", {c, elsewhere});
              l.store->reloadCategories();
          },
@@ -268,17 +269,19 @@ TEST(LibraryStore, PoolCacheFollowsPlaysAndIsDroppedByEveryChangeOfMembership)
         const int64_t category = lib.category("Idents");
         const Track first = lib.add("b", category, TrackType::jingle);
         const Track second = lib.add("a", category, TrackType::jingle);
-        const auto before = lib.store->pool(TrackType::jingle, category);
+        const auto before = lib.store->pools().pool(TrackType::jingle, category);
         ASSERT_EQ(ids(before), (std::vector<int64_t>{first.id, second.id}));
 
         clock.advance(60);
         lib.store->markPlayed(second.id);
-        const auto played = lib.store->pool(TrackType::jingle, category);
+        const auto played = lib.store->pools().pool(TrackType::jingle, category);
         EXPECT_EQ(ids(played), ids(before)) << "a play keeps the cached order";
         EXPECT_EQ(played[1].lastPlayed, clock.now());
 
         c.change(lib, category, first);
-        EXPECT_EQ(lib.store->pool(TrackType::jingle, category).size(), c.expectedSize);
+        EXPECT_EQ(lib.store->pools().pool(TrackType::jingle, category).size(), c.expectedSize);
+        EXPECT_EQ(lib.store->pools().rotationView(TrackType::jingle, category).size(), c.expectedSize)
+            << "the rotation is the same pool in another order";
     }
 }
 
@@ -432,8 +435,8 @@ TEST(LibraryStore, PlaysAreNotedPerArtistAndAlbumAndSurviveAReload)
     lib.store->markPlayed(a.id);
     clock.advance(100);
     lib.store->markPlayed(b.id);
-    EXPECT_EQ(lib.store->artistLastPlayed().size(), 1);
-    EXPECT_EQ(lib.store->artistLastPlayed().value("abba"), 2'000'100);
+    EXPECT_EQ(lib.store->pools().artistLastPlayed().size(), 1);
+    EXPECT_EQ(lib.store->pools().artistLastPlayed().value("abba"), 2'000'100);
 
     // A row the store has not read yet is still marked; memory stays as it was.
     clock.advance(100);
@@ -441,10 +444,10 @@ TEST(LibraryStore, PlaysAreNotedPerArtistAndAlbumAndSurviveAReload)
     lib.store->markPlayed(4242);
     EXPECT_EQ(lib.count("SELECT last_played FROM tracks WHERE id=4242"), 2'000'200);
     EXPECT_FALSE(lib.store->track(4242));
-    EXPECT_EQ(lib.store->artistLastPlayed().value("abba"), 2'000'100);
+    EXPECT_EQ(lib.store->pools().artistLastPlayed().value("abba"), 2'000'100);
 
     test::reloadTracks(*lib.store);
-    EXPECT_EQ(lib.store->artistLastPlayed().value("abba"), 2'000'200);
+    EXPECT_EQ(lib.store->pools().artistLastPlayed().value("abba"), 2'000'200);
     EXPECT_EQ(lib.store->track(a.id)->lastPlayed, 2'000'000);
     EXPECT_EQ(lib.count("SELECT play_count FROM tracks WHERE id=" + QString::number(b.id)), 1);
 }
@@ -557,8 +560,8 @@ TEST(LibraryStore, TracksReadOnAWorkerAreTheTracksReadAtOnceAndAnyCallBeforeThei
         ASSERT_TRUE(arrived.wait(5000));
         EXPECT_TRUE(background.tracksLoaded());
         EXPECT_EQ(ids(background.tracks()), ids(atOnce.tracks()));
-        EXPECT_EQ(background.artistLastPlayed(), atOnce.artistLastPlayed());
-        EXPECT_EQ(background.pool(TrackType::music, music).size(), 4u);
+        EXPECT_EQ(background.pools().artistLastPlayed(), atOnce.pools().artistLastPlayed());
+        EXPECT_EQ(background.pools().pool(TrackType::music, music).size(), 4u);
     }
 
     struct Case {
@@ -574,7 +577,7 @@ TEST(LibraryStore, TracksReadOnAWorkerAreTheTracksReadAtOnceAndAnyCallBeforeThei
         {"an insert",
          [&](LibraryStore& s) { s.insertTrack("/music/echo.mp3", echo, music, TrackType::music); }, 5},
         {"a removal", [&](LibraryStore& s) { s.removeTracks({first}); }, 4, false},
-        {"a pool", [&](LibraryStore& s) { s.pool(TrackType::music, music); }, 4},
+        {"a pool", [&](LibraryStore& s) { s.pools().pool(TrackType::music, music); }, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -586,7 +589,7 @@ TEST(LibraryStore, TracksReadOnAWorkerAreTheTracksReadAtOnceAndAnyCallBeforeThei
         EXPECT_EQ(ids(background.tracks()), ids(reread.tracks()));
         EXPECT_EQ(background.tracks().size(), c.tracks);
         if (c.playsAsReread) {
-            EXPECT_EQ(background.artistLastPlayed(), reread.artistLastPlayed());
+            EXPECT_EQ(background.pools().artistLastPlayed(), reread.pools().artistLastPlayed());
         }
         // The worker's answer, when it comes, is dropped: the list already stands.
         QSignalSpy changed(&background, &LibraryStore::tracksChanged);
@@ -670,8 +673,8 @@ TEST(LibraryStore, AReloadAnswersFromTheListInPlaceAndKeepsChangesMadeWhileItRea
             if (lib.store->find(first.id))
                 EXPECT_EQ(lib.store->find(first.id)->cueIn, 2);
             if (std::string(c.name) != "a removal")
-                EXPECT_EQ(lib.store->artistLastPlayed(), reread.artistLastPlayed());
-            EXPECT_EQ(lib.store->pool(std::nullopt, std::nullopt).size(), reread.tracks().size());
+                EXPECT_EQ(lib.store->pools().artistLastPlayed(), reread.pools().artistLastPlayed());
+            EXPECT_EQ(lib.store->pools().pool(std::nullopt, std::nullopt).size(), reread.tracks().size());
         }
     workers.setMaxThreadCount(threads);
 }

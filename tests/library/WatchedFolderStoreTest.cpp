@@ -106,7 +106,7 @@ TEST(WatchedFolderStore, ScansImportNewFilesAndReportInOneLine)
         "Found 2 new files \u2014 importing\u2026 Can't reach: Unplugged \u2014 is the drive connected?");
     EXPECT_EQ(f.library.importStatus(), "Importing 0 / 2\u2026");
     ASSERT_TRUE(QTest::qWaitFor([&] { return f.library.importStatus().isEmpty(); }, 30000));
-    EXPECT_EQ(f.library.pool(TrackType::theme, rock).size(), 2u);
+    EXPECT_EQ(f.library.pools().pool(TrackType::theme, rock).size(), 2u);
 
     const WatchedFolder& music = f.watch().folders()[0];
     EXPECT_EQ(music.lastScan, f.clock.now());

@@ -369,7 +369,7 @@ void SlotRow::categoriesChanged()
 std::vector<Track> SlotRow::pool() const
 {
     const ClockSlot slot = m_binding.read();
-    return m_library.pool(slot.type, slot.subcategoryID ? slot.subcategoryID : slot.categoryID);
+    return m_library.pools().pool(slot.type, slot.subcategoryID ? slot.subcategoryID : slot.categoryID);
 }
 
 void SlotRow::edit(const std::function<void(ClockSlot&)>& change)
@@ -434,7 +434,8 @@ void SlotRow::refresh()
     fillCategories(slot);
     m_count->setText(
         QStringLiteral("%1 tracks")
-            .arg(m_library.poolView(slot.type, slot.subcategoryID ? slot.subcategoryID : slot.categoryID)
+            .arg(m_library.pools()
+                     .poolView(slot.type, slot.subcategoryID ? slot.subcategoryID : slot.categoryID)
                      .size()));
 
     const bool item = slot.kind == SlotKind::item;
