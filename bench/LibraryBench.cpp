@@ -54,7 +54,7 @@ void BM_ImportThousandTracks(benchmark::State& state)
     test::TempStation station;
     // Three minutes of tone between a second of silence at each end.
     const QString root = bench::makeAudioFolder(station.path("import"), kImportFiles, 178);
-    const auto files = LibraryStore::collectAudioFiles(root);
+    const auto files = LibraryImporter::collectAudioFiles(root);
     double ours = 0;
     for (auto _ : state) {
         QFile::remove(station.path("radio.sqlite"));
@@ -67,9 +67,9 @@ void BM_ImportThousandTracks(benchmark::State& state)
         tick.start();
         QElapsedTimer timer;
         timer.start();
-        library.importFolders({root}, std::nullopt, true, TrackType::music);
-        waitUntil(&library, &LibraryStore::importStatusChanged,
-                  [&] { return library.importStatus().isEmpty(); });
+        library.importer().importFolders({root}, std::nullopt, true, TrackType::music);
+        waitUntil(&library.importer(), &LibraryImporter::importStatusChanged,
+                  [&] { return library.importer().importStatus().isEmpty(); });
         ours = timer.nsecsElapsed() / 1e9;
         tick.stop();
         bench::TickProbe::report(state, tick.figures());
@@ -107,8 +107,9 @@ void BM_AnalysisFilesPerSecondByWorkers(benchmark::State& state)
     const QString root = bench::makeAudioFolder(station.path("import"), kAnalysedFiles, 58);
     Database db(station.path("radio.sqlite"));
     LibraryStore library(db);
-    library.importFolders({root}, std::nullopt, true, TrackType::music);
-    waitUntil(&library, &LibraryStore::importStatusChanged, [&] { return library.importStatus().isEmpty(); });
+    library.importer().importFolders({root}, std::nullopt, true, TrackType::music);
+    waitUntil(&library.importer(), &LibraryImporter::importStatusChanged,
+              [&] { return library.importer().importStatus().isEmpty(); });
     QThreadPool& workers = BackgroundWork::pool();
     const int everyCore = workers.maxThreadCount();
     const int count = state.range(0) > 0 ? int(state.range(0)) : everyCore;
@@ -116,9 +117,9 @@ void BM_AnalysisFilesPerSecondByWorkers(benchmark::State& state)
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        library.reanalyzeAll();
-        waitUntil(&library, &LibraryStore::importStatusChanged,
-                  [&] { return library.importStatus().isEmpty(); });
+        library.importer().reanalyzeAll();
+        waitUntil(&library.importer(), &LibraryImporter::importStatusChanged,
+                  [&] { return library.importer().importStatus().isEmpty(); });
         const double seconds = timer.nsecsElapsed() / 1e9;
         state.SetIterationTime(seconds);
         state.counters["files/s"] = kAnalysedFiles / seconds;

@@ -141,7 +141,7 @@ void BM_DemoFirstRunInstall(benchmark::State& state)
         while (demo.busy())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         state.counters["ready_s"] = double(t.elapsed()) / 1000;
-        while (!library.importStatus().isEmpty())
+        while (!library.importer().importStatus().isEmpty())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         state.counters["imported_s"] = double(t.elapsed()) / 1000;
         if (!demo.isInstalled())
@@ -157,7 +157,7 @@ void BM_DemoRemovalBesideALargeLibrary(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         s.demo->install(false);
-        if (!s.waitUntil([&] { return !s.demo->busy() && s.library->importStatus().isEmpty(); }) ||
+        if (!s.waitUntil([&] { return !s.demo->busy() && s.library->importer().importStatus().isEmpty(); }) ||
             !s.demo->isInstalled()) {
             state.SkipWithError("the demo station did not install");
             break;

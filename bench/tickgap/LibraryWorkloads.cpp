@@ -42,8 +42,8 @@ void BM_TickDuringImport(benchmark::State& state)
     for (auto _ : state) {
         bench::probeWorkload(
             state, state.range(0) != 0,
-            [&] { library.importFolders({root}, std::nullopt, true, TrackType::music); },
-            [&] { return library.importStatus().isEmpty(); });
+            [&] { library.importer().importFolders({root}, std::nullopt, true, TrackType::music); },
+            [&] { return library.importer().importStatus().isEmpty(); });
         if (library.tracks().size() != size_t(bench::kLibraryTracks + kImportFiles))
             state.SkipWithError("not every file was imported");
     }
@@ -56,13 +56,13 @@ void BM_TickDuringReanalysis(benchmark::State& state)
     ProbeStation station;
     const QString root = bench::makeAudioFolder(station.path("import"), kImportFiles, kImportToneSeconds);
     LibraryStore& library = station.library();
-    library.importFolders({root}, std::nullopt, true, TrackType::music);
-    if (!bench::runUntil([&] { return library.importStatus().isEmpty(); }))
+    library.importer().importFolders({root}, std::nullopt, true, TrackType::music);
+    if (!bench::runUntil([&] { return library.importer().importStatus().isEmpty(); }))
         state.SkipWithError("the import before the re-analysis did not end");
     for (auto _ : state)
         bench::probeWorkload(
-            state, state.range(0) != 0, [&] { library.reanalyzeAll(); },
-            [&] { return library.importStatus().isEmpty(); });
+            state, state.range(0) != 0, [&] { library.importer().reanalyzeAll(); },
+            [&] { return library.importer().importStatus().isEmpty(); });
     state.counters["tracks"] = double(library.tracks().size());
 }
 BENCHMARK(BM_TickDuringReanalysis)->Apply(bench::probeRuns);
@@ -170,7 +170,7 @@ void BM_TickDuringWatchedScan(benchmark::State& state)
         // The scan finds the files on a worker, and the import it starts for them measures each.
         bench::probeWorkload(
             state, state.range(0) != 0, [&] { watched.rescanAll(true); },
-            [&] { return !watched.scanning() && library.importStatus().isEmpty(); });
+            [&] { return !watched.scanning() && library.importer().importStatus().isEmpty(); });
         if (library.tracks().size() != size_t(bench::kLibraryTracks + kWatchedFiles))
             state.SkipWithError(qPrintable(watched.status()));
     }

@@ -41,7 +41,8 @@ const char* const kSeedCategories[] = {"Music", "Jingles", "Station IDs", "Voice
 
 } // namespace
 
-LibraryStore::LibraryStore(Database& db, TrackLoading loading, QObject* parent) : QObject(parent), m_db(db)
+LibraryStore::LibraryStore(Database& db, TrackLoading loading, QObject* parent)
+    : QObject(parent), m_db(db), m_importer(std::make_unique<LibraryImporter>(*this, db))
 {
     seedIfNeeded();
     reloadCategories();
@@ -518,12 +519,12 @@ std::optional<Track> LibraryStore::insertTrack(const QString& path, const AudioA
     return track;
 }
 
-void LibraryStore::setImportStatus(const QString& status)
+void LibraryStore::tracksNeverStored()
 {
-    if (status == m_importStatus)
-        return;
-    m_importStatus = status;
-    Q_EMIT importStatusChanged();
+    reloadCategories();
+    // The Auto DJ drops the lost tracks from its queue once the list no longer holds them.
+    afterNextRead([this] { Q_EMIT tracksDeleted(); });
+    reloadTracks();
 }
 
 } // namespace quorvane

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "library/AudioAnalyzer.h"
+#include "library/LibraryImporter.h"
 #include "library/TrackPools.h"
 #include "core/Models.h"
 
@@ -19,15 +20,6 @@ namespace quorvane {
 
 class Database;
 struct ArrangedTracks;
-
-/// One file of an import, with the chain of folder names from the chosen folder down to the
-/// file's own folder (empty for files chosen one by one).
-struct ImportFile {
-    QString path;
-    QStringList folders;
-
-    bool operator==(const ImportFile&) const = default;
-};
 
 /// The station's music library in memory: the category tree and every track of the database,
 /// as lists for the screens, with indexes and the pools the scheduler asks for many times per
@@ -75,16 +67,14 @@ public:
     /// False only while a read runs on its worker; tracksChanged() comes when it ends. A view
     /// that must not wait keeps showing what it showed (nothing, at the start) until then.
     bool tracksLoaded() const { return !m_pendingLoad; }
-    /// "" while no import or re-scan runs, else its progress text.
-    QString importStatus() const { return m_importStatus; }
-    /// What the last import that could not store all its tracks (a full disk) says about it,
-    /// until the next import starts; "" otherwise. Announced by importStatusChanged().
-    QString importProblem() const { return m_importProblem; }
 
     /// No category: every track. Otherwise the tracks of the category and its descendants.
     std::vector<Track> tracks(std::optional<int64_t> category) const;
     /// The pools, rotations and latest plays of tracks(), kept in step with every change.
     const TrackPools& pools() const { return m_pools; }
+    /// Imports and the silence re-scan.
+    LibraryImporter& importer() { return *m_importer; }
+    const LibraryImporter& importer() const { return *m_importer; }
     /// "A › B › C"; "Any category" for none; "Uncategorised" for an id that names nothing.
     QString path(std::optional<int64_t> category) const;
     /// Every category with its path, sorted by path in the user's locale, ignoring case.
@@ -131,33 +121,6 @@ public:
     std::optional<Track> insertTrack(const QString& path, const AudioAnalyzer::Result& info,
                                      std::optional<int64_t> category, TrackType type);
 
-    // Imports and the re-scan. Each runs in the background and shows its progress in
-    // importStatus(); none of them reports an error.
-
-    /// The lower-case file name extensions that count as audio.
-    static const QSet<QString>& audioExtensions();
-    static bool isAudioFile(const QString& path);
-    /// Imports the audio files among `paths` into one category.
-    void importFiles(const QStringList& paths, std::optional<int64_t> category, TrackType type);
-    /// Imports every audio file below the folders; with `mirrorSubfolders` each file goes to the
-    /// category path of its folder names below `category`. The folders are walked on a worker,
-    /// while importStatus() reads "Importing…".
-    void importFolders(const QStringList& folders, std::optional<int64_t> category, bool mirrorSubfolders,
-                       TrackType type);
-    /// The audio files below `folder`, sorted by path. Hidden files and folders and symbolic
-    /// links are passed over, and so are names that are not valid UTF-8 (counted in
-    /// `*unreadableNames`, when given). Any thread.
-    static std::vector<ImportFile> collectAudioFiles(const QString& folder, int* unreadableNames = nullptr);
-    /// Measures and inserts the files the library does not hold yet and refiles those it holds.
-    void runImport(const std::vector<ImportFile>& files, std::optional<int64_t> category, bool mirror,
-                   TrackType type);
-    /// Measures every track again with the current silence threshold; does nothing while an
-    /// earlier pass still runs.
-    void reanalyzeAll();
-    /// Files an import found it could not read as audio, with their modification time (ms
-    /// since 1970) then; a file that changes since is tried again.
-    const QHash<QString, qint64>& rejectedFiles() const { return m_rejectedFiles; }
-
 Q_SIGNALS:
     /// categories() and tree() changed.
     void categoriesChanged();
@@ -178,9 +141,9 @@ Q_SIGNALS:
     /// Categories were deleted, and with them the slots' categories in the database (the clock
     /// store reads its clocks again).
     void categoriesDeleted();
-    void importStatusChanged();
 
 private:
+    friend class LibraryImporter;
     struct PendingLoad;
 
     void seedIfNeeded();
@@ -217,18 +180,16 @@ private:
     /// already holds it as it is.
     void replayOnRead(std::function<void()> change);
     std::optional<Track> readTrack(const QString& path);
-    void setImportStatus(const QString& status);
+    /// Runs `due` once the read under way (or the next one) is in place.
+    void afterNextRead(std::function<void()> due) { m_onArrival.push_back(std::move(due)); }
+    /// Rows an import wrote were found never stored: the tables are read again, and
+    /// tracksDeleted() comes once the tracks are in place.
+    void tracksNeverStored();
 
     Database& m_db;
     std::vector<LibraryCategory> m_categories;
     std::vector<CategoryNode> m_tree;
     std::vector<Track> m_tracks;
-    QString m_importStatus;
-    QString m_importProblem;
-    /// Imports under way; the import status stays until the last of them ends.
-    int m_runningImports = 0;
-    /// A silence re-scan is under way; another waits until it ends.
-    bool m_rescanning = false;
 
     QHash<int64_t, LibraryCategory> m_categoryByID;
     QHash<int64_t, std::vector<int64_t>> m_childrenByParent;
@@ -243,7 +204,6 @@ private:
     std::vector<Track> m_tracksAsRead;
     /// Moves on with every change of m_tracks, plays included.
     uint64_t m_listChanges = 0;
-    QHash<QString, qint64> m_rejectedFiles;
     /// A read of the tracks while it runs on its worker.
     std::shared_ptr<PendingLoad> m_pendingLoad;
     /// The changes made to the list since that read began, to be made again to it.
@@ -252,6 +212,8 @@ private:
     bool m_tracksInPlace = false;
     /// What is due once the read under way is in place, whichever read that turns out to be.
     std::vector<std::function<void()>> m_onArrival;
+    /// Last, so that its analysis queues go before the lists they write to.
+    std::unique_ptr<LibraryImporter> m_importer;
 };
 
 } // namespace quorvane

@@ -147,7 +147,7 @@ void LibraryStore::putInPlace(ArrangedTracks arranged, Arrival arrival)
             due();
     // Tracks inserted during the read joined it at its end; an import in progress puts them in
     // their places when it closes, otherwise that is done now.
-    if (!m_tracksInOrder && m_runningImports == 0)
+    if (!m_tracksInOrder && !m_importer->importing())
         placeAddedTracks([] {});
 }
 

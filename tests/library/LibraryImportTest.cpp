@@ -55,14 +55,14 @@ struct ImportFixture {
     /// Waits until no import or re-scan runs.
     void waitIdle()
     {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return store.importStatus().isEmpty(); }, 30000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return store.importer().importStatus().isEmpty(); }, 30000));
     }
 
     /// Imports a folder and waits for the walk and the import to end.
     void importFolders(const QString& folder, std::optional<int64_t> category, bool mirror, TrackType type)
     {
-        store.importFolders({folder}, category, mirror, type);
-        EXPECT_EQ(store.importStatus(), "Importing\u2026") << "while the folder is walked";
+        store.importer().importFolders({folder}, category, mirror, type);
+        EXPECT_EQ(store.importer().importStatus(), "Importing\u2026") << "while the folder is walked";
         waitIdle();
     }
 
@@ -89,13 +89,13 @@ TEST(LibraryImport, ChosenFilesNeedAnAudioExtension)
     const QString a = f.audio("chosen/a.mp3");
     const QString b = f.text("chosen/b.TXT");
     const QString c = f.audio("chosen/c.WAV");
-    QSignalSpy status(&f.store, &LibraryStore::importStatusChanged);
+    QSignalSpy status(&f.store.importer(), &LibraryImporter::importStatusChanged);
 
-    f.store.importFiles({b}, std::nullopt, TrackType::music);
+    f.store.importer().importFiles({b}, std::nullopt, TrackType::music);
     EXPECT_EQ(status.count(), 0) << "nothing to import: no status, no task";
 
-    f.store.importFiles({a, b, c}, std::nullopt, TrackType::jingle);
-    EXPECT_EQ(f.store.importStatus(), "Importing 0 / 2\u2026");
+    f.store.importer().importFiles({a, b, c}, std::nullopt, TrackType::jingle);
+    EXPECT_EQ(f.store.importer().importStatus(), "Importing 0 / 2\u2026");
     f.waitIdle();
     ASSERT_EQ(f.store.tracks().size(), 2u);
     const Track track = *f.byName("c.WAV");
@@ -113,11 +113,11 @@ TEST(LibraryImport, TheStatusStaysUntilTheLastOfImportsSideBySideEnds)
     QStringList many;
     for (int i = 0; i < 12; ++i)
         many << f.audio(QString("many/%1.wav").arg(i), 3);
-    f.store.importFiles(many, std::nullopt, TrackType::music);
-    f.store.importFiles({one}, std::nullopt, TrackType::jingle);
+    f.store.importer().importFiles(many, std::nullopt, TrackType::music);
+    f.store.importer().importFiles({one}, std::nullopt, TrackType::jingle);
     // Whenever the status reads empty, every file of both imports is in.
-    QObject::connect(&f.store, &LibraryStore::importStatusChanged, [&] {
-        if (f.store.importStatus().isEmpty()) {
+    QObject::connect(&f.store.importer(), &LibraryImporter::importStatusChanged, [&] {
+        if (f.store.importer().importStatus().isEmpty()) {
             EXPECT_EQ(f.store.tracks().size(), 13u);
         }
     });
@@ -140,7 +140,7 @@ TEST(LibraryImport, FolderTreeIsMirroredAndOnlyReadableLocalAudioComesIn)
     std::ofstream(badName.constData()) << "x";
 
     int unreadable = 0;
-    const auto files = LibraryStore::collectAudioFiles(f.station.path("Jingles") + "/./", &unreadable);
+    const auto files = LibraryImporter::collectAudioFiles(f.station.path("Jingles") + "/./", &unreadable);
     EXPECT_EQ(unreadable, 1);
     ASSERT_EQ(files.size(), 3u);
     EXPECT_EQ(files[0].path, f.station.path("Jingles/Short/y.wav"));
@@ -150,7 +150,8 @@ TEST(LibraryImport, FolderTreeIsMirroredAndOnlyReadableLocalAudioComesIn)
 
     const int64_t station = *f.store.addCategory("Station", std::nullopt);
     QStringList seen;
-    QObject::connect(&f.store, &LibraryStore::importStatusChanged, [&] { seen << f.store.importStatus(); });
+    QObject::connect(&f.store.importer(), &LibraryImporter::importStatusChanged,
+                     [&] { seen << f.store.importer().importStatus(); });
     f.importFolders(f.station.path("Jingles"), station, true, TrackType::jingle);
     EXPECT_EQ(f.store.tracks().size(), 2u);
     EXPECT_EQ(seen.first(), "Importing\u2026");
@@ -161,7 +162,7 @@ TEST(LibraryImport, FolderTreeIsMirroredAndOnlyReadableLocalAudioComesIn)
     EXPECT_EQ(f.categoryOf("y.wav"), "Station \u203A Jingles \u203A Short");
     for (const LibraryCategory& c : f.store.categories())
         EXPECT_NE(c.name, "Empty") << "a folder without audio files becomes no category";
-    EXPECT_TRUE(f.store.rejectedFiles().contains(f.station.path("Jingles/broken.mp3")));
+    EXPECT_TRUE(f.store.importer().rejectedFiles().contains(f.station.path("Jingles/broken.mp3")));
 
     // Known files are refiled, not measured again: without mirroring both go to Station.
     f.importFolders(f.station.path("Jingles"), station, false, TrackType::music);
@@ -183,13 +184,13 @@ TEST(LibraryImport, ReimportKeepsCuePointsAndTags)
 {
     ImportFixture f;
     const QString path = f.audio("song.wav", 2);
-    f.store.importFiles({path}, std::nullopt, TrackType::music);
+    f.store.importer().importFiles({path}, std::nullopt, TrackType::music);
     f.waitIdle();
     const Track before = *f.byName("song.wav");
 
     f.audio("song.wav", 5); // the file changed on disk; the library keeps what it measured
     const int64_t shows = *f.store.addCategory("Shows", std::nullopt);
-    f.store.importFiles({path}, shows, TrackType::sermon);
+    f.store.importer().importFiles({path}, shows, TrackType::sermon);
     f.waitIdle();
     ASSERT_EQ(f.store.tracks().size(), 1u);
     const Track after = f.store.tracks().front();
@@ -219,7 +220,7 @@ TEST(LibraryImport, TheClosingStepAddsExactlyTheNewRowsWhereAFullReloadWouldPutT
         ImportFixture f;
         const QStringList old = {f.audio("old/b.wav"), f.audio("old/d.wav")};
         const int64_t shows = *f.store.addCategory("Shows", std::nullopt);
-        f.store.importFiles(old, std::nullopt, TrackType::music);
+        f.store.importer().importFiles(old, std::nullopt, TrackType::music);
         f.waitIdle();
         ASSERT_EQ(f.store.tracks().size(), 2u);
 
@@ -229,7 +230,7 @@ TEST(LibraryImport, TheClosingStepAddsExactlyTheNewRowsWhereAFullReloadWouldPutT
         if (c.extra == corrupt)
             files << f.text("new/broken.wav");
         QSignalSpy replaced(&f.store, &LibraryStore::tracksReplaced);
-        f.store.importFiles(files, shows, TrackType::music);
+        f.store.importer().importFiles(files, shows, TrackType::music);
         if (c.extra == removal)
             f.store.removeTracks({f.byName("d.wav")->id});
         f.waitIdle();
@@ -291,7 +292,7 @@ TEST(LibraryImport, TheClosingStepLeavesTheLatestPlaysAndTheListAFullReloadReads
                 QMetaObject::invokeMethod(
                     &f.store, [&] { f.store.removeTracks({id("z")}); }, Qt::QueuedConnection);
         });
-        f.store.importFiles(files, std::nullopt, TrackType::music);
+        f.store.importer().importFiles(files, std::nullopt, TrackType::music);
         f.waitIdle();
 
         const std::vector<Track> placed = f.store.tracks();
@@ -317,10 +318,10 @@ TEST(LibraryImport, ImportsAndRescansLeaveEveryOtherWriteSyncedAndTheirRowsCommi
     };
     const int64_t synchronous = setting("synchronous");
     const int64_t checkpoint = setting("wal_autocheckpoint");
-    f.store.importFiles({f.audio("a.wav"), f.audio("b.wav"), f.text("c.wav")}, std::nullopt,
-                        TrackType::music);
+    f.store.importer().importFiles({f.audio("a.wav"), f.audio("b.wav"), f.text("c.wav")}, std::nullopt,
+                                   TrackType::music);
     f.waitIdle();
-    f.store.reanalyzeAll();
+    f.store.importer().reanalyzeAll();
     f.waitIdle();
     EXPECT_EQ(setting("synchronous"), synchronous);
     EXPECT_EQ(setting("wal_autocheckpoint"), checkpoint);
@@ -334,7 +335,7 @@ TEST(LibraryImport, ImportsAndRescansLeaveEveryOtherWriteSyncedAndTheirRowsCommi
     f.db.exec(QString("PRAGMA wal_autocheckpoint = %1;").arg(checkpoint));
     const QString file = f.station.path("radio.sqlite");
     ASSERT_LT(QFileInfo(file).size(), 6'000'000);
-    f.store.importFiles({f.audio("d.wav")}, std::nullopt, TrackType::music);
+    f.store.importer().importFiles({f.audio("d.wav")}, std::nullopt, TrackType::music);
     f.waitIdle();
     EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo(file).size() > 6'000'000; }, 10000));
 
@@ -356,7 +357,7 @@ TEST(LibraryImport, TheLogIsCopiedIntoTheDatabaseOnlyWhenItHoldsManyFrames)
     f.db.exec("INSERT INTO filler VALUES(zeroblob(6000000))");
     f.db.exec("PRAGMA wal_autocheckpoint = 1000;");
     const QByteArray file = QFile::encodeName(f.station.path("radio.sqlite"));
-    f.store.importFiles({f.audio("a.wav")}, std::nullopt, TrackType::music);
+    f.store.importer().importFiles({f.audio("a.wav")}, std::nullopt, TrackType::music);
     f.waitIdle();
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return QFileInfo(QFile::decodeName(file)).size() > 6'000'000; }, 10000));
@@ -369,7 +370,7 @@ TEST(LibraryImport, TheLogIsCopiedIntoTheDatabaseOnlyWhenItHoldsManyFrames)
     const auto copied = modified();
 
     for (const char* name : {"b.wav", "c.wav"}) {
-        f.store.importFiles({f.audio(name)}, std::nullopt, TrackType::music);
+        f.store.importer().importFiles({f.audio(name)}, std::nullopt, TrackType::music);
         f.waitIdle();
         QTest::qWait(300);
     }
@@ -393,14 +394,15 @@ TEST(LibraryImport, ProgressIsPublishedAtMostEveryFifthOfASecond)
     });
     test::reloadTracks(f.store);
     QStringList seen;
-    QObject::connect(&f.store, &LibraryStore::importStatusChanged, [&] { seen << f.store.importStatus(); });
+    QObject::connect(&f.store.importer(), &LibraryImporter::importStatusChanged,
+                     [&] { seen << f.store.importer().importStatus(); });
 
     // The clock stands still: only the first file (the last progress lies in the distant
     // past) and the end publish.
-    f.store.runImport(files, std::nullopt, false, TrackType::voice);
+    f.store.importer().runImport(files, std::nullopt, false, TrackType::voice);
     f.waitIdle();
     EXPECT_EQ(seen, (QStringList{"Importing 0 / 1000\u2026", "Importing 1 / 1000\u2026", ""}));
-    EXPECT_TRUE(f.store.rejectedFiles().isEmpty()) << "known files are not measured";
+    EXPECT_TRUE(f.store.importer().rejectedFiles().isEmpty()) << "known files are not measured";
     for (const Track& t : f.store.tracks())
         ASSERT_EQ(t.type, TrackType::voice);
 }
@@ -411,11 +413,11 @@ TEST(LibraryImport, AFileWithAnAbsurdSampleRateIsRejected)
     const QString absurd = f.station.path("one-hertz.wav");
     ASSERT_TRUE(writeWav(absurd, {Samples(20000, 0.25f)}, 1));
     const QString fine = f.audio("fine.wav");
-    f.store.importFiles({absurd, fine}, std::nullopt, TrackType::music);
+    f.store.importer().importFiles({absurd, fine}, std::nullopt, TrackType::music);
     f.waitIdle();
     EXPECT_FALSE(f.byName("one-hertz.wav"));
     EXPECT_TRUE(f.byName("fine.wav"));
-    EXPECT_TRUE(f.store.rejectedFiles().contains(absurd));
+    EXPECT_TRUE(f.store.importer().rejectedFiles().contains(absurd));
 }
 
 TEST(LibraryImport, RescanRewritesTimesAndKeepsWhatCannotBeRead)
@@ -423,17 +425,17 @@ TEST(LibraryImport, RescanRewritesTimesAndKeepsWhatCannotBeRead)
     ImportFixture f;
     const QString kept = f.audio("kept.wav");
     const QString gone = f.audio("gone.wav");
-    f.store.importFiles({kept, gone}, std::nullopt, TrackType::music);
+    f.store.importer().importFiles({kept, gone}, std::nullopt, TrackType::music);
     f.waitIdle();
     const Track goneBefore = *f.byName("gone.wav");
 
-    QSignalSpy status(&f.store, &LibraryStore::importStatusChanged);
+    QSignalSpy status(&f.store.importer(), &LibraryImporter::importStatusChanged);
     UserDefaults::standard().setValue("silenceThresholdDB", 0.0);
     QFile::remove(gone);
     f.db.exec("UPDATE tracks SET title='Edited'");
-    f.store.reanalyzeAll();
-    EXPECT_EQ(f.store.importStatus(), "Re-scanning silence 0 / 2\u2026");
-    f.store.reanalyzeAll(); // a second press while the pass runs starts nothing
+    f.store.importer().reanalyzeAll();
+    EXPECT_EQ(f.store.importer().importStatus(), "Re-scanning silence 0 / 2\u2026");
+    f.store.importer().reanalyzeAll(); // a second press while the pass runs starts nothing
     f.waitIdle();
     EXPECT_EQ(status.count(), 3) << "one pass: its start, one step and its end";
 
@@ -447,7 +449,7 @@ TEST(LibraryImport, RescanRewritesTimesAndKeepsWhatCannotBeRead)
 
     ImportFixture empty;
     empty.store.deleteEntireLibrary();
-    QSignalSpy none(&empty.store, &LibraryStore::importStatusChanged);
-    empty.store.reanalyzeAll();
+    QSignalSpy none(&empty.store.importer(), &LibraryImporter::importStatusChanged);
+    empty.store.importer().reanalyzeAll();
     EXPECT_EQ(none.count(), 0);
 }
