@@ -309,6 +309,46 @@ void LibraryImporter::reanalyzeAll()
     queue->start();
 }
 
+bool LibraryImporter::fileTake(const QString& file, const QString& title, const QString& category,
+                               TrackType type)
+{
+    if (m_filingTakes.contains(file))
+        return false;
+    m_filingTakes.insert(file);
+    // Someone waits for the take to show: its worker keeps the ordinary priority.
+    const QPointer<LibraryImporter> self(this);
+    BackgroundWork::runUrgent([self, file, title, category, type, threshold = silenceThreshold()] {
+        const std::optional<AudioAnalyzer::Times> times = AudioAnalyzer::detectSilence(file, threshold);
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(
+                app,
+                [self, file, title, category, type, times] {
+                    if (self)
+                        self->takeMeasured(file, title, category, type, times);
+                },
+                Qt::QueuedConnection);
+    });
+    return true;
+}
+
+void LibraryImporter::takeMeasured(const QString& file, const QString& title, const QString& category,
+                                   TrackType type, const std::optional<AudioAnalyzer::Times>& times)
+{
+    m_filingTakes.remove(file);
+    AudioAnalyzer::Result info;
+    info.title = title;
+    info.cueOut = -1; // the whole file where the analysis could not read it
+    if (times) {
+        info.duration = times->duration;
+        info.cueIn = times->cueIn;
+        info.cueOut = times->cueOut;
+    }
+    std::optional<Track> track;
+    if (const std::optional<int64_t> parent = m_library.ensurePath({category}, std::nullopt))
+        track = m_library.insertTrack(file, info, parent, type);
+    Q_EMIT takeFiled(file, track);
+}
+
 void LibraryImporter::setImportStatus(const QString& status)
 {
     if (status == m_importStatus)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Models.h"
+#include "library/AudioAnalyzer.h"
 
 #include <QHash>
 #include <QObject>
@@ -67,11 +68,24 @@ public:
     /// since 1970) then; a file that changes since is tried again.
     const QHash<QString, qint64>& rejectedFiles() const { return m_rejectedFiles; }
 
+    /// Files a finished take as a track titled `title` in the top-level category named
+    /// `category` (made when missing), with its cue points from the silence analysis (the whole
+    /// file when that fails). The silence is measured on a worker, since decoding a long take
+    /// holds a thread for seconds, and takeFiled() says how it went. False, and nothing started,
+    /// while the same file is still being filed.
+    bool fileTake(const QString& file, const QString& title, const QString& category, TrackType type);
+
 Q_SIGNALS:
     void importStatusChanged();
+    /// The take fileTake() was given is in the library as `track`; none when its row could not
+    /// be written.
+    void takeFiled(const QString& file, const std::optional<Track>& track);
 
 private:
     void setImportStatus(const QString& status);
+    /// A take's silence is measured (none: it could not be read): its row is written.
+    void takeMeasured(const QString& file, const QString& title, const QString& category, TrackType type,
+                      const std::optional<AudioAnalyzer::Times>& times);
 
     LibraryStore& m_library;
     Database& m_db;
@@ -82,6 +96,8 @@ private:
     /// A silence re-scan is under way; another waits until it ends.
     bool m_rescanning = false;
     QHash<QString, qint64> m_rejectedFiles;
+    /// Takes whose silence is being measured.
+    QSet<QString> m_filingTakes;
 };
 
 } // namespace quorvane

@@ -453,3 +453,37 @@ TEST(LibraryImport, RescanRewritesTimesAndKeepsWhatCannotBeRead)
     empty.store.importer().reanalyzeAll();
     EXPECT_EQ(none.count(), 0);
 }
+
+// A finished take is filed without its decode holding the main thread: the call returns at once
+// and the track arrives by signal with its measured cue points; a take the analysis cannot
+// read is filed whole, and a second call for a take still being filed starts nothing.
+TEST(LibraryImport, ATakeIsMeasuredOffTheMainThreadAndArrivesBySignal)
+{
+    ImportFixture f;
+    QSignalSpy filed(&f.store.importer(), &LibraryImporter::takeFiled);
+    const QString take = f.audio("Takes/take.wav", 3);
+    ASSERT_TRUE(f.store.importer().fileTake(take, "Morning ID", "Station IDs", TrackType::jingle));
+    EXPECT_FALSE(f.store.importer().fileTake(take, "Morning ID", "Station IDs", TrackType::jingle))
+        << "the same take is filed once";
+    EXPECT_EQ(filed.count(), 0);
+    EXPECT_TRUE(f.store.tracks().empty()) << "nothing is decoded before the call returns";
+    ASSERT_TRUE(filed.wait(10'000));
+    const auto track = filed.takeFirst().at(1).value<std::optional<Track>>();
+    ASSERT_TRUE(track);
+    EXPECT_EQ(track->title, "Morning ID");
+    EXPECT_EQ(track->type, TrackType::jingle);
+    EXPECT_EQ(f.store.path(track->categoryID), "Station IDs");
+    EXPECT_NEAR(track->duration, 5, 0.1);
+    EXPECT_NEAR(track->cueIn, 1, 0.1);
+    EXPECT_NEAR(track->cueOut, 4, 0.1);
+    EXPECT_EQ(f.store.tracks().size(), 1u);
+
+    const QString unreadable = f.text("Takes/broken.wav");
+    ASSERT_TRUE(f.store.importer().fileTake(unreadable, "Broken", "Station IDs", TrackType::jingle));
+    ASSERT_TRUE(filed.wait(10'000));
+    const auto whole = filed.takeFirst().at(1).value<std::optional<Track>>();
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->categoryID, track->categoryID);
+    EXPECT_EQ(whole->cueOut, -1) << "the whole file";
+    EXPECT_EQ(f.store.tracks().size(), 2u);
+}
