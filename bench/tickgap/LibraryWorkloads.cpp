@@ -95,8 +95,9 @@ BENCHMARK(BM_TickDuringReload)->Apply(bench::probeRuns);
 
 // What the planner, the Auto DJ and the views ask of the library on the main thread while a
 // reload of 100,000 tracks reads the table on its worker (the end of a silence re-scan): a pool,
-// a track, the latest plays, the list, and a play recorded. Each round is timed; the longest
-// that ran while the read was still out is the wait the goal bounds.
+// a track, the latest plays and the list, every few milliseconds, and a play recorded. Each
+// round is timed; the longest that ran while the read was still out is the wait the goal
+// bounds.
 constexpr double kReaderWaitGoalMs = 20;
 constexpr int kReaderRoundMs = 5;
 
@@ -109,6 +110,7 @@ void BM_ReaderWaitDuringReload(benchmark::State& state)
     const int64_t played = library.tracks().front().id;
     for (auto _ : state) {
         double longest = 0;
+        double play = 0;
         int roundsDuringRead = 0;
         QTimer rounds;
         rounds.setTimerType(Qt::PreciseTimer);
@@ -123,9 +125,14 @@ void BM_ReaderWaitDuringReload(benchmark::State& state)
             benchmark::DoNotOptimize(library.find(played));
             benchmark::DoNotOptimize(library.pools().artistLastPlayed().size());
             benchmark::DoNotOptimize(library.tracks().size());
-            if (roundsDuringRead == 0)
-                library.markPlayed(played);
             longest = std::max(longest, double(round.nsecsElapsed()) / 1e6);
+            if (roundsDuringRead == 0) {
+                // A write while the read is out: its own figure, since its commit costs what
+                // the disk takes whether a read is out or not.
+                round.restart();
+                library.markPlayed(played);
+                play = double(round.nsecsElapsed()) / 1e6;
+            }
             ++roundsDuringRead;
         });
         bool announced = false;
@@ -136,6 +143,11 @@ void BM_ReaderWaitDuringReload(benchmark::State& state)
             [&] {
                 // The pool as the planner left it: the rounds measure waiting, not its first build.
                 library.pools().poolView(TrackType::music, std::nullopt);
+                // The same play with no read out, beside the one made while it is.
+                QElapsedTimer alone;
+                alone.start();
+                library.markPlayed(played);
+                state.counters["play alone ms"] = double(alone.nsecsElapsed()) / 1e6;
                 library.reloadTracks();
                 rounds.start(kReaderRoundMs);
             },
@@ -143,6 +155,7 @@ void BM_ReaderWaitDuringReload(benchmark::State& state)
         rounds.stop();
         QObject::disconnect(c);
         state.counters["reader longest wait ms"] = longest;
+        state.counters["play during read ms"] = play;
         state.counters["goal reader wait ms"] = kReaderWaitGoalMs;
         state.counters["rounds during read"] = roundsDuringRead;
         state.counters["read ms"] = seconds * 1000;
