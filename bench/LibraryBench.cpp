@@ -9,6 +9,7 @@
 
 #include "AudioFolder.h"
 #include "BigLibrary.h"
+#include "LibraryReload.h"
 #include "TickProbe.h"
 #include "core/Database.h"
 #include "library/BackgroundWork.h"
@@ -53,7 +54,7 @@ void BM_ImportThousandTracks(benchmark::State& state)
     test::TempStation station;
     // Three minutes of tone between a second of silence at each end.
     const QString root = bench::makeAudioFolder(station.path("import"), kImportFiles, 178);
-    const auto files = LibraryStore::collectAudioFiles(root);
+    const auto files = LibraryImporter::collectAudioFiles(root);
     double ours = 0;
     for (auto _ : state) {
         QFile::remove(station.path("radio.sqlite"));
@@ -66,9 +67,9 @@ void BM_ImportThousandTracks(benchmark::State& state)
         tick.start();
         QElapsedTimer timer;
         timer.start();
-        library.importFolders({root}, std::nullopt, true, TrackType::music);
-        waitUntil(&library, &LibraryStore::importStatusChanged,
-                  [&] { return library.importStatus().isEmpty(); });
+        library.importer().importFolders({root}, std::nullopt, true, TrackType::music);
+        waitUntil(&library.importer(), &LibraryImporter::importStatusChanged,
+                  [&] { return library.importer().importStatus().isEmpty(); });
         ours = timer.nsecsElapsed() / 1e9;
         tick.stop();
         bench::TickProbe::report(state, tick.figures());
@@ -106,8 +107,9 @@ void BM_AnalysisFilesPerSecondByWorkers(benchmark::State& state)
     const QString root = bench::makeAudioFolder(station.path("import"), kAnalysedFiles, 58);
     Database db(station.path("radio.sqlite"));
     LibraryStore library(db);
-    library.importFolders({root}, std::nullopt, true, TrackType::music);
-    waitUntil(&library, &LibraryStore::importStatusChanged, [&] { return library.importStatus().isEmpty(); });
+    library.importer().importFolders({root}, std::nullopt, true, TrackType::music);
+    waitUntil(&library.importer(), &LibraryImporter::importStatusChanged,
+              [&] { return library.importer().importStatus().isEmpty(); });
     QThreadPool& workers = BackgroundWork::pool();
     const int everyCore = workers.maxThreadCount();
     const int count = state.range(0) > 0 ? int(state.range(0)) : everyCore;
@@ -115,9 +117,9 @@ void BM_AnalysisFilesPerSecondByWorkers(benchmark::State& state)
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        library.reanalyzeAll();
-        waitUntil(&library, &LibraryStore::importStatusChanged,
-                  [&] { return library.importStatus().isEmpty(); });
+        library.importer().reanalyzeAll();
+        waitUntil(&library.importer(), &LibraryImporter::importStatusChanged,
+                  [&] { return library.importer().importStatus().isEmpty(); });
         const double seconds = timer.nsecsElapsed() / 1e9;
         state.SetIterationTime(seconds);
         state.counters["files/s"] = kAnalysedFiles / seconds;
@@ -143,7 +145,7 @@ void BM_ReloadHundredThousandTracks(benchmark::State& state)
     LibraryStore library(*big.db);
     for (auto _ : state) {
         // Read on a worker: the time until the tracks are in place, waited for.
-        library.reloadTracks();
+        bench::reloadTracks(library);
         benchmark::DoNotOptimize(library.tracks().size());
     }
     state.counters["tracks"] = double(library.tracks().size());
@@ -160,7 +162,7 @@ void BM_FirstPoolOfHundredThousandTracks(benchmark::State& state)
         state.PauseTiming();
         library.reloadCategories(); // forgets every pool and descendant set
         state.ResumeTiming();
-        size = library.pool(TrackType::music, big.categories[0]).size();
+        size = library.pools().pool(TrackType::music, big.categories[0]).size();
     }
     state.counters["pool size"] = double(size);
     state.counters["goal ms"] = 20;

@@ -158,10 +158,11 @@ void BM_LibraryImportStatusChange(benchmark::State& run)
     // second after it, so the two enclose its slots in the order Qt calls them.
     QElapsedTimer handler, trackHandler;
     std::vector<double> costs, trackCosts;
-    QObject::connect(&s.stores.library, &LibraryStore::importStatusChanged, [&] { handler.start(); });
+    QObject::connect(&s.stores.library.importer(), &LibraryImporter::importStatusChanged,
+                     [&] { handler.start(); });
     QObject::connect(&s.stores.library, &LibraryStore::tracksChanged, [&] { trackHandler.start(); });
     s.open();
-    QObject::connect(&s.stores.library, &LibraryStore::importStatusChanged,
+    QObject::connect(&s.stores.library.importer(), &LibraryImporter::importStatusChanged,
                      [&] { costs.push_back(handler.nsecsElapsed() / 1e6); });
     QObject::connect(&s.stores.library, &LibraryStore::tracksChanged,
                      [&] { trackCosts.push_back(trackHandler.nsecsElapsed() / 1e6); });
@@ -170,7 +171,7 @@ void BM_LibraryImportStatusChange(benchmark::State& run)
     QElapsedTimer reset;
     double resetTotal = 0;
     QObject::connect(s.view->tracks()->model(), &QAbstractItemModel::modelAboutToBeReset, [&] {
-        if (!s.stores.library.importStatus().isEmpty())
+        if (!s.stores.library.importer().importStatus().isEmpty())
             ++resetsWhileImporting;
         ++resets;
         reset.start();
@@ -181,13 +182,13 @@ void BM_LibraryImportStatusChange(benchmark::State& run)
     for (auto _ : run) {
         QElapsedTimer whole;
         whole.start();
-        s.stores.library.importFiles(files, std::nullopt, TrackType::music);
+        s.stores.library.importer().importFiles(files, std::nullopt, TrackType::music);
         QEventLoop loop;
-        QObject::connect(&s.stores.library, &LibraryStore::importStatusChanged, &loop, [&] {
-            if (s.stores.library.importStatus().isEmpty())
+        QObject::connect(&s.stores.library.importer(), &LibraryImporter::importStatusChanged, &loop, [&] {
+            if (s.stores.library.importer().importStatus().isEmpty())
                 loop.quit();
         });
-        if (!s.stores.library.importStatus().isEmpty())
+        if (!s.stores.library.importer().importStatus().isEmpty())
             loop.exec();
         run.SetIterationTime(whole.nsecsElapsed() / 1e9);
     }

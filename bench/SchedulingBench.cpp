@@ -12,6 +12,7 @@
 #include "support/ScopedTimeZone.h"
 #include "support/TempStation.h"
 #include "core/UserDefaults.h"
+#include "LibraryReload.h"
 
 #include <benchmark/benchmark.h>
 
@@ -83,7 +84,7 @@ struct Station {
             }
             return true;
         });
-        library->reloadTracks();
+        bench::reloadTracks(*library);
     }
 
     ClockSlot block(size_t genre, int until, bool fit)
@@ -109,7 +110,7 @@ struct Station {
     void buildClocks(int64_t imaging)
     {
         ClockSlot fixed = jingle();
-        fixed.trackID = library->pool(TrackType::jingle, imaging).front().id;
+        fixed.trackID = library->pools().pool(TrackType::jingle, imaging).front().id;
         // Blocks with fixed items, hard starts and blocks that must fit before them.
         const auto drive =
             *clocks->createClock("Drive", {jingle(0), block(0, 900, false), jingle(), block(1, 1790, true),
@@ -142,8 +143,8 @@ Station& station()
 /// is queued, the last-used maps start from the library and follow the plan.
 int planSpan(const ClockPlanner& planner, Station& s, Date from, Date until)
 {
-    QHash<QString, Date> artists = s.library->artistLastPlayed();
-    QHash<QString, Date> albums = s.library->albumLastPlayed();
+    QHash<QString, Date> artists = s.library->pools().artistLastPlayed();
+    QHash<QString, Date> albums = s.library->pools().albumLastPlayed();
     std::vector<int64_t> queued;
     std::optional<PlanCursor> cursor;
     QString previousArtist;

@@ -11,6 +11,7 @@
 #include "scheduling/ClockStore.h"
 #include "starter/TemplateInstaller.h"
 #include "support/TempStation.h"
+#include "LibraryReload.h"
 
 #include <benchmark/benchmark.h>
 
@@ -54,7 +55,7 @@ struct Station {
                           QString("Artist %1").arg(i % 5000), genres[size_t(i) % genres.size()]});
             return true;
         });
-        library->reloadTracks();
+        bench::reloadTracks(*library);
         clocks = std::make_unique<ClockStore>(*db);
         auto options = PlayoutEngine::Options::offline();
         engine = std::make_unique<PlayoutEngine>(std::move(options));
@@ -140,7 +141,7 @@ void BM_DemoFirstRunInstall(benchmark::State& state)
         while (demo.busy())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         state.counters["ready_s"] = double(t.elapsed()) / 1000;
-        while (!library.importStatus().isEmpty())
+        while (!library.importer().importStatus().isEmpty())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         state.counters["imported_s"] = double(t.elapsed()) / 1000;
         if (!demo.isInstalled())
@@ -156,7 +157,7 @@ void BM_DemoRemovalBesideALargeLibrary(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         s.demo->install(false);
-        if (!s.waitUntil([&] { return !s.demo->busy() && s.library->importStatus().isEmpty(); }) ||
+        if (!s.waitUntil([&] { return !s.demo->busy() && s.library->importer().importStatus().isEmpty(); }) ||
             !s.demo->isInstalled()) {
             state.SkipWithError("the demo station did not install");
             break;

@@ -35,12 +35,34 @@ QThreadPool& pool()
     return *workers;
 }
 
+namespace {
+
+QThreadPool& urgentPool()
+{
+    // Few jobs, and short ones: two workers are enough. Started from the main thread, their
+    // threads keep its priority.
+    static QThreadPool* workers = [] {
+        auto* p = new QThreadPool;
+        p->setMaxThreadCount(2);
+        p->setExpiryTimeout(30'000);
+        return p;
+    }();
+    return *workers;
+}
+
+} // namespace
+
 void run(std::function<void()> job)
 {
     pool().start([job = std::move(job)] {
         lowerOwnPriority();
         job();
     });
+}
+
+void runUrgent(std::function<void()> job)
+{
+    urgentPool().start(std::move(job));
 }
 
 } // namespace quorvane::BackgroundWork

@@ -17,6 +17,11 @@ QThreadPool& pool();
 /// the main thread with a queued call.
 void run(std::function<void()> job);
 
+/// Runs `job` on a worker that keeps the ordinary priority, for work the main thread or the
+/// operator waits for: at a lowered priority a busy machine leaves it behind every other thread,
+/// and whoever waits with it.
+void runUrgent(std::function<void()> job);
+
 } // namespace BackgroundWork
 
 } // namespace quorvane

@@ -4,7 +4,6 @@
 #include "core/Database.h"
 #include "library/DeferredSyncTransaction.h"
 #include "library/TrackRows.h"
-#include "library/TrackSelector.h"
 
 #include <QCollator>
 
@@ -42,14 +41,8 @@ const char* const kSeedCategories[] = {"Music", "Jingles", "Station IDs", "Voice
 
 } // namespace
 
-size_t LibraryStore::PoolKeyHash::operator()(const PoolKey& k) const
-{
-    const size_t type = k.type ? size_t(*k.type) + 1 : 0;
-    const size_t category = k.category ? std::hash<int64_t>()(*k.category) : size_t(-1);
-    return category * 31 + type;
-}
-
-LibraryStore::LibraryStore(Database& db, TrackLoading loading, QObject* parent) : QObject(parent), m_db(db)
+LibraryStore::LibraryStore(Database& db, TrackLoading loading, QObject* parent)
+    : QObject(parent), m_db(db), m_importer(std::make_unique<LibraryImporter>(*this, db))
 {
     seedIfNeeded();
     reloadCategories();
@@ -102,7 +95,7 @@ void LibraryStore::rebuildCategoryIndex()
     }
     m_descendantCache.clear();
     m_pathCache.clear();
-    m_poolCache.clear();
+    m_pools.categoriesChanged();
 }
 
 std::vector<CategoryNode> LibraryStore::buildTree(std::optional<int64_t> parent) const
@@ -125,15 +118,7 @@ std::vector<CategoryNode> LibraryStore::buildTree(std::optional<int64_t> parent)
 void LibraryStore::tracksAltered()
 {
     ++m_listChanges;
-    m_poolCache.clear();
-    m_rotationCache.clear();
-    ++m_tracksRevision;
-}
-
-void LibraryStore::noteLastPlayed(const Track& track, Date at)
-{
-    noteLatest(m_artistLastPlayed, track.artist, at);
-    noteLatest(m_albumLastPlayed, track.album, at);
+    m_pools.tracksAltered();
 }
 
 std::vector<const LibraryCategory*> LibraryStore::ancestry(int64_t category) const
@@ -170,52 +155,6 @@ std::vector<Track> LibraryStore::tracks(std::optional<int64_t> category) const
         if (t.categoryID && ids.contains(*t.categoryID))
             result.push_back(t);
     return result;
-}
-
-std::vector<Track> LibraryStore::pool(std::optional<TrackType> type, std::optional<int64_t> category) const
-{
-    const std::vector<const Track*>& view = poolView(type, category);
-    std::vector<Track> result;
-    result.reserve(view.size());
-    for (const Track* t : view)
-        result.push_back(*t);
-    return result;
-}
-
-const std::vector<const Track*>& LibraryStore::poolView(std::optional<TrackType> type,
-                                                        std::optional<int64_t> category) const
-{
-    awaitTracks();
-    const PoolKey key{type, category};
-    auto cached = m_poolCache.find(key);
-    if (cached == m_poolCache.end()) {
-        std::vector<const Track*> members;
-        const QSet<int64_t> within = category ? descendantIDs(*category) : QSet<int64_t>();
-        for (const Track& t : m_tracks) {
-            if (t.duration < 1.0 || (type && t.type != *type))
-                continue;
-            if (category && !(t.categoryID && within.contains(*t.categoryID)))
-                continue;
-            members.push_back(&t);
-        }
-        cached = m_poolCache.emplace(key, std::move(members)).first;
-    }
-    return cached->second;
-}
-
-const std::vector<const Track*>& LibraryStore::rotationView(std::optional<TrackType> type,
-                                                            std::optional<int64_t> category) const
-{
-    awaitTracks();
-    const PoolKey key{type, category};
-    auto cached = m_rotationCache.find(key);
-    if (cached == m_rotationCache.end()) {
-        std::vector<const Track*> order = poolView(type, category);
-        std::sort(order.begin(), order.end(),
-                  [](const Track* a, const Track* b) { return TrackSelector::waitedLonger(*a, *b); });
-        cached = m_rotationCache.emplace(key, std::move(order)).first;
-    }
-    return cached->second;
 }
 
 QSet<int64_t> LibraryStore::descendantIDs(int64_t category) const
@@ -363,18 +302,6 @@ void LibraryStore::renameCategory(int64_t category, const QString& name)
     reloadCategories();
 }
 
-void LibraryStore::updateTrack(int64_t id, bool membershipChanged, const std::function<void(Track&)>& change)
-{
-    awaitTracks();
-    const auto indexed = m_indexByID.constFind(id);
-    if (indexed == m_indexByID.constEnd())
-        return;
-    change(m_tracks[*indexed]);
-    ++m_listChanges;
-    if (membershipChanged)
-        tracksAltered();
-}
-
 void LibraryStore::moveTracks(const QSet<int64_t>& ids, std::optional<int64_t> category)
 {
     awaitTracks();
@@ -383,11 +310,14 @@ void LibraryStore::moveTracks(const QSet<int64_t>& ids, std::optional<int64_t> c
             m_db.exec("UPDATE tracks SET category_id=? WHERE id=?", {optionalID(category), id});
         return true;
     });
-    for (Track& t : m_tracks)
-        if (ids.contains(t.id)) {
-            t.categoryID = category;
-        }
-    tracksAltered();
+    const auto recategorise = [this, ids, category] {
+        for (Track& t : m_tracks)
+            if (ids.contains(t.id))
+                t.categoryID = category;
+        tracksAltered();
+    };
+    recategorise();
+    replayOnRead(recategorise);
     Q_EMIT tracksEdited(ids);
     Q_EMIT tracksChanged();
 }
@@ -400,11 +330,14 @@ void LibraryStore::setType(const QSet<int64_t>& ids, TrackType type)
             m_db.exec("UPDATE tracks SET type=? WHERE id=?", {rawValue(type), id});
         return true;
     });
-    for (Track& t : m_tracks)
-        if (ids.contains(t.id)) {
-            t.type = type;
-        }
-    tracksAltered();
+    const auto retype = [this, ids, type] {
+        for (Track& t : m_tracks)
+            if (ids.contains(t.id))
+                t.type = type;
+        tracksAltered();
+    };
+    retype();
+    replayOnRead(retype);
     Q_EMIT tracksEdited(ids);
     Q_EMIT tracksChanged();
 }
@@ -419,13 +352,16 @@ void LibraryStore::removeTracks(const QSet<int64_t>& ids)
             m_db.exec("DELETE FROM tracks WHERE id=?", {id});
         return true;
     });
-    m_tracks.erase(
-        std::remove_if(m_tracks.begin(), m_tracks.end(), [&](const Track& t) { return ids.contains(t.id); }),
-        m_tracks.end());
-    // The latest plays still count the removed tracks until the list is next indexed in full.
-    m_latestPlaysMatchTracks = false;
-    indexTracks();
-    tracksAltered();
+    const auto drop = [this, ids] {
+        m_tracks.erase(std::remove_if(m_tracks.begin(), m_tracks.end(),
+                                      [&](const Track& t) { return ids.contains(t.id); }),
+                       m_tracks.end());
+        m_pools.tracksLeft();
+        indexTracks();
+        tracksAltered();
+    };
+    drop();
+    replayOnRead(drop);
     Q_EMIT tracksRemoved(ids);
     Q_EMIT tracksChanged();
     Q_EMIT tracksDeleted();
@@ -433,18 +369,45 @@ void LibraryStore::removeTracks(const QSet<int64_t>& ids)
 
 void LibraryStore::deleteCategory(int64_t category)
 {
-    // A failed delete is logged by exec; the reloads still show what the database holds.
-    m_db.exec("DELETE FROM categories WHERE id=?", {category});
+    // The table's foreign keys take the category's family with it and leave its tracks with no
+    // category: the list follows the same rule instead of reading 100,000 rows again. A failed
+    // delete is logged by exec and changes nothing.
+    awaitTracks();
+    const QSet<int64_t> family = descendantIDs(category);
+    const bool deleted = m_db.exec("DELETE FROM categories WHERE id=?", {category});
     reloadCategories();
-    reloadTracks();
+    if (deleted) {
+        const auto uncategorise = [this, family] {
+            for (Track& t : m_tracks)
+                if (t.categoryID && family.contains(*t.categoryID))
+                    t.categoryID.reset();
+            tracksAltered();
+        };
+        QSet<int64_t> edited;
+        for (const Track& t : m_tracks)
+            if (t.categoryID && family.contains(*t.categoryID))
+                edited.insert(t.id);
+        uncategorise();
+        replayOnRead(uncategorise);
+        Q_EMIT tracksEdited(edited);
+        Q_EMIT tracksChanged();
+    }
     Q_EMIT categoriesDeleted();
 }
 
 void LibraryStore::deleteEntireLibrary()
 {
-    m_db.transaction([&] { return m_db.exec("DELETE FROM tracks") && m_db.exec("DELETE FROM categories"); });
-    reloadCategories();
-    reloadTracks();
+    if (m_db.transaction(
+            [&] { return m_db.exec("DELETE FROM tracks") && m_db.exec("DELETE FROM categories"); })) {
+        // Nothing is left to read: a read under way would only bring the deleted tracks back.
+        m_pendingLoad.reset();
+        m_changesDuringRead.clear();
+        reloadCategories();
+        putInPlace({}, Arrival::read);
+    } else {
+        reloadCategories();
+        reloadTracks();
+    }
     Q_EMIT tracksDeleted();
     Q_EMIT categoriesDeleted();
 }
@@ -460,17 +423,19 @@ void LibraryStore::markPlayed(int64_t id)
         transaction.begin();
         m_db.exec("UPDATE tracks SET last_played=?, play_count=play_count+1 WHERE id=?", {t, id});
     }
-    Date before = 0;
-    updateTrack(id, false, [t, &before](Track& track) {
-        before = track.lastPlayed;
+    const auto play = [this, id, t] {
+        const auto indexed = m_indexByID.constFind(id);
+        if (indexed == m_indexByID.constEnd())
+            return false;
+        Track& track = m_tracks[*indexed];
+        m_pools.notePlay(track, t);
         track.lastPlayed = t;
-    });
-    // A play keeps the latest plays equal to what the list gives unless the clock went back.
-    if (t <= 0 || t < before)
-        m_latestPlaysMatchTracks = false;
-    m_rotationCache.clear();
-    if (const auto played = track(id)) {
-        noteLastPlayed(*played, t);
+        ++m_listChanges;
+        return true;
+    };
+    const bool listed = play();
+    replayOnRead(play);
+    if (listed) {
         Q_EMIT tracksEdited({id});
         Q_EMIT tracksChanged();
     }
@@ -486,14 +451,21 @@ void LibraryStore::setCategory(const QString& path, std::optional<int64_t> categ
     awaitTracks();
     m_db.exec("UPDATE tracks SET category_id=?, type=? WHERE path=?",
               {optionalID(category), rawValue(type), path});
-    const auto listed =
-        std::find_if(m_tracks.begin(), m_tracks.end(), [&](const Track& t) { return t.path == path; });
-    if (listed == m_tracks.end())
+    const auto refile = [this, path, category, type]() -> std::optional<int64_t> {
+        const auto listed =
+            std::find_if(m_tracks.begin(), m_tracks.end(), [&](const Track& t) { return t.path == path; });
+        if (listed == m_tracks.end())
+            return std::nullopt;
+        listed->categoryID = category;
+        listed->type = type;
+        tracksAltered();
+        return listed->id;
+    };
+    const std::optional<int64_t> refiled = refile();
+    replayOnRead(refile);
+    if (!refiled)
         return;
-    listed->categoryID = category;
-    listed->type = type;
-    tracksAltered();
-    Q_EMIT tracksEdited({listed->id});
+    Q_EMIT tracksEdited({*refiled});
     Q_EMIT tracksChanged();
 }
 
@@ -532,21 +504,27 @@ std::optional<Track> LibraryStore::insertTrack(const QString& path, const AudioA
     track.cueOut = info.cueOut;
     track.categoryID = category;
     track.type = type;
-    m_tracks.push_back(track);
-    m_indexByID.insert(track.id, m_tracks.size() - 1);
-    m_tracksInOrder = false;
-    tracksAltered();
+    const auto add = [this, track] {
+        if (m_indexByID.contains(track.id))
+            return;
+        m_tracks.push_back(track);
+        m_indexByID.insert(track.id, m_tracks.size() - 1);
+        m_tracksInOrder = false;
+        tracksAltered();
+    };
+    add();
+    replayOnRead(add);
     Q_EMIT tracksAdded({track.id});
     Q_EMIT tracksChanged();
     return track;
 }
 
-void LibraryStore::setImportStatus(const QString& status)
+void LibraryStore::tracksNeverStored()
 {
-    if (status == m_importStatus)
-        return;
-    m_importStatus = status;
-    Q_EMIT importStatusChanged();
+    reloadCategories();
+    // The Auto DJ drops the lost tracks from its queue once the list no longer holds them.
+    afterNextRead([this] { Q_EMIT tracksDeleted(); });
+    reloadTracks();
 }
 
 } // namespace quorvane

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "library/AudioAnalyzer.h"
+#include "library/LibraryImporter.h"
+#include "library/TrackPools.h"
 #include "core/Models.h"
 
 #include <QHash>
@@ -11,7 +13,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -20,18 +21,9 @@ namespace quorvane {
 class Database;
 struct ArrangedTracks;
 
-/// One file of an import, with the chain of folder names from the chosen folder down to the
-/// file's own folder (empty for files chosen one by one).
-struct ImportFile {
-    QString path;
-    QStringList folders;
-
-    bool operator==(const ImportFile&) const = default;
-};
-
 /// The station's music library in memory: the category tree and every track of the database,
-/// as lists for the screens and as indexes and caches for the scheduler, which asks for pools
-/// and paths many times per planned hour. The only writer of the tables `tracks`, `categories`
+/// as lists for the screens, with indexes and the pools the scheduler asks for many times per
+/// planned hour (pools()). The only writer of the tables `tracks`, `categories`
 /// and `meta`. Main thread only; every change is written at once and announced by a signal.
 class LibraryStore : public QObject {
     Q_OBJECT
@@ -49,8 +41,10 @@ public:
     const std::vector<LibraryCategory>& categories() const { return m_categories; }
     /// The category forest built from categories().
     const std::vector<CategoryNode>& tree() const { return m_tree; }
-    /// Every track in title order (case-insensitive), plus those inserted since. This and every
-    /// other call that reads or changes the tracks waits for a read still on its worker.
+    /// Every track in title order (case-insensitive), plus those inserted since. While a reload
+    /// reads the table on its worker, this and every other call that reads or changes the tracks
+    /// answers from the list in place; only the first read, with no list in place yet, is waited
+    /// for.
     const std::vector<Track>& tracks() const
     {
         awaitTracks();
@@ -73,46 +67,14 @@ public:
     /// False only while a read runs on its worker; tracksChanged() comes when it ends. A view
     /// that must not wait keeps showing what it showed (nothing, at the start) until then.
     bool tracksLoaded() const { return !m_pendingLoad; }
-    /// "" while no import or re-scan runs, else its progress text.
-    QString importStatus() const { return m_importStatus; }
-    /// What the last import that could not store all its tracks (a full disk) says about it,
-    /// until the next import starts; "" otherwise. Announced by importStatusChanged().
-    QString importProblem() const { return m_importProblem; }
-
-    /// Latest play per artist and per album; keys are trimmed and lower-cased.
-    const QHash<QString, Date>& artistLastPlayed() const
-    {
-        awaitTracks();
-        return m_artistLastPlayed;
-    }
-    const QHash<QString, Date>& albumLastPlayed() const
-    {
-        awaitTracks();
-        return m_albumLastPlayed;
-    }
 
     /// No category: every track. Otherwise the tracks of the category and its descendants.
     std::vector<Track> tracks(std::optional<int64_t> category) const;
-    /// The scheduler's candidates: tracks of at least 1 s, of the type (any when none), in the
-    /// category or below it (the whole library when none), in list order. Memoised as pointers
-    /// to the library's own tracks, so play times stay current without a rebuild.
-    std::vector<Track> pool(std::optional<TrackType> type, std::optional<int64_t> category) const;
-    /// The same pool without copies, for the planner's many requests per refill: the memo
-    /// itself, valid (list and tracks) until the tracks or categories next change.
-    const std::vector<const Track*>& poolView(std::optional<TrackType> type,
-                                              std::optional<int64_t> category) const;
-    /// The same pool in rotation order: the track that has waited longest first (never played
-    /// before any played one), ties going to the smallest id. Valid until the tracks or
-    /// categories next change or a play is recorded.
-    const std::vector<const Track*>& rotationView(std::optional<TrackType> type,
-                                                  std::optional<int64_t> category) const;
-    /// Moves on with every change of the tracks but a play: memos kept by a track's place in
-    /// tracks() hold while it stands still.
-    uint64_t tracksRevision() const
-    {
-        awaitTracks();
-        return m_tracksRevision;
-    }
+    /// The pools, rotations and latest plays of tracks(), kept in step with every change.
+    const TrackPools& pools() const { return m_pools; }
+    /// Imports and the silence re-scan.
+    LibraryImporter& importer() { return *m_importer; }
+    const LibraryImporter& importer() const { return *m_importer; }
     /// "A › B › C"; "Any category" for none; "Uncategorised" for an id that names nothing.
     QString path(std::optional<int64_t> category) const;
     /// Every category with its path, sorted by path in the user's locale, ignoring case.
@@ -146,7 +108,9 @@ public:
 
     void reloadCategories();
     /// Reads the tracks again on a worker while the list stands (here and now inside a
-    /// transaction or on a damaged file); tracksChanged() comes when they are in place.
+    /// transaction or on a damaged file); tracksReplaced() and tracksChanged() come when they are
+    /// in place. Changes made meanwhile go to the list in place and are made again to the read,
+    /// which may have begun before they were written.
     void reloadTracks();
 
     bool trackExists(const QString& path);
@@ -156,33 +120,6 @@ public:
     /// existing row is returned; none when the row could not be written or read.
     std::optional<Track> insertTrack(const QString& path, const AudioAnalyzer::Result& info,
                                      std::optional<int64_t> category, TrackType type);
-
-    // Imports and the re-scan. Each runs in the background and shows its progress in
-    // importStatus(); none of them reports an error.
-
-    /// The lower-case file name extensions that count as audio.
-    static const QSet<QString>& audioExtensions();
-    static bool isAudioFile(const QString& path);
-    /// Imports the audio files among `paths` into one category.
-    void importFiles(const QStringList& paths, std::optional<int64_t> category, TrackType type);
-    /// Imports every audio file below the folders; with `mirrorSubfolders` each file goes to the
-    /// category path of its folder names below `category`. The folders are walked on a worker,
-    /// while importStatus() reads "Importing…".
-    void importFolders(const QStringList& folders, std::optional<int64_t> category, bool mirrorSubfolders,
-                       TrackType type);
-    /// The audio files below `folder`, sorted by path. Hidden files and folders and symbolic
-    /// links are passed over, and so are names that are not valid UTF-8 (counted in
-    /// `*unreadableNames`, when given). Any thread.
-    static std::vector<ImportFile> collectAudioFiles(const QString& folder, int* unreadableNames = nullptr);
-    /// Measures and inserts the files the library does not hold yet and refiles those it holds.
-    void runImport(const std::vector<ImportFile>& files, std::optional<int64_t> category, bool mirror,
-                   TrackType type);
-    /// Measures every track again with the current silence threshold; does nothing while an
-    /// earlier pass still runs.
-    void reanalyzeAll();
-    /// Files an import found it could not read as audio, with their modification time (ms
-    /// since 1970) then; a file that changes since is tried again.
-    const QHash<QString, qint64>& rejectedFiles() const { return m_rejectedFiles; }
 
 Q_SIGNALS:
     /// categories() and tree() changed.
@@ -204,25 +141,16 @@ Q_SIGNALS:
     /// Categories were deleted, and with them the slots' categories in the database (the clock
     /// store reads its clocks again).
     void categoriesDeleted();
-    void importStatusChanged();
 
 private:
-    struct PoolKey {
-        std::optional<TrackType> type;
-        std::optional<int64_t> category;
-        bool operator==(const PoolKey&) const = default;
-    };
-    struct PoolKeyHash {
-        size_t operator()(const PoolKey& k) const;
-    };
-
+    friend class LibraryImporter;
     struct PendingLoad;
 
     void seedIfNeeded();
     void rebuildCategoryIndex();
     /// Reads the tracks here and now.
     void readTracksNow();
-    /// Puts a worker's read of the tracks in place, waiting for it if need be.
+    /// Puts the first read of the tracks in place, waiting for its worker if need be.
     void awaitTracks() const;
     void takeLoadedTracks();
     /// Where a list put in place comes from: a read of the table, or the list itself in order.
@@ -245,24 +173,23 @@ private:
     /// The category, its parent and so on up to the top.
     std::vector<const LibraryCategory*> ancestry(int64_t category) const;
     /// After tracks joined or left, or a track's fields other than its play time changed:
-    /// drops the pools and moves tracksRevision() on.
+    /// drops the pools and moves their revision on.
     void tracksAltered();
-    void noteLastPlayed(const Track& track, Date at);
-    /// Applies `change` to the track with that id in `m_tracks`.
-    void updateTrack(int64_t id, bool membershipChanged, const std::function<void(Track&)>& change);
+    /// Makes `change`, which the caller has just made to the list in place, again to the read
+    /// on its worker when it lands; nothing when no read runs. A change must leave a list that
+    /// already holds it as it is.
+    void replayOnRead(std::function<void()> change);
     std::optional<Track> readTrack(const QString& path);
-    void setImportStatus(const QString& status);
+    /// Runs `due` once the read under way (or the next one) is in place.
+    void afterNextRead(std::function<void()> due) { m_onArrival.push_back(std::move(due)); }
+    /// Rows an import wrote were found never stored: the tables are read again, and
+    /// tracksDeleted() comes once the tracks are in place.
+    void tracksNeverStored();
 
     Database& m_db;
     std::vector<LibraryCategory> m_categories;
     std::vector<CategoryNode> m_tree;
     std::vector<Track> m_tracks;
-    QString m_importStatus;
-    QString m_importProblem;
-    /// Imports under way; the import status stays until the last of them ends.
-    int m_runningImports = 0;
-    /// A silence re-scan is under way; another waits until it ends.
-    bool m_rescanning = false;
 
     QHash<int64_t, LibraryCategory> m_categoryByID;
     QHash<int64_t, std::vector<int64_t>> m_childrenByParent;
@@ -271,25 +198,22 @@ private:
     mutable QHash<int64_t, QString> m_pathCache;
     /// Position of each track in m_tracks.
     QHash<int64_t, size_t> m_indexByID;
-    /// Pointers into m_tracks: cleared wherever a track can join or leave a pool and wherever
-    /// m_tracks grows, shrinks or is refilled (a play changes neither).
-    mutable std::unordered_map<PoolKey, std::vector<const Track*>, PoolKeyHash> m_poolCache;
-    /// The pools sorted by play time: dropped with the pools and with every play.
-    mutable std::unordered_map<PoolKey, std::vector<const Track*>, PoolKeyHash> m_rotationCache;
-    uint64_t m_tracksRevision = 0;
+    TrackPools m_pools{*this};
     bool m_tracksInOrder = true;
     /// What takeTracksAsRead() hands out.
     std::vector<Track> m_tracksAsRead;
     /// Moves on with every change of m_tracks, plays included.
     uint64_t m_listChanges = 0;
-    /// The latest plays per artist and album are what m_tracks gives: true after a full index,
-    /// false once tracks left or a play came with the clock set back.
-    bool m_latestPlaysMatchTracks = true;
-    QHash<QString, Date> m_artistLastPlayed;
-    QHash<QString, Date> m_albumLastPlayed;
-    QHash<QString, qint64> m_rejectedFiles;
     /// A read of the tracks while it runs on its worker.
     std::shared_ptr<PendingLoad> m_pendingLoad;
+    /// The changes made to the list since that read began, to be made again to it.
+    std::vector<std::function<void()>> m_changesDuringRead;
+    /// A list has been put in place: the first read is the only one readers wait for.
+    bool m_tracksInPlace = false;
+    /// What is due once the read under way is in place, whichever read that turns out to be.
+    std::vector<std::function<void()>> m_onArrival;
+    /// Last, so that its analysis queues go before the lists they write to.
+    std::unique_ptr<LibraryImporter> m_importer;
 };
 
 } // namespace quorvane

@@ -18,14 +18,18 @@ struct LibraryStore::PendingLoad {
     std::mutex mutex;
     std::condition_variable answered;
     bool done = false;
+    /// No list was in place when it began: readers wait for it.
+    bool first = false;
     /// None when the worker could not read the table.
     std::optional<ArrangedTracks> arranged;
 };
 
 void LibraryStore::readTracksNow()
 {
-    // A read still under way on a worker is older than this one: its answer is dropped.
+    // A read still under way on a worker is older than this one: its answer is dropped, and
+    // this one holds every change made since.
     m_pendingLoad.reset();
+    m_changesDuringRead.clear();
     // Read in row order and sorted here: SQLite's sorter, carrying every column of 100,000 rows,
     // takes several times longer than sorting positions by title.
     putInPlace(arrangeTracks(
@@ -41,11 +45,14 @@ void LibraryStore::reloadTracks()
         readTracksNow();
         return;
     }
-    // A newer read replaces one still under way, whose answer is then dropped.
+    // A newer read replaces one still under way, whose answer is then dropped. It begins after
+    // every change made so far was written, so only those made from now on are kept for it.
     auto load = std::make_shared<PendingLoad>();
+    load->first = !m_tracksInPlace;
     m_pendingLoad = load;
+    m_changesDuringRead.clear();
     const QPointer<LibraryStore> self(this);
-    BackgroundWork::run([self, load, path = m_db.path()] {
+    auto read = [self, load, path = m_db.path()] {
         std::optional<ArrangedTracks> arranged;
         {
             DatabaseReader reader(path);
@@ -72,15 +79,29 @@ void LibraryStore::reloadTracks()
                         self->takeLoadedTracks();
                 },
                 Qt::QueuedConnection);
-    });
+    };
+    // Readers wait only for the first read, which is then made at their own priority: at a
+    // lowered one, every busy core would come before it and before them.
+    if (load->first)
+        BackgroundWork::runUrgent(std::move(read));
+    else
+        BackgroundWork::run(std::move(read));
 }
 
 void LibraryStore::awaitTracks() const
 {
     // Putting the tracks in place changes what readers see, as a read made at once would have
-    // done before they asked: it is the read finishing, not a change made by a reader.
-    if (m_pendingLoad)
+    // done before they asked: it is the read finishing, not a change made by a reader. A reload
+    // is not waited for: at a lowered priority on a busy machine it may take seconds, and the
+    // list in place answers meanwhile.
+    if (m_pendingLoad && m_pendingLoad->first)
         const_cast<LibraryStore*>(this)->takeLoadedTracks();
+}
+
+void LibraryStore::replayOnRead(std::function<void()> change)
+{
+    if (m_pendingLoad)
+        m_changesDuringRead.push_back(std::move(change));
 }
 
 void LibraryStore::takeLoadedTracks()
@@ -102,11 +123,17 @@ void LibraryStore::putInPlace(ArrangedTracks arranged, Arrival arrival)
 {
     std::swap(m_tracks, arranged.tracks);
     std::swap(m_indexByID, arranged.indexByID);
-    m_artistLastPlayed = std::move(arranged.artistLastPlayed);
-    m_albumLastPlayed = std::move(arranged.albumLastPlayed);
-    m_latestPlaysMatchTracks = true;
+    m_pools.setLatestPlays(std::move(arranged.artistLastPlayed), std::move(arranged.albumLastPlayed));
     m_tracksInOrder = true;
+    m_tracksInPlace = true;
     m_tracksAsRead = std::move(arranged.copyForViews);
+    if (arrival == Arrival::read && !m_changesDuringRead.empty()) {
+        // The worker's read may have begun before these were written; each leaves a list that
+        // holds it already as it is. The views' copy has none of them: they copy the list.
+        for (const std::function<void()>& change : std::exchange(m_changesDuringRead, {}))
+            change();
+        arranged.copyForViews = std::exchange(m_tracksAsRead, {});
+    }
     // Freeing 100,000 tracks' texts takes longer than a tick: a worker does it.
     BackgroundWork::run([old = std::move(arranged)] {});
     tracksAltered();
@@ -115,6 +142,13 @@ void LibraryStore::putInPlace(ArrangedTracks arranged, Arrival arrival)
     // The copy is for the views that take it while the read is announced; a worker frees the rest.
     BackgroundWork::run([copy = std::exchange(m_tracksAsRead, {})] {});
     Q_EMIT tracksChanged();
+    if (arrival == Arrival::read)
+        for (const std::function<void()>& due : std::exchange(m_onArrival, {}))
+            due();
+    // Tracks inserted during the read joined it at its end; an import in progress puts them in
+    // their places when it closes, otherwise that is done now.
+    if (!m_tracksInOrder && !m_importer->importing())
+        placeAddedTracks([] {});
 }
 
 void LibraryStore::placeAddedTracks(std::function<void()> placed)
@@ -178,9 +212,7 @@ void LibraryStore::applyPlacing(const std::vector<uint32_t>& order, QHash<int64_
     BackgroundWork::run([old = std::move(sorted), oldIndex = std::move(indexByID)] {});
     tracksAltered();
     // Adding and refiling tracks leaves each artist's and album's latest play as it was.
-    if (!m_latestPlaysMatchTracks)
-        latestPlays(m_tracks, m_artistLastPlayed, m_albumLastPlayed);
-    m_latestPlaysMatchTracks = true;
+    m_pools.refreshLatestPlays(m_tracks);
     m_tracksInOrder = true;
     Q_EMIT tracksChanged();
 }

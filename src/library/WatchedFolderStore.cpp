@@ -133,7 +133,8 @@ void WatchedFolderStore::check()
 
 void WatchedFolderStore::autoScan()
 {
-    if (scanMinutes() >= 1 && !m_folders.empty() && !m_scanning && m_library.importStatus().isEmpty())
+    if (scanMinutes() >= 1 && !m_folders.empty() && !m_scanning &&
+        m_library.importer().importStatus().isEmpty())
         rescanAll(false);
 }
 
@@ -156,7 +157,7 @@ void WatchedFolderStore::rescanAll(bool announce)
     knownPaths.reserve(qsizetype(m_library.tracks().size()));
     for (const Track& t : m_library.tracks())
         knownPaths.append(t.path);
-    const QHash<QString, qint64> rejected = m_library.rejectedFiles();
+    const QHash<QString, qint64> rejected = m_library.importer().rejectedFiles();
     const std::vector<WatchedFolder> folders = m_folders;
     const QPointer<WatchedFolderStore> self(this);
 
@@ -172,7 +173,7 @@ void WatchedFolderStore::rescanAll(bool announce)
             }
             int unreadableNames = 0;
             Found entry{folder, {}};
-            for (ImportFile& file : LibraryStore::collectAudioFiles(folder.path, &unreadableNames)) {
+            for (ImportFile& file : LibraryImporter::collectAudioFiles(folder.path, &unreadableNames)) {
                 if (known.contains(file.path))
                     continue;
                 // A file that could not be read stays out until it changes, so it is not
@@ -207,8 +208,8 @@ void WatchedFolderStore::apply(const std::vector<Found>& found, const QStringLis
     for (const Found& entry : found) {
         touch(entry.folder.id);
         if (!entry.newFiles.empty()) {
-            m_library.runImport(entry.newFiles, entry.folder.categoryID, entry.folder.mirrorSubfolders,
-                                entry.folder.type);
+            m_library.importer().runImport(entry.newFiles, entry.folder.categoryID,
+                                           entry.folder.mirrorSubfolders, entry.folder.type);
             total += int(entry.newFiles.size());
         }
     }

@@ -153,8 +153,8 @@ void AutoDJ::refill()
                                               : QString();
 
     // What is on air and queued counts as played at its (planned) time for the separation rules.
-    QHash<QString, Date> artists = m_library.artistLastPlayed();
-    QHash<QString, Date> albums = m_library.albumLastPlayed();
+    QHash<QString, Date> artists = m_library.pools().artistLastPlayed();
+    QHash<QString, Date> albums = m_library.pools().albumLastPlayed();
     const Date n = now();
     if (onAir && !onAir->artist.isEmpty())
         artists.insert(ClockPlanner::separationKey(onAir->artist), n);

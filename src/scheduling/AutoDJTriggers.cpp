@@ -28,7 +28,7 @@ void consider(std::optional<Candidate>& best, int index, double lateness)
 
 std::optional<Track> AutoDJ::pick(std::optional<TrackType> type, std::optional<int64_t> category) const
 {
-    const std::vector<Track> pool = m_library.pool(type, category);
+    const std::vector<Track> pool = m_library.pools().pool(type, category);
     const QSet<int64_t> blocked = blockedIDs();
     std::vector<Track> candidates;
     for (const Track& track : pool)
@@ -97,7 +97,7 @@ bool AutoDJ::fire(const ClockSlot& slot, int index, Date hourStart, const QStrin
     } else {
         track = m_library.track(*slot.trackID);
         if (!track)
-            track = TrackSelector::next(m_library.pool(slot.type, category), plannerSettings().order);
+            track = TrackSelector::next(m_library.pools().pool(slot.type, category), plannerSettings().order);
     }
     if (!track) {
         m_engine.setStatus(autodj::triggerNoTrackStatus(index, clockName));

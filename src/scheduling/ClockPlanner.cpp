@@ -52,9 +52,9 @@ std::pair<size_t, size_t> ClockPlanner::keysOf(const Track& track) const
     if (tracks.empty() || &track < tracks.data() || &track >= tracks.data() + tracks.size())
         return {qHash(separationKey(track.artist)),
                 qHash(separationKey(track.album))}; // not the library's own
-    if (m_keysRevision != m_library.tracksRevision() || m_keys.size() != tracks.size()) {
+    if (m_keysRevision != m_library.pools().revision() || m_keys.size() != tracks.size()) {
         m_keys.assign(tracks.size(), {});
-        m_keysRevision = m_library.tracksRevision();
+        m_keysRevision = m_library.pools().revision();
     }
     SeparationKeys& keys = m_keys[size_t(&track - tracks.data())];
     if (!keys.filled)
@@ -275,7 +275,7 @@ std::optional<Track> ClockPlanner::pickFromPool(std::optional<TrackType> type,
                                                 const Request& r) const
 {
     if (m_settings.order == SelectionOrder::rotate) {
-        const std::vector<const Track*>& rotation = m_library.rotationView(type, category);
+        const std::vector<const Track*>& rotation = m_library.pools().rotationView(type, category);
         const Track* picked = nullptr;
         if (r.plays && !r.plays->isEmpty()) {
             // The library's rotation order, with what the dry run played moved back by its plays.
@@ -290,7 +290,7 @@ std::optional<Track> ClockPlanner::pickFromPool(std::optional<TrackType> type,
         if (picked)
             return *picked;
     }
-    const std::vector<const Track*>& pool = m_library.poolView(type, category);
+    const std::vector<const Track*>& pool = m_library.pools().poolView(type, category);
     if (!fits)
         return pick(pool, r);
     std::vector<const Track*> fitting;
@@ -399,7 +399,7 @@ std::optional<Track> ClockPlanner::pick(const std::vector<const Track*>& list, c
 
 std::optional<Track> ClockPlanner::filler(double gap, const QSet<int64_t>& avoid) const
 {
-    const std::vector<const Track*>& pool = m_library.poolView(TrackType::jingle, std::nullopt);
+    const std::vector<const Track*>& pool = m_library.pools().poolView(TrackType::jingle, std::nullopt);
     if (pool.empty())
         return std::nullopt;
     std::vector<const Track*> fitting;

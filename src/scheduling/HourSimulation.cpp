@@ -34,7 +34,7 @@ QStringList slotWarnings(const HourClock& clock, const LibraryStore& library)
             continue;
         }
         const std::optional<int64_t> category = slot.subcategoryID ? slot.subcategoryID : slot.categoryID;
-        if (library.poolView(slot.type, category).empty())
+        if (library.pools().poolView(slot.type, category).empty())
             warnings << "Slot " + n + ": no tracks tagged \u201c" +
                             (slot.type ? label(*slot.type) : QStringLiteral("any type")) + "\u201d in " +
                             library.path(category) + ".";
@@ -84,7 +84,7 @@ std::optional<Track> ClockPlanner::triggerTrack(const ClockSlot& slot, const QSe
                                                 const TrackSelector::PlayTimes& plays) const
 {
     const std::optional<int64_t> category = slot.subcategoryID ? slot.subcategoryID : slot.categoryID;
-    const std::vector<const Track*>& pool = m_library.poolView(slot.type, category);
+    const std::vector<const Track*>& pool = m_library.pools().poolView(slot.type, category);
     if (slot.trackID) {
         if (std::optional<Track> fixed = m_library.track(*slot.trackID))
             return fixed;

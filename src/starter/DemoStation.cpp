@@ -45,7 +45,7 @@ QStringList audioFiles(const QString& folder)
     const QStringList names =
         dir.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
     for (const QString& name : names)
-        if (LibraryStore::isAudioFile(name))
+        if (LibraryImporter::isAudioFile(name))
             files << dir.filePath(name);
     std::sort(files.begin(), files.end(), [](const QString& a, const QString& b) {
         return QFileInfo(a).fileName() < QFileInfo(b).fileName();
@@ -141,7 +141,7 @@ DemoStation::DemoStation(LibraryStore& library, ClockStore& clocks, CartBank& ca
     // A demo whose installation never finished is not installed, even with its root there.
     m_installed = rootCategoryID().has_value() && !settings::demoStationInstalling.read();
     // Installing and removing wait for an import; whoever offers them follows it.
-    connect(&m_library, &LibraryStore::importStatusChanged, this, [this] {
+    connect(&m_library.importer(), &LibraryImporter::importStatusChanged, this, [this] {
         if (importing() != m_importing) {
             m_importing = importing();
             Q_EMIT changed();
@@ -195,7 +195,7 @@ std::optional<int64_t> DemoStation::rootCategoryID() const
 
 bool DemoStation::importing() const
 {
-    return !m_library.importStatus().isEmpty();
+    return !m_library.importer().importStatus().isEmpty();
 }
 
 void DemoStation::setShowWelcome(bool show)
@@ -281,10 +281,11 @@ void DemoStation::finishInstall(const QString& dest, const QStringList& stationI
     const QDir copy(dest);
     const QStringList jingles = audioFiles(copy.filePath(QStringLiteral("Jingles")));
     const QStringList sweepers = audioFiles(copy.filePath(QStringLiteral("Sweepers")));
-    m_library.importFiles(audioFiles(copy.filePath(QStringLiteral("Music"))), music, TrackType::music);
-    m_library.importFiles(stationIDs.isEmpty() ? jingles : stationIDs, ids, TrackType::jingle);
-    m_library.importFiles(jingles, jingleCategory, TrackType::jingle);
-    m_library.importFiles(sweepers, sweeperCategory, TrackType::jingle);
+    m_library.importer().importFiles(audioFiles(copy.filePath(QStringLiteral("Music"))), music,
+                                     TrackType::music);
+    m_library.importer().importFiles(stationIDs.isEmpty() ? jingles : stationIDs, ids, TrackType::jingle);
+    m_library.importer().importFiles(jingles, jingleCategory, TrackType::jingle);
+    m_library.importer().importFiles(sweepers, sweeperCategory, TrackType::jingle);
 
     if (root)
         placeClock();
@@ -295,7 +296,7 @@ void DemoStation::finishInstall(const QString& dest, const QStringList& stationI
     // The imports run on; the installation is complete, and its mark goes, once they end.
     if (!importing())
         return completeInstall(firstRun);
-    m_filing = connect(&m_library, &LibraryStore::importStatusChanged, this, [this, firstRun] {
+    m_filing = connect(&m_library.importer(), &LibraryImporter::importStatusChanged, this, [this, firstRun] {
         if (importing())
             return;
         disconnect(m_filing);

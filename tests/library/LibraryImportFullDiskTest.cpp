@@ -66,9 +66,9 @@ protected:
 
     void import(const QStringList& paths)
     {
-        store->importFiles(paths, std::nullopt, TrackType::music);
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return store->importStatus().isEmpty() && store->tracksLoaded(); }, 30000));
+        store->importer().importFiles(paths, std::nullopt, TrackType::music);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return store->importer().importStatus().isEmpty() && store->tracksLoaded(); }, 30000));
     }
 
     /// Id and path of every track, as the store lists them and as the database holds them.
@@ -119,14 +119,14 @@ TEST_P(ImportOnAFullDisk, TheListIsWhatWasStoredAndTheImportSaysHowManyWereNot)
     import(audio({"b.wav", "c.wav", "d.wav", "e.wav"}));
     EXPECT_EQ(listed(), stored());
     EXPECT_EQ(stored().size(), 1u);
-    EXPECT_TRUE(store->importProblem().startsWith("4 of the imported tracks could not be stored"))
-        << store->importProblem().toStdString();
+    EXPECT_TRUE(store->importer().importProblem().startsWith("4 of the imported tracks could not be stored"))
+        << store->importer().importProblem().toStdString();
     // A mirrored folder's categories made in a lost turn are gone from the list too.
     QDir().mkpath(station.path("In/Live"));
     audio({"In/Live/h.wav"});
-    store->importFolders({station.path("In")}, std::nullopt, true, TrackType::music);
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return store->importStatus().isEmpty() && store->tracksLoaded(); }, 30000));
+    store->importer().importFolders({station.path("In")}, std::nullopt, true, TrackType::music);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return store->importer().importStatus().isEmpty() && store->tracksLoaded(); }, 30000));
     EXPECT_EQ(listed(), stored());
     EXPECT_EQ(categoryIDs(), storedCategoryIDs());
 
@@ -134,7 +134,7 @@ TEST_P(ImportOnAFullDisk, TheListIsWhatWasStoredAndTheImportSaysHowManyWereNot)
     // removing a listed track removes that track's row and no other.
     makeRoom();
     import(audio({"f.wav", "g.wav"}));
-    EXPECT_TRUE(store->importProblem().isEmpty()) << "a new import starts clean";
+    EXPECT_TRUE(store->importer().importProblem().isEmpty()) << "a new import starts clean";
     const auto rows = listed();
     EXPECT_EQ(rows, stored());
     ASSERT_EQ(rows.size(), 3u);

@@ -5,6 +5,7 @@
 #include "support/TempStation.h"
 #include "support/TestSignals.h"
 #include "core/UserDefaults.h"
+#include "support/LibraryTracks.h"
 
 #include <gtest/gtest.h>
 
@@ -54,14 +55,14 @@ struct ImportFixture {
     /// Waits until no import or re-scan runs.
     void waitIdle()
     {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return store.importStatus().isEmpty(); }, 30000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return store.importer().importStatus().isEmpty(); }, 30000));
     }
 
     /// Imports a folder and waits for the walk and the import to end.
     void importFolders(const QString& folder, std::optional<int64_t> category, bool mirror, TrackType type)
     {
-        store.importFolders({folder}, category, mirror, type);
-        EXPECT_EQ(store.importStatus(), "Importing\u2026") << "while the folder is walked";
+        store.importer().importFolders({folder}, category, mirror, type);
+        EXPECT_EQ(store.importer().importStatus(), "Importing\u2026") << "while the folder is walked";
         waitIdle();
     }
 
@@ -88,13 +89,13 @@ TEST(LibraryImport, ChosenFilesNeedAnAudioExtension)
     const QString a = f.audio("chosen/a.mp3");
     const QString b = f.text("chosen/b.TXT");
     const QString c = f.audio("chosen/c.WAV");
-    QSignalSpy status(&f.store, &LibraryStore::importStatusChanged);
+    QSignalSpy status(&f.store.importer(), &LibraryImporter::importStatusChanged);
 
-    f.store.importFiles({b}, std::nullopt, TrackType::music);
+    f.store.importer().importFiles({b}, std::nullopt, TrackType::music);
     EXPECT_EQ(status.count(), 0) << "nothing to import: no status, no task";
 
-    f.store.importFiles({a, b, c}, std::nullopt, TrackType::jingle);
-    EXPECT_EQ(f.store.importStatus(), "Importing 0 / 2\u2026");
+    f.store.importer().importFiles({a, b, c}, std::nullopt, TrackType::jingle);
+    EXPECT_EQ(f.store.importer().importStatus(), "Importing 0 / 2\u2026");
     f.waitIdle();
     ASSERT_EQ(f.store.tracks().size(), 2u);
     const Track track = *f.byName("c.WAV");
@@ -112,11 +113,11 @@ TEST(LibraryImport, TheStatusStaysUntilTheLastOfImportsSideBySideEnds)
     QStringList many;
     for (int i = 0; i < 12; ++i)
         many << f.audio(QString("many/%1.wav").arg(i), 3);
-    f.store.importFiles(many, std::nullopt, TrackType::music);
-    f.store.importFiles({one}, std::nullopt, TrackType::jingle);
+    f.store.importer().importFiles(many, std::nullopt, TrackType::music);
+    f.store.importer().importFiles({one}, std::nullopt, TrackType::jingle);
     // Whenever the status reads empty, every file of both imports is in.
-    QObject::connect(&f.store, &LibraryStore::importStatusChanged, [&] {
-        if (f.store.importStatus().isEmpty()) {
+    QObject::connect(&f.store.importer(), &LibraryImporter::importStatusChanged, [&] {
+        if (f.store.importer().importStatus().isEmpty()) {
             EXPECT_EQ(f.store.tracks().size(), 13u);
         }
     });
@@ -139,7 +140,7 @@ TEST(LibraryImport, FolderTreeIsMirroredAndOnlyReadableLocalAudioComesIn)
     std::ofstream(badName.constData()) << "x";
 
     int unreadable = 0;
-    const auto files = LibraryStore::collectAudioFiles(f.station.path("Jingles") + "/./", &unreadable);
+    const auto files = LibraryImporter::collectAudioFiles(f.station.path("Jingles") + "/./", &unreadable);
     EXPECT_EQ(unreadable, 1);
     ASSERT_EQ(files.size(), 3u);
     EXPECT_EQ(files[0].path, f.station.path("Jingles/Short/y.wav"));
@@ -149,7 +150,8 @@ TEST(LibraryImport, FolderTreeIsMirroredAndOnlyReadableLocalAudioComesIn)
 
     const int64_t station = *f.store.addCategory("Station", std::nullopt);
     QStringList seen;
-    QObject::connect(&f.store, &LibraryStore::importStatusChanged, [&] { seen << f.store.importStatus(); });
+    QObject::connect(&f.store.importer(), &LibraryImporter::importStatusChanged,
+                     [&] { seen << f.store.importer().importStatus(); });
     f.importFolders(f.station.path("Jingles"), station, true, TrackType::jingle);
     EXPECT_EQ(f.store.tracks().size(), 2u);
     EXPECT_EQ(seen.first(), "Importing\u2026");
@@ -160,7 +162,7 @@ TEST(LibraryImport, FolderTreeIsMirroredAndOnlyReadableLocalAudioComesIn)
     EXPECT_EQ(f.categoryOf("y.wav"), "Station \u203A Jingles \u203A Short");
     for (const LibraryCategory& c : f.store.categories())
         EXPECT_NE(c.name, "Empty") << "a folder without audio files becomes no category";
-    EXPECT_TRUE(f.store.rejectedFiles().contains(f.station.path("Jingles/broken.mp3")));
+    EXPECT_TRUE(f.store.importer().rejectedFiles().contains(f.station.path("Jingles/broken.mp3")));
 
     // Known files are refiled, not measured again: without mirroring both go to Station.
     f.importFolders(f.station.path("Jingles"), station, false, TrackType::music);
@@ -182,13 +184,13 @@ TEST(LibraryImport, ReimportKeepsCuePointsAndTags)
 {
     ImportFixture f;
     const QString path = f.audio("song.wav", 2);
-    f.store.importFiles({path}, std::nullopt, TrackType::music);
+    f.store.importer().importFiles({path}, std::nullopt, TrackType::music);
     f.waitIdle();
     const Track before = *f.byName("song.wav");
 
     f.audio("song.wav", 5); // the file changed on disk; the library keeps what it measured
     const int64_t shows = *f.store.addCategory("Shows", std::nullopt);
-    f.store.importFiles({path}, shows, TrackType::sermon);
+    f.store.importer().importFiles({path}, shows, TrackType::sermon);
     f.waitIdle();
     ASSERT_EQ(f.store.tracks().size(), 1u);
     const Track after = f.store.tracks().front();
@@ -218,7 +220,7 @@ TEST(LibraryImport, TheClosingStepAddsExactlyTheNewRowsWhereAFullReloadWouldPutT
         ImportFixture f;
         const QStringList old = {f.audio("old/b.wav"), f.audio("old/d.wav")};
         const int64_t shows = *f.store.addCategory("Shows", std::nullopt);
-        f.store.importFiles(old, std::nullopt, TrackType::music);
+        f.store.importer().importFiles(old, std::nullopt, TrackType::music);
         f.waitIdle();
         ASSERT_EQ(f.store.tracks().size(), 2u);
 
@@ -228,7 +230,7 @@ TEST(LibraryImport, TheClosingStepAddsExactlyTheNewRowsWhereAFullReloadWouldPutT
         if (c.extra == corrupt)
             files << f.text("new/broken.wav");
         QSignalSpy replaced(&f.store, &LibraryStore::tracksReplaced);
-        f.store.importFiles(files, shows, TrackType::music);
+        f.store.importer().importFiles(files, shows, TrackType::music);
         if (c.extra == removal)
             f.store.removeTracks({f.byName("d.wav")->id});
         f.waitIdle();
@@ -241,7 +243,7 @@ TEST(LibraryImport, TheClosingStepAddsExactlyTheNewRowsWhereAFullReloadWouldPutT
         EXPECT_EQ(added, QStringList({"a.wav", "b.wav", "c.wav"}));
         EXPECT_EQ(placed.size(), c.extra == removal ? 4u : 5u);
         EXPECT_EQ(replaced.count(), 0) << "the views following the rows have them all already";
-        f.store.reloadTracks();
+        test::reloadTracks(f.store);
         EXPECT_EQ(f.store.tracks(), placed);
     }
 }
@@ -266,7 +268,7 @@ TEST(LibraryImport, TheClosingStepLeavesTheLatestPlaysAndTheListAFullReloadReads
         for (const char* title : {"x", "y", "z"})
             f.db.exec("INSERT INTO tracks(path, title, artist, album) VALUES(?, ?, 'Abba', ?)",
                       {QString("/known/%1.mp3").arg(title), QString(title), QString("Album %1").arg(title)});
-        f.store.reloadTracks();
+        test::reloadTracks(f.store);
         const auto id = [&](const char* title) {
             for (const Track& t : f.store.tracks())
                 if (t.title == title)
@@ -290,17 +292,17 @@ TEST(LibraryImport, TheClosingStepLeavesTheLatestPlaysAndTheListAFullReloadReads
                 QMetaObject::invokeMethod(
                     &f.store, [&] { f.store.removeTracks({id("z")}); }, Qt::QueuedConnection);
         });
-        f.store.importFiles(files, std::nullopt, TrackType::music);
+        f.store.importer().importFiles(files, std::nullopt, TrackType::music);
         f.waitIdle();
 
         const std::vector<Track> placed = f.store.tracks();
-        const QHash<QString, Date> artists = f.store.artistLastPlayed();
-        const QHash<QString, Date> albums = f.store.albumLastPlayed();
+        const QHash<QString, Date> artists = f.store.pools().artistLastPlayed();
+        const QHash<QString, Date> albums = f.store.pools().albumLastPlayed();
         EXPECT_EQ(placed.size(), c.extra == removal || c.extra == removalMeanwhile ? 4u : 5u);
-        f.store.reloadTracks();
+        test::reloadTracks(f.store);
         EXPECT_EQ(f.store.tracks(), placed);
-        EXPECT_EQ(f.store.artistLastPlayed(), artists);
-        EXPECT_EQ(f.store.albumLastPlayed(), albums);
+        EXPECT_EQ(f.store.pools().artistLastPlayed(), artists);
+        EXPECT_EQ(f.store.pools().albumLastPlayed(), albums);
     }
 }
 
@@ -316,10 +318,10 @@ TEST(LibraryImport, ImportsAndRescansLeaveEveryOtherWriteSyncedAndTheirRowsCommi
     };
     const int64_t synchronous = setting("synchronous");
     const int64_t checkpoint = setting("wal_autocheckpoint");
-    f.store.importFiles({f.audio("a.wav"), f.audio("b.wav"), f.text("c.wav")}, std::nullopt,
-                        TrackType::music);
+    f.store.importer().importFiles({f.audio("a.wav"), f.audio("b.wav"), f.text("c.wav")}, std::nullopt,
+                                   TrackType::music);
     f.waitIdle();
-    f.store.reanalyzeAll();
+    f.store.importer().reanalyzeAll();
     f.waitIdle();
     EXPECT_EQ(setting("synchronous"), synchronous);
     EXPECT_EQ(setting("wal_autocheckpoint"), checkpoint);
@@ -333,7 +335,7 @@ TEST(LibraryImport, ImportsAndRescansLeaveEveryOtherWriteSyncedAndTheirRowsCommi
     f.db.exec(QString("PRAGMA wal_autocheckpoint = %1;").arg(checkpoint));
     const QString file = f.station.path("radio.sqlite");
     ASSERT_LT(QFileInfo(file).size(), 6'000'000);
-    f.store.importFiles({f.audio("d.wav")}, std::nullopt, TrackType::music);
+    f.store.importer().importFiles({f.audio("d.wav")}, std::nullopt, TrackType::music);
     f.waitIdle();
     EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo(file).size() > 6'000'000; }, 10000));
 
@@ -355,7 +357,7 @@ TEST(LibraryImport, TheLogIsCopiedIntoTheDatabaseOnlyWhenItHoldsManyFrames)
     f.db.exec("INSERT INTO filler VALUES(zeroblob(6000000))");
     f.db.exec("PRAGMA wal_autocheckpoint = 1000;");
     const QByteArray file = QFile::encodeName(f.station.path("radio.sqlite"));
-    f.store.importFiles({f.audio("a.wav")}, std::nullopt, TrackType::music);
+    f.store.importer().importFiles({f.audio("a.wav")}, std::nullopt, TrackType::music);
     f.waitIdle();
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return QFileInfo(QFile::decodeName(file)).size() > 6'000'000; }, 10000));
@@ -370,7 +372,7 @@ TEST(LibraryImport, TheLogIsCopiedIntoTheDatabaseOnlyWhenItHoldsManyFrames)
     const auto copied = modified();
 
     for (const char* name : {"b.wav", "c.wav"}) {
-        f.store.importFiles({f.audio(name)}, std::nullopt, TrackType::music);
+        f.store.importer().importFiles({f.audio(name)}, std::nullopt, TrackType::music);
         f.waitIdle();
         QTest::qWait(300);
     }
@@ -392,16 +394,17 @@ TEST(LibraryImport, ProgressIsPublishedAtMostEveryFifthOfASecond)
         }
         return true;
     });
-    f.store.reloadTracks();
+    test::reloadTracks(f.store);
     QStringList seen;
-    QObject::connect(&f.store, &LibraryStore::importStatusChanged, [&] { seen << f.store.importStatus(); });
+    QObject::connect(&f.store.importer(), &LibraryImporter::importStatusChanged,
+                     [&] { seen << f.store.importer().importStatus(); });
 
     // The clock stands still: only the first file (the last progress lies in the distant
     // past) and the end publish.
-    f.store.runImport(files, std::nullopt, false, TrackType::voice);
+    f.store.importer().runImport(files, std::nullopt, false, TrackType::voice);
     f.waitIdle();
     EXPECT_EQ(seen, (QStringList{"Importing 0 / 1000\u2026", "Importing 1 / 1000\u2026", ""}));
-    EXPECT_TRUE(f.store.rejectedFiles().isEmpty()) << "known files are not measured";
+    EXPECT_TRUE(f.store.importer().rejectedFiles().isEmpty()) << "known files are not measured";
     for (const Track& t : f.store.tracks())
         ASSERT_EQ(t.type, TrackType::voice);
 }
@@ -412,11 +415,11 @@ TEST(LibraryImport, AFileWithAnAbsurdSampleRateIsRejected)
     const QString absurd = f.station.path("one-hertz.wav");
     ASSERT_TRUE(writeWav(absurd, {Samples(20000, 0.25f)}, 1));
     const QString fine = f.audio("fine.wav");
-    f.store.importFiles({absurd, fine}, std::nullopt, TrackType::music);
+    f.store.importer().importFiles({absurd, fine}, std::nullopt, TrackType::music);
     f.waitIdle();
     EXPECT_FALSE(f.byName("one-hertz.wav"));
     EXPECT_TRUE(f.byName("fine.wav"));
-    EXPECT_TRUE(f.store.rejectedFiles().contains(absurd));
+    EXPECT_TRUE(f.store.importer().rejectedFiles().contains(absurd));
 }
 
 TEST(LibraryImport, RescanRewritesTimesAndKeepsWhatCannotBeRead)
@@ -424,17 +427,17 @@ TEST(LibraryImport, RescanRewritesTimesAndKeepsWhatCannotBeRead)
     ImportFixture f;
     const QString kept = f.audio("kept.wav");
     const QString gone = f.audio("gone.wav");
-    f.store.importFiles({kept, gone}, std::nullopt, TrackType::music);
+    f.store.importer().importFiles({kept, gone}, std::nullopt, TrackType::music);
     f.waitIdle();
     const Track goneBefore = *f.byName("gone.wav");
 
-    QSignalSpy status(&f.store, &LibraryStore::importStatusChanged);
+    QSignalSpy status(&f.store.importer(), &LibraryImporter::importStatusChanged);
     UserDefaults::standard().setValue("silenceThresholdDB", 0.0);
     QFile::remove(gone);
     f.db.exec("UPDATE tracks SET title='Edited'");
-    f.store.reanalyzeAll();
-    EXPECT_EQ(f.store.importStatus(), "Re-scanning silence 0 / 2\u2026");
-    f.store.reanalyzeAll(); // a second press while the pass runs starts nothing
+    f.store.importer().reanalyzeAll();
+    EXPECT_EQ(f.store.importer().importStatus(), "Re-scanning silence 0 / 2\u2026");
+    f.store.importer().reanalyzeAll(); // a second press while the pass runs starts nothing
     f.waitIdle();
     EXPECT_EQ(status.count(), 3) << "one pass: its start, one step and its end";
 
@@ -448,7 +451,41 @@ TEST(LibraryImport, RescanRewritesTimesAndKeepsWhatCannotBeRead)
 
     ImportFixture empty;
     empty.store.deleteEntireLibrary();
-    QSignalSpy none(&empty.store, &LibraryStore::importStatusChanged);
-    empty.store.reanalyzeAll();
+    QSignalSpy none(&empty.store.importer(), &LibraryImporter::importStatusChanged);
+    empty.store.importer().reanalyzeAll();
     EXPECT_EQ(none.count(), 0);
+}
+
+// A finished take is filed without its decode holding the main thread: the call returns at once
+// and the track arrives by signal with its measured cue points; a take the analysis cannot
+// read is filed whole, and a second call for a take still being filed starts nothing.
+TEST(LibraryImport, ATakeIsMeasuredOffTheMainThreadAndArrivesBySignal)
+{
+    ImportFixture f;
+    QSignalSpy filed(&f.store.importer(), &LibraryImporter::takeFiled);
+    const QString take = f.audio("Takes/take.wav", 3);
+    ASSERT_TRUE(f.store.importer().fileTake(take, "Morning ID", "Station IDs", TrackType::jingle));
+    EXPECT_FALSE(f.store.importer().fileTake(take, "Morning ID", "Station IDs", TrackType::jingle))
+        << "the same take is filed once";
+    EXPECT_EQ(filed.count(), 0);
+    EXPECT_TRUE(f.store.tracks().empty()) << "nothing is decoded before the call returns";
+    ASSERT_TRUE(filed.wait(10'000));
+    const auto track = filed.takeFirst().at(1).value<std::optional<Track>>();
+    ASSERT_TRUE(track);
+    EXPECT_EQ(track->title, "Morning ID");
+    EXPECT_EQ(track->type, TrackType::jingle);
+    EXPECT_EQ(f.store.path(track->categoryID), "Station IDs");
+    EXPECT_NEAR(track->duration, 5, 0.1);
+    EXPECT_NEAR(track->cueIn, 1, 0.1);
+    EXPECT_NEAR(track->cueOut, 4, 0.1);
+    EXPECT_EQ(f.store.tracks().size(), 1u);
+
+    const QString unreadable = f.text("Takes/broken.wav");
+    ASSERT_TRUE(f.store.importer().fileTake(unreadable, "Broken", "Station IDs", TrackType::jingle));
+    ASSERT_TRUE(filed.wait(10'000));
+    const auto whole = filed.takeFirst().at(1).value<std::optional<Track>>();
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->categoryID, track->categoryID);
+    EXPECT_EQ(whole->cueOut, -1) << "the whole file";
+    EXPECT_EQ(f.store.tracks().size(), 2u);
 }

@@ -2,13 +2,18 @@
 
 #include "core/Clock.h"
 #include "core/Database.h"
+#include "library/BackgroundWork.h"
 #include "support/TempStation.h"
+#include "support/LibraryTracks.h"
 
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 
+#include <chrono>
+#include <future>
 #include <memory>
 
 using namespace quorvane;
@@ -215,10 +220,11 @@ TEST(LibraryStore, PoolsHoldLongEnoughTracksOfTheTypeBelowTheCategory)
     lib.add("loose", std::nullopt, TrackType::jingle);
     lib.add("empty", jingles, TrackType::jingle, 0);
 
-    EXPECT_EQ(ids(lib.store->pool(TrackType::jingle, jingles)), (std::vector<int64_t>{inTop.id, inSub.id}));
-    EXPECT_EQ(ids(lib.store->pool(std::nullopt, sub)).size(), 2u);
-    EXPECT_EQ(ids(lib.store->pool(TrackType::jingle, std::nullopt)).size(), 3u);
-    EXPECT_TRUE(lib.store->pool(TrackType::jingle, 999).empty());
+    EXPECT_EQ(ids(lib.store->pools().pool(TrackType::jingle, jingles)),
+              (std::vector<int64_t>{inTop.id, inSub.id}));
+    EXPECT_EQ(ids(lib.store->pools().pool(std::nullopt, sub)).size(), 2u);
+    EXPECT_EQ(ids(lib.store->pools().pool(TrackType::jingle, std::nullopt)).size(), 3u);
+    EXPECT_TRUE(lib.store->pools().pool(TrackType::jingle, 999).empty());
 }
 
 TEST(LibraryStore, PoolCacheFollowsPlaysAndIsDroppedByEveryChangeOfMembership)
@@ -244,14 +250,14 @@ TEST(LibraryStore, PoolCacheFollowsPlaysAndIsDroppedByEveryChangeOfMembership)
         {"reloadTracks",
          [](Library& l, int64_t, const Track& t) {
              l.db->exec("UPDATE tracks SET duration=0.5 WHERE id=?", {t.id});
-             l.store->reloadTracks();
+             test::reloadTracks(*l.store);
          },
          1},
         {"reloadCategories",
          [](Library& l, int64_t c, const Track&) {
              const int64_t elsewhere = l.category("Elsewhere");
              l.add("moved along", elsewhere, TrackType::jingle);
-             l.store->pool(TrackType::jingle, c);
+             l.store->pools().rotationView(TrackType::jingle, c);
              l.db->exec("UPDATE categories SET parent_id=? WHERE id=?", {c, elsewhere});
              l.store->reloadCategories();
          },
@@ -263,17 +269,19 @@ TEST(LibraryStore, PoolCacheFollowsPlaysAndIsDroppedByEveryChangeOfMembership)
         const int64_t category = lib.category("Idents");
         const Track first = lib.add("b", category, TrackType::jingle);
         const Track second = lib.add("a", category, TrackType::jingle);
-        const auto before = lib.store->pool(TrackType::jingle, category);
+        const auto before = lib.store->pools().pool(TrackType::jingle, category);
         ASSERT_EQ(ids(before), (std::vector<int64_t>{first.id, second.id}));
 
         clock.advance(60);
         lib.store->markPlayed(second.id);
-        const auto played = lib.store->pool(TrackType::jingle, category);
+        const auto played = lib.store->pools().pool(TrackType::jingle, category);
         EXPECT_EQ(ids(played), ids(before)) << "a play keeps the cached order";
         EXPECT_EQ(played[1].lastPlayed, clock.now());
 
         c.change(lib, category, first);
-        EXPECT_EQ(lib.store->pool(TrackType::jingle, category).size(), c.expectedSize);
+        EXPECT_EQ(lib.store->pools().pool(TrackType::jingle, category).size(), c.expectedSize);
+        EXPECT_EQ(lib.store->pools().rotationView(TrackType::jingle, category).size(), c.expectedSize)
+            << "the rotation is the same pool in another order";
     }
 }
 
@@ -362,7 +370,7 @@ TEST(LibraryStore, InsertingAKnownPathHandsBackTheRowThatIsThere)
     EXPECT_EQ(lib.store->track(second.id)->path, second.path);
     EXPECT_EQ(changed.count(), 0);
 
-    lib.store->reloadTracks();
+    test::reloadTracks(*lib.store);
     EXPECT_EQ(lib.store->track(first.id), first);
 }
 
@@ -427,8 +435,8 @@ TEST(LibraryStore, PlaysAreNotedPerArtistAndAlbumAndSurviveAReload)
     lib.store->markPlayed(a.id);
     clock.advance(100);
     lib.store->markPlayed(b.id);
-    EXPECT_EQ(lib.store->artistLastPlayed().size(), 1);
-    EXPECT_EQ(lib.store->artistLastPlayed().value("abba"), 2'000'100);
+    EXPECT_EQ(lib.store->pools().artistLastPlayed().size(), 1);
+    EXPECT_EQ(lib.store->pools().artistLastPlayed().value("abba"), 2'000'100);
 
     // A row the store has not read yet is still marked; memory stays as it was.
     clock.advance(100);
@@ -436,10 +444,10 @@ TEST(LibraryStore, PlaysAreNotedPerArtistAndAlbumAndSurviveAReload)
     lib.store->markPlayed(4242);
     EXPECT_EQ(lib.count("SELECT last_played FROM tracks WHERE id=4242"), 2'000'200);
     EXPECT_FALSE(lib.store->track(4242));
-    EXPECT_EQ(lib.store->artistLastPlayed().value("abba"), 2'000'100);
+    EXPECT_EQ(lib.store->pools().artistLastPlayed().value("abba"), 2'000'100);
 
-    lib.store->reloadTracks();
-    EXPECT_EQ(lib.store->artistLastPlayed().value("abba"), 2'000'200);
+    test::reloadTracks(*lib.store);
+    EXPECT_EQ(lib.store->pools().artistLastPlayed().value("abba"), 2'000'200);
     EXPECT_EQ(lib.store->track(a.id)->lastPlayed, 2'000'000);
     EXPECT_EQ(lib.count("SELECT play_count FROM tracks WHERE id=" + QString::number(b.id)), 1);
 }
@@ -482,7 +490,7 @@ TEST(LibraryStore, TracksAreReadInTheDatabasesCaseInsensitiveTitleOrder)
                              "ALPHA ZERO",  "Bravo 10",       "Bravo 9", ""};
     for (int i = 0; i < titles.size(); ++i)
         lib.db->exec("INSERT INTO tracks(path, title) VALUES(?, ?)", {QString("/t/%1").arg(i), titles[i]});
-    lib.store->reloadTracks();
+    test::reloadTracks(*lib.store);
     const auto expected = lib.db->query("SELECT id FROM tracks ORDER BY title COLLATE NOCASE, id", {},
                                         [](const DBRow& r) { return r.int64(0); });
     EXPECT_EQ(ids(lib.store->tracks()), expected);
@@ -527,7 +535,7 @@ TEST(LibraryStore, EachChangeOfTheTracksSaysWhichTracksItChanged)
     EXPECT_EQ(said(removed), QSet<int64_t>{b.id});
     EXPECT_TRUE(added.isEmpty() && removed.isEmpty() && edited.isEmpty());
     EXPECT_EQ(replaced.count(), 0);
-    lib.store->reloadTracks();
+    test::reloadTracks(*lib.store);
     lib.store->tracks();
     EXPECT_EQ(replaced.count(), 1);
 }
@@ -552,8 +560,8 @@ TEST(LibraryStore, TracksReadOnAWorkerAreTheTracksReadAtOnceAndAnyCallBeforeThei
         ASSERT_TRUE(arrived.wait(5000));
         EXPECT_TRUE(background.tracksLoaded());
         EXPECT_EQ(ids(background.tracks()), ids(atOnce.tracks()));
-        EXPECT_EQ(background.artistLastPlayed(), atOnce.artistLastPlayed());
-        EXPECT_EQ(background.pool(TrackType::music, music).size(), 4u);
+        EXPECT_EQ(background.pools().artistLastPlayed(), atOnce.pools().artistLastPlayed());
+        EXPECT_EQ(background.pools().pool(TrackType::music, music).size(), 4u);
     }
 
     struct Case {
@@ -569,7 +577,7 @@ TEST(LibraryStore, TracksReadOnAWorkerAreTheTracksReadAtOnceAndAnyCallBeforeThei
         {"an insert",
          [&](LibraryStore& s) { s.insertTrack("/music/echo.mp3", echo, music, TrackType::music); }, 5},
         {"a removal", [&](LibraryStore& s) { s.removeTracks({first}); }, 4, false},
-        {"a pool", [&](LibraryStore& s) { s.pool(TrackType::music, music); }, 4},
+        {"a pool", [&](LibraryStore& s) { s.pools().pool(TrackType::music, music); }, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -581,7 +589,7 @@ TEST(LibraryStore, TracksReadOnAWorkerAreTheTracksReadAtOnceAndAnyCallBeforeThei
         EXPECT_EQ(ids(background.tracks()), ids(reread.tracks()));
         EXPECT_EQ(background.tracks().size(), c.tracks);
         if (c.playsAsReread) {
-            EXPECT_EQ(background.artistLastPlayed(), reread.artistLastPlayed());
+            EXPECT_EQ(background.pools().artistLastPlayed(), reread.pools().artistLastPlayed());
         }
         // The worker's answer, when it comes, is dropped: the list already stands.
         QSignalSpy changed(&background, &LibraryStore::tracksChanged);
@@ -601,4 +609,72 @@ TEST(LibraryStore, TracksReadOnAWorkerAreTheTracksReadAtOnceAndAnyCallBeforeThei
     EXPECT_EQ(arrived.count(), 1);
     EXPECT_EQ(ids(background.tracks()), ids(LibraryStore(*lib.db).tracks()));
     EXPECT_EQ(background.tracks().size(), 5u);
+}
+
+// A reload reads the table on a worker while the list in place answers. A change made meanwhile
+// goes to the list at once and must be in the read when it lands, whether the worker read the
+// table before the change was written or after: neither lost nor doubled.
+TEST(LibraryStore, AReloadAnswersFromTheListInPlaceAndKeepsChangesMadeWhileItReads)
+{
+    SimulatedClock clock(4'000'000);
+    QThreadPool& workers = BackgroundWork::pool();
+    const int threads = workers.maxThreadCount();
+    // One worker, so that the read and the jobs queued beside it run in the order queued.
+    workers.setMaxThreadCount(1);
+    struct Change {
+        const char* name;
+        std::function<void(Library&, int64_t music, const Track& first)> make;
+    };
+    const AudioAnalyzer::Result foxtrot{"foxtrot", "Artist f", "", 200, 0, 199};
+    const std::vector<Change> changes{
+        {"a play", [](Library& l, int64_t, const Track& t) { l.store->markPlayed(t.id); }},
+        {"an insert",
+         [&](Library& l, int64_t music, const Track&) {
+             l.store->insertTrack("/music/foxtrot.mp3", foxtrot, music, TrackType::music);
+         }},
+        {"a removal", [](Library& l, int64_t, const Track& t) { l.store->removeTracks({t.id}); }},
+        {"a move", [](Library& l, int64_t, const Track& t) { l.store->moveTracks({t.id}, std::nullopt); }},
+        {"a new type",
+         [](Library& l, int64_t, const Track& t) { l.store->setType({t.id}, TrackType::jingle); }},
+        {"a category deleted",
+         [](Library& l, int64_t music, const Track&) { l.store->deleteCategory(music); }},
+    };
+    for (const bool readFirst : {false, true})
+        for (const Change& c : changes) {
+            SCOPED_TRACE(std::string(c.name) +
+                         (readFirst ? ", the table read before it" : ", read after it"));
+            clock.advance(60);
+            Library lib;
+            const int64_t music = lib.category("Rock");
+            for (const char* title : {"delta", "Alpha", "charlie", "bravo"})
+                lib.add(title, music, TrackType::music, 180, QString("Artist ") + title[0]);
+            const Track first = lib.store->tracks().front();
+            lib.db->exec("UPDATE tracks SET cue_in=2 WHERE id=?", {first.id}); // what the reload reads
+            std::promise<void> gate;
+            std::promise<void> readDone;
+            if (!readFirst)
+                BackgroundWork::run(
+                    [opened = gate.get_future().share()] { opened.wait_for(std::chrono::seconds(10)); });
+            lib.store->reloadTracks();
+            if (readFirst) {
+                BackgroundWork::run([&readDone] { readDone.set_value(); });
+                readDone.get_future().wait();
+            }
+
+            EXPECT_EQ(lib.store->track(first.id)->cueIn, 0.5) << "the list in place answers";
+            c.make(lib, music, first);
+            EXPECT_FALSE(lib.store->tracksLoaded()) << "no reader or writer waited for the read";
+            gate.set_value();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return lib.store->tracksLoaded(); }, 10'000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return lib.store->tracksInOrder(); }, 10'000));
+
+            const LibraryStore reread(*lib.db);
+            EXPECT_EQ(lib.store->tracks(), reread.tracks());
+            if (lib.store->find(first.id))
+                EXPECT_EQ(lib.store->find(first.id)->cueIn, 2);
+            if (std::string(c.name) != "a removal")
+                EXPECT_EQ(lib.store->pools().artistLastPlayed(), reread.pools().artistLastPlayed());
+            EXPECT_EQ(lib.store->pools().pool(std::nullopt, std::nullopt).size(), reread.tracks().size());
+        }
+    workers.setMaxThreadCount(threads);
 }

@@ -5,6 +5,7 @@
 #include "library/LibraryStore.h"
 #include "support/TempStation.h"
 #include "core/UserDefaults.h"
+#include "support/LibraryTracks.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +55,7 @@ TEST(TrackSelector, RotationPlaysTheLongestWaitingTrackThenTheLowestId)
     db.exec(
         "INSERT INTO tracks(id, path, title, duration) VALUES(5, '/a.mp3', 'a', 60), (3, '/b.mp3', 'b', 60), "
         "(9, '/c.mp3', 'c', 60)");
-    library.reloadTracks();
+    test::reloadTracks(library);
     std::vector<int64_t> order;
     for (int i = 0; i < 4; ++i) {
         std::vector<Track> candidates;

@@ -63,7 +63,7 @@ struct WatchFixture {
     {
         watch().rescanAll(announce);
         EXPECT_TRUE(QTest::qWaitFor([&] { return !watch().scanning(); }, 30000));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return library.importStatus().isEmpty(); }, 30000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return library.importer().importStatus().isEmpty(); }, 30000));
         return watch().status();
     }
 };
@@ -104,9 +104,9 @@ TEST(WatchedFolderStore, ScansImportNewFilesAndReportInOneLine)
     EXPECT_EQ(
         f.watch().status(),
         "Found 2 new files \u2014 importing\u2026 Can't reach: Unplugged \u2014 is the drive connected?");
-    EXPECT_EQ(f.library.importStatus(), "Importing 0 / 2\u2026");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f.library.importStatus().isEmpty(); }, 30000));
-    EXPECT_EQ(f.library.pool(TrackType::theme, rock).size(), 2u);
+    EXPECT_EQ(f.library.importer().importStatus(), "Importing 0 / 2\u2026");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.library.importer().importStatus().isEmpty(); }, 30000));
+    EXPECT_EQ(f.library.pools().pool(TrackType::theme, rock).size(), 2u);
 
     const WatchedFolder& music = f.watch().folders()[0];
     EXPECT_EQ(music.lastScan, f.clock.now());
@@ -174,10 +174,10 @@ TEST(WatchedFolderStore, AutomaticScansFollowTheInterval)
         EXPECT_EQ(f.watch().status(), "Found 1 new file \u2014 importing\u2026");
 
         f.audio("Auto/b.wav");
-        f.library.importFiles({f.audio("elsewhere.wav")}, std::nullopt, TrackType::music);
+        f.library.importer().importFiles({f.audio("elsewhere.wav")}, std::nullopt, TrackType::music);
         Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
         EXPECT_FALSE(f.watch().scanning()) << "no automatic scan while an import runs";
-        ASSERT_TRUE(QTest::qWaitFor([&] { return f.library.importStatus().isEmpty(); }, 30000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return f.library.importer().importStatus().isEmpty(); }, 30000));
         Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
         EXPECT_TRUE(f.watch().scanning());
         ASSERT_TRUE(QTest::qWaitFor([&] { return f.library.tracks().size() == 3; }, 30000));
@@ -192,7 +192,7 @@ TEST(WatchedFolderStore, TheIntervalIsCountedOnTheStationClock)
     f.watch();
     // Let the scan after start pass first, so that only the interval scans below.
     ASSERT_TRUE(QTest::qWaitFor([&] { return f.library.tracks().size() == 1; }, 10000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f.library.importStatus().isEmpty(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.library.importer().importStatus().isEmpty(); }, 30000));
 
     const struct {
         double minutes; // since the store was made

@@ -1,4 +1,5 @@
 #include "PlannerFixture.h"
+#include "support/LibraryTracks.h"
 
 #include <gtest/gtest.h>
 
@@ -203,7 +204,7 @@ TEST(ClockPlanner, PickRulesGiveWayInTurn)
 
     // Retagged tracks are separated by their new names, not by what the planner saw before.
     f.db.exec("UPDATE tracks SET artist='Zappa' WHERE id=?", {ids[0]});
-    f.library.reloadTracks();
+    test::reloadTracks(f.library);
     EXPECT_EQ(pick({}, {}, {{"abba", now - 60}}, {}), "A1");
     EXPECT_EQ(pick({}, {}, {{"zappa", now - 60}}, {}), "B1");
     // A removal moves every later track up the list: each is still separated by its own name.

@@ -1,5 +1,7 @@
 #include "PlannerFixture.h"
 
+#include "support/LibraryTracks.h"
+
 namespace quorvane::test {
 
 std::vector<int64_t> PlannerFixture::addTracks(const std::vector<TrackSpec>& specs)
@@ -12,7 +14,7 @@ std::vector<int64_t> PlannerFixture::addTracks(const std::vector<TrackSpec>& spe
                  s.category ? DBValue(*s.category) : DBValue(nullptr), s.lastPlayed, rawValue(s.type)});
         ids.push_back(db.lastInsertRowId());
     }
-    library.reloadTracks();
+    test::reloadTracks(library);
     return ids;
 }
 

@@ -88,7 +88,7 @@ TEST(DemoAudio, FoldersAndNamesAreWhatTheInstallationLooksFor)
     qint64 bytes = 0;
     for (const QString folder : {"Music", "Jingles", "Sweepers", "Beds"})
         for (const QString& name : entries(demoFile(folder), QDir::Files)) {
-            EXPECT_TRUE(LibraryStore::isAudioFile(name)) << name.toStdString();
+            EXPECT_TRUE(LibraryImporter::isAudioFile(name)) << name.toStdString();
             bytes += QFileInfo(demoFile(folder + "/" + name)).size();
         }
     EXPECT_GE(bytes, 15'000'000);

@@ -78,8 +78,9 @@ struct DemoFixture {
     }
     bool settle(std::chrono::milliseconds limit = 60s)
     {
-        return QTest::qWaitFor([&] { return !demo.busy() && state.library().importStatus().isEmpty(); },
-                               int(limit.count()));
+        return QTest::qWaitFor(
+            [&] { return !demo.busy() && state.library().importer().importStatus().isEmpty(); },
+            int(limit.count()));
     }
     std::optional<int64_t> category(const QStringList& path)
     {
@@ -192,8 +193,9 @@ TEST(DemoStation, TheFirstStartOffersItOnceAndOnlyToAnEmptyStationWithDemoAudio)
         if (c.track) {
             const QString file = home.path("own.wav");
             writeTone(file, 1);
-            state.library().importFiles({file}, std::nullopt, TrackType::music);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return state.library().importStatus().isEmpty(); }, 30000));
+            state.library().importer().importFiles({file}, std::nullopt, TrackType::music);
+            ASSERT_TRUE(
+                QTest::qWaitFor([&] { return state.library().importer().importStatus().isEmpty(); }, 30000));
         }
         if (c.clock)
             state.clocks().createClock("Mine", {});
@@ -203,8 +205,8 @@ TEST(DemoStation, TheFirstStartOffersItOnceAndOnlyToAnEmptyStationWithDemoAudio)
         demo.installIfFirstRun();
         EXPECT_TRUE(settings::demoStationOffered.read()) << "the offer is marked made whatever follows";
         EXPECT_EQ(demo.busy(), c.installs);
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return !demo.busy() && state.library().importStatus().isEmpty(); }, 60000));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return !demo.busy() && state.library().importer().importStatus().isEmpty(); }, 60000));
         EXPECT_EQ(demo.isInstalled(), c.installs);
         EXPECT_EQ(demo.showWelcome(), c.installs);
         if (c.installs) {
@@ -234,17 +236,21 @@ TEST(DemoStation, AFirstStartCutShortIsMadeWholeAtTheNextStart)
             // The process dies before the installation's last step: from the first import
             // on, the demo never hears from the library again.
             std::optional<QSignalBlocker> dies;
+            std::optional<QSignalBlocker> importerDies;
             QObject watcher;
             if (cut == Cut::whileFilingTracks)
-                QObject::connect(&state.library(), &LibraryStore::importStatusChanged, &watcher, [&] {
-                    if (!dies && state.library().importStatus().startsWith("Importing"))
-                        dies.emplace(state.library());
-                });
+                QObject::connect(
+                    &state.library().importer(), &LibraryImporter::importStatusChanged, &watcher, [&] {
+                        if (!dies && state.library().importer().importStatus().startsWith("Importing")) {
+                            dies.emplace(state.library());
+                            importerDies.emplace(state.library().importer());
+                        }
+                    });
             demo.installIfFirstRun();
             ASSERT_TRUE(demo.busy());
             if (cut == Cut::whileFilingTracks) {
-                ASSERT_TRUE(
-                    QTest::qWaitFor([&] { return dies && state.library().importStatus().isEmpty(); }, 60000));
+                ASSERT_TRUE(QTest::qWaitFor(
+                    [&] { return dies && state.library().importer().importStatus().isEmpty(); }, 60000));
                 // Nor were the last tracks stored: take them out again.
                 QSet<int64_t> unstored;
                 for (const Track& t : state.library().tracks())
@@ -265,8 +271,8 @@ TEST(DemoStation, AFirstStartCutShortIsMadeWholeAtTheNextStart)
                          sources};
         EXPECT_FALSE(demo.isInstalled()) << "a half-made demo is not installed";
         demo.installIfFirstRun();
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return !demo.busy() && state.library().importStatus().isEmpty(); }, 60000));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return !demo.busy() && state.library().importer().importStatus().isEmpty(); }, 60000));
         EXPECT_TRUE(demo.isInstalled());
         EXPECT_TRUE(demo.showWelcome());
         EXPECT_FALSE(settings::demoStationInstalling.read());
@@ -303,14 +309,14 @@ TEST(DemoStation, RemovalTakesOutExactlyTheDemoAndLeavesASiblingFolderAlone)
     // Files in a sibling folder whose name only begins like the demo's are the operator's.
     const QString sibling = f.home.appFolder() + "/Demo Station 2/own.m4a";
     writeTone(sibling, 1);
-    f.state.library().importFiles({sibling}, mine, TrackType::music);
+    f.state.library().importer().importFiles({sibling}, mine, TrackType::music);
     ASSERT_TRUE(f.settle());
     f.state.carts().assign(143, sibling);
 
     // Not while the library imports: the imports would file rows for deleted files.
     const QString late = f.home.path("late.wav");
     writeTone(late, 1);
-    f.state.library().importFiles({late}, mine, TrackType::music);
+    f.state.library().importer().importFiles({late}, mine, TrackType::music);
     f.demo.remove(false);
     EXPECT_TRUE(f.demo.isInstalled());
     ASSERT_TRUE(f.settle());
@@ -441,7 +447,8 @@ TEST(DemoStation, AFreshStationGoesOnAirWithTheDemoAndPlaysTwoHoursWithoutDeadAi
     ASSERT_TRUE(demo.hasDemoAudio()) << "the build makes the demo audio";
 
     demo.installIfFirstRun();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !demo.busy() && library.importStatus().isEmpty(); }, 120000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !demo.busy() && library.importer().importStatus().isEmpty(); }, 120000));
     ASSERT_TRUE(demo.showWelcome());
     const auto ids = library.ensurePath({"Demo Station", "Station IDs"}, std::nullopt);
     ASSERT_EQ(library.tracks(ids).size(), 3u);

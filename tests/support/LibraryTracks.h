@@ -2,6 +2,8 @@
 
 #include "library/LibraryStore.h"
 
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -25,6 +27,15 @@ inline Track insertTrack(LibraryStore& library, const QString& path, const QStri
     const std::optional<Track> track = library.insertTrack(path, info, category, type);
     EXPECT_TRUE(track.has_value()) << "could not store " << path.toStdString();
     return track.value_or(Track{});
+}
+
+/// Reads the tracks of `library` again and waits until the read is in place, for a test that
+/// wrote the table itself: until then the library answers from the list it had.
+inline void reloadTracks(LibraryStore& library)
+{
+    library.reloadTracks();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return library.tracksLoaded(); }, 10'000))
+        << "the library's read of its tracks did not land";
 }
 
 } // namespace quorvane::test

@@ -29,7 +29,7 @@ QStringList FileDialogPickers::audioFiles(bool multiple)
     QFileDialog dialog(m_parent, audioFilesMessage());
     dialog.setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     QStringList patterns;
-    for (const QString& extension : LibraryStore::audioExtensions())
+    for (const QString& extension : LibraryImporter::audioExtensions())
         patterns << QStringLiteral("*.") + extension;
     std::sort(patterns.begin(), patterns.end());
     dialog.setNameFilter(QStringLiteral("Audio files (%1)").arg(patterns.join(QLatin1Char(' '))));

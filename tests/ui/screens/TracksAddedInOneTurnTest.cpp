@@ -57,10 +57,14 @@ public:
             ASSERT_TRUE(library->insertTrack(QStringLiteral("/import/%1.wav").arg(added), info, std::nullopt,
                                              TrackType::music));
         }
-        // And the track that was there gets its corrected title, read back with the rest.
-        ASSERT_TRUE(db->exec("UPDATE tracks SET title=? WHERE id=?",
-                             {QStringLiteral("Already Here (%1)").arg(added), first}));
-        library->reloadTracks();
+        // And the track that was there gets its corrected title, read back with the rest in the
+        // same turn: inside the transaction that writes it the library reads at once.
+        ASSERT_TRUE(db->transaction([&] {
+            const bool corrected = db->exec("UPDATE tracks SET title=? WHERE id=?",
+                                            {QStringLiteral("Already Here (%1)").arg(added), first});
+            library->reloadTracks();
+            return corrected;
+        }));
     }
 
     int libraryTracks() const { return int(library->tracks().size()); }

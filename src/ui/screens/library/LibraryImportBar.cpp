@@ -84,14 +84,14 @@ void LibraryImportBar::importTracks()
 {
     const QStringList files = m_pickers.audioFiles(true);
     if (!files.isEmpty())
-        m_library.importFiles(files, m_category, importType());
+        m_library.importer().importFiles(files, m_category, importType());
 }
 
 void LibraryImportBar::importFolders()
 {
     const QStringList folders = m_pickers.folders(Pickers::FolderUse::import);
     if (!folders.isEmpty())
-        m_library.importFolders(folders, m_category, mirrorFolders(), importType());
+        m_library.importer().importFolders(folders, m_category, mirrorFolders(), importType());
 }
 
 void LibraryImportBar::watchFolders()

@@ -117,7 +117,8 @@ LibraryTrackPanel::LibraryTrackPanel(LibraryStore& library, WatchedFolderStore& 
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->popup(m_table->viewport()->mapToGlobal(pos));
     });
-    connect(&m_library, &LibraryStore::importStatusChanged, this, &LibraryTrackPanel::updateFooter);
+    connect(&m_library.importer(), &LibraryImporter::importStatusChanged, this,
+            &LibraryTrackPanel::updateFooter);
     connect(&m_watched, &WatchedFolderStore::scanningChanged, this, &LibraryTrackPanel::updateFooter);
     connect(&m_watched, &WatchedFolderStore::statusChanged, this, &LibraryTrackPanel::updateFooter);
     showCategory(std::nullopt);
@@ -265,7 +266,7 @@ void LibraryTrackPanel::updateFooter()
 {
     const SkinPalette& skin = Rack::current();
     m_count->setText(QStringLiteral("%1 TRACKS").arg(m_model->rowCount()));
-    const QString import = m_library.importStatus();
+    const QString import = m_library.importer().importStatus();
     bool busy = false;
     QString text;
     QColor color = skin.cyan;
@@ -276,7 +277,7 @@ void LibraryTrackPanel::updateFooter()
     } else if (m_watched.scanning()) {
         busy = true;
         text = QStringLiteral("SCANNING WATCHED FOLDERS\u2026");
-    } else if (const QString problem = m_library.importProblem(); !problem.isEmpty()) {
+    } else if (const QString problem = m_library.importer().importProblem(); !problem.isEmpty()) {
         text = problem;
         color = skin.red;
     } else {

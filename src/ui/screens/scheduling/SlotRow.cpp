@@ -309,7 +309,7 @@ void SlotRow::categoriesChanged()
 std::vector<Track> SlotRow::pool() const
 {
     const ClockSlot slot = m_binding.read();
-    return m_library.pool(slot.type, slot.subcategoryID ? slot.subcategoryID : slot.categoryID);
+    return m_library.pools().pool(slot.type, slot.subcategoryID ? slot.subcategoryID : slot.categoryID);
 }
 
 void SlotRow::edit(const std::function<void(ClockSlot&)>& change)
@@ -333,7 +333,8 @@ void SlotRow::refresh()
     m_categories->show(slot.categoryID, slot.subcategoryID);
     m_count->setText(
         QStringLiteral("%1 tracks")
-            .arg(m_library.poolView(slot.type, slot.subcategoryID ? slot.subcategoryID : slot.categoryID)
+            .arg(m_library.pools()
+                     .poolView(slot.type, slot.subcategoryID ? slot.subcategoryID : slot.categoryID)
                      .size()));
 
     const bool item = slot.kind == SlotKind::item;

@@ -47,14 +47,14 @@ SilencePanel::SilencePanel(LibraryStore& library, QWidget* parent)
     column->addStretch(1);
     setContent(content);
 
-    connect(m_rescan, &QPushButton::clicked, this, [this] { m_library.reanalyzeAll(); });
-    connect(&m_library, &LibraryStore::importStatusChanged, this, &SilencePanel::follow);
+    connect(m_rescan, &QPushButton::clicked, this, [this] { m_library.importer().reanalyzeAll(); });
+    connect(&m_library.importer(), &LibraryImporter::importStatusChanged, this, &SilencePanel::follow);
     follow();
 }
 
 void SilencePanel::follow()
 {
-    const QString status = m_library.importStatus();
+    const QString status = m_library.importer().importStatus();
     // One pass at a time: the key waits while the library reports any work.
     m_rescan->setEnabled(status.isEmpty());
     m_busy->setVisible(!status.isEmpty());

@@ -75,14 +75,14 @@ DemoWelcomeBanner::DemoWelcomeBanner(DemoStation& demo, AutoDJ& dj, LibraryStore
     });
     connect(notNow, &QPushButton::clicked, this, [this] { m_demo.setShowWelcome(false); });
     connect(&m_demo, &DemoStation::changed, this, &DemoWelcomeBanner::follow);
-    connect(&m_library, &LibraryStore::importStatusChanged, this, &DemoWelcomeBanner::follow);
+    connect(&m_library.importer(), &LibraryImporter::importStatusChanged, this, &DemoWelcomeBanner::follow);
     follow();
 }
 
 void DemoWelcomeBanner::follow()
 {
     // Loading while the install runs or the library still files the demo tracks.
-    const bool loading = m_demo.busy() || !m_library.importStatus().isEmpty();
+    const bool loading = m_demo.busy() || !m_library.importer().importStatus().isEmpty();
     m_onAir->setText(loading ? QStringLiteral("Loading…") : QStringLiteral("Put It On Air"));
     m_onAir->setEnabled(!loading);
     setVisible(m_demo.showWelcome());

@@ -181,13 +181,17 @@ void RecorderPanel::saveToLibrary()
     const StationStores stores = m_stores;
     m_actions.withFinalFile(
         fxSwitch()->isChecked(), takeProduction(), [stores, self, title, type](const QString& file) {
-            if (!TakeActions::fileInLibrary(stores.library, file, title, kCategory, type)) {
-                stores.takeFinisher.setMessage(QStringLiteral("Couldn't add the station ID to the library."));
-                return;
-            }
-            if (self)
-                self->nameField()->clear();
-            TakeActions::finish(stores.takeFinisher, stores.recorder);
+            TakeActions::fileInLibrary(stores.library, file, title, kCategory, type,
+                                       [stores, self](const std::optional<Track>& track) {
+                                           if (!track) {
+                                               stores.takeFinisher.setMessage(QStringLiteral(
+                                                   "Couldn't add the station ID to the library."));
+                                               return;
+                                           }
+                                           if (self)
+                                               self->nameField()->clear();
+                                           TakeActions::finish(stores.takeFinisher, stores.recorder);
+                                       });
         });
 }
 

@@ -2,9 +2,6 @@
 
 #include "carts/CartBank.h"
 #include "carts/PreviewPlayer.h"
-#include "core/StationDefaults.h"
-#include "core/UserDefaults.h"
-#include "library/AudioAnalyzer.h"
 #include "library/LibraryStore.h"
 #include "voice/LiveMic.h"
 #include "voice/MicRecorder.h"
@@ -12,6 +9,8 @@
 #include "voice/VoiceFXStore.h"
 
 #include <QLocale>
+
+#include <memory>
 
 namespace quorvane {
 
@@ -60,22 +59,22 @@ bool TakeActions::withFinalFile(bool useFX, const std::optional<StationIDProduct
     return true;
 }
 
-std::optional<Track> TakeActions::fileInLibrary(LibraryStore& library, const QString& file,
-                                                const QString& title, const QString& category, TrackType type)
+void TakeActions::fileInLibrary(LibraryStore& library, const QString& file, const QString& title,
+                                const QString& category, TrackType type,
+                                std::function<void(const std::optional<Track>& track)> then)
 {
-    const double threshold = settings::silenceThresholdDB.read();
-    AudioAnalyzer::Result info;
-    info.title = title;
-    info.cueOut = -1;
-    if (const auto times = AudioAnalyzer::detectSilence(file, threshold)) {
-        info.duration = times->duration;
-        info.cueIn = times->cueIn;
-        info.cueOut = times->cueOut;
-    }
-    const auto parent = library.ensurePath({category}, std::nullopt);
-    if (!parent)
-        return std::nullopt;
-    return library.insertTrack(file, info, parent, type);
+    LibraryImporter& importer = library.importer();
+    if (!importer.fileTake(file, title, category, type))
+        return;
+    auto answer = std::make_shared<QMetaObject::Connection>();
+    *answer = QObject::connect(
+        &importer, &LibraryImporter::takeFiled, &importer,
+        [answer, file, then = std::move(then)](const QString& filed, const std::optional<Track>& track) {
+            if (filed != file)
+                return;
+            QObject::disconnect(*answer);
+            then(track);
+        });
 }
 
 bool TakeActions::loadOntoPad(CartBank& bank, int slot, const QString& file, const QString& name)

@@ -34,9 +34,12 @@ public:
                        std::function<void(const QString& file)> then) const;
     /// Files `file` as a new track titled `title` of `type` in the top-level category
     /// `category` (made when missing), with its cue points from the silence analysis (the
-    /// whole file when that fails). The new track, or none when the library refused it.
-    static std::optional<Track> fileInLibrary(LibraryStore& library, const QString& file,
-                                              const QString& title, const QString& category, TrackType type);
+    /// whole file when that fails), measured off the main thread. `then` gets the new track, or
+    /// none when the library refused it; a second call for a take still being filed does
+    /// nothing.
+    static void fileInLibrary(LibraryStore& library, const QString& file, const QString& title,
+                              const QString& category, TrackType type,
+                              std::function<void(const std::optional<Track>& track)> then);
     /// Loads `file` onto the pad and gives the pad `name`; false, with the pad's name and
     /// row untouched, when the pad could not read the file.
     static bool loadOntoPad(CartBank& bank, int slot, const QString& file, const QString& name);

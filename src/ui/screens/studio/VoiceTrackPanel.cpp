@@ -246,26 +246,29 @@ void VoiceTrackPanel::insert()
     const StationStores stores = m_stores;
     m_actions.withFinalFile(
         fxSwitch()->isChecked(), std::nullopt, [stores, self, index, title, entry](const QString& file) {
-            const auto track =
-                TakeActions::fileInLibrary(stores.library, file, title, kCategory, TrackType::voice);
-            if (!track) {
-                stores.takeFinisher.setMessage(
-                    QStringLiteral("Couldn't add the voice track to the library."));
-                return;
-            }
-            QueueItem item;
-            item.track = *track;
-            item.isAuto = false;
-            item.source = QStringLiteral("Voice Track");
-            item.transition = entry;
-            // The queue as it stands now; one that shrank meanwhile gets the voice track at its end.
-            std::vector<QueueItem> queue = stores.dj.queue();
-            queue.insert(queue.begin() + std::ptrdiff_t(std::min(index, queue.size())), item);
-            stores.dj.setQueue(std::move(queue));
-            stores.dj.retimeQueue();
-            if (self)
-                self->nameField()->clear();
-            TakeActions::finish(stores.takeFinisher, stores.recorder);
+            TakeActions::fileInLibrary(
+                stores.library, file, title, kCategory, TrackType::voice,
+                [stores, self, index, entry](const std::optional<Track>& track) {
+                    if (!track) {
+                        stores.takeFinisher.setMessage(
+                            QStringLiteral("Couldn't add the voice track to the library."));
+                        return;
+                    }
+                    QueueItem item;
+                    item.track = *track;
+                    item.isAuto = false;
+                    item.source = QStringLiteral("Voice Track");
+                    item.transition = entry;
+                    // The queue as it stands now; one that shrank meanwhile gets the voice track at
+                    // its end.
+                    std::vector<QueueItem> queue = stores.dj.queue();
+                    queue.insert(queue.begin() + std::ptrdiff_t(std::min(index, queue.size())), item);
+                    stores.dj.setQueue(std::move(queue));
+                    stores.dj.retimeQueue();
+                    if (self)
+                        self->nameField()->clear();
+                    TakeActions::finish(stores.takeFinisher, stores.recorder);
+                });
         });
 }
 

@@ -19,6 +19,7 @@
 #include "ui/toolkit/PromptSheet.h"
 #include "ui/toolkit/RackBackground.h"
 #include "ui/toolkit/RackTheme.h"
+#include "support/LibraryTracks.h"
 
 #include <gtest/gtest.h>
 
@@ -299,7 +300,7 @@ TEST_F(LibraryViewTest, CellsShowTheTracksFields)
     db().exec("PRAGMA foreign_keys=OFF");
     db().exec("UPDATE tracks SET category_id=999 WHERE title='Ended'");
     db().exec("PRAGMA foreign_keys=ON");
-    library().reloadTracks();
+    test::reloadTracks(library());
     EXPECT_EQ(model->cellText(rowOf("Ended"), TrackTableModel::kCategory), "Uncategorised");
     EXPECT_EQ(view->tracks()->findChild<QLabel*>("trackCount")->text(), "2 TRACKS");
 }
@@ -420,7 +421,7 @@ TEST_F(LibraryViewTest, ImportsReachTheLibraryWithTheScreensChoicesAndTheFooterF
     pickers.answer({station.folder().path("one.wav")});
     view->findChild<QPushButton*>("importTrack")->click();
     EXPECT_EQ(status->text(), "IMPORTING 0 / 1\u2026");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return library().importStatus().isEmpty(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return library().importer().importStatus().isEmpty(); }, 30000));
     ASSERT_EQ(library().tracks().size(), 1u);
     EXPECT_EQ(library().tracks()[0].categoryID, shows);
     EXPECT_EQ(library().tracks()[0].type, TrackType::theme);
@@ -428,8 +429,8 @@ TEST_F(LibraryViewTest, ImportsReachTheLibraryWithTheScreensChoicesAndTheFooterF
     pickers.answer({station.folder().path("In/Live")});
     view->findChild<QPushButton*>("importFolders")->click();
     EXPECT_EQ(pickers.calls().back().arguments, QStringList{"Import"});
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return shownIDs().size() == 3 && library().importStatus().isEmpty(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return shownIDs().size() == 3 && library().importer().importStatus().isEmpty(); }, 30000));
     EXPECT_EQ(library().path(library().track(shownIDs().back())->categoryID).count("\u203A"), 1);
     QStringList paths;
     for (const Track& t : library().tracks())
@@ -443,7 +444,7 @@ TEST_F(LibraryViewTest, ImportsReachTheLibraryWithTheScreensChoicesAndTheFooterF
     view->findChild<QPushButton*>("watchFolder")->click();
     EXPECT_EQ(status->text(), "SCANNING WATCHED FOLDERS\u2026");
     ASSERT_TRUE(QTest::qWaitFor([&] { return !station.stores().watchedFolders.scanning(); }, 30000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return library().importStatus().isEmpty(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return library().importer().importStatus().isEmpty(); }, 30000));
     EXPECT_EQ(status->text(), station.stores().watchedFolders.status());
     EXPECT_FALSE(status->text().isEmpty());
 }
@@ -459,7 +460,7 @@ TEST_F(LibraryViewTest, AnImportWhoseTracksCouldNotBeStoredSaysHowManyOnTheFoote
         DeferredSyncTransaction::FailingCommitForTesting fullDisk;
         pickers.answer({station.folder().path("a.wav"), station.folder().path("b.wav")});
         view->findChild<QPushButton*>("importTrack")->click();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return library().importStatus().isEmpty(); }, 30000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return library().importer().importStatus().isEmpty(); }, 30000));
     }
     EXPECT_TRUE(status->text().startsWith("2 of the imported tracks could not be stored"))
         << status->text().toStdString();

@@ -5,6 +5,7 @@
 
 #include "ui/screens/onair/LibraryBrowserView.h"
 #include "ui/screens/onair/LibraryTrackModel.h"
+#include "support/LibraryTracks.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -148,7 +149,7 @@ TEST_F(LibraryBrowser, FollowsTracksThatJoinLeaveAndChangeRowByRow)
     };
     EXPECT_EQ(resets.count(), 0);
     EXPECT_EQ(view.findChild<QListView*>("list")->currentIndex().data().toString(), "Gamma");
-    library->reloadTracks();
+    test::reloadTracks(*library);
     EXPECT_EQ(shown(view), titles(library->tracks())) << "the places a read of the library gives";
     QCoreApplication::processEvents();
     resets.clear();

@@ -2,6 +2,7 @@
 
 #include "Screenshots.h"
 #include "ui/toolkit/RackTheme.h"
+#include "support/LibraryTracks.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -44,7 +45,7 @@ int64_t SchedulingScreenTest::addTrack(const QString& title, const QString& arti
               album, seconds, cueIn, cueOut, category ? DBValue(*category) : DBValue(nullptr),
               rawValue(type)});
     const int64_t id = db->lastInsertRowId();
-    library->reloadTracks();
+    test::reloadTracks(*library);
     return id;
 }
 

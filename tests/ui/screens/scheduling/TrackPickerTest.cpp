@@ -33,7 +33,7 @@ TEST_F(TrackPickerTest, LabelNamesTheChoiceFromTheWholeLibrary)
     const int64_t removed = addTrack("Gone", "Nobody", 100);
     library->removeTracks({removed});
     // The pool offers only the jingles; the chosen song outside it still names itself.
-    TrackPickButton button(*library, [&] { return library->pool(TrackType::jingle, jingles); });
+    TrackPickButton button(*library, [&] { return library->pools().pool(TrackType::jingle, jingles); });
     struct Case {
         std::optional<int64_t> id;
         QString label;
@@ -94,7 +94,7 @@ TEST_F(TrackPickerTest, ARowClickStoresAndClosesAndEscapeKeepsTheOldChoice)
     QWidget window;
     window.resize(500, 500);
     auto* button = new TrackPickButton(
-        *library, [&] { return library->pool(std::nullopt, std::nullopt); }, &window);
+        *library, [&] { return library->pools().pool(std::nullopt, std::nullopt); }, &window);
     button->setGeometry(10, 10, 300, 28);
     std::optional<int64_t> choice = a;
     int choices = 0;

@@ -32,7 +32,8 @@ struct DemoScreens {
     bool settled()
     {
         return QTest::qWaitFor(
-            [&] { return !demo.busy() && station.state().library().importStatus().isEmpty(); }, 60000);
+            [&] { return !demo.busy() && station.state().library().importer().importStatus().isEmpty(); },
+            60000);
     }
 };
 
@@ -54,7 +55,7 @@ TEST(DemoWelcomeBanner, ShowsAfterAFirstRunLoadsWhileImportingAndPutsTheStationO
         // The first step of the imports comes with the finish: the key waits for them.
         ASSERT_TRUE(QTest::qWaitFor([&] { return !s.demo.busy(); }, 60000));
         EXPECT_FALSE(banner.isHidden());
-        if (!s.station.state().library().importStatus().isEmpty()) {
+        if (!s.station.state().library().importer().importStatus().isEmpty()) {
             EXPECT_EQ(button(banner, "putOnAir")->text(), "Loading…");
             EXPECT_FALSE(button(banner, "putOnAir")->isEnabled());
         }
@@ -123,7 +124,7 @@ TEST(DemoSettingsPanel, WhileTheOperatorsOwnMusicImportsBothKeysWaitAndSaySo)
             test::writeTone(songs.back(), 1);
         }
         LibraryStore& library = s.station.state().library();
-        library.importFiles(songs, std::nullopt, TrackType::music);
+        library.importer().importFiles(songs, std::nullopt, TrackType::music);
         ASSERT_TRUE(s.demo.importing());
         EXPECT_FALSE(button(panel, key)->isEnabled());
         EXPECT_TRUE(status->isVisibleTo(&panel));

@@ -104,7 +104,7 @@ TEST(SettingsView, TheRescanKeyWaitsWhileThePassRunsAndTheDatabaseIsShown)
 {
     test::ScreenStation station;
     LibraryStore& library = station.state().library();
-    const QString file = station.state().library().importStatus(); // empty at first
+    const QString file = station.state().library().importer().importStatus(); // empty at first
     EXPECT_TRUE(file.isEmpty());
     QTemporaryDir folder;
     QStringList files;
@@ -112,17 +112,17 @@ TEST(SettingsView, TheRescanKeyWaitsWhileThePassRunsAndTheDatabaseIsShown)
         files << folder.filePath(QString("%1.wav").arg(i));
         test::writeTone(files.back(), 2);
     }
-    library.importFiles(files, std::nullopt, TrackType::music);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return library.importStatus().isEmpty(); }, 30000));
+    library.importer().importFiles(files, std::nullopt, TrackType::music);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return library.importer().importStatus().isEmpty(); }, 30000));
 
     SilencePanel panel(library);
     auto* rescan = panel.findChild<QPushButton*>("rescan");
     ASSERT_TRUE(rescan->isEnabled());
     QTest::mouseClick(rescan, Qt::LeftButton);
     EXPECT_FALSE(rescan->isEnabled());
-    EXPECT_EQ(panel.findChild<QLabel*>("rescanStatus")->text(), library.importStatus());
-    EXPECT_FALSE(library.importStatus().isEmpty());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return library.importStatus().isEmpty(); }, 30000));
+    EXPECT_EQ(panel.findChild<QLabel*>("rescanStatus")->text(), library.importer().importStatus());
+    EXPECT_FALSE(library.importer().importStatus().isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return library.importer().importStatus().isEmpty(); }, 30000));
     EXPECT_TRUE(rescan->isEnabled());
     EXPECT_TRUE(panel.findChild<QLabel*>("rescanStatus")->isHidden());
 

@@ -70,6 +70,7 @@ protected:
     }
     std::vector<Track> filedIn(const QString& category) { return test::filedIn(stores(), category); }
     bool waitForFinisher() { return test::waitForFinisher(stores(), 60000); }
+    bool waitForFiling() { return test::waitForFiling(stores(), 60000); }
 
     test::ScreenStation station;
     test::MicFeed feed{station.folder()};
@@ -112,6 +113,7 @@ TEST_F(StudioDeviceTest, AStationIDIsRecordedOffAirKeptThroughAHideAndFiled)
     panel.nameField()->setText(QStringLiteral("Top of the hour"));
     QTest::mouseClick(panel.findChild<QPushButton*>("saveButton"), Qt::LeftButton);
     ASSERT_TRUE(waitForFinisher());
+    ASSERT_TRUE(waitForFiling());
     settle();
     const auto filed = filedIn("Station IDs");
     ASSERT_EQ(filed.size(), 1u) << stores().takeFinisher.message().toStdString();
@@ -160,6 +162,7 @@ TEST_F(StudioDeviceTest, AVoiceTrackIsRecordedOffAirAndQueuedAtItsPlace)
     panel.nameField()->setText(QStringLiteral("Link"));
     QTest::mouseClick(panel.findChild<QPushButton*>("insertButton"), Qt::LeftButton);
     ASSERT_TRUE(waitForFinisher());
+    ASSERT_TRUE(waitForFiling());
     settle();
     const auto& queue = stores().dj.queue();
     ASSERT_EQ(queue.size(), 3u) << stores().takeFinisher.message().toStdString();

@@ -62,6 +62,7 @@ protected:
         return path;
     }
     bool waitForFinisher() { return test::waitForFinisher(stores(), 30000); }
+    bool waitForFiling() { return test::waitForFiling(stores()); }
     std::vector<Track> filedIn(const QString& category) { return test::filedIn(stores(), category); }
     QString shortDateTime() const
     {
@@ -116,6 +117,9 @@ TEST_F(StudioTest, ABlankNameFilesTheRawTakeAtOnceUnderStationIDs)
     panel.nameField()->setText(QStringLiteral("  \t "));
     QTest::mouseClick(panel.findChild<QPushButton*>("saveButton"), Qt::LeftButton);
     EXPECT_FALSE(stores().takeFinisher.processing()) << "nothing to process: filed at once";
+    EXPECT_TRUE(filedIn("Station IDs").empty()) << "its silence is measured off the main thread";
+    EXPECT_EQ(stores().recorder.finished(), raw);
+    ASSERT_TRUE(waitForFiling());
     auto filed = filedIn("Station IDs");
     ASSERT_EQ(filed.size(), 1u);
     EXPECT_EQ(filed[0].title, "Station ID " + shortDateTime());
@@ -132,6 +136,7 @@ TEST_F(StudioTest, ABlankNameFilesTheRawTakeAtOnceUnderStationIDs)
     take(QStringLiteral("Second"));
     panel.nameField()->setText(QStringLiteral(" Morning ID "));
     QTest::mouseClick(panel.findChild<QPushButton*>("saveButton"), Qt::LeftButton);
+    ASSERT_TRUE(waitForFiling());
     filed = filedIn("Station IDs");
     ASSERT_EQ(filed.size(), 2u);
     EXPECT_EQ(filed[0].categoryID, filed[1].categoryID) << "the category is made once";
@@ -174,6 +179,7 @@ TEST_F(StudioTest, PreviewThenSaveProcessesOnce)
     EXPECT_TRUE(QTest::qWaitFor([&] { return panel.preview().path() == processed; }, 5000));
     QTest::mouseClick(panel.findChild<QPushButton*>("saveButton"), Qt::LeftButton);
     EXPECT_FALSE(stores().takeFinisher.processing()) << "the cached result is reused";
+    ASSERT_TRUE(waitForFiling());
     const auto filed = filedIn("Station IDs");
     ASSERT_EQ(filed.size(), 1u);
     EXPECT_EQ(filed[0].path, processed);
@@ -205,7 +211,7 @@ TEST_F(StudioTest, APanelGoneWhileProcessingStillFilesTheTake)
     ASSERT_TRUE(stores().takeFinisher.processing());
     delete panel;
     ASSERT_TRUE(waitForFinisher());
-    QApplication::processEvents();
+    ASSERT_TRUE(waitForFiling());
     const auto filed = filedIn("Station IDs");
     ASSERT_EQ(filed.size(), 1u);
     EXPECT_EQ(filed[0].title, "Gone");
@@ -256,12 +262,18 @@ TEST_F(StudioTest, ARefusedLibraryRowKeepsTheTakeAndSaysSo)
     const QString raw = take();
     recorder.nameField()->setText("Kept");
     QTest::mouseClick(recorder.findChild<QPushButton*>("saveButton"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return recorder.statusLine()->text() == "Couldn't add the station ID to the library."; },
+        10'000));
     EXPECT_EQ(stores().recorder.finished(), raw);
     EXPECT_EQ(recorder.nameField()->text(), "Kept");
     EXPECT_EQ(recorder.statusLine()->text(), "Couldn't add the station ID to the library.");
 
     voice.nameField()->setText("Link");
     QTest::mouseClick(voice.findChild<QPushButton*>("insertButton"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return voice.statusLine()->text() == "Couldn't add the voice track to the library."; },
+        10'000));
     EXPECT_TRUE(stores().dj.queue().empty());
     EXPECT_EQ(stores().recorder.finished(), raw);
     EXPECT_EQ(voice.nameField()->text(), "Link");
@@ -333,6 +345,7 @@ TEST_F(VoiceTrackTest, PlacesFollowTheQueue)
     EXPECT_EQ(panel.findChild<QLabel*>("afterLabel")->text(), "(end of queue)");
     take();
     QTest::mouseClick(panel.findChild<QPushButton*>("insertButton"), Qt::LeftButton);
+    ASSERT_TRUE(waitForFiling());
     ASSERT_EQ(stores().dj.queue().size(), 1u);
     const QueueItem& only = stores().dj.queue()[0];
     EXPECT_EQ(only.track.title, "Voice Track " + shortTime());
@@ -353,6 +366,7 @@ TEST_F(VoiceTrackTest, PlacesFollowTheQueue)
     take(QStringLiteral("Tenth"));
     panel.nameField()->setText("Link ten");
     QTest::mouseClick(panel.findChild<QPushButton*>("insertButton"), Qt::LeftButton);
+    ASSERT_TRUE(waitForFiling());
     ASSERT_EQ(stores().dj.queue().size(), 13u);
     EXPECT_EQ(stores().dj.queue()[10].track.title, "Link ten");
     EXPECT_EQ(stores().dj.queue()[11].track.title, "Song 11");
@@ -375,7 +389,7 @@ TEST_F(VoiceTrackTest, AQueueThatShrankWhileProcessingGetsTheVoiceTrackAtItsEnd)
     ASSERT_TRUE(stores().takeFinisher.processing());
     queue(1);
     ASSERT_TRUE(waitForFinisher());
-    QApplication::processEvents();
+    ASSERT_TRUE(waitForFiling());
     ASSERT_EQ(stores().dj.queue().size(), 2u);
     EXPECT_EQ(stores().dj.queue()[1].source, "Voice Track");
 }

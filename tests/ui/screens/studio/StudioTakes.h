@@ -4,6 +4,7 @@
 #include "library/LibraryStore.h"
 #include "ui/screens/StationStores.h"
 #include "voice/StationIDProductionStore.h"
+#include "voice/MicRecorder.h"
 #include "voice/TakeFinisher.h"
 
 #include <QString>
@@ -26,6 +27,13 @@ inline void productionOff(const StationStores& stores)
 inline bool waitForFinisher(const StationStores& stores, int ms = 30000)
 {
     return QTest::qWaitFor([&] { return !stores.takeFinisher.processing(); }, ms);
+}
+
+/// Runs the event loop until the finished take has been filed (its silence is measured on a
+/// worker) and the recorder let it go.
+inline bool waitForFiling(const StationStores& stores, int ms = 10000)
+{
+    return QTest::qWaitFor([&] { return !stores.recorder.finished(); }, ms);
 }
 
 /// The library's tracks in the category of that path.

@@ -1,8 +1,8 @@
-// LibraryStore: bringing files into the library and measuring them again.
-#include "library/LibraryStore.h"
+#include "library/LibraryImporter.h"
 
 #include "library/AnalysisQueue.h"
 #include "library/BackgroundWork.h"
+#include "library/LibraryStore.h"
 #include "core/Clock.h"
 #include "core/Database.h"
 #include "core/StationDefaults.h"
@@ -44,7 +44,7 @@ bool isValidUtf8(const char* name)
 bool hasAudioExtension(const char* name)
 {
     const char* dot = std::strrchr(name, '.');
-    return dot && LibraryStore::audioExtensions().contains(QString::fromLatin1(dot + 1).toLower());
+    return dot && LibraryImporter::audioExtensions().contains(QString::fromLatin1(dot + 1).toLower());
 }
 
 QString progress(const char* what, int done, int total)
@@ -54,19 +54,21 @@ QString progress(const char* what, int done, int total)
 
 } // namespace
 
-const QSet<QString>& LibraryStore::audioExtensions()
+LibraryImporter::LibraryImporter(LibraryStore& library, Database& db) : m_library(library), m_db(db) {}
+
+const QSet<QString>& LibraryImporter::audioExtensions()
 {
     static const QSet<QString> extensions{"mp3",  "m4a",  "aac", "wav", "aif", "aiff",
                                           "aifc", "flac", "caf", "mp4", "m4b"};
     return extensions;
 }
 
-bool LibraryStore::isAudioFile(const QString& path)
+bool LibraryImporter::isAudioFile(const QString& path)
 {
     return audioExtensions().contains(QFileInfo(path).suffix().toLower());
 }
 
-void LibraryStore::importFiles(const QStringList& paths, std::optional<int64_t> category, TrackType type)
+void LibraryImporter::importFiles(const QStringList& paths, std::optional<int64_t> category, TrackType type)
 {
     std::vector<ImportFile> files;
     for (const QString& path : paths)
@@ -75,14 +77,14 @@ void LibraryStore::importFiles(const QStringList& paths, std::optional<int64_t> 
     runImport(files, category, false, type);
 }
 
-void LibraryStore::importFolders(const QStringList& folders, std::optional<int64_t> category,
-                                 bool mirrorSubfolders, TrackType type)
+void LibraryImporter::importFolders(const QStringList& folders, std::optional<int64_t> category,
+                                    bool mirrorSubfolders, TrackType type)
 {
     // The walk of a large drive can take seconds, so it runs on a worker too, and the import
     // starts when it is back. Meanwhile the status says an import is on its way, so that the
     // watched folders do not start a scan of their own.
     setImportStatus(kWalkingStatus);
-    const QPointer<LibraryStore> self(this);
+    const QPointer<LibraryImporter> self(this);
     BackgroundWork::run([self, folders, category, mirrorSubfolders, type] {
         std::vector<ImportFile> files;
         for (const QString& folder : folders) {
@@ -105,7 +107,7 @@ void LibraryStore::importFolders(const QStringList& folders, std::optional<int64
     });
 }
 
-std::vector<ImportFile> LibraryStore::collectAudioFiles(const QString& folder, int* unreadableNames)
+std::vector<ImportFile> LibraryImporter::collectAudioFiles(const QString& folder, int* unreadableNames)
 {
     const QString root = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
     std::vector<ImportFile> files;
@@ -170,12 +172,12 @@ std::vector<ImportFile> LibraryStore::collectAudioFiles(const QString& folder, i
     return sorted;
 }
 
-void LibraryStore::runImport(const std::vector<ImportFile>& files, std::optional<int64_t> category,
-                             bool mirror, TrackType type)
+void LibraryImporter::runImport(const std::vector<ImportFile>& files, std::optional<int64_t> category,
+                                bool mirror, TrackType type)
 {
     if (files.empty())
         return;
-    awaitTracks();
+    m_library.tracks(); // the first read in place
     const int count = int(files.size());
     ++m_runningImports;
     setImportStatus(progress("Importing", 0, count));
@@ -198,7 +200,7 @@ void LibraryStore::runImport(const std::vector<ImportFile>& files, std::optional
 
     const auto prepare = [this, state](int i) -> std::optional<QString> {
         const QString& path = state->files[size_t(i)].path;
-        if (trackExists(path))
+        if (m_library.trackExists(path))
             return std::nullopt; // known: refiled below, not measured again
         return path;
     };
@@ -214,17 +216,17 @@ void LibraryStore::runImport(const std::vector<ImportFile>& files, std::optional
             if (known != state->folderCategory.constEnd())
                 target = *known;
             else
-                target = *state->folderCategory.insert(key, ensurePath(file.folders, category));
+                target = *state->folderCategory.insert(key, m_library.ensurePath(file.folders, category));
         }
         if (!answer) {
-            setCategory(file.path, target, type);
+            m_library.setCategory(file.path, target, type);
         } else if (answer->result) {
-            const size_t listed = m_tracks.size();
-            if (insertTrack(file.path, *answer->result, target, type))
+            const size_t listed = m_library.tracks().size();
+            if (m_library.insertTrack(file.path, *answer->result, target, type))
                 m_rejectedFiles.remove(file.path);
             else
                 ++state->notStored;
-            state->added[size_t(i)] = m_tracks.size() > listed;
+            state->added[size_t(i)] = m_library.tracks().size() > listed;
         } else {
             m_rejectedFiles.insert(file.path, answer->modified);
         }
@@ -239,7 +241,7 @@ void LibraryStore::runImport(const std::vector<ImportFile>& files, std::optional
     auto* queue = new AnalysisQueue(
         m_db, count, silenceThreshold(), true, prepare, take,
         [this, state] {
-            placeAddedTracks([this, state] {
+            m_library.placeAddedTracks([this, state] {
                 if (state->notStored > 0) {
                     m_importProblem =
                         QStringLiteral("%1 of the imported tracks could not be stored (is the disk "
@@ -259,23 +261,21 @@ void LibraryStore::runImport(const std::vector<ImportFile>& files, std::optional
     queue->setOnLost([this, state](int first, int end) {
         state->notStored += int(std::count(state->added.begin() + first, state->added.begin() + end, 1));
         state->folderCategory.clear();
-        reloadCategories();
-        reloadTracks();
-        Q_EMIT tracksDeleted();
+        m_library.tracksNeverStored();
     });
     queue->start();
 }
 
-void LibraryStore::reanalyzeAll()
+void LibraryImporter::reanalyzeAll()
 {
     struct Entry {
         int64_t id;
         QString path;
     };
-    awaitTracks();
+    const std::vector<Track>& tracks = m_library.tracks();
     auto entries = std::make_shared<std::vector<Entry>>();
-    entries->reserve(m_tracks.size());
-    for (const Track& t : m_tracks)
+    entries->reserve(tracks.size());
+    for (const Track& t : tracks)
         entries->push_back({t.id, t.path});
     const int count = int(entries->size());
     // One pass at a time: two would measure the same rows at once, and the first to end
@@ -292,16 +292,69 @@ void LibraryStore::reanalyzeAll()
             m_db.exec("UPDATE tracks SET duration=?, cue_in=?, cue_out=? WHERE id=?",
                       {answer->result->duration, answer->result->cueIn, answer->result->cueOut,
                        (*entries)[size_t(i)].id});
-        setImportStatus(i == count - 1 ? QString() : progress("Re-scanning silence", i + 1, count));
+        // The pass ends when the times it wrote are in the list.
+        if (i < count - 1)
+            setImportStatus(progress("Re-scanning silence", i + 1, count));
     };
     auto* queue = new AnalysisQueue(
         m_db, count, silenceThreshold(), false, prepare, take,
         [this] {
-            m_rescanning = false;
-            reloadTracks();
+            m_library.afterNextRead([this] {
+                m_rescanning = false;
+                setImportStatus(QString());
+            });
+            m_library.reloadTracks();
         },
         this);
     queue->start();
+}
+
+bool LibraryImporter::fileTake(const QString& file, const QString& title, const QString& category,
+                               TrackType type)
+{
+    if (m_filingTakes.contains(file))
+        return false;
+    m_filingTakes.insert(file);
+    // Someone waits for the take to show: its worker keeps the ordinary priority.
+    const QPointer<LibraryImporter> self(this);
+    BackgroundWork::runUrgent([self, file, title, category, type, threshold = silenceThreshold()] {
+        const std::optional<AudioAnalyzer::Times> times = AudioAnalyzer::detectSilence(file, threshold);
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(
+                app,
+                [self, file, title, category, type, times] {
+                    if (self)
+                        self->takeMeasured(file, title, category, type, times);
+                },
+                Qt::QueuedConnection);
+    });
+    return true;
+}
+
+void LibraryImporter::takeMeasured(const QString& file, const QString& title, const QString& category,
+                                   TrackType type, const std::optional<AudioAnalyzer::Times>& times)
+{
+    m_filingTakes.remove(file);
+    AudioAnalyzer::Result info;
+    info.title = title;
+    info.cueOut = -1; // the whole file where the analysis could not read it
+    if (times) {
+        info.duration = times->duration;
+        info.cueIn = times->cueIn;
+        info.cueOut = times->cueOut;
+    }
+    std::optional<Track> track;
+    if (const std::optional<int64_t> parent = m_library.ensurePath({category}, std::nullopt))
+        track = m_library.insertTrack(file, info, parent, type);
+    Q_EMIT takeFiled(file, track);
+}
+
+void LibraryImporter::setImportStatus(const QString& status)
+{
+    if (status == m_importStatus)
+        return;
+    m_importStatus = status;
+    Q_EMIT importStatusChanged();
 }
 
 } // namespace quorvane
