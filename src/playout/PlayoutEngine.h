@@ -4,6 +4,7 @@
 #include "playout/LiveState.h"
 #include "playout/MasterMeterState.h"
 #include "playout/MixerState.h"
+#include "playout/OutputChoice.h"
 #include "core/Models.h"
 #include "playout/PlayoutHooks.h"
 #include "playout/PlayoutRules.h"
@@ -54,7 +55,7 @@ class StreamVoice;
 /// side-chain key and the output rate, each named as callable from any thread. Tap work runs
 /// on the graph's tap worker and touches only fields behind its own short locks; each PCM
 /// subscriber runs on a thread of its own.
-class PlayoutEngine : public QObject {
+class PlayoutEngine : public QObject, public OutputChoice {
     Q_OBJECT
 public:
     enum class Mode { manual = 0, automatic = 1 };
@@ -120,7 +121,8 @@ public:
     const QString& airDevice() const { return m_output->airDevice(); }
 
     MixerState& mixer() { return *m_mixer; }
-    DeckState& deckState(int index) { return *m_deckStates[size_t(index)]; }
+    const MixerState& mixer() const { return *m_mixer; }
+    const DeckState& deckState(int index) const { return *m_deckStates[size_t(index)]; }
     LiveState& live() { return *m_live; }
     MasterMeterState& master() { return *m_master; }
     StationFXChain& stationFX() { return m_stationFX; }
@@ -190,9 +192,7 @@ public:
     void removeProgramSubscriber(const QUuid& token);
 
     // ---- output device
-    /// Restarts the output on `device` (empty: the device it has), resuming the song on air
-    /// with a cut; `remember` saves the choice as "stationOutputUID".
-    void setOutputDevice(const QString& device, bool remember);
+    void setOutputDevice(const QString& device, bool remember) override;
     /// Routes the station to `device` without saving it; nothing happens when it already plays there.
     void routeAir(const QString& device);
     /// The output stopped under us (device gone, format changed): restart and resume.

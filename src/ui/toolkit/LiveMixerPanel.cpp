@@ -1,7 +1,6 @@
 #include "ui/toolkit/LiveMixerPanel.h"
 
 #include "playout/MixerState.h"
-#include "playout/PlayoutEngine.h"
 #include "ui/toolkit/BusFader.h"
 #include "ui/toolkit/CentredContent.h"
 #include "ui/toolkit/ChannelStrip.h"
@@ -177,8 +176,8 @@ qreal LiveMixerPanel::faderHeight(qreal h)
     return std::max<qreal>(std::min<qreal>(h - 150, 380), 80);
 }
 
-LiveMixerPanel::LiveMixerPanel(LiveMic& live, PlayoutEngine& engine, HeadphoneOut& phones, QWidget* parent)
-    : QWidget(parent), m_live(live), m_engine(engine), m_phones(phones)
+LiveMixerPanel::LiveMixerPanel(LiveMic& live, MixerState& mixer, HeadphoneOut& phones, QWidget* parent)
+    : QWidget(parent), m_live(live), m_mixer(mixer), m_phones(phones)
 {
     auto* panel = RackPanel::fillHost(this, QStringLiteral("Live Mixer"), Rack::current().red);
     // As in the station mixer: the content takes the room the panel gives it and lays out
@@ -191,7 +190,7 @@ LiveMixerPanel::LiveMixerPanel(LiveMic& live, PlayoutEngine& engine, HeadphoneOu
     m_content->installEventFilter(this);
     connect(&m_live, &LiveMic::changed, this, &LiveMixerPanel::refresh);
     connect(&m_phones, &HeadphoneOut::changed, this, &LiveMixerPanel::refresh);
-    connect(&m_engine.mixer(), &MixerState::mutedChanged, this, &LiveMixerPanel::refresh);
+    connect(&m_mixer, &MixerState::mutedChanged, this, &LiveMixerPanel::refresh);
     rebuild(stripWidth(0), faderHeight(0));
 }
 
@@ -312,7 +311,6 @@ void LiveMixerPanel::rebuild(qreal stripWidth, qreal faderHeight)
     auto* strips = new QHBoxLayout;
     strips->setSpacing(6);
     strips->addStretch(1);
-    MixerState& mixer = m_engine.mixer();
     const struct {
         const char* name;
         QColor color;
@@ -321,12 +319,12 @@ void LiveMixerPanel::rebuild(qreal stripWidth, qreal faderHeight)
                  {"DECK A", p.amber, MixerChannel::deckA},
                  {"DECK B", p.cyan, MixerChannel::deckB}};
     for (int i = 0; i < 3; ++i) {
-        auto* fader = new BusFader(mixer, buses[i].channel, faderHeight, faderWidth, false);
+        auto* fader = new BusFader(m_mixer, buses[i].channel, faderHeight, faderWidth, false);
         m_strips[i] = new ChannelStrip(QString::fromLatin1(buses[i].name), buses[i].color, stripWidth,
                                        QStringLiteral("M"), false, fader);
         const MixerChannel channel = buses[i].channel;
         connect(m_strips[i]->muteButton(), &QAbstractButton::clicked, this,
-                [this, channel] { m_engine.mixer().toggleMute(channel); });
+                [this, channel] { m_mixer.toggleMute(channel); });
         strips->addWidget(m_strips[i], 0, Qt::AlignTop);
     }
     VFader::Config drop;
@@ -368,10 +366,9 @@ void LiveMixerPanel::refresh()
     m_switches[0]->setOn(m_live.monitor());
     m_switches[1]->setOn(m_live.talkover());
     m_switches[2]->setOn(m_live.useFX());
-    const MixerState& mixer = m_engine.mixer();
     const MixerChannel channels[] = {MixerChannel::mic, MixerChannel::deckA, MixerChannel::deckB};
     for (int i = 0; i < 3; ++i)
-        m_strips[i]->muteButton()->setOn(mixer.isMuted(channels[i]));
+        m_strips[i]->muteButton()->setOn(m_mixer.isMuted(channels[i]));
     m_strips[3]->muteButton()->setOn(m_live.talkover());
     m_drop->setEnabled(m_live.talkover());
     m_drop->update();

@@ -12,7 +12,7 @@ class DAWButton;
 class HeadphoneOut;
 class LED;
 class LiveMic;
-class PlayoutEngine;
+class MixerState;
 class VFader;
 
 /// The presenter's panel of the On Air screen: a wide button that puts the microphone on
@@ -23,7 +23,7 @@ class VFader;
 class LiveMixerPanel : public QWidget {
     Q_OBJECT
 public:
-    LiveMixerPanel(LiveMic& live, PlayoutEngine& engine, HeadphoneOut& phones, QWidget* parent = nullptr);
+    LiveMixerPanel(LiveMic& live, MixerState& mixer, HeadphoneOut& phones, QWidget* parent = nullptr);
 
     /// Sizes for content of width W and height H (capped, then floored).
     static qreal stripWidth(qreal contentWidth);
@@ -53,7 +53,7 @@ private:
     void toggleTalkover();
 
     LiveMic& m_live;
-    PlayoutEngine& m_engine;
+    MixerState& m_mixer;
     HeadphoneOut& m_phones;
     QScrollArea* m_scroll = nullptr;
     QWidget* m_content = nullptr;

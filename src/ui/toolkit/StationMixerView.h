@@ -5,7 +5,7 @@
 namespace quorvane {
 
 class LiveMic;
-class PlayoutEngine;
+class MixerState;
 class VFader;
 
 /// The "Mixer · Playout" panel of the On Air screen: the live microphone's gain and talk-over
@@ -16,7 +16,7 @@ class VFader;
 class StationMixerView : public QWidget {
     Q_OBJECT
 public:
-    StationMixerView(PlayoutEngine& engine, LiveMic& live, QWidget* parent = nullptr);
+    StationMixerView(MixerState& mixer, LiveMic& live, QWidget* parent = nullptr);
 
     /// The fader width and height for content of width W and height H (capped, then floored).
     static qreal faderWidth(qreal contentWidth);
@@ -35,7 +35,7 @@ private:
     void rebuild(qreal width, qreal height);
     void followTalkover();
 
-    PlayoutEngine& m_engine;
+    MixerState& m_mixer;
     LiveMic& m_liveMic;
     VFader* m_live[3] = {};
     QWidget* m_content = nullptr;

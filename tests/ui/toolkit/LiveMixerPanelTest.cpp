@@ -95,7 +95,7 @@ protected:
 
 TEST_F(LiveMixerPanelTest, TheStatusLineSaysWhereTheVoiceIsHeard)
 {
-    LiveMixerPanel panel(*live, *engine, *phones);
+    LiveMixerPanel panel(*live, engine->mixer(), *phones);
     const struct {
         const char* station;
         bool monitor;
@@ -129,7 +129,7 @@ TEST_F(LiveMixerPanelTest, TheMicButtonTogglesTheVoiceAndShowsTheLowLatencyPath)
 {
     QWidget window;
     window.resize(340, 560);
-    LiveMixerPanel panel(*live, *engine, *phones, &window);
+    LiveMixerPanel panel(*live, engine->mixer(), *phones, &window);
     panel.resize(340, 560);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -165,7 +165,7 @@ TEST_F(LiveMixerPanelTest, InTheSmallestWindowTheWholeStackStaysInView)
         SCOPED_TRACE(c.size.height());
         QWidget window;
         window.resize(c.size);
-        LiveMixerPanel panel(*live, *engine, *phones, &window);
+        LiveMixerPanel panel(*live, engine->mixer(), *phones, &window);
         panel.resize(c.size);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -195,7 +195,7 @@ TEST_F(LiveMixerPanelTest, TalkOverMutesAndEffectsActOnTheStores)
 {
     QWidget window;
     window.resize(340, 560);
-    LiveMixerPanel panel(*live, *engine, *phones, &window);
+    LiveMixerPanel panel(*live, engine->mixer(), *phones, &window);
     panel.resize(340, 560);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));

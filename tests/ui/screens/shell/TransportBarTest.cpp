@@ -84,7 +84,7 @@ TEST_F(TransportBarTest, IdleKeysAndPlayWithNothingToPlay)
     EXPECT_EQ(bar->statusLine()->text(), kQueueEmpty);
     EXPECT_EQ(bar->statusLine()->palette().color(QPalette::WindowText), Rack::current().textDim);
     test::saveScreenshot(*bar, QStringLiteral("transport-status"));
-    stores().engine.setStatus(QString());
+    station.state().engine().setStatus(QString());
     EXPECT_TRUE(bar->statusLine()->isHidden());
 }
 
@@ -144,7 +144,7 @@ TEST_F(TransportBarTest, DeadAirOutranksTheStatusText)
     stores().dj.setQueue({autodj::operatorItem(station.addTrack("Quiet", "Nobody", 60, true))});
     click(bar->playKey());
     ASSERT_TRUE(stores().engine.isPlaying());
-    stores().engine.setStatus(QStringLiteral("Something to say"));
+    station.state().engine().setStatus(QStringLiteral("Something to say"));
     EXPECT_EQ(bar->statusLine()->text(), "Something to say");
     station.run(8); // longer than the dead-air time of 6 s
     ASSERT_TRUE(stores().engine.deadAir());
@@ -168,9 +168,9 @@ TEST_F(TransportBarTest, AStorageProblemStandsOnTheStatusLineWheneverThereIsNoNe
     EXPECT_EQ(bar->statusLine()->palette().color(QPalette::WindowText), Rack::current().amber);
     test::saveScreenshot(*bar, "transport-bar-storage-problem");
 
-    stores().engine.setStatus(QStringLiteral("Something to say"));
+    station.state().engine().setStatus(QStringLiteral("Something to say"));
     EXPECT_EQ(bar->statusLine()->text(), "Something to say") << "news goes first";
-    stores().engine.setStatus(QString());
+    station.state().engine().setStatus(QString());
     EXPECT_EQ(bar->statusLine()->text(), problem) << "and the problem stands again";
 
     ASSERT_TRUE(db.exec(QString("PRAGMA max_page_count = %1").arg(pages + 1000)));
