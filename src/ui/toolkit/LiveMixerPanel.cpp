@@ -286,18 +286,21 @@ void LiveMixerPanel::rebuild(qreal stripWidth, qreal faderHeight)
     switches->addStretch(1);
     const struct {
         const char* title;
+        const char* objectName;
         QColor color;
         const char* help;
     } keys[] = {
-        {"MONITOR", p.green,
+        {"MONITOR", "monitorSwitch", p.green,
          "Hear yourself (software monitoring). Turn off when a hardware mixer monitors you. The stream "
          "always "
          "keeps your voice."},
-        {"TALK-OVER", p.cyan, "Music follows your voice: it drops while you talk"},
-        {"VOICE FX", p.amber, "Warm radio voice on the live mic (settings in the Studio tab)"},
+        {"TALK-OVER", "talkoverSwitch", p.cyan, "Music follows your voice: it drops while you talk"},
+        {"VOICE FX", "voiceFXSwitch", p.amber,
+         "Warm radio voice on the live mic (settings in the Studio tab)"},
     };
     for (int i = 0; i < 3; ++i) {
         m_switches[i] = new DAWButton(QString::fromLatin1(keys[i].title), false, keys[i].color);
+        m_switches[i]->setObjectName(QString::fromLatin1(keys[i].objectName));
         m_switches[i]->setToolTip(QString::fromUtf8(keys[i].help));
         switches->addWidget(m_switches[i], 0, Qt::AlignVCenter);
     }
@@ -313,15 +316,17 @@ void LiveMixerPanel::rebuild(qreal stripWidth, qreal faderHeight)
     strips->addStretch(1);
     const struct {
         const char* name;
+        const char* objectName;
         QColor color;
         MixerChannel channel;
-    } buses[] = {{"MIC", p.red, MixerChannel::mic},
-                 {"DECK A", p.amber, MixerChannel::deckA},
-                 {"DECK B", p.cyan, MixerChannel::deckB}};
+    } buses[] = {{"MIC", "micStrip", p.red, MixerChannel::mic},
+                 {"DECK A", "deckAStrip", p.amber, MixerChannel::deckA},
+                 {"DECK B", "deckBStrip", p.cyan, MixerChannel::deckB}};
     for (int i = 0; i < 3; ++i) {
         auto* fader = new BusFader(m_mixer, buses[i].channel, faderHeight, faderWidth, false);
         m_strips[i] = new ChannelStrip(QString::fromLatin1(buses[i].name), buses[i].color, stripWidth,
                                        QStringLiteral("M"), false, fader);
+        m_strips[i]->setObjectName(QString::fromLatin1(buses[i].objectName));
         const MixerChannel channel = buses[i].channel;
         connect(m_strips[i]->muteButton(), &QAbstractButton::clicked, this,
                 [this, channel] { m_mixer.toggleMute(channel); });
@@ -339,8 +344,10 @@ void LiveMixerPanel::rebuild(qreal stripWidth, qreal faderHeight)
     drop.showLabel = false;
     m_drop = new VFader(
         drop, [this] { return m_live.duckDepthDB(); }, [this](float dB) { m_live.setDuckDepthDB(dB); });
+    m_drop->setObjectName(QStringLiteral("musicDropFader"));
     m_strips[3] = new ChannelStrip(QStringLiteral("MUSIC DROP"), p.violet, stripWidth, QStringLiteral("ON"),
                                    false, m_drop);
+    m_strips[3]->setObjectName(QStringLiteral("musicDropStrip"));
     connect(m_strips[3]->muteButton(), &QAbstractButton::clicked, this, &LiveMixerPanel::toggleTalkover);
     strips->addWidget(m_strips[3], 0, Qt::AlignTop);
     strips->addStretch(1);

@@ -35,13 +35,9 @@ public:
     /// The status line's text and whether it is drawn in the on-air colour.
     QString statusText() const;
 
-    /// The parts, for the tests.
-    QWidget* micButton() const { return m_micButton; }
-    DAWButton* switchButton(int index) const { return m_switches[index]; }
-    ChannelStrip* strip(int index) const { return m_strips[index]; }
-    VFader* dropFader() const { return m_drop; }
+    /// The mic key shows the LOW LATENCY badge (it is painted, with no text of its own).
     bool showsLowLatencyBadge() const;
-    qreal currentStripWidth() const { return m_stripWidth; }
+    /// The height the faders are built at now.
     qreal currentFaderHeight() const { return m_faderHeight; }
 
 protected:
