@@ -207,12 +207,12 @@ struct Station {
         };
         state = std::make_unique<AppState>(std::move(options));
         stores = std::make_unique<StationStores>(MainWindow::stores(*state));
-        stores->engine.addPcmSubscriber(listener, [](const PlayoutEngine::PcmBuffer&) {});
-        stores->engine.ensureRunning();
+        state->engine().addPcmSubscriber(listener, [](const PlayoutEngine::PcmBuffer&) {});
+        state->engine().ensureRunning();
     }
     ~Station()
     {
-        stores->engine.removePcmSubscriber(listener);
+        state->engine().removePcmSubscriber(listener);
         stores.reset();
         state.reset();
         Rack::reset();
