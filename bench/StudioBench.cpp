@@ -206,12 +206,12 @@ struct Station {
         };
         state = std::make_unique<AppState>(std::move(options));
         stores = std::make_unique<StationStores>(MainWindow::stores(*state));
-        listener = stores->engine.addPcmSubscriber([](const audio::Tap::Block&) {});
-        stores->engine.ensureRunning();
+        listener = state->engine().addPcmSubscriber([](const audio::Tap::Block&) {});
+        state->engine().ensureRunning();
     }
     ~Station()
     {
-        stores->engine.removePcmSubscriber(listener);
+        state->engine().removePcmSubscriber(listener);
         stores.reset();
         state.reset();
         Rack::reset();

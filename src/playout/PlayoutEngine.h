@@ -4,6 +4,7 @@
 #include "playout/LiveState.h"
 #include "playout/MasterMeterState.h"
 #include "playout/MixerState.h"
+#include "playout/OutputChoice.h"
 #include "core/Models.h"
 #include "playout/PlayoutHooks.h"
 #include "playout/PlayoutRules.h"
@@ -57,7 +58,7 @@ class UserDefaults;
 /// on the graph's tap worker and touches only fields behind its own short locks; each PCM
 /// subscriber runs on a thread of its own. The next track is read ahead, and the decks'
 /// finished segments freed, on the NextTrackPreparer's worker.
-class PlayoutEngine : public QObject {
+class PlayoutEngine : public QObject, public OutputChoice {
     Q_OBJECT
 public:
     enum class Mode { manual = 0, automatic = 1 };
@@ -128,7 +129,8 @@ public:
     const QString& airDevice() const { return m_output->airDevice(); }
 
     MixerState& mixer() { return *m_mixer; }
-    DeckState& deckState(int index) { return *m_deckStates[size_t(index)]; }
+    const MixerState& mixer() const { return *m_mixer; }
+    const DeckState& deckState(int index) const { return *m_deckStates[size_t(index)]; }
     LiveState& live() { return *m_live; }
     MasterMeterState& master() { return *m_master; }
     StationFXChain& stationFX() { return m_stationFX; }
@@ -204,7 +206,7 @@ public:
     // ---- output device
     /// Restarts the output on `device` (empty: the device it has), resuming the song on air
     /// with a cut; `remember` saves the choice as "stationOutputUID".
-    void setOutputDevice(const QString& device, bool remember);
+    void setOutputDevice(const QString& device, bool remember) override;
     /// The sound server's outputs in its order, asked afresh (a device plugged in since shows);
     /// empty while no sound server runs.
     std::vector<OutputDeviceChoice> outputDevices() const;

@@ -19,8 +19,11 @@ class HeadphoneOut;
 class InputMeter;
 class LibraryStore;
 class LiveMic;
+class MasterMeterState;
 class MicRecorder;
+class MixerState;
 class NowPlayingCenter;
+class OutputChoice;
 class PlayoutEngine;
 class StationFXStore;
 class StationIDProductionStore;
@@ -34,14 +37,23 @@ class WatchedFolderStore;
 
 /// What the screens may show and drive: the station's stores, by reference, filled by the
 /// program from its station root. Screens read them and call their public methods; they
-/// never see the root itself, the database or the audio graph. The program fills it with
-/// designated initialisers, so a new member is one line here and one line there.
+/// never see the root itself, the database or the audio graph, and the engine only
+/// read-only. The program fills it with designated initialisers, so a new member is one
+/// line here and one line there.
 struct StationStores {
     LibraryStore& library;
     ClockStore& clocks;
     TimedEventStore& events;
     WatchedFolderStore& watchedFolders;
-    PlayoutEngine& engine;
+    /// The engine's published state and signals, read-only; what of it a screen may change
+    /// is handed over as the three below.
+    const PlayoutEngine& engine;
+    /// The station's faders and mutes.
+    MixerState& mixer;
+    /// The station meter, whose peak readout the operator resets.
+    MasterMeterState& masterMeter;
+    /// Which device the station plays to.
+    OutputChoice& outputChoice;
     NowPlayingCenter& nowPlaying;
     AutoDJ& dj;
     StreamingHub& streaming;

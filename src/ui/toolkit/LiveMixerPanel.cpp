@@ -1,7 +1,6 @@
 #include "ui/toolkit/LiveMixerPanel.h"
 
 #include "playout/MixerState.h"
-#include "playout/PlayoutEngine.h"
 #include "ui/toolkit/BusFader.h"
 #include "ui/toolkit/CentredContent.h"
 #include "ui/toolkit/ChannelStrip.h"
@@ -180,8 +179,8 @@ qreal LiveMixerPanel::faderHeight(qreal h)
     return std::max<qreal>(std::min<qreal>(h - 150, 380), 80);
 }
 
-LiveMixerPanel::LiveMixerPanel(LiveMic& live, PlayoutEngine& engine, HeadphoneOut& phones, QWidget* parent)
-    : QWidget(parent), m_live(live), m_engine(engine), m_phones(phones)
+LiveMixerPanel::LiveMixerPanel(LiveMic& live, MixerState& mixer, HeadphoneOut& phones, QWidget* parent)
+    : QWidget(parent), m_live(live), m_mixer(mixer), m_phones(phones)
 {
     auto* panel = RackPanel::fillHost(this, QStringLiteral("Live Mixer"), Rack::current().red);
     // As in the station mixer: the content takes the room the panel gives it and lays out
@@ -194,7 +193,7 @@ LiveMixerPanel::LiveMixerPanel(LiveMic& live, PlayoutEngine& engine, HeadphoneOu
     m_content->installEventFilter(this);
     connect(&m_live, &LiveMic::changed, this, &LiveMixerPanel::refresh);
     connect(&m_phones, &HeadphoneOut::changed, this, &LiveMixerPanel::refresh);
-    connect(&m_engine.mixer(), &MixerState::mutedChanged, this, &LiveMixerPanel::refresh);
+    connect(&m_mixer, &MixerState::mutedChanged, this, &LiveMixerPanel::refresh);
     build();
 }
 
@@ -295,18 +294,21 @@ void LiveMixerPanel::build()
     switches->addStretch(1);
     const struct {
         const char* title;
+        const char* objectName;
         QColor color;
         const char* help;
     } keys[] = {
-        {"MONITOR", p.green,
+        {"MONITOR", "monitorSwitch", p.green,
          "Hear yourself (software monitoring). Turn off when a hardware mixer monitors you. The stream "
          "always "
          "keeps your voice."},
-        {"TALK-OVER", p.cyan, "Music follows your voice: it drops while you talk"},
-        {"VOICE FX", p.amber, "Warm radio voice on the live mic (settings in the Studio tab)"},
+        {"TALK-OVER", "talkoverSwitch", p.cyan, "Music follows your voice: it drops while you talk"},
+        {"VOICE FX", "voiceFXSwitch", p.amber,
+         "Warm radio voice on the live mic (settings in the Studio tab)"},
     };
     for (int i = 0; i < 3; ++i) {
         m_switches[i] = new DAWButton(QString::fromLatin1(keys[i].title), false, keys[i].color);
+        m_switches[i]->setObjectName(QString::fromLatin1(keys[i].objectName));
         m_switches[i]->setToolTip(QString::fromUtf8(keys[i].help));
         switches->addWidget(m_switches[i], 0, Qt::AlignVCenter);
     }
@@ -332,21 +334,22 @@ void LiveMixerPanel::build()
     QHBoxLayout* strips = m_stripRow->row();
     strips->setSpacing(6);
     strips->addStretch(1);
-    MixerState& mixer = m_engine.mixer();
     const struct {
         const char* name;
+        const char* objectName;
         QColor color;
         MixerChannel channel;
-    } buses[] = {{"MIC", p.red, MixerChannel::mic},
-                 {"DECK A", p.amber, MixerChannel::deckA},
-                 {"DECK B", p.cyan, MixerChannel::deckB}};
+    } buses[] = {{"MIC", "micStrip", p.red, MixerChannel::mic},
+                 {"DECK A", "deckAStrip", p.amber, MixerChannel::deckA},
+                 {"DECK B", "deckBStrip", p.cyan, MixerChannel::deckB}};
     for (int i = 0; i < 3; ++i) {
-        auto* fader = new BusFader(mixer, buses[i].channel, faderHeight, faderWidth, false);
+        auto* fader = new BusFader(m_mixer, buses[i].channel, faderHeight, faderWidth, false);
         m_strips[i] = new ChannelStrip(QString::fromLatin1(buses[i].name), buses[i].color, stripWidth,
                                        QStringLiteral("M"), false, fader);
+        m_strips[i]->setObjectName(QString::fromLatin1(buses[i].objectName));
         const MixerChannel channel = buses[i].channel;
         connect(m_strips[i]->muteButton(), &QAbstractButton::clicked, this,
-                [this, channel] { m_engine.mixer().toggleMute(channel); });
+                [this, channel] { m_mixer.toggleMute(channel); });
         strips->addWidget(m_strips[i], 0, Qt::AlignTop);
     }
     VFader::Config drop;
@@ -361,8 +364,10 @@ void LiveMixerPanel::build()
     drop.showLabel = false;
     m_drop = new VFader(
         drop, [this] { return m_live.duckDepthDB(); }, [this](float dB) { m_live.setDuckDepthDB(dB); });
+    m_drop->setObjectName(QStringLiteral("musicDropFader"));
     m_strips[3] = new ChannelStrip(QStringLiteral("MUSIC DROP"), p.violet, stripWidth, QStringLiteral("ON"),
                                    false, m_drop);
+    m_strips[3]->setObjectName(QStringLiteral("musicDropStrip"));
     connect(m_strips[3]->muteButton(), &QAbstractButton::clicked, this, &LiveMixerPanel::toggleTalkover);
     strips->addWidget(m_strips[3], 0, Qt::AlignTop);
     strips->addStretch(1);
@@ -387,10 +392,9 @@ void LiveMixerPanel::refresh()
     m_switches[0]->setOn(m_live.monitor());
     m_switches[1]->setOn(m_live.talkover());
     m_switches[2]->setOn(m_live.useFX());
-    const MixerState& mixer = m_engine.mixer();
     const MixerChannel channels[] = {MixerChannel::mic, MixerChannel::deckA, MixerChannel::deckB};
     for (int i = 0; i < 3; ++i)
-        m_strips[i]->muteButton()->setOn(mixer.isMuted(channels[i]));
+        m_strips[i]->muteButton()->setOn(m_mixer.isMuted(channels[i]));
     m_strips[3]->muteButton()->setOn(m_live.talkover());
     m_drop->setEnabled(m_live.talkover());
     m_drop->update();

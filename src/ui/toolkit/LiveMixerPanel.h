@@ -13,7 +13,7 @@ class FaderRow;
 class HeadphoneOut;
 class LED;
 class LiveMic;
-class PlayoutEngine;
+class MixerState;
 class VFader;
 
 /// The presenter's panel of the On Air screen: a wide button that puts the microphone on
@@ -24,7 +24,7 @@ class VFader;
 class LiveMixerPanel : public QWidget {
     Q_OBJECT
 public:
-    LiveMixerPanel(LiveMic& live, PlayoutEngine& engine, HeadphoneOut& phones, QWidget* parent = nullptr);
+    LiveMixerPanel(LiveMic& live, MixerState& mixer, HeadphoneOut& phones, QWidget* parent = nullptr);
 
     /// Sizes for content of width W and height H (capped, then floored).
     static qreal stripWidth(qreal contentWidth);
@@ -36,11 +36,7 @@ public:
     /// The status line's text and whether it is drawn in the on-air colour.
     QString statusText() const;
 
-    /// The parts, for the tests.
-    QWidget* micButton() const { return m_micButton; }
-    DAWButton* switchButton(int index) const { return m_switches[index]; }
-    ChannelStrip* strip(int index) const { return m_strips[index]; }
-    VFader* dropFader() const { return m_drop; }
+    /// The mic key shows the LOW LATENCY badge (it is painted, with no text of its own).
     bool showsLowLatencyBadge() const;
     qreal currentStripWidth() const { return m_stripWidth; }
     qreal currentFaderHeight() const;
@@ -55,7 +51,7 @@ private:
     void toggleTalkover();
 
     LiveMic& m_live;
-    PlayoutEngine& m_engine;
+    MixerState& m_mixer;
     HeadphoneOut& m_phones;
     QScrollArea* m_scroll = nullptr;
     QWidget* m_content = nullptr;

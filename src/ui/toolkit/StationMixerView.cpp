@@ -1,6 +1,6 @@
 #include "ui/toolkit/StationMixerView.h"
 
-#include "playout/PlayoutEngine.h"
+#include "playout/MixerState.h"
 #include "ui/toolkit/BusFader.h"
 #include "ui/toolkit/CentredContent.h"
 #include "ui/toolkit/FaderGroup.h"
@@ -46,8 +46,8 @@ qreal StationMixerView::faderHeight(qreal h)
     return std::max<qreal>(std::min<qreal>(h - 96, 420), 80);
 }
 
-StationMixerView::StationMixerView(PlayoutEngine& engine, LiveMic& live, QWidget* parent)
-    : QWidget(parent), m_engine(engine), m_liveMic(live)
+StationMixerView::StationMixerView(MixerState& mixer, LiveMic& live, QWidget* parent)
+    : QWidget(parent), m_mixer(mixer), m_liveMic(live)
 {
     auto* panel = RackPanel::fillHost(this, QStringLiteral("Mixer \u00B7 Playout"), Rack::current().green);
     // The content takes exactly the room the panel gives it and lays the row out itself,
@@ -135,9 +135,9 @@ void StationMixerView::build()
 
     auto* bus = new FaderGroup(QStringLiteral("BUS"));
     for (MixerChannel channel : {MixerChannel::carts, MixerChannel::master})
-        bus->addFader(new BusFader(m_engine.mixer(), channel, height, width, true));
+        bus->addFader(new BusFader(m_mixer, channel, height, width, true));
     auto* playout = new FaderGroup(QStringLiteral("PLAYOUT"));
-    playout->addFader(new PlayoutFaders(m_engine.mixer(), height, width));
+    playout->addFader(new PlayoutFaders(m_mixer, height, width));
 
     row->addStretch(1);
     row->addWidget(live, 0, Qt::AlignTop);

@@ -6,7 +6,7 @@ namespace quorvane {
 
 class FaderRow;
 class LiveMic;
-class PlayoutEngine;
+class MixerState;
 class VFader;
 
 /// The "Mixer · Playout" panel of the On Air screen: the live microphone's gain and talk-over
@@ -17,7 +17,7 @@ class VFader;
 class StationMixerView : public QWidget {
     Q_OBJECT
 public:
-    StationMixerView(PlayoutEngine& engine, LiveMic& live, QWidget* parent = nullptr);
+    StationMixerView(MixerState& mixer, LiveMic& live, QWidget* parent = nullptr);
 
     /// The fader width and height for content of width W and height H (capped, then floored).
     static qreal faderWidth(qreal contentWidth);
@@ -36,7 +36,7 @@ private:
     void build();
     void followTalkover();
 
-    PlayoutEngine& m_engine;
+    MixerState& m_mixer;
     LiveMic& m_liveMic;
     VFader* m_live[3] = {};
     QWidget* m_content = nullptr;

@@ -71,9 +71,9 @@ int64_t ScreenStation::scheduleClock(const QString& name, const std::vector<Cloc
 void ScreenStation::step()
 {
     m_clock.advance(1.0 / PlayoutEngine::kTickHz);
-    m_stores.engine.renderOffline(kRate / PlayoutEngine::kTickHz);
+    m_state.engine().renderOffline(kRate / PlayoutEngine::kTickHz);
     QCoreApplication::processEvents();
-    m_stores.engine.tick();
+    m_state.engine().tick();
 }
 
 void ScreenStation::run(double seconds)

@@ -29,6 +29,17 @@
 namespace quorvane {
 namespace {
 
+/// The panel builds its stack anew for a new size and lets the old one go later: the part
+/// of that name on show is the visible one.
+template <typename Part = QWidget> Part* shownPart(const QWidget& panel, const char* name)
+{
+    for (Part* part : panel.findChildren<Part*>(QString::fromLatin1(name)))
+        if (part->isVisibleTo(&panel))
+            return part;
+    ADD_FAILURE() << "no " << name << " on show";
+    return nullptr;
+}
+
 TEST(LiveMixerSizes, CapThenFloor)
 {
     const struct {
@@ -97,7 +108,7 @@ protected:
 
 TEST_F(LiveMixerPanelTest, TheStatusLineSaysWhereTheVoiceIsHeard)
 {
-    LiveMixerPanel panel(*live, *engine, *phones);
+    LiveMixerPanel panel(*live, engine->mixer(), *phones);
     const struct {
         const char* station;
         bool monitor;
@@ -117,7 +128,7 @@ TEST_F(LiveMixerPanelTest, TheStatusLineSaysWhereTheVoiceIsHeard)
         live->setMonitor(c.monitor);
         EXPECT_EQ(panel.monitorNote(), QString::fromUtf8(c.note));
         EXPECT_EQ(panel.statusText(), QString::fromUtf8(c.note));
-        EXPECT_EQ(panel.switchButton(0)->isOn(), c.monitor);
+        EXPECT_EQ(shownPart<DAWButton>(panel, "monitorSwitch")->isOn(), c.monitor);
     }
     phones->configure("speakers");
     live->setMonitor(true);
@@ -131,24 +142,25 @@ TEST_F(LiveMixerPanelTest, TheMicButtonTogglesTheVoiceAndShowsTheLowLatencyPath)
 {
     QWidget window;
     window.resize(340, 560);
-    LiveMixerPanel panel(*live, *engine, *phones, &window);
+    LiveMixerPanel panel(*live, engine->mixer(), *phones, &window);
     panel.resize(340, 560);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     EXPECT_FALSE(panel.showsLowLatencyBadge());
+    const auto key = [&] { return shownPart(panel, "micKey"); };
 
-    QTest::mouseClick(panel.micButton(), Qt::LeftButton);
+    QTest::mouseClick(key(), Qt::LeftButton);
     settle();
     ASSERT_TRUE(live->onAir()) << live->status().toStdString();
     EXPECT_TRUE(panel.showsLowLatencyBadge());
     test::saveScreenshot(panel, QStringLiteral("live-mixer-on-air"));
-    QTest::mouseClick(panel.micButton(), Qt::LeftButton);
+    QTest::mouseClick(key(), Qt::LeftButton);
     EXPECT_FALSE(live->onAir());
     EXPECT_EQ(panel.statusText(), "Mic is off air.");
 
     // Through the capture input the badge stays away.
     mic.opens = false;
-    QTest::mouseClick(panel.micButton(), Qt::LeftButton);
+    QTest::mouseClick(key(), Qt::LeftButton);
     settle();
     ASSERT_TRUE(live->onAir()) << live->status().toStdString();
     EXPECT_FALSE(live->lowLatency());
@@ -167,7 +179,7 @@ TEST_F(LiveMixerPanelTest, InTheSmallestWindowTheWholeStackStaysInView)
         SCOPED_TRACE(c.size.height());
         QWidget window;
         window.resize(c.size);
-        LiveMixerPanel panel(*live, *engine, *phones, &window);
+        LiveMixerPanel panel(*live, engine->mixer(), *phones, &window);
         panel.resize(c.size);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -177,11 +189,7 @@ TEST_F(LiveMixerPanelTest, InTheSmallestWindowTheWholeStackStaysInView)
         ASSERT_TRUE(pane);
         EXPECT_EQ(pane->verticalScrollBar()->maximum() > 0, c.scrolls);
         // The key and the status line show whole once the panel is scrolled to them.
-        QWidget* status = nullptr;
-        for (QWidget* line : panel.findChildren<QWidget*>("liveMicStatus"))
-            if (line->isVisibleTo(&panel))
-                status = line;
-        for (QWidget* part : {panel.micButton(), status}) {
+        for (QWidget* part : {shownPart(panel, "micKey"), shownPart(panel, "liveMicStatus")}) {
             ASSERT_TRUE(part);
             pane->ensureWidgetVisible(part, 0, 0);
             settle();
@@ -199,10 +207,11 @@ TEST_F(LiveMixerPanelTest, TheStripsAndKeysFollowTheRoomBothWays)
     // them take each new room's sizes, as a panel built at that size would have them.
     QWidget window;
     window.resize(340, 560);
-    LiveMixerPanel panel(*live, *engine, *phones, &window);
+    LiveMixerPanel panel(*live, engine->mixer(), *phones, &window);
     panel.resize(340, 560);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const char* const strips[] = {"micStrip", "deckAStrip", "deckBStrip", "musicDropStrip"};
     for (const QSize size : {QSize(278, 250), QSize(460, 700), QSize(340, 560)}) {
         SCOPED_TRACE(size.width());
         window.resize(size);
@@ -211,10 +220,13 @@ TEST_F(LiveMixerPanelTest, TheStripsAndKeysFollowTheRoomBothWays)
         const QSize room = panel.findChild<QScrollArea*>()->viewport()->size();
         const qreal sw = LiveMixerPanel::stripWidth(room.width());
         EXPECT_EQ(panel.currentStripWidth(), sw);
-        EXPECT_EQ(panel.micButton()->width(), int(std::round(4 * sw + 18)));
-        for (int i = 0; i < 4; ++i) {
-            EXPECT_EQ(panel.strip(i)->width(), int(std::round(sw)));
-            const VFader* fader = panel.strip(i)->findChild<VFader*>();
+        EXPECT_EQ(shownPart(panel, "micKey")->width(), int(std::round(4 * sw + 18)));
+        for (const char* name : strips) {
+            SCOPED_TRACE(name);
+            const ChannelStrip* strip = shownPart<ChannelStrip>(panel, name);
+            ASSERT_TRUE(strip);
+            EXPECT_EQ(strip->width(), int(std::round(sw)));
+            const VFader* fader = strip->findChild<VFader*>();
             ASSERT_TRUE(fader);
             EXPECT_EQ(fader->config().faderWidth, LiveMixerPanel::stripFaderWidth(room.width()));
             EXPECT_EQ(fader->config().height, panel.currentFaderHeight());
@@ -227,33 +239,36 @@ TEST_F(LiveMixerPanelTest, TalkOverMutesAndEffectsActOnTheStores)
 {
     QWidget window;
     window.resize(340, 560);
-    LiveMixerPanel panel(*live, *engine, *phones, &window);
+    LiveMixerPanel panel(*live, engine->mixer(), *phones, &window);
     panel.resize(340, 560);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const auto talkover = [&] { return shownPart<DAWButton>(panel, "talkoverSwitch"); };
+    const auto drop = [&] { return shownPart<VFader>(panel, "musicDropFader"); };
+    const auto dropKey = [&] { return shownPart<ChannelStrip>(panel, "musicDropStrip")->muteButton(); };
+    const auto deckAMute = [&] { return shownPart<ChannelStrip>(panel, "deckAStrip")->muteButton(); };
 
     // Talk-over off: the drop fader shows its value but does not move; either key brings it back.
-    QTest::mouseClick(panel.switchButton(1), Qt::LeftButton);
+    QTest::mouseClick(talkover(), Qt::LeftButton);
     EXPECT_FALSE(live->talkover());
-    EXPECT_FALSE(panel.dropFader()->isEnabled());
-    EXPECT_FALSE(panel.strip(3)->muteButton()->isOn());
-    EXPECT_EQ(panel.dropFader()->readout(), "+6.0 dB");
-    QTest::mouseClick(panel.strip(3)->muteButton(), Qt::LeftButton);
+    EXPECT_FALSE(drop()->isEnabled());
+    EXPECT_FALSE(dropKey()->isOn());
+    EXPECT_EQ(drop()->readout(), "+6.0 dB");
+    QTest::mouseClick(dropKey(), Qt::LeftButton);
     EXPECT_TRUE(live->talkover());
-    EXPECT_TRUE(panel.dropFader()->isEnabled());
-    EXPECT_TRUE(panel.switchButton(1)->isOn());
+    EXPECT_TRUE(drop()->isEnabled());
+    EXPECT_TRUE(talkover()->isOn());
     live->setDuckDepthDB(9);
-    QTest::mouseDClick(panel.dropFader(), Qt::LeftButton, {},
-                       panel.dropFader()->capRect().center().toPoint());
+    QTest::mouseDClick(drop(), Qt::LeftButton, {}, drop()->capRect().center().toPoint());
     EXPECT_EQ(engine->programDucker().depthDB(), 6.0f);
 
     // A muted deck keeps its gain.
     engine->mixer().setGain(MixerChannel::deckA, -12);
-    QTest::mouseClick(panel.strip(1)->muteButton(), Qt::LeftButton);
+    QTest::mouseClick(deckAMute(), Qt::LeftButton);
     EXPECT_TRUE(engine->mixer().isMuted(MixerChannel::deckA));
-    EXPECT_TRUE(panel.strip(1)->muteButton()->isOn());
+    EXPECT_TRUE(deckAMute()->isOn());
     EXPECT_EQ(engine->mixer().gainDB(MixerChannel::deckA), -12.0f);
-    QTest::mouseClick(panel.strip(1)->muteButton(), Qt::LeftButton);
+    QTest::mouseClick(deckAMute(), Qt::LeftButton);
     EXPECT_FALSE(engine->mixer().isMuted(MixerChannel::deckA));
 
     // VOICE FX off, off air, applies the chain switched off at once.
@@ -263,7 +278,7 @@ TEST_F(LiveMixerPanelTest, TalkOverMutesAndEffectsActOnTheStores)
     fx.setSettings(s);
     settle();
     EXPECT_FLOAT_EQ(fast->dsp().gateAmount(), 0.5f);
-    QTest::mouseClick(panel.switchButton(2), Qt::LeftButton);
+    QTest::mouseClick(shownPart(panel, "voiceFXSwitch"), Qt::LeftButton);
     EXPECT_FALSE(live->useFX());
     EXPECT_EQ(fast->dsp().gateAmount(), 0.0f);
     test::saveScreenshot(panel, QStringLiteral("live-mixer"));

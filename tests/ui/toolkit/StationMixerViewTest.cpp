@@ -51,7 +51,7 @@ TEST(StationMixerViewTest, FadersFollowTheRoomAndDriveTheStores)
     {
         QWidget window;
         window.resize(1000, 560);
-        StationMixerView view(engine, live, &window);
+        StationMixerView view(engine.mixer(), live, &window);
         view.resize(1000, 560);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));

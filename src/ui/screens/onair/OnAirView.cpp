@@ -20,13 +20,13 @@ OnAirView::OnAirView(const StationStores& stores, QWidget* parent) : QWidget(par
 {
     setObjectName(QStringLiteral("OnAirView"));
     m_queue = new QueueView(stores.dj, this);
-    m_liveMixer = new LiveMixerPanel(stores.liveMic, stores.engine, stores.headphones, this);
+    m_liveMixer = new LiveMixerPanel(stores.liveMic, stores.mixer, stores.headphones, this);
     auto* wall = new CartWallView(stores.carts, stores.cartLoader, stores.nowPlaying, stores.cartTimers,
                                   stores.cuePlayer, m_pickers, this);
     m_cartWall = wall;
     m_cartWall->setObjectName(QStringLiteral("cartWall"));
     m_libraryBrowser = new LibraryBrowserView(stores.library, stores.dj, this);
-    m_stationMixer = new StationMixerView(stores.engine, stores.liveMic, this);
+    m_stationMixer = new StationMixerView(stores.mixer, stores.liveMic, this);
     // The pads' sheets close only through their own actions.
     connect(wall, &CartWallView::recorderRequested, this, [this, stores](int slot) {
         RackSheet::present([&](std::function<void()> close) {

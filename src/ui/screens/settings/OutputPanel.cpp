@@ -16,9 +16,10 @@
 
 namespace quorvane {
 
-OutputPanel::OutputPanel(PlayoutEngine& engine, HeadphoneOut& headphones, QWidget* parent)
+OutputPanel::OutputPanel(const PlayoutEngine& engine, OutputChoice& choice, HeadphoneOut& headphones,
+                         QWidget* parent)
     : RackPanel(QStringLiteral("Station Output"), Rack::current().cyan, true, 10, parent), m_engine(engine),
-      m_headphones(headphones)
+      m_choice(choice), m_headphones(headphones)
 {
     setObjectName(QStringLiteral("outputPanel"));
     const SkinPalette& skin = Rack::current();
@@ -120,7 +121,7 @@ void OutputPanel::choose(const QString& uid)
     if (!m_selected.isEmpty() && m_selected == uid)
         return; // the device in use: no restart of the audio
     m_selected = uid;
-    m_engine.setOutputDevice(uid, true);
+    m_choice.setOutputDevice(uid, true);
 }
 
 void OutputPanel::showSelection()

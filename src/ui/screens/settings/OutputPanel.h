@@ -8,6 +8,7 @@ class QLabel;
 namespace quorvane {
 
 class HeadphoneOut;
+class OutputChoice;
 class PlayoutEngine;
 
 /// The audio device that carries the station output: chosen from the listed devices,
@@ -18,7 +19,8 @@ class PlayoutEngine;
 class OutputPanel : public RackPanel {
     Q_OBJECT
 public:
-    OutputPanel(PlayoutEngine& engine, HeadphoneOut& headphones, QWidget* parent = nullptr);
+    OutputPanel(const PlayoutEngine& engine, OutputChoice& choice, HeadphoneOut& headphones,
+                QWidget* parent = nullptr);
 
     /// Lists the devices again and selects the engine's, else the default's, else the first.
     void refresh();
@@ -35,7 +37,8 @@ private:
     void showMonitorLine();
     void showSilentLine();
 
-    PlayoutEngine& m_engine;
+    const PlayoutEngine& m_engine;
+    OutputChoice& m_choice;
     HeadphoneOut& m_headphones;
     QString m_selected;
     QComboBox* m_picker = nullptr;

@@ -27,7 +27,7 @@ SettingsView::SettingsView(const StationStores& stores, QWidget* parent) : QWidg
         column = new PanelColumn(0, this);
     m_columns[0]->addPanel(new AutoDJRulesPanel(stores.dj));
     m_columns[0]->addPanel(new AutoStartPanel(stores.autoStart, stores.streaming), true);
-    m_columns[1]->addPanel(new OutputPanel(stores.engine, stores.headphones));
+    m_columns[1]->addPanel(new OutputPanel(stores.engine, stores.outputChoice, stores.headphones));
     m_columns[1]->addPanel(new AppearanceSettingsPanel);
     m_columns[1]->addPanel(new ControlSurfacePanel(stores.controls));
     m_columns[1]->addPanel(new SilencePanel(stores.library), true);

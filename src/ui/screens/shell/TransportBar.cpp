@@ -47,10 +47,10 @@ TransportBar::TransportBar(const StationStores& stores, QWidget* parent)
     row->setContentsMargins(0, 0, 0, kStatusClearance);
     row->setSpacing(12);
     row->addWidget(buildControls(), 0, Qt::AlignVCenter);
-    PlayoutEngine& engine = m_stores.engine;
+    const PlayoutEngine& engine = m_stores.engine;
     for (int i = 0; i < 2; ++i) {
         m_decks[i] = new TransportDeck(i == 0 ? QStringLiteral("A") : QStringLiteral("B"), i,
-                                       engine.deckState(i), engine.mixer(), m_stores.dj, content);
+                                       engine.deckState(i), m_stores.mixer, m_stores.dj, content);
         row->addWidget(m_decks[i], 1, Qt::AlignVCenter);
     }
     row->addWidget(buildMeterColumn(), 0, Qt::AlignVCenter);
@@ -118,7 +118,7 @@ QWidget* TransportBar::buildMeterColumn()
     auto* stack = new QVBoxLayout(column);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(6);
-    m_meter = new MasterMeterView(m_stores.engine.master(), column);
+    m_meter = new MasterMeterView(m_stores.masterMeter, column);
     m_clock = new ClockLine(m_stores.clocks, column);
     m_clock->setObjectName(QStringLiteral("clockLine"));
     m_cart = new CartLine(m_stores.nowPlaying, column);

@@ -61,8 +61,8 @@ private:
 
 } // namespace
 
-TransportDeck::TransportDeck(const QString& name, int index, DeckState& deck, MixerState& mixer, AutoDJ& dj,
-                             QWidget* parent)
+TransportDeck::TransportDeck(const QString& name, int index, const DeckState& deck, MixerState& mixer,
+                             AutoDJ& dj, QWidget* parent)
     : QWidget(parent), m_channel(index == 0 ? MixerChannel::deckA : MixerChannel::deckB), m_deck(deck),
       m_mixer(mixer), m_dj(dj)
 {

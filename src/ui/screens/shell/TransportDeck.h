@@ -25,7 +25,7 @@ struct SkinPalette;
 class TransportDeck : public QWidget {
     Q_OBJECT
 public:
-    TransportDeck(const QString& name, int index, DeckState& deck, MixerState& mixer, AutoDJ& dj,
+    TransportDeck(const QString& name, int index, const DeckState& deck, MixerState& mixer, AutoDJ& dj,
                   QWidget* parent = nullptr);
 
     /// What a deck shows for its state, its channel and the queue (head first).
@@ -49,7 +49,7 @@ private:
     void setTargeted(bool on);
 
     MixerChannel m_channel;
-    DeckState& m_deck;
+    const DeckState& m_deck;
     MixerState& m_mixer;
     AutoDJ& m_dj;
     bool m_targeted = false;

@@ -262,7 +262,7 @@ TEST_F(CartTimersSheetTest, EachRowShowsItsStatusInGreenOnlyWhenItWillFire)
     const auto s = sheet(std::nullopt);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        station.stores().engine.setMode(c.mode);
+        station.state().engine().setMode(c.mode);
         timers().setEnabled(c.master);
         CartTimer t = timer(0);
         c.set(t);
@@ -277,7 +277,7 @@ TEST_F(CartTimersSheetTest, EachRowShowsItsStatusInGreenOnlyWhenItWillFire)
     CartTimer t = timer(0);
     t.onlyInAuto = true;
     timers().setTimers({t});
-    station.stores().engine.setMode(automatic);
+    station.state().engine().setMode(automatic);
     EXPECT_EQ(s->rows().front()->findChild<QLabel*>("statusLabel")->text(), "Next: 10:15");
     // The master key flips the store's switch.
     QTest::mouseClick(s->findChild<DAWButton*>("masterKey"), Qt::LeftButton);

@@ -48,7 +48,7 @@ TEST_F(OutputPanelTest, SelectsTheEnginesDeviceElseTheDefaultAndChoosingTheSameO
 {
     PlayoutEngine& engine = station.state().engine();
     pactl({"set-default-sink", "phones"});
-    OutputPanel panel(engine, station.state().headphones());
+    OutputPanel panel(engine, engine, station.state().headphones());
     panel.show();
     auto* picker = panel.findChild<QComboBox*>("outputPicker");
     ASSERT_GE(picker->count(), 2);
@@ -88,7 +88,7 @@ TEST_F(OutputPanelTest, WithNoSoundServerThePanelSaysTheStationPlaysNowhereWhile
     options.startTimer = false;
     PlayoutEngine engine(std::move(options));
     HeadphoneOut phones(engine, audio::privatePulseOutputs(sound, audio::StreamIdentity::headphones()));
-    OutputPanel panel(engine, phones);
+    OutputPanel panel(engine, engine, phones);
     panel.resize(420, 360);
     panel.show();
     auto* line = panel.findChild<QLabel*>("silentLine");

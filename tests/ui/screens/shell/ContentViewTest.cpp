@@ -199,7 +199,7 @@ TEST_F(ContentViewTest, AutoFillsTheQueueAndPlaysWhileAPadFiresOverTheMusic)
         view->transportBar()->findChild<ModeSwitch*>("modeSwitch")->findChild<QAbstractButton*>("autoCell");
     QTest::mouseClick(autoCell, Qt::LeftButton, {}, autoCell->rect().center());
     station.run(2);
-    PlayoutEngine& engine = station.stores().engine;
+    PlayoutEngine& engine = station.state().engine();
     ASSERT_TRUE(engine.isPlaying());
     EXPECT_GE(station.stores().dj.queue().size(), 2u);
     const QString song = engine.nowPlaying()->title;

@@ -88,7 +88,7 @@ TEST_F(TransportBarTest, IdleKeysAndPlayWithNothingToPlay)
     EXPECT_EQ(bar->findChild<QLabel*>("statusLine")->palette().color(QPalette::WindowText),
               Rack::current().textDim);
     test::saveScreenshot(*bar, QStringLiteral("transport-status"));
-    stores().engine.setStatus(QString());
+    station.state().engine().setStatus(QString());
     EXPECT_TRUE(bar->findChild<QLabel*>("statusLine")->isHidden());
 }
 
@@ -151,7 +151,7 @@ TEST_F(TransportBarTest, DeadAirOutranksTheStatusText)
     stores().dj.setQueue({autodj::operatorItem(station.addTrack("Quiet", "Nobody", 60, true))});
     click(bar->findChild<TransportKey*>("playKey"));
     ASSERT_TRUE(stores().engine.isPlaying());
-    stores().engine.setStatus(QStringLiteral("Something to say"));
+    station.state().engine().setStatus(QStringLiteral("Something to say"));
     EXPECT_EQ(bar->findChild<QLabel*>("statusLine")->text(), "Something to say");
     station.run(8); // longer than the dead-air time of 6 s
     ASSERT_TRUE(stores().engine.deadAir());
@@ -177,9 +177,9 @@ TEST_F(TransportBarTest, AStorageProblemStandsOnTheStatusLineWheneverThereIsNoNe
               Rack::current().amber);
     test::saveScreenshot(*bar, "transport-bar-storage-problem");
 
-    stores().engine.setStatus(QStringLiteral("Something to say"));
+    station.state().engine().setStatus(QStringLiteral("Something to say"));
     EXPECT_EQ(bar->findChild<QLabel*>("statusLine")->text(), "Something to say") << "news goes first";
-    stores().engine.setStatus(QString());
+    station.state().engine().setStatus(QString());
     EXPECT_EQ(bar->findChild<QLabel*>("statusLine")->text(), problem) << "and the problem stands again";
 
     ASSERT_TRUE(db.exec(QString("PRAGMA max_page_count = %1").arg(pages + 1000)));

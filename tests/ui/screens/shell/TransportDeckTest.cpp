@@ -30,7 +30,7 @@ protected:
     void TearDown() override { bar.reset(); }
 
     const StationStores& stores() { return station.stores(); }
-    PlayoutEngine& engine() { return stores().engine; }
+    PlayoutEngine& engine() { return station.state().engine(); }
     MixerState& mixer() { return engine().mixer(); }
     /// The deck on air, after PLAY with one song queued.
     int playOne(const QString& title = QStringLiteral("Song"))
@@ -152,7 +152,7 @@ TEST(ThinProgressFraction, ClampedAndSafeOverAZeroTotal)
 TEST(TransportDeckRecovery, TheBadgeBringsASilentChannelBack)
 {
     test::ScreenStation station;
-    MixerState& mixer = station.stores().engine.mixer();
+    MixerState& mixer = station.state().engine().mixer();
     const struct {
         bool muted;
         float gain;

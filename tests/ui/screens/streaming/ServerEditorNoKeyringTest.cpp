@@ -23,7 +23,7 @@ TEST(ServerEditorNoKeyring, APasswordKeptForThisRunOnlySaysSoInTheEditorAndOnThe
     QTemporaryDir nowhere;
     qputenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + nowhere.path() + "/no-bus").toUtf8());
     test::ScreenStation station;
-    PlayoutEngine& engine = station.stores().engine;
+    PlayoutEngine& engine = station.state().engine();
     StreamingHub& hub = station.stores().streaming;
     const QUuid id = hub.addServer();
     StreamingView view(station.stores());
