@@ -7,6 +7,7 @@
 // press made just after a request waits behind.
 //   cart_latency_bench [--buffers 1024,256] [--presses N]
 #include "PrivateSoundServer.h"
+#include "SinkLatency.h"
 #include "audio/device/SoundServer.h"
 #include "carts/CartBank.h"
 #include "core/AppPaths.h"
@@ -41,16 +42,6 @@ constexpr double kToneHz = 1000;
 constexpr double kToneSeconds = 0.5;
 constexpr double kGoalMs = 20;
 
-void runFor(double seconds)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < seconds * 1000) {
-        QCoreApplication::processEvents();
-        QThread::msleep(2);
-    }
-}
-
 struct Measured {
     int buffer = 0;
     std::vector<double> latenciesMs;
@@ -79,21 +70,21 @@ Measured measure(audio::SoundServer& sound, Database& db, const QString& toneFil
         return result;
     // A second of the station's silence first, so the output and the recording are steady.
     for (int i = 0; i < 500 && air.frames() < kRate; ++i)
-        runFor(0.01);
+        bench::runEventsFor(0.01, 2);
     std::vector<std::pair<int64_t, Clock::time_point>> pressed;
     for (int p = 0; p < presses; ++p) {
         // Pressed at a time unrelated to the output's requests, as an operator would.
-        runFor(0.2 + 0.037 * p);
+        bench::runEventsFor(0.2 + 0.037 * p, 2);
         const int64_t recordedBefore = air.frames();
         const auto at = Clock::now();
         bank.trigger(0);
         result.pressMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - at).count());
         pressed.push_back({recordedBefore, at});
-        runFor(kToneSeconds + 0.3);
+        bench::runEventsFor(kToneSeconds + 0.3, 2);
         bank.checkEnds();
         bank.stopCart(0);
     }
-    runFor(0.2);
+    bench::runEventsFor(0.2, 2);
     const test::Samples aired = air.finish();
     for (const auto& [from, at] : pressed) {
         const int64_t onset = test::ToneSpan::onsetAfter(aired, from, 0.01f);
@@ -108,20 +99,6 @@ Measured measure(audio::SoundServer& sound, Database& db, const QString& toneFil
     return result;
 }
 
-std::vector<int> parseBuffers(const char* list)
-{
-    std::vector<int> buffers;
-    for (const QString& part : QString::fromLatin1(list).split(',', Qt::SkipEmptyParts))
-        if (const int frames = part.toInt(); frames > 0)
-            buffers.push_back(frames);
-    return buffers;
-}
-
-double mean(const std::vector<double>& v)
-{
-    return std::accumulate(v.begin(), v.end(), 0.0) / double(v.size());
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -131,7 +108,7 @@ int main(int argc, char** argv)
     int presses = 5;
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--buffers") == 0)
-            buffers = parseBuffers(argv[i + 1]);
+            buffers = bench::parseBuffers(argv[i + 1]);
         else if (std::strcmp(argv[i], "--presses") == 0)
             presses = std::max(1, std::atoi(argv[i + 1]));
     }
@@ -165,8 +142,9 @@ int main(int argc, char** argv)
         if (!m.ok)
             continue;
         const auto [lo, hi] = std::minmax_element(m.latenciesMs.begin(), m.latenciesMs.end());
-        std::printf("%-8d %-10.1f %-10.1f %-10.1f < %-6.0f %-10.2f %-10.1f\n", buffer, mean(m.latenciesMs),
-                    *lo, *hi, kGoalMs, mean(m.pressMs), 2 * buffer * 1000 / kRate);
+        std::printf("%-8d %-10.1f %-10.1f %-10.1f < %-6.0f %-10.2f %-10.1f\n", buffer,
+                    bench::mean(m.latenciesMs), *lo, *hi, kGoalMs, bench::mean(m.pressMs),
+                    2 * buffer * 1000 / kRate);
     }
     return ok ? 0 : 1;
 }

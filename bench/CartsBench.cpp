@@ -167,30 +167,27 @@ void BM_PadPressMainThread(benchmark::State& state, const char* extension, Press
     state.counters["longest_ms"] = longest;
     state.counters["goal_ms"] = 5;
 }
-BENCHMARK_CAPTURE(BM_PadPressMainThread, wav, "wav", Press::afterPlaying)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(30);
-BENCHMARK_CAPTURE(BM_PadPressMainThread, flac, "flac", Press::afterPlaying)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(30);
-BENCHMARK_CAPTURE(BM_PadPressMainThread, mp3, "mp3", Press::afterPlaying)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(30);
-BENCHMARK_CAPTURE(BM_PadPressMainThread, m4a, "m4a", Press::afterPlaying)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(30);
-BENCHMARK_CAPTURE(BM_PadPressMainThread, m4a_while_reading, "m4a", Press::whileReading)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(50);
-BENCHMARK_CAPTURE(BM_PadPressMainThread, m4a_right_after_load, "m4a", Press::rightAfterLoad)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(20);
+// Each file kind pressed after it has played, and an M4A pressed while its reader still reads
+// and right after it was loaded.
+const bool kPadPressCases = [] {
+    struct Case {
+        const char* name;
+        const char* extension;
+        Press press;
+        int iterations;
+    };
+    for (const Case c :
+         {Case{"wav", "wav", Press::afterPlaying, 30}, Case{"flac", "flac", Press::afterPlaying, 30},
+          Case{"mp3", "mp3", Press::afterPlaying, 30}, Case{"m4a", "m4a", Press::afterPlaying, 30},
+          Case{"m4a_while_reading", "m4a", Press::whileReading, 50},
+          Case{"m4a_right_after_load", "m4a", Press::rightAfterLoad, 20}})
+        benchmark::RegisterBenchmark(("BM_PadPressMainThread/" + std::string(c.name)).c_str(),
+                                     BM_PadPressMainThread, c.extension, c.press)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(c.iterations);
+    return true;
+}();
 
 /// 144 loaded 30 s pads against an empty bank.
 void BM_FullWall(benchmark::State& state)

@@ -8,6 +8,7 @@
 //   live_latency_bench [--buffers 256,1024,2048,4096] [--tones N]
 #include "CpuBurner.h"
 #include "PrivateSoundServer.h"
+#include "SinkLatency.h"
 #include "audio/device/SoundServer.h"
 #include "core/StationDefaults.h"
 #include "core/UserDefaults.h"
@@ -43,16 +44,6 @@ constexpr double kToneHz = 1000;
 constexpr double kToneSeconds = 1.5;
 constexpr int kFeedRate = 44100;
 
-void runFor(double seconds)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < seconds * 1000) {
-        QCoreApplication::processEvents();
-        QThread::msleep(5);
-    }
-}
-
 struct Measured {
     int buffer = 0;
     std::vector<double> latenciesMs;
@@ -77,7 +68,7 @@ Measured measure(audio::SoundServer& sound, VoiceFXStore& fx, const QString& ton
     live.setUseFX(false);
     live.goOnAir();
     for (int i = 0; i < 400 && live.starting(); ++i)
-        runFor(0.01);
+        bench::runEventsFor(0.01, 5);
     if (!live.onAir()) {
         std::fprintf(stderr, "live_latency_bench: %s\n", qPrintable(live.status()));
         return result;
@@ -91,13 +82,13 @@ Measured measure(audio::SoundServer& sound, VoiceFXStore& fx, const QString& ton
         // A second on both recordings first: the readers learn the bursts while the
         // microphone carries silence.
         for (int i = 0; i < 500 && (source.frames() < kRate || air.frames() < kRate); ++i)
-            runFor(0.01);
+            bench::runEventsFor(0.01, 5);
         QProcess player;
         player.start("paplay", {"--device=micfeed", toneFile});
         player.waitForStarted(5000);
         while (player.state() != QProcess::NotRunning)
-            runFor(0.05);
-        runFor(0.5);
+            bench::runEventsFor(0.05, 5);
+        bench::runEventsFor(0.5, 5);
         const test::Samples heard = source.finish();
         const test::Samples aired = air.finish();
         const int64_t inSource = test::ToneSpan::onsetAfter(heard, 0, 0.01f);
@@ -119,15 +110,6 @@ Measured measure(audio::SoundServer& sound, VoiceFXStore& fx, const QString& ton
     return result;
 }
 
-std::vector<int> parseBuffers(const char* list)
-{
-    std::vector<int> buffers;
-    for (const QString& part : QString::fromLatin1(list).split(',', Qt::SkipEmptyParts))
-        if (const int frames = part.toInt(); frames > 0)
-            buffers.push_back(frames);
-    return buffers;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -137,7 +119,7 @@ int main(int argc, char** argv)
     int tones = 3;
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--buffers") == 0)
-            buffers = parseBuffers(argv[i + 1]);
+            buffers = bench::parseBuffers(argv[i + 1]);
         else if (std::strcmp(argv[i], "--tones") == 0)
             tones = std::max(1, std::atoi(argv[i + 1]));
     }
@@ -175,13 +157,11 @@ int main(int argc, char** argv)
             ok = ok && m.ok;
             if (!m.ok)
                 continue;
-            const double mean = std::accumulate(m.latenciesMs.begin(), m.latenciesMs.end(), 0.0) /
-                                double(m.latenciesMs.size());
             const auto [lo, hi] = std::minmax_element(m.latenciesMs.begin(), m.latenciesMs.end());
             const double goal = (2.0 * buffer + FastMicInput::kFragmentFrames) * 1000 / kRate + 10;
             std::printf("%-6s %-8d %-8lld %-10.1f %-10.1f %-10.1f %-10.1f %-12.4f %-8s\n",
-                        busy ? "busy" : "idle", buffer, (long long)m.lagFrames, mean, *lo, *hi, goal,
-                        m.silentShare * 100, "0 %");
+                        busy ? "busy" : "idle", buffer, (long long)m.lagFrames, bench::mean(m.latenciesMs),
+                        *lo, *hi, goal, m.silentShare * 100, "0 %");
         }
     }
     zeros.kill();

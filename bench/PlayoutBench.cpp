@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <string>
 #include <thread>
 #include <chrono>
 #include <cmath>
@@ -315,46 +316,25 @@ void BM_StartTrackMainThread(benchmark::State& state, const char* extension, boo
     state.counters["longest_ms"] = longest;
     state.counters["goal_ms"] = 5;
 }
-BENCHMARK_CAPTURE(BM_StartTrackMainThread, wav_prepared, "wav", true)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(20);
-BENCHMARK_CAPTURE(BM_StartTrackMainThread, wav_unprepared, "wav", false)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(20);
-BENCHMARK_CAPTURE(BM_StartTrackMainThread, flac_prepared, "flac", true)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(20);
-BENCHMARK_CAPTURE(BM_StartTrackMainThread, flac_unprepared, "flac", false)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(20);
-BENCHMARK_CAPTURE(BM_StartTrackMainThread, mp3_prepared, "mp3", true)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(20);
-BENCHMARK_CAPTURE(BM_StartTrackMainThread, mp3_unprepared, "mp3", false)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(20);
-BENCHMARK_CAPTURE(BM_StartTrackMainThread, m4a_prepared, "m4a", true)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(20);
-BENCHMARK_CAPTURE(BM_StartTrackMainThread, m4a_unprepared, "m4a", false)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(20);
-BENCHMARK_CAPTURE(BM_StartTrackMainThread, m4a_cue90min_prepared, "m4a", true, 5400)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(20);
-BENCHMARK_CAPTURE(BM_StartTrackMainThread, m4a_cue90min_unprepared, "m4a", false, 5400)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(20);
+// Each file kind read ahead and not, and a two-hour M4A cued 90 minutes in.
+const bool kStartTrackCases = [] {
+    struct Case {
+        const char* name;
+        const char* extension;
+        double cueIn;
+    };
+    for (const Case c : {Case{"wav", "wav", 0}, Case{"flac", "flac", 0}, Case{"mp3", "mp3", 0},
+                         Case{"m4a", "m4a", 0}, Case{"m4a_cue90min", "m4a", 5400}})
+        for (const bool prepared : {true, false})
+            benchmark::RegisterBenchmark(
+                ("BM_StartTrackMainThread/" + std::string(c.name) + (prepared ? "_prepared" : "_unprepared"))
+                    .c_str(),
+                BM_StartTrackMainThread, c.extension, prepared, c.cueIn)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(20);
+    return true;
+}();
 
 /// Runs the event loop for `seconds`, so the engine's tick runs as on air.
 void runOnAir(double seconds)
