@@ -97,7 +97,9 @@ void StationMixerView::build()
         m_content);
     // The floor, until the panel is given its room.
     m_row->fit(QSize(0, 0));
-    const auto [width, height] = m_row->faderSize();
+    // Named values, not a structured binding: the fader makers below capture them.
+    const qreal width = m_row->faderSize().width;
+    const qreal height = m_row->faderSize().height;
     QHBoxLayout* row = m_row->row();
     row->setContentsMargins(0, 6, 0, 6);
     row->setSpacing(8);
