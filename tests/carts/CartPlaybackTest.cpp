@@ -243,10 +243,10 @@ TEST_F(Playback, AFadeThatOutlivesItsCartLeavesTheNextPlaybackAlone)
         30));
     bank->setOptions({}, 0);
     bank->trigger(0);
-    // Any step of the old fade would now pull the volume down again.
+    // Any step of the old fade would now pull the volume down again: a tick steps the
+    // fades after its render, so the second tick's frames show what the first one did.
     clock.advance(1);
-    QTest::qWait(50);
-    EXPECT_NEAR(play()[1].back(), 0.25f, 1e-4);
+    EXPECT_NEAR(play(2)[1].back(), 0.25f, 1e-4);
 }
 
 TEST_F(Playback, ACartFadeAndTheDecksRampsRunSideBySide)
