@@ -57,8 +57,12 @@ void CartBank::setPage(int page)
 
 CartBank::~CartBank()
 {
-    for (int slot = 0; slot < kPadCount; ++slot)
+    for (int slot = 0; slot < kPadCount; ++slot) {
         dropPriming(slot);
+        // The engine would go on stepping a fade of a bank that is gone.
+        if (Pad& pad = m_pads[size_t(slot)]; pad.node)
+            m_host.cancelCartFade(*pad.node);
+    }
 }
 
 void CartBank::loadOptions()

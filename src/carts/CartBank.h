@@ -97,7 +97,6 @@ private:
         std::shared_ptr<PreparedSource> priming;
         /// The mode applied when the pad was fired, given back exactly when it stops.
         std::optional<CartOptions::Over> heldMode;
-        QTimer* fade = nullptr;
     };
 
     void loadOptions();
@@ -110,8 +109,6 @@ private:
     void finish(int slot);
     void holdMusic(int slot, const CartOptions& options);
     void releaseMusic(int slot);
-    void fade(int slot, double seconds);
-    void cancelFade(int slot);
 
     // Declared first, so that it is gone last: its thread finishes what it runs first.
     SerialWorker m_primer{"cart pads"};

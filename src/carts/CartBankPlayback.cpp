@@ -3,20 +3,16 @@
 
 #include "audio/graph/Graph.h"
 #include "audio/graph/PlayerNode.h"
-#include "core/Clock.h"
 #include "playout/PlayoutEngine.h"
 #include "playout/PreparedSource.h"
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
-#include <numbers>
 
 namespace quorvane {
 
 namespace {
 constexpr double kHardStart = 0.01;
-constexpr int kFadeStepMs = 1000 / 60;
 } // namespace
 
 void CartBank::trigger(int slot)
@@ -37,7 +33,7 @@ void CartBank::trigger(int slot)
     // A failure to start is on the status line already; the pad goes on regardless.
     m_host.ensureRunning();
     // A fade left running by the pad's last playback would reach into this one.
-    cancelFade(slot);
+    m_host.cancelCartFade(*pad.node);
     pad.node->stop();
     // The first press after a load takes the file read ahead; later ones find it on the node.
     if (auto priming = std::exchange(pad.priming, nullptr); priming && !pad.node->load(priming->take())) {
@@ -54,7 +50,7 @@ void CartBank::trigger(int slot)
     // The node was silent since its stop: its new volume holds from the first block.
     if (options.fadeIn > kHardStart) {
         pad.node->jumpToVolume(0);
-        fade(slot, options.fadeIn);
+        m_host.fadeInCart(*pad.node, options.fadeIn);
     } else {
         pad.node->jumpToVolume(1);
     }
@@ -69,9 +65,10 @@ void CartBank::trigger(int slot)
 void CartBank::stopCart(int slot)
 {
     Pad& pad = m_pads[size_t(slot)];
-    cancelFade(slot);
-    if (pad.node)
+    if (pad.node) {
+        m_host.cancelCartFade(*pad.node);
         pad.node->stop();
+    }
     if (m_carts[size_t(slot)].isPlaying)
         finish(slot);
 }
@@ -153,32 +150,6 @@ void CartBank::releaseMusic(int slot)
     case CartOptions::Over::pause:
         m_host.resumeProgram();
         break;
-    }
-}
-
-void CartBank::fade(int slot, double seconds)
-{
-    cancelFade(slot);
-    auto* timer = new QTimer(this);
-    timer->setInterval(kFadeStepMs);
-    timer->setTimerType(Qt::PreciseTimer);
-    m_pads[size_t(slot)].fade = timer;
-    const Date start = now();
-    connect(timer, &QTimer::timeout, this, [this, slot, seconds, start] {
-        const double x = std::min((now() - start) / seconds, 1.0);
-        // A quarter sine: quick at first, flat at the top.
-        m_pads[size_t(slot)].node->setVolume(float(std::sin(std::numbers::pi / 2 * x)));
-        if (x >= 1)
-            cancelFade(slot);
-    });
-    timer->start();
-}
-
-void CartBank::cancelFade(int slot)
-{
-    if (QTimer* timer = std::exchange(m_pads[size_t(slot)].fade, nullptr)) {
-        timer->stop();
-        timer->deleteLater();
     }
 }
 

@@ -276,34 +276,52 @@ void PlayoutEngine::stopDeck(int index)
 
 bool PlayoutEngine::hasRamp(int deck) const
 {
-    return std::any_of(m_ramps.begin(), m_ramps.end(), [deck](const Ramp& r) { return r.deck == deck; });
+    return std::any_of(m_ramps.begin(), m_ramps.end(), [deck](const Ramp& r) { return r.isDeck(deck); });
 }
 
 bool PlayoutEngine::hasFadeOut() const
 {
     return std::any_of(m_ramps.begin(), m_ramps.end(),
-                       [](const Ramp& r) { return r.kind == RampKind::fadeOut; });
+                       [](const Ramp& r) { return !r.cart && r.kind == RampKind::fadeOut; });
 }
 
 void PlayoutEngine::dropRampsOf(int deck)
 {
-    std::erase_if(m_ramps, [deck](const Ramp& r) { return r.deck == deck; });
+    std::erase_if(m_ramps, [deck](const Ramp& r) { return r.isDeck(deck); });
+}
+
+void PlayoutEngine::dropDeckRamps()
+{
+    // A cart's fade is the cart bank's: stopping or restarting the decks leaves it rising.
+    std::erase_if(m_ramps, [](const Ramp& r) { return !r.cart; });
+}
+
+void PlayoutEngine::fadeInCart(audio::PlayerNode& player, double seconds)
+{
+    cancelCartFade(player);
+    m_ramps.push_back({0, RampKind::fadeIn, 0, 1, now(), seconds, &player});
+}
+
+void PlayoutEngine::cancelCartFade(const audio::PlayerNode& player)
+{
+    std::erase_if(m_ramps, [&player](const Ramp& r) { return r.cart == &player; });
 }
 
 void PlayoutEngine::runRamps(Date t)
 {
-    std::vector<std::pair<int, RampKind>> finished;
+    std::vector<Ramp> finished;
     for (const Ramp& r : m_ramps) {
-        m_decks[size_t(r.deck)]->player()->setVolume(r.volumeAt(t));
+        audio::PlayerNode* player = r.cart ? r.cart : m_decks[size_t(r.deck)]->player();
+        player->setVolume(r.volumeAt(t));
         if (r.progress(t) >= 1)
-            finished.emplace_back(r.deck, r.kind);
+            finished.push_back(r);
     }
-    for (const auto& entry : finished) {
-        const int deck = entry.first;
-        const RampKind kind = entry.second;
-        if (kind == RampKind::fadeOut)
-            stopDeck(deck);
-        std::erase_if(m_ramps, [deck, kind](const Ramp& r) { return r.deck == deck && r.kind == kind; });
+    for (const Ramp& done : finished) {
+        if (!done.cart && done.kind == RampKind::fadeOut)
+            stopDeck(done.deck);
+        std::erase_if(m_ramps, [&done](const Ramp& r) {
+            return r.cart == done.cart && r.deck == done.deck && r.kind == done.kind;
+        });
     }
 }
 
@@ -423,7 +441,7 @@ void PlayoutEngine::stop(double fadeOutSeconds)
     for (int i = 0; i < 2; ++i)
         if (m_decks[size_t(i)]->isPlaying)
             playing.push_back(i);
-    m_ramps.clear();
+    dropDeckRamps();
     const Date t = now();
     for (int i : playing) {
         if (fadeOutSeconds < 0.05)

@@ -36,6 +36,7 @@ class EffectNode;
 class Equalizer;
 class Graph;
 class MixerNode;
+class PlayerNode;
 class SoundServer;
 } // namespace audio
 
@@ -48,10 +49,11 @@ class UserDefaults;
 /// The one object that makes sound on the station output. It owns the station graph: two
 /// decks into a programme mixer, the voice-band side-chain EQ, a post mix where the cart bus
 /// joins, the station effects, the main mixer and the microphone path. A 30 Hz tick on the
-/// main thread drives everything that plays: ramps, deck ends, auto advance through the Auto
-/// DJ's hooks, dead air, the duckers and the published state. What is not the decks' it
-/// hands to parts of its own: StationOutput clocks the graph and recovers from a lost device,
-/// StationMeters keeps the meters and the level watch, PcmFanOut feeds the PCM subscribers.
+/// main thread drives everything that plays: ramps (the decks' and the carts' fades), deck
+/// ends, auto advance through the Auto DJ's hooks, dead air, the duckers and the published
+/// state. What is not the decks' it hands to parts of its own: StationOutput clocks the graph
+/// and recovers from a lost device, StationMeters keeps the meters and the level watch,
+/// PcmFanOut feeds the PCM subscribers.
 ///
 /// Thread contract: everything is main-thread only, except the PCM subscriber lists, the
 /// side-chain key and the output rate, each named as callable from any thread. Tap work runs
@@ -185,6 +187,13 @@ public:
     /// Raises the programme side-chain key to `peak` (running maximum); any thread.
     void raiseSidechainKey(float peak);
 
+    // ---- cart fades, stepped by the tick with the decks' ramps
+    /// Raises a cart player from silence to full volume over `seconds` on the decks' fade-in
+    /// curve, in place of any fade it had. The player stays in the graph while it fades.
+    void fadeInCart(audio::PlayerNode& player, double seconds);
+    /// Ends the player's fade where it stands; harmless when it has none.
+    void cancelCartFade(const audio::PlayerNode& player);
+
     // ---- microphone
     bool micMonitor() const { return m_micMonitor; }
     /// True: the voice is heard on the station output; false: only the stream carries it.
@@ -268,6 +277,8 @@ private:
     bool hasRamp(int deck) const;
     bool hasFadeOut() const;
     void dropRampsOf(int deck);
+    /// Drops every deck's ramp; the carts' fades go on.
+    void dropDeckRamps();
     void runRamps(Date now);
     void updateDeckStates();
     void updateDeckSidechain();

@@ -35,7 +35,7 @@ bool PlayoutEngine::onAirDeckPaused() const
 
 void PlayoutEngine::stopAllDecks()
 {
-    m_ramps.clear();
+    dropDeckRamps();
     for (int i = 0; i < 2; ++i)
         stopDeck(i);
 }

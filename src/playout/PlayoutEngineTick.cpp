@@ -72,7 +72,7 @@ void PlayoutEngine::tick()
         if (i == m_activeIndex || !deck.isPlaying)
             continue;
         const bool fading = std::any_of(m_ramps.begin(), m_ramps.end(), [i](const Ramp& r) {
-            return r.deck == i && r.kind == RampKind::fadeOut;
+            return r.isDeck(i) && r.kind == RampKind::fadeOut;
         });
         if (!fading && deck.position() >= deck.endTime() - kEndedSeconds)
             stopDeck(i);

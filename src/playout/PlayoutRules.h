@@ -4,6 +4,10 @@
 
 namespace quorvane {
 
+namespace audio {
+class PlayerNode;
+}
+
 /// The engine's timing and level rules, kept apart from the graph so each can be checked on
 /// its own. Everything here is a pure function of its arguments.
 namespace PlayoutRules {
@@ -33,7 +37,8 @@ bool isAudible(float level, float gain, float threshold);
 
 enum class RampKind { fadeIn, fadeOut, duck };
 
-/// A deck volume ramp: sine fade-in, cosine fade-out, or a straight line for a duck.
+/// A volume ramp on a deck or a cart player: sine fade-in, cosine fade-out, or a straight
+/// line for a duck.
 struct Ramp {
     int deck = 0;
     RampKind kind = RampKind::fadeIn;
@@ -41,6 +46,11 @@ struct Ramp {
     float to = 1;
     Date start = 0;
     double duration = 0;
+    /// The cart player the ramp moves, in place of `deck`; null on a deck's ramp. Only the
+    /// engine that steps the ramp reads it.
+    audio::PlayerNode* cart = nullptr;
+
+    bool isDeck(int index) const { return !cart && deck == index; }
 
     /// Progress 0…1 at `now`.
     double progress(Date now) const;

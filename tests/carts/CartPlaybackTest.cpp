@@ -243,10 +243,53 @@ TEST_F(Playback, AFadeThatOutlivesItsCartLeavesTheNextPlaybackAlone)
         30));
     bank->setOptions({}, 0);
     bank->trigger(0);
-    // Any step of the old fade would now pull the volume down again.
+    // Any step of the old fade would now pull the volume down again: a tick steps the
+    // fades after its render, so the second tick's frames show what the first one did.
     clock.advance(1);
-    QTest::qWait(50);
-    EXPECT_NEAR(play()[1].back(), 0.25f, 1e-4);
+    EXPECT_NEAR(play(2)[1].back(), 0.25f, 1e-4);
+}
+
+TEST_F(Playback, ACartFadeAndTheDecksRampsRunSideBySide)
+{
+    // The music on the left, the cart on the right: each channel shows one ramp alone. A
+    // ramp that ended or dropped the other would leave its channel stuck part-way.
+    bank->assign(0, cartFile("Bed", 5, 0.25f));
+    bank->setOptions({1, Over::playOver, 0.3f}, 0);
+    ASSERT_TRUE(engine->startTrack(levelTrack("A", 20, 0.4f, 0), Transition::cut()));
+    play(3);
+
+    const auto follow = [&](double cartSeconds, double deckSeconds, auto music) {
+        const Date start = clock.now();
+        const int ticks = int((std::max(cartSeconds, deckSeconds) + 0.2) * PlayoutEngine::kTickHz);
+        for (int i = 1; i <= ticks; ++i) {
+            const auto out = play();
+            if (i < 2)
+                continue;
+            // The volume set by tick i is heard at the end of the next tick's frames.
+            const double at = clock.now() - 1.0 / PlayoutEngine::kTickHz - start;
+            SCOPED_TRACE(i);
+            EXPECT_NEAR(last(out[1]), 0.25 * std::sin(std::min(1.0, at / cartSeconds) * M_PI / 2), 0.01);
+            EXPECT_NEAR(last(out[0]), music(std::min(1.0, at / deckSeconds) * M_PI / 2), 0.01);
+        }
+    };
+    {
+        SCOPED_TRACE("a crossfade that starts while the cart fades in and outlasts it");
+        bank->trigger(0);
+        ASSERT_TRUE(engine->startTrack(levelTrack("B", 20, 0.2f, 0), Transition::crossfade(2)));
+        follow(1, 2, [](double x) { return 0.4 * std::cos(x) + 0.2 * std::sin(x); });
+        EXPECT_FALSE(engine->deckState(1).isPlaying()) << "the faded-out deck stops at the end of its ramp";
+        EXPECT_TRUE(engine->deckState(0).isPlaying());
+        EXPECT_TRUE(bank->cart(0).isPlaying);
+    }
+    {
+        SCOPED_TRACE("the music stopped with a fade while the cart fades in");
+        bank->stopCart(0);
+        bank->trigger(0);
+        engine->stop(0.5);
+        follow(1, 0.5, [](double x) { return 0.2 * std::cos(x); });
+        EXPECT_FALSE(engine->deckState(0).isPlaying());
+        EXPECT_TRUE(bank->cart(0).isPlaying);
+    }
 }
 
 TEST_F(Playback, CartsAnnounceThemselvesWhileTheyPlay)
