@@ -206,7 +206,7 @@ TEST_F(Playback, ThePadGivesBackTheModeItWasFiredWith)
     }
 }
 
-TEST_F(Playback, FadeInRisesOnItsOwnTimer)
+TEST_F(Playback, FadeInRisesOnTheEnginesTick)
 {
     bank->assign(0, cartFile("Soft", 5, 0.25f));
     bank->setOptions({0.01, Over::playOver, 0.3f}, 0);
@@ -219,7 +219,7 @@ TEST_F(Playback, FadeInRisesOnItsOwnTimer)
     bank->trigger(0);
     EXPECT_NEAR(play()[1][300], 0, 1e-6) << "a fade starts silent";
     clock.advance(0.02);
-    // The fade timer runs on the event loop; the next block after its last step is at full level.
+    // The engine's tick steps the fade; the next block after its last step is at full level.
     float level = 0;
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
