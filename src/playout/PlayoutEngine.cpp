@@ -2,9 +2,9 @@
 
 #include "core/Clock.h"
 #include "playout/Deck.h"
+#include "playout/MicPath.h"
 #include "playout/NextTrackPreparer.h"
 #include "playout/PcmFanOut.h"
-#include "playout/StreamVoice.h"
 #include "core/UserDefaults.h"
 #include "audio/device/NullOutput.h"
 #include "audio/device/OfflineOutput.h"
@@ -71,7 +71,6 @@ PlayoutEngine::PlayoutEngine(Options options, QObject* parent)
             m_settings = PlayoutSettings::read(defaults);
     });
     m_graph = std::make_unique<audio::Graph>(m_options.sampleRate, 2, 256);
-    m_streamVoice = std::make_unique<StreamVoice>(m_graph->channels(), kMeterTapFrames);
     // Each stream encoder may fall over a second behind before it loses audio; the
     // headphones, which want it at once, a third of a second.
     m_pcmSubscribers = std::make_unique<PcmFanOut>(m_graph->channels(), kMeterTapFrames, kStreamRingFrames);
@@ -141,12 +140,8 @@ void PlayoutEngine::buildGraph()
         g.connect(bus, m_programMixer);
     }
     m_cartBus = g.add<audio::MixerNode>();
-    m_micBus = g.add<audio::MixerNode>();
+    m_micPath = std::make_unique<MicPath>(g, kMeterTapFrames);
     g.connect(m_cartBus, m_postMix);
-
-    m_micPost = g.add<audio::MixerNode>();
-    m_micSend = g.add<audio::MixerNode>();
-    connectMicPath();
 
     m_nextTrack = std::make_unique<NextTrackPreparer>(g.sampleRate(), g.channels());
     for (size_t i = 0; i < m_decks.size(); ++i) {
@@ -159,27 +154,13 @@ void PlayoutEngine::buildGraph()
     }
 }
 
-void PlayoutEngine::connectMicPath()
-{
-    audio::Graph& g = *m_graph;
-    g.disconnectOutputs(m_micBus);
-    g.disconnectOutputs(m_micPost);
-    g.disconnectOutputs(m_micSend);
-    g.connect(m_micBus, m_micPost);
-    g.connect(m_micPost, m_micSend);
-    g.connect(m_micSend, g.mainMixer());
-    m_micSend->setVolume(m_micMonitor ? 1.0f : 0.0f);
-}
-
 void PlayoutEngine::applyMixer()
 {
     m_deckBuses[0]->setVolume(m_mixer->linear(MixerChannel::deckA));
     m_deckBuses[1]->setVolume(m_mixer->linear(MixerChannel::deckB));
     m_cartBus->setVolume(m_mixer->linear(MixerChannel::carts));
-    m_micBus->setVolume(m_mixer->linear(MixerChannel::mic));
-    const float master = m_mixer->linear(MixerChannel::master);
-    m_graph->mainMixer()->setVolume(master);
-    m_streamVoice->setMasterGain(master);
+    m_graph->mainMixer()->setVolume(m_mixer->linear(MixerChannel::master));
+    m_micPath->applyMixer(*m_mixer);
 }
 
 // ---- published state

@@ -41,9 +41,9 @@ class SoundServer;
 } // namespace audio
 
 class Deck;
+class MicPath;
 class NextTrackPreparer;
 class PcmFanOut;
-class StreamVoice;
 class UserDefaults;
 
 /// The one object that makes sound on the station output. It owns the station graph: two
@@ -53,7 +53,8 @@ class UserDefaults;
 /// ends, auto advance through the Auto DJ's hooks, dead air, the duckers and the published
 /// state. What is not the decks' it hands to parts of its own: StationOutput clocks the graph
 /// and recovers from a lost device, StationMeters keeps the meters and the level watch,
-/// PcmFanOut feeds the PCM subscribers.
+/// PcmFanOut feeds the PCM subscribers, MicPath carries the microphone to the air or only
+/// to the stream.
 ///
 /// Thread contract: everything is main-thread only, except the PCM subscriber lists, the
 /// side-chain key and the output rate, each named as callable from any thread. Tap work runs
@@ -195,7 +196,7 @@ public:
     void cancelCartFade(const audio::PlayerNode& player);
 
     // ---- microphone
-    bool micMonitor() const { return m_micMonitor; }
+    bool micMonitor() const;
     /// True: the voice is heard on the station output; false: only the stream carries it.
     void setMicMonitor(bool monitored);
 
@@ -269,7 +270,6 @@ private:
     /// Takes the output's note after anything that may have replaced the output.
     void followOutputNote();
     void installTaps();
-    void connectMicPath();
     void setNowPlaying(const std::optional<Track>& track);
     void setPlaying(bool playing);
     void setDeadAir(bool on);
@@ -298,7 +298,6 @@ private:
     bool resumeAfterRestart(const Track& snapshot, bool wasPaused);
     void onMeterBlock(const audio::Tap::Block& block);
     void onBusBlock(int bus, const audio::Tap::Block& block);
-    void onMicBlock(const audio::Tap::Block& block);
     void onProgramBlock(const audio::Tap::Block& block);
     double crossfadeDefault() const;
     float onAirDeckGain() const;
@@ -320,10 +319,7 @@ private:
     audio::MixerNode* m_cartBus = nullptr;
     audio::MixerNode* m_postMix = nullptr;
     StationFXChain m_stationFX;
-    audio::MixerNode* m_micBus = nullptr;
-    audio::MixerNode* m_micPost = nullptr;
-    audio::MixerNode* m_micSend = nullptr;
-    bool m_micMonitor = true;
+    std::unique_ptr<MicPath> m_micPath;
 
     std::unique_ptr<MixerState> m_mixer;
     std::array<std::unique_ptr<DeckState>, 2> m_deckStates;
@@ -362,7 +358,6 @@ private:
     std::optional<int> m_underDeck;
     std::vector<int> m_pausedDecks;
 
-    std::unique_ptr<StreamVoice> m_streamVoice;
     std::unique_ptr<PcmFanOut> m_pcmSubscribers;
     std::unique_ptr<PcmFanOut> m_programSubscribers;
     std::vector<audio::Tap*> m_taps;

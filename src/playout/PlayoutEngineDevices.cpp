@@ -4,6 +4,7 @@
 #include "playout/PlayoutEngine.h"
 
 #include "playout/Deck.h"
+#include "playout/MicPath.h"
 #include "core/StationDefaults.h"
 #include "audio/device/AudioDevices.h"
 #include "audio/graph/PlayerNode.h"
@@ -85,7 +86,7 @@ void PlayoutEngine::setOutputDevice(const QString& device, bool remember)
             Q_EMIT outputDeviceChanged();
         }
     }
-    connectMicPath();
+    m_micPath->reconnect();
 
     QString error;
     if (!isRunning() && !restartOutput(&error)) {

@@ -3,6 +3,7 @@
 #include "playout/PlayoutEngine.h"
 
 #include "core/Clock.h"
+#include "playout/MicPath.h"
 #include "playout/PcmFanOut.h"
 #include "playout/StreamVoice.h"
 #include "audio/graph/Graph.h"
@@ -84,11 +85,14 @@ void PlayoutEngine::resetSidechainKey()
 
 // ---- microphone monitoring
 
+bool PlayoutEngine::micMonitor() const
+{
+    return m_micPath->monitored();
+}
+
 void PlayoutEngine::setMicMonitor(bool monitored)
 {
-    m_micMonitor = monitored;
-    m_micSend->setVolume(monitored ? 1.0f : 0.0f);
-    m_streamVoice->setMonitored(monitored);
+    m_micPath->setMonitored(monitored);
 }
 
 // ---- taps
@@ -104,10 +108,10 @@ void PlayoutEngine::installTaps()
     tap(g.mainMixer(), kMeterTapFrames, [this](const audio::Tap::Block& b) { onMeterBlock(b); });
     // In the meters' order of buses.
     const std::array<audio::Node*, StationMeters::kBusCount> buses = {m_deckBuses[0], m_deckBuses[1],
-                                                                      m_cartBus, m_micBus};
+                                                                      m_cartBus, m_micPath->bus()};
     for (int i = 0; i < StationMeters::kBusCount; ++i)
         tap(buses[size_t(i)], kBusTapFrames, [this, i](const audio::Tap::Block& b) { onBusBlock(i, b); });
-    tap(m_micPost, kProgramTapFrames, [this](const audio::Tap::Block& b) { onMicBlock(b); });
+    m_taps.push_back(m_micPath->installTap(kProgramTapFrames));
     tap(m_stationFX.output(), kProgramTapFrames, [this](const audio::Tap::Block& b) { onProgramBlock(b); });
 }
 
@@ -115,7 +119,7 @@ void PlayoutEngine::onMeterBlock(const audio::Tap::Block& block)
 {
     if (block.frames < 1 || block.channelCount < 1)
         return;
-    const audio::Tap::Block out = m_streamVoice->mixInto(block);
+    const audio::Tap::Block out = m_micPath->mixIntoStream(block);
     const StationMeters::Levels levels = StationMeters::levelsOf(out);
     QMetaObject::invokeMethod(
         this,
@@ -136,11 +140,6 @@ void PlayoutEngine::onBusBlock(int bus, const audio::Tap::Block& block)
     const float peak = m_meters->onBusBlock(bus, block, keysDeck);
     if (bus == StationMeters::carts && cartSidechain())
         raiseSidechainKey(peak);
-}
-
-void PlayoutEngine::onMicBlock(const audio::Tap::Block& block)
-{
-    m_streamVoice->write(block);
 }
 
 void PlayoutEngine::onProgramBlock(const audio::Tap::Block& block)

@@ -1,5 +1,6 @@
 #include "playout/StationBuses.h"
 
+#include "playout/MicPath.h"
 #include "playout/PlayoutEngine.h"
 
 namespace quorvane {
@@ -16,7 +17,7 @@ audio::MixerNode* StationBuses::cartBus() const
 
 audio::MixerNode* StationBuses::micBus() const
 {
-    return m_engine.m_micBus;
+    return m_engine.m_micPath->bus();
 }
 
 bool StationBuses::ensureRunning() const

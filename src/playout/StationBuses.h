@@ -12,8 +12,8 @@ class PlayoutEngine;
 /// The station graph as the subsystems that add sound to the air see it: the cart players
 /// and the live microphone attach their nodes to the graph and connect them to their bus.
 /// The cart bus joins the programme after the side-chain EQ and before the station effects;
-/// the mic bus feeds the microphone path, which the engine routes to the air or only to the
-/// stream (see PlayoutEngine::setMicMonitor). Faders, taps, meters and ducking on both buses
+/// the mic bus feeds the microphone path, which routes it to the air or only to the stream
+/// (see MicPath and PlayoutEngine::setMicMonitor). Faders, taps, meters and ducking on both buses
 /// stay the engine's: connect into a bus, never past it, and never change a bus's volume.
 ///
 /// The engine hands it out (PlayoutEngine::stationBuses()); screens never use it, they read

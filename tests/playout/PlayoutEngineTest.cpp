@@ -562,6 +562,10 @@ TEST_F(EngineTest, TheStreamCarriesTheVoiceTheStationDoesNotPlay)
     // the stream's: it is mixed into a later block, so render on until one carries it.
     EXPECT_TRUE(runUntil([&] { return streamCarriesTheVoice(renderedBefore); }, 150))
         << "the stream still carries it, at the master's gain";
+    // A new output device re-wires the path; the voice must stay off the air.
+    engine->setOutputDevice("other", false);
+    out = run(10);
+    EXPECT_NEAR(last(out[0]), 0, 1e-6) << "after a device change the station output still lacks the voice";
     // The subscribers' threads read this test's locals: they end before the locals do.
     engine->removePcmSubscriber(streamToken);
     engine->removeProgramSubscriber(programToken);
