@@ -218,17 +218,24 @@ QString longFile(const QString& extension)
     return dir + "/two-hours." + extension;
 }
 
+/// The two-hour file of `extension` as a track cued `cueIn` seconds in.
+Track longTrack(const char* extension, double cueIn)
+{
+    Track t;
+    t.path = longFile(extension);
+    t.title = "long";
+    t.duration = 7200;
+    t.cueIn = cueIn;
+    return t;
+}
+
 void BM_StartToAudible(benchmark::State& state, const char* extension, double cueIn)
 {
     test::TempStation station;
     SimulatedClock clock{1'000'000};
     registerStationDefaults(UserDefaults::standard());
     auto engine = offlineEngine();
-    Track t;
-    t.path = longFile(extension);
-    t.title = "long";
-    t.duration = 7200;
-    t.cueIn = cueIn;
+    const Track t = longTrack(extension, cueIn);
     if (!QFileInfo::exists(t.path)) {
         state.SkipWithError("ffmpeg could not make the file");
         return;
@@ -276,11 +283,7 @@ void BM_StartTrackMainThread(benchmark::State& state, const char* extension, boo
     SimulatedClock clock{1'000'000};
     registerStationDefaults(UserDefaults::standard());
     auto engine = offlineEngine();
-    Track t;
-    t.path = longFile(extension);
-    t.title = "long";
-    t.duration = 7200;
-    t.cueIn = cueIn;
+    const Track t = longTrack(extension, cueIn);
     if (!QFileInfo::exists(t.path)) {
         state.SkipWithError("ffmpeg could not make the file");
         return;
