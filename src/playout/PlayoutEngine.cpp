@@ -23,7 +23,6 @@
 
 namespace quorvane {
 
-using PlayoutRules::Ramp;
 using PlayoutRules::RampKind;
 
 namespace {
@@ -255,55 +254,20 @@ void PlayoutEngine::stopDeck(int index)
     deck.isPlaying = false;
 }
 
-bool PlayoutEngine::hasRamp(int deck) const
-{
-    return std::any_of(m_ramps.begin(), m_ramps.end(), [deck](const Ramp& r) { return r.isDeck(deck); });
-}
-
-bool PlayoutEngine::hasFadeOut() const
-{
-    return std::any_of(m_ramps.begin(), m_ramps.end(),
-                       [](const Ramp& r) { return !r.cart && r.kind == RampKind::fadeOut; });
-}
-
-void PlayoutEngine::dropRampsOf(int deck)
-{
-    std::erase_if(m_ramps, [deck](const Ramp& r) { return r.isDeck(deck); });
-}
-
-void PlayoutEngine::dropDeckRamps()
-{
-    // A cart's fade is the cart bank's: stopping or restarting the decks leaves it rising.
-    std::erase_if(m_ramps, [](const Ramp& r) { return !r.cart; });
-}
-
 void PlayoutEngine::fadeInCart(audio::PlayerNode& player, double seconds)
 {
-    cancelCartFade(player);
-    m_ramps.push_back({0, RampKind::fadeIn, 0, 1, now(), seconds, &player});
+    m_ramps.fadeInCart(player, now(), seconds);
 }
 
 void PlayoutEngine::cancelCartFade(const audio::PlayerNode& player)
 {
-    std::erase_if(m_ramps, [&player](const Ramp& r) { return r.cart == &player; });
+    m_ramps.cancelCartFade(player);
 }
 
 void PlayoutEngine::runRamps(Date t)
 {
-    std::vector<Ramp> finished;
-    for (const Ramp& r : m_ramps) {
-        audio::PlayerNode* player = r.cart ? r.cart : m_decks[size_t(r.deck)]->player();
-        player->setVolume(r.volumeAt(t));
-        if (r.progress(t) >= 1)
-            finished.push_back(r);
-    }
-    for (const Ramp& done : finished) {
-        if (!done.cart && done.kind == RampKind::fadeOut)
-            stopDeck(done.deck);
-        std::erase_if(m_ramps, [&done](const Ramp& r) {
-            return r.cart == done.cart && r.deck == done.deck && r.kind == done.kind;
-        });
-    }
+    for (int deck : m_ramps.run(t, [this](int i) { return m_decks[size_t(i)]->player(); }))
+        stopDeck(deck);
 }
 
 double PlayoutEngine::crossfadeDefault() const
@@ -330,8 +294,8 @@ bool PlayoutEngine::startTrack(const Track& track, const Transition& transition)
     Deck& oldDeck = *m_decks[size_t(oldIndex)];
     Deck& newDeck = *m_decks[size_t(newIndex)];
 
-    dropRampsOf(oldIndex);
-    dropRampsOf(newIndex);
+    m_ramps.dropRampsOf(oldIndex);
+    m_ramps.dropRampsOf(newIndex);
     stopDeck(newIndex);
     endDeckSidechain();
     m_underDeck.reset();
@@ -361,8 +325,8 @@ bool PlayoutEngine::startTrack(const Track& track, const Transition& transition)
             if (lead > 0.05) {
                 const double d = PlayoutRules::crossfadeLength(lead, std::max(0.0, newDeck.segmentLength()),
                                                                oldDeck.endTime() - oldDeck.position());
-                m_ramps.push_back({oldIndex, RampKind::fadeOut, oldDeck.player()->volume(), 0, t, d});
-                m_ramps.push_back({newIndex, RampKind::fadeIn, 0, 1, t, d});
+                m_ramps.rampDeck(oldIndex, RampKind::fadeOut, oldDeck.player()->volume(), 0, t, d);
+                m_ramps.rampDeck(newIndex, RampKind::fadeIn, 0, 1, t, d);
                 startVolume = 0;
             } else {
                 stopDeck(oldIndex);
@@ -372,8 +336,8 @@ bool PlayoutEngine::startTrack(const Track& track, const Transition& transition)
     case Transition::Kind::duck:
         if (oldPlaying) {
             const float level = PlayoutRules::duckLevel(m_settings.duckLevel);
-            m_ramps.push_back(
-                {oldIndex, RampKind::duck, oldDeck.player()->volume(), level, t, kDuckRampSeconds});
+            m_ramps.rampDeck(oldIndex, RampKind::duck, oldDeck.player()->volume(), level, t,
+                             kDuckRampSeconds);
             m_underDeck = oldIndex;
         }
         break;
@@ -396,7 +360,7 @@ bool PlayoutEngine::startTrack(const Track& track, const Transition& transition)
         break;
     }
     if (transition.isOverlap() && transition.fadeIn) {
-        m_ramps.push_back({newIndex, RampKind::fadeIn, 0, 1, t, 1.0});
+        m_ramps.rampDeck(newIndex, RampKind::fadeIn, 0, 1, t, 1.0);
         startVolume = 0;
     }
 
@@ -422,14 +386,14 @@ void PlayoutEngine::stop(double fadeOutSeconds)
     for (int i = 0; i < 2; ++i)
         if (m_decks[size_t(i)]->isPlaying)
             playing.push_back(i);
-    dropDeckRamps();
+    m_ramps.dropDeckRamps();
     const Date t = now();
     for (int i : playing) {
         if (fadeOutSeconds < 0.05)
             stopDeck(i);
         else
-            m_ramps.push_back(
-                {i, RampKind::fadeOut, m_decks[size_t(i)]->player()->volume(), 0, t, fadeOutSeconds});
+            m_ramps.rampDeck(i, RampKind::fadeOut, m_decks[size_t(i)]->player()->volume(), 0, t,
+                             fadeOutSeconds);
     }
     setPlaying(false);
     setNowPlaying(std::nullopt);

@@ -10,6 +10,7 @@
 #include "playout/PlayoutRules.h"
 #include "playout/PlayoutSettings.h"
 #include "playout/ProgramDucker.h"
+#include "playout/RampList.h"
 #include "playout/StationBuses.h"
 #include "playout/StationFXChain.h"
 #include "playout/StationMeters.h"
@@ -54,7 +55,7 @@ class UserDefaults;
 /// state. What is not the decks' it hands to parts of its own: StationOutput clocks the graph
 /// and recovers from a lost device, StationMeters keeps the meters and the level watch,
 /// PcmFanOut feeds the PCM subscribers, MicPath carries the microphone to the air or only
-/// to the stream.
+/// to the stream, RampList holds the volume ramps the tick steps.
 ///
 /// Thread contract: everything is main-thread only, except the PCM subscriber lists, the
 /// side-chain key and the output rate, each named as callable from any thread. Tap work runs
@@ -274,11 +275,7 @@ private:
     void setPlaying(bool playing);
     void setDeadAir(bool on);
     void stopDeck(int index);
-    bool hasRamp(int deck) const;
-    bool hasFadeOut() const;
-    void dropRampsOf(int deck);
-    /// Drops every deck's ramp; the carts' fades go on.
-    void dropDeckRamps();
+    /// Steps the ramps and stops the decks whose fade-out ended.
     void runRamps(Date now);
     void updateDeckStates();
     void updateDeckSidechain();
@@ -341,7 +338,7 @@ private:
     /// The track the hooks say comes next, read ahead so that its start reads nothing.
     std::unique_ptr<NextTrackPreparer> m_nextTrack;
     int m_activeIndex = 0;
-    std::vector<PlayoutRules::Ramp> m_ramps;
+    RampList m_ramps;
     Date m_retryAfter = -1e300;
     QTimer m_timer;
 

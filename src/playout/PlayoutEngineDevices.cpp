@@ -36,7 +36,7 @@ bool PlayoutEngine::onAirDeckPaused() const
 
 void PlayoutEngine::stopAllDecks()
 {
-    dropDeckRamps();
+    m_ramps.dropDeckRamps();
     for (int i = 0; i < 2; ++i)
         stopDeck(i);
 }

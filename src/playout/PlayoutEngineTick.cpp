@@ -15,7 +15,6 @@
 
 namespace quorvane {
 
-using PlayoutRules::Ramp;
 using PlayoutRules::RampKind;
 
 namespace {
@@ -71,10 +70,7 @@ void PlayoutEngine::tick()
         Deck& deck = *m_decks[size_t(i)];
         if (i == m_activeIndex || !deck.isPlaying)
             continue;
-        const bool fading = std::any_of(m_ramps.begin(), m_ramps.end(), [i](const Ramp& r) {
-            return r.isDeck(i) && r.kind == RampKind::fadeOut;
-        });
-        if (!fading && deck.position() >= deck.endTime() - kEndedSeconds)
+        if (!m_ramps.isFadingOut(i) && deck.position() >= deck.endTime() - kEndedSeconds)
             stopDeck(i);
     }
 
@@ -106,7 +102,7 @@ void PlayoutEngine::tick()
         }
     }
 
-    if (hasFadeOut())
+    if (m_ramps.hasFadeOut())
         return;
 
     std::optional<Transition> coming = m_hooks.peekTransition ? m_hooks.peekTransition() : std::nullopt;
@@ -154,9 +150,8 @@ void PlayoutEngine::resumeUnderDeck(int u)
 {
     // The ramp goes in before the side-chain ends, so the song rises from the level it was
     // held at instead of jumping to full volume first.
-    dropRampsOf(u);
-    m_ramps.push_back(
-        {u, RampKind::duck, m_decks[size_t(u)]->player()->volume(), 1, now(), kResumeRampSeconds});
+    m_ramps.dropRampsOf(u);
+    m_ramps.rampDeck(u, RampKind::duck, m_decks[size_t(u)]->player()->volume(), 1, now(), kResumeRampSeconds);
     endDeckSidechain();
     m_underDeck.reset();
     m_activeIndex = u;
@@ -229,7 +224,7 @@ void PlayoutEngine::updateDeckSidechain()
     const float level = PlayoutRules::duckLevel(m_settings.duckLevel);
     const int ducked = *m_scDucked;
     Deck& deck = *m_decks[size_t(ducked)];
-    if (deck.isPlaying && !hasRamp(ducked))
+    if (deck.isPlaying && !m_ramps.hasRamp(ducked))
         deck.player()->setVolume(1 - (1 - level) * m_scAmount);
     if (!deck.isPlaying || (!keyActive && m_scAmount < kKeyReleased))
         endDeckSidechain();
@@ -240,7 +235,7 @@ void PlayoutEngine::endDeckSidechain()
     if (m_scDucked) {
         const int ducked = *m_scDucked;
         Deck& deck = *m_decks[size_t(ducked)];
-        if (deck.isPlaying && !hasRamp(ducked))
+        if (deck.isPlaying && !m_ramps.hasRamp(ducked))
             deck.player()->setVolume(1);
     }
     m_scDucked.reset();
