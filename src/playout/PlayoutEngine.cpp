@@ -143,13 +143,13 @@ void PlayoutEngine::buildGraph()
     g.connect(m_cartBus, m_postMix);
 
     m_nextTrack = std::make_unique<NextTrackPreparer>(g.sampleRate(), g.channels());
-    for (size_t i = 0; i < m_decks.size(); ++i) {
+    for (int i = 0; i < 2; ++i) {
         auto* player = g.add<audio::PlayerNode>();
-        g.connect(player, m_deckBuses[i]);
+        g.connect(player, m_deckBuses[size_t(i)]);
         player->setDisposer([next = m_nextTrack.get()](std::unique_ptr<audio::DecodeAhead> done) {
             next->dispose(std::move(done));
         });
-        m_decks[i] = std::make_unique<Deck>(player, g.sampleRate());
+        m_decks.place(i, player, g.sampleRate());
     }
 }
 
@@ -243,17 +243,6 @@ std::vector<std::vector<float>> PlayoutEngine::renderOffline(int64_t frames)
 
 // ---- decks and ramps
 
-void PlayoutEngine::stopDeck(int index)
-{
-    Deck& deck = *m_decks[size_t(index)];
-    deck.player()->stop();
-    // The player's volume glides over one block; settling it at 0 while the deck is silent
-    // keeps the next start (which sets its own volume) from opening with a burst of the
-    // volume the deck had before.
-    deck.player()->setVolume(0);
-    deck.isPlaying = false;
-}
-
 void PlayoutEngine::fadeInCart(audio::PlayerNode& player, double seconds)
 {
     m_ramps.fadeInCart(player, now(), seconds);
@@ -266,8 +255,8 @@ void PlayoutEngine::cancelCartFade(const audio::PlayerNode& player)
 
 void PlayoutEngine::runRamps(Date t)
 {
-    for (int deck : m_ramps.run(t, [this](int i) { return m_decks[size_t(i)]->player(); }))
-        stopDeck(deck);
+    for (int deck : m_ramps.run(t, [this](int i) { return m_decks.deck(i).player(); }))
+        m_decks.stop(deck);
 }
 
 double PlayoutEngine::crossfadeDefault() const
@@ -277,7 +266,7 @@ double PlayoutEngine::crossfadeDefault() const
 
 double PlayoutEngine::leadTime(int deck, const Transition& transition) const
 {
-    return PlayoutRules::leadTime(m_decks[size_t(deck)]->segmentLength(), transition, crossfadeDefault());
+    return PlayoutRules::leadTime(m_decks.deck(deck).segmentLength(), transition, crossfadeDefault());
 }
 
 // ---- track start and transitions
@@ -289,14 +278,14 @@ bool PlayoutEngine::startTrack(const Track& track, const Transition& transition)
     if (!ensureRunning())
         return false;
 
-    const int oldIndex = m_activeIndex;
-    const int newIndex = 1 - m_activeIndex;
-    Deck& oldDeck = *m_decks[size_t(oldIndex)];
-    Deck& newDeck = *m_decks[size_t(newIndex)];
+    const int oldIndex = m_decks.onAir();
+    const int newIndex = m_decks.idle();
+    Deck& oldDeck = m_decks.deck(oldIndex);
+    Deck& newDeck = m_decks.deck(newIndex);
 
     m_ramps.dropRampsOf(oldIndex);
     m_ramps.dropRampsOf(newIndex);
-    stopDeck(newIndex);
+    m_decks.stop(newIndex);
     endDeckSidechain();
     m_underDeck.reset();
 
@@ -329,7 +318,7 @@ bool PlayoutEngine::startTrack(const Track& track, const Transition& transition)
                 m_ramps.rampDeck(newIndex, RampKind::fadeIn, 0, 1, t, d);
                 startVolume = 0;
             } else {
-                stopDeck(oldIndex);
+                m_decks.stop(oldIndex);
             }
         }
         break;
@@ -356,7 +345,7 @@ bool PlayoutEngine::startTrack(const Track& track, const Transition& transition)
         break;
     case Transition::Kind::cut:
         if (oldPlaying)
-            stopDeck(oldIndex);
+            m_decks.stop(oldIndex);
         break;
     }
     if (transition.isOverlap() && transition.fadeIn) {
@@ -364,10 +353,8 @@ bool PlayoutEngine::startTrack(const Track& track, const Transition& transition)
         startVolume = 0;
     }
 
-    newDeck.player()->setVolume(startVolume);
-    newDeck.player()->play();
-    newDeck.isPlaying = true;
-    m_activeIndex = newIndex;
+    m_decks.play(newIndex, startVolume);
+    m_decks.setOnAir(newIndex);
 
     setNowPlaying(track);
     setPlaying(true);
@@ -384,16 +371,15 @@ void PlayoutEngine::stop(double fadeOutSeconds)
 {
     std::vector<int> playing;
     for (int i = 0; i < 2; ++i)
-        if (m_decks[size_t(i)]->isPlaying)
+        if (m_decks.deck(i).isPlaying)
             playing.push_back(i);
     m_ramps.dropDeckRamps();
     const Date t = now();
     for (int i : playing) {
         if (fadeOutSeconds < 0.05)
-            stopDeck(i);
+            m_decks.stop(i);
         else
-            m_ramps.rampDeck(i, RampKind::fadeOut, m_decks[size_t(i)]->player()->volume(), 0, t,
-                             fadeOutSeconds);
+            m_ramps.rampDeck(i, RampKind::fadeOut, m_decks.deck(i).player()->volume(), 0, t, fadeOutSeconds);
     }
     setPlaying(false);
     setNowPlaying(std::nullopt);
@@ -403,30 +389,18 @@ void PlayoutEngine::stop(double fadeOutSeconds)
 
 void PlayoutEngine::pauseProgram()
 {
-    if (!m_pausedDecks.empty())
-        return;
-    for (int i = 0; i < 2; ++i) {
-        if (m_decks[size_t(i)]->isPlaying) {
-            m_pausedDecks.push_back(i);
-            m_decks[size_t(i)]->player()->pause();
-        }
-    }
+    m_decks.pausePlaying();
 }
 
 void PlayoutEngine::resumeProgram()
 {
-    if (m_pausedDecks.empty())
-        return;
-    for (int i : m_pausedDecks)
-        if (m_decks[size_t(i)]->isPlaying)
-            m_decks[size_t(i)]->player()->play();
-    m_pausedDecks.clear();
-    m_meters->markAudible(now());
+    if (m_decks.resumePaused())
+        m_meters->markAudible(now());
 }
 
 std::optional<Track> PlayoutEngine::resumeSnapshot(double minimumRemaining) const
 {
-    const Deck& deck = *m_decks[size_t(m_activeIndex)];
+    const Deck& deck = m_decks.onAirDeck();
     if (!deck.isPlaying || !deck.track())
         return std::nullopt;
     const double position = deck.position();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "playout/DeckPair.h"
 #include "playout/DeckState.h"
 #include "playout/LiveState.h"
 #include "playout/MasterMeterState.h"
@@ -41,7 +42,6 @@ class PlayerNode;
 class SoundServer;
 } // namespace audio
 
-class Deck;
 class MicPath;
 class NextTrackPreparer;
 class PcmFanOut;
@@ -55,7 +55,8 @@ class UserDefaults;
 /// state. What is not the decks' it hands to parts of its own: StationOutput clocks the graph
 /// and recovers from a lost device, StationMeters keeps the meters and the level watch,
 /// PcmFanOut feeds the PCM subscribers, MicPath carries the microphone to the air or only
-/// to the stream, RampList holds the volume ramps the tick steps.
+/// to the stream, RampList holds the volume ramps the tick steps, DeckPair keeps the two
+/// decks' transport and which of them is on air.
 ///
 /// Thread contract: everything is main-thread only, except the PCM subscriber lists, the
 /// side-chain key and the output rate, each named as callable from any thread. Tap work runs
@@ -274,7 +275,6 @@ private:
     void setNowPlaying(const std::optional<Track>& track);
     void setPlaying(bool playing);
     void setDeadAir(bool on);
-    void stopDeck(int index);
     /// Steps the ramps and stops the decks whose fade-out ended.
     void runRamps(Date now);
     void updateDeckStates();
@@ -285,8 +285,6 @@ private:
     void resetSidechainKey();
     bool tryNextItems(bool withCut);
     void resumeUnderDeck(int u);
-    /// The deck on air is paused under a pausing cart.
-    bool onAirDeckPaused() const;
     std::optional<Track> snapshotForRestart(bool useShownElapsed) const;
     void stopAllDecks();
     /// A fresh output on the air device; false when it won't start (the graph then still
@@ -334,10 +332,9 @@ private:
     QString m_status;
     QString m_outputNote;
 
-    std::array<std::unique_ptr<Deck>, 2> m_decks;
+    DeckPair m_decks;
     /// The track the hooks say comes next, read ahead so that its start reads nothing.
     std::unique_ptr<NextTrackPreparer> m_nextTrack;
-    int m_activeIndex = 0;
     RampList m_ramps;
     Date m_retryAfter = -1e300;
     QTimer m_timer;
@@ -353,7 +350,6 @@ private:
     std::atomic<int> m_scKeyIndex{-1};
     float m_scAmount = 0;
     std::optional<int> m_underDeck;
-    std::vector<int> m_pausedDecks;
 
     std::unique_ptr<PcmFanOut> m_pcmSubscribers;
     std::unique_ptr<PcmFanOut> m_programSubscribers;

@@ -17,28 +17,22 @@ namespace quorvane {
 
 std::optional<Track> PlayoutEngine::snapshotForRestart(bool useShownElapsed) const
 {
-    const Deck& deck = *m_decks[size_t(m_activeIndex)];
+    const Deck& deck = m_decks.onAirDeck();
     if (!deck.isPlaying || !deck.track())
         return std::nullopt;
     double p = deck.position();
     if (useShownElapsed)
-        p = std::max(p, deck.startOffset() + m_deckStates[size_t(m_activeIndex)]->elapsed());
+        p = std::max(p, deck.startOffset() + m_deckStates[size_t(m_decks.onAir())]->elapsed());
     Track copy = *deck.track();
     // A song with under a second left comes back a second before its end.
     copy.cueIn = std::min(std::max(0.0, p), std::max(0.0, deck.endTime() - 1));
     return copy;
 }
 
-bool PlayoutEngine::onAirDeckPaused() const
-{
-    return std::find(m_pausedDecks.begin(), m_pausedDecks.end(), m_activeIndex) != m_pausedDecks.end();
-}
-
 void PlayoutEngine::stopAllDecks()
 {
     m_ramps.dropDeckRamps();
-    for (int i = 0; i < 2; ++i)
-        stopDeck(i);
+    m_decks.stopAll();
 }
 
 bool PlayoutEngine::restartOutput(QString* error)
@@ -53,8 +47,7 @@ bool PlayoutEngine::resumeAfterRestart(const Track& snapshot, bool wasPaused)
     if (wasPaused) {
         // The music was paused under a pausing cart: it comes back paused on its new deck,
         // for resumeProgram() to bring back when the cart ends.
-        m_decks[size_t(m_activeIndex)]->player()->pause();
-        m_pausedDecks = {m_activeIndex};
+        m_decks.pauseOnAir();
     }
     return true;
 }
@@ -66,9 +59,9 @@ void PlayoutEngine::setOutputDevice(const QString& device, bool remember)
         Q_EMIT outputRestarted();
     });
     const std::optional<Track> snapshot = snapshotForRestart(false);
-    const bool wasPaused = snapshot && onAirDeckPaused();
+    const bool wasPaused = snapshot && m_decks.onAirPaused();
     stopAllDecks();
-    m_pausedDecks.clear();
+    m_decks.forgetPaused();
     m_output->close();
 
     QString refused;
@@ -133,10 +126,8 @@ void PlayoutEngine::handleConfigurationChange()
         followOutputNote();
         Q_EMIT outputRestarted();
     });
-    const bool anyPlaying =
-        std::any_of(m_decks.begin(), m_decks.end(), [](const auto& d) { return d->isPlaying; });
     QString error;
-    if (!anyPlaying) {
+    if (!m_decks.anyPlaying()) {
         stopAllDecks();
         setStatus(QStringLiteral("Audio device changed."));
         if (hasPcmSubscribers())
@@ -146,9 +137,9 @@ void PlayoutEngine::handleConfigurationChange()
         return;
     }
     const std::optional<Track> snapshot = snapshotForRestart(true);
-    const bool wasPaused = snapshot && onAirDeckPaused();
+    const bool wasPaused = snapshot && m_decks.onAirPaused();
     stopAllDecks();
-    m_pausedDecks.clear();
+    m_decks.forgetPaused();
     if (!restartOutput(&error)) {
         setStatus("Audio device changed and the output couldn't restart: " + error);
         setPlaying(false);

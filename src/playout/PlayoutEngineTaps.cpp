@@ -151,7 +151,7 @@ void PlayoutEngine::onProgramBlock(const audio::Tap::Block& block)
 
 float PlayoutEngine::onAirDeckGain() const
 {
-    return m_mixer->linear(m_activeIndex == 0 ? MixerChannel::deckA : MixerChannel::deckB) *
+    return m_mixer->linear(m_decks.onAir() == 0 ? MixerChannel::deckA : MixerChannel::deckB) *
            m_mixer->linear(MixerChannel::master);
 }
 

@@ -67,21 +67,21 @@ void PlayoutEngine::tick()
     runRamps(t);
 
     for (int i = 0; i < 2; ++i) {
-        Deck& deck = *m_decks[size_t(i)];
-        if (i == m_activeIndex || !deck.isPlaying)
+        Deck& deck = m_decks.deck(i);
+        if (i == m_decks.onAir() || !deck.isPlaying)
             continue;
         if (!m_ramps.isFadingOut(i) && deck.position() >= deck.endTime() - kEndedSeconds)
-            stopDeck(i);
+            m_decks.stop(i);
     }
 
     Q_EMIT ticked(t);
     // After the Auto DJ's own tick, which may have changed what comes next.
     m_nextTrack->expect(m_hooks.peekNextTrack ? m_hooks.peekNextTrack() : std::nullopt);
 
-    if (!m_isPlaying || !m_decks[size_t(m_activeIndex)]->isPlaying)
+    if (!m_isPlaying || !m_decks.onAirDeck().isPlaying)
         return;
-    const int d = m_activeIndex;
-    Deck& deck = *m_decks[size_t(d)];
+    const int d = m_decks.onAir();
+    Deck& deck = m_decks.deck(d);
     const double pos = deck.position();
     const double remaining = std::max(0.0, deck.endTime() - pos);
 
@@ -92,11 +92,11 @@ void PlayoutEngine::tick()
 
     if (m_underDeck && *m_underDeck != d) {
         const int u = *m_underDeck;
-        const Deck& under = *m_decks[size_t(u)];
+        const Deck& under = m_decks.deck(u);
         if (under.isPlaying && under.endTime() - under.position() > kUnderReturnMinimum) {
             if (remaining > kEndedSeconds)
                 return;
-            stopDeck(d);
+            m_decks.stop(d);
             resumeUnderDeck(u);
             return;
         }
@@ -112,8 +112,8 @@ void PlayoutEngine::tick()
             m_retryAfter = t + kRetrySeconds;
     }
 
-    if (m_activeIndex == d && remaining <= kEndedSeconds) {
-        stopDeck(d);
+    if (m_decks.onAir() == d && remaining <= kEndedSeconds) {
+        m_decks.stop(d);
         setPlaying(false);
         setNowPlaying(std::nullopt);
         m_live->setTimes(0, 0);
@@ -151,11 +151,11 @@ void PlayoutEngine::resumeUnderDeck(int u)
     // The ramp goes in before the side-chain ends, so the song rises from the level it was
     // held at instead of jumping to full volume first.
     m_ramps.dropRampsOf(u);
-    m_ramps.rampDeck(u, RampKind::duck, m_decks[size_t(u)]->player()->volume(), 1, now(), kResumeRampSeconds);
+    m_ramps.rampDeck(u, RampKind::duck, m_decks.deck(u).player()->volume(), 1, now(), kResumeRampSeconds);
     endDeckSidechain();
     m_underDeck.reset();
-    m_activeIndex = u;
-    if (const auto& track = m_decks[size_t(u)]->track()) {
+    m_decks.setOnAir(u);
+    if (const auto& track = m_decks.deck(u).track()) {
         setNowPlaying(*track);
         Q_EMIT songResumed(*track);
     }
@@ -164,11 +164,11 @@ void PlayoutEngine::resumeUnderDeck(int u)
 void PlayoutEngine::updateDeckStates()
 {
     for (int i = 0; i < 2; ++i) {
-        const Deck& deck = *m_decks[size_t(i)];
+        const Deck& deck = m_decks.deck(i);
         DeckState& state = *m_deckStates[size_t(i)];
         if (state.isPlaying() != deck.isPlaying)
             state.setPlaying(deck.isPlaying);
-        const bool onAir = i == m_activeIndex && m_isPlaying;
+        const bool onAir = i == m_decks.onAir() && m_isPlaying;
         if (state.isOnAir() != onAir)
             state.setOnAir(onAir);
         if (!deck.isPlaying || !deck.track())
@@ -217,13 +217,13 @@ void PlayoutEngine::updateDeckSidechain()
         return;
     const float keyPeak = m_meters->takeKeyPeak();
     const int keyIndex = m_scKeyIndex.load(std::memory_order_relaxed);
-    const bool keyActive = keyIndex >= 0 && m_decks[size_t(keyIndex)]->isPlaying;
+    const bool keyActive = keyIndex >= 0 && m_decks.deck(keyIndex).isPlaying;
     const float k = keyActive ? std::clamp(PlayoutRules::keyLevel(keyPeak), 0.0f, 1.0f) : 0.0f;
     m_scAmount += (k - m_scAmount) * (k > m_scAmount ? kKeyAttack : kKeyRelease);
 
     const float level = PlayoutRules::duckLevel(m_settings.duckLevel);
     const int ducked = *m_scDucked;
-    Deck& deck = *m_decks[size_t(ducked)];
+    Deck& deck = m_decks.deck(ducked);
     if (deck.isPlaying && !m_ramps.hasRamp(ducked))
         deck.player()->setVolume(1 - (1 - level) * m_scAmount);
     if (!deck.isPlaying || (!keyActive && m_scAmount < kKeyReleased))
@@ -234,7 +234,7 @@ void PlayoutEngine::endDeckSidechain()
 {
     if (m_scDucked) {
         const int ducked = *m_scDucked;
-        Deck& deck = *m_decks[size_t(ducked)];
+        Deck& deck = m_decks.deck(ducked);
         if (deck.isPlaying && !m_ramps.hasRamp(ducked))
             deck.player()->setVolume(1);
     }
